@@ -1,0 +1,19 @@
+#pragma once
+// Scalar types of the target platform. The sizes are the target's, not the host's: worked
+// examples of the design (counts, "not found" markers, geometry) depend on 32-bit integers.
+
+#include <cstdint>
+
+using NSInteger = std::int32_t;
+using NSUInteger = std::uint32_t;
+using NSTimeInterval = double;
+
+inline constexpr NSInteger NSNotFound = 2147483647;
+
+struct NSRange {
+  NSUInteger location = 0;
+  NSUInteger length = 0;
+  bool operator==(const NSRange&) const = default;
+};
+
+inline NSRange NSMakeRange(NSUInteger location, NSUInteger length) { return {location, length}; }
