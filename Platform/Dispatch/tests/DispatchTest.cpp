@@ -18,125 +18,132 @@ namespace {
 
 constexpr double kTimeout = 20;
 
-TEST(DispatchTest, SerialQueueRunsBlocksOneAtATimeInOrderAndSyncWaitsItsTurn) {
-  auto queue = dispatch_queue_create("com.tessel.tests.serial", DISPATCH_QUEUE_SERIAL);
-  std::vector<int> order;  // touched only by the queue's blocks
-  std::atomic<int> running{0};
-  std::atomic<bool> overlapped{false};
-  std::vector<std::thread> producers;
-  for (int p = 0; p < 4; ++p)
-    producers.emplace_back([&, p] {
-      for (int i = 0; i < 200; ++i)
-        dispatch_async(queue, [&, p, i] {
-          if (running.fetch_add(1) != 0) overlapped = true;
-          order.push_back(p * 1000 + i);
-          running.fetch_sub(1);
+TEST(DispatchTest, SerialQueueRunsBlocksOneAtATimeInOrderAndSyncWaitsItsTurn)
+{
+    auto queue = dispatch_queue_create("com.tessel.tests.serial", DISPATCH_QUEUE_SERIAL);
+    std::vector<int> order;  // touched only by the queue's blocks
+    std::atomic<int> running{0};
+    std::atomic<bool> overlapped{false};
+    std::vector<std::thread> producers;
+    for (int p = 0; p < 4; ++p)
+        producers.emplace_back([&, p] {
+            for (int i = 0; i < 200; ++i)
+                dispatch_async(queue, [&, p, i] {
+                    if (running.fetch_add(1) != 0) overlapped = true;
+                    order.push_back(p * 1000 + i);
+                    running.fetch_sub(1);
+                });
         });
+    for (auto& t : producers) t.join();
+    std::vector<int> seen;
+    dispatch_sync(queue, [&] { seen = order; });
+    ASSERT_EQ(seen.size(), 800u);
+    EXPECT_FALSE(overlapped);
+    std::vector<int> lastOf(4, -1);
+    for (int v : seen) {
+        EXPECT_GT(v % 1000, lastOf[v / 1000]) << "blocks of one producer ran out of order";
+        lastOf[v / 1000] = v % 1000;
+    }
+}
+
+TEST(DispatchTest, GlobalQueuePriorityIsObservableAndRetargetingTakesEffectPerBlock)
+{
+    auto priorityAndNice = [] {
+        return std::make_pair(dispatch_get_current_priority(),
+                              getpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid))));
+    };
+    auto queue = dispatch_queue_create("com.tessel.tests.retarget", DISPATCH_QUEUE_SERIAL);
+    std::vector<std::pair<long, int>> seen;
+    dispatch_set_target_queue(queue, dispatch_get_global_queue(DISPATCH_QUEUE_PRIORITY_BACKGROUND, 0));
+    dispatch_async(queue, [&] {
+        seen.push_back(priorityAndNice());
+        // Retargeting from inside a block affects the next block, not this one.
+        dispatch_set_target_queue(queue, dispatch_get_global_queue(DISPATCH_QUEUE_PRIORITY_DEFAULT, 0));
+        seen.push_back(priorityAndNice());
     });
-  for (auto& t : producers) t.join();
-  std::vector<int> seen;
-  dispatch_sync(queue, [&] { seen = order; });
-  ASSERT_EQ(seen.size(), 800u);
-  EXPECT_FALSE(overlapped);
-  std::vector<int> lastOf(4, -1);
-  for (int v : seen) {
-    EXPECT_GT(v % 1000, lastOf[v / 1000]) << "blocks of one producer ran out of order";
-    lastOf[v / 1000] = v % 1000;
-  }
+    dispatch_async(queue, [&] { seen.push_back(priorityAndNice()); });
+    dispatch_sync(queue, [] {});
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[0].first, DISPATCH_QUEUE_PRIORITY_BACKGROUND);
+    EXPECT_GT(seen[0].second, 0) << "background workers run niced";
+    EXPECT_EQ(seen[1].first, DISPATCH_QUEUE_PRIORITY_BACKGROUND);
+    EXPECT_EQ(seen[2].first, DISPATCH_QUEUE_PRIORITY_DEFAULT);
+    EXPECT_EQ(seen[2].second, 0);
 }
 
-TEST(DispatchTest, GlobalQueuePriorityIsObservableAndRetargetingTakesEffectPerBlock) {
-  auto priorityAndNice = [] {
-    return std::make_pair(dispatch_get_current_priority(),
-                          getpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid))));
-  };
-  auto queue = dispatch_queue_create("com.tessel.tests.retarget", DISPATCH_QUEUE_SERIAL);
-  std::vector<std::pair<long, int>> seen;
-  dispatch_set_target_queue(queue, dispatch_get_global_queue(DISPATCH_QUEUE_PRIORITY_BACKGROUND, 0));
-  dispatch_async(queue, [&] {
-    seen.push_back(priorityAndNice());
-    // Retargeting from inside a block affects the next block, not this one.
-    dispatch_set_target_queue(queue, dispatch_get_global_queue(DISPATCH_QUEUE_PRIORITY_DEFAULT, 0));
-    seen.push_back(priorityAndNice());
-  });
-  dispatch_async(queue, [&] { seen.push_back(priorityAndNice()); });
-  dispatch_sync(queue, [] {});
-  ASSERT_EQ(seen.size(), 3u);
-  EXPECT_EQ(seen[0].first, DISPATCH_QUEUE_PRIORITY_BACKGROUND);
-  EXPECT_GT(seen[0].second, 0) << "background workers run niced";
-  EXPECT_EQ(seen[1].first, DISPATCH_QUEUE_PRIORITY_BACKGROUND);
-  EXPECT_EQ(seen[2].first, DISPATCH_QUEUE_PRIORITY_DEFAULT);
-  EXPECT_EQ(seen[2].second, 0);
+TEST(DispatchTest, WorkerSyncHopToMainCompletesWhileTheTestPumpsTheRunLoop)
+{
+    ASSERT_TRUE(DispatchMainQueue::isMainThread());
+    auto worker = dispatch_queue_create("com.tessel.tests.worker", DISPATCH_QUEUE_SERIAL);
+    std::atomic<bool> finished{false};
+    bool ranOnMain = false;
+    dispatch_async(worker, [&] {
+        dispatch_sync(dispatch_get_main_queue(), [&] { ranOnMain = DispatchMainQueue::isMainThread(); });
+        finished = true;
+    });
+    EXPECT_TRUE(DispatchMainQueue::runUntil([&] { return finished.load(); }, kTimeout));
+    EXPECT_TRUE(ranOnMain);
+    // A condition that never holds answers false once the timeout has passed.
+    EXPECT_FALSE(DispatchMainQueue::runUntil([] { return false; }, 0.01));
 }
 
-TEST(DispatchTest, WorkerSyncHopToMainCompletesWhileTheTestPumpsTheRunLoop) {
-  ASSERT_TRUE(DispatchMainQueue::isMainThread());
-  auto worker = dispatch_queue_create("com.tessel.tests.worker", DISPATCH_QUEUE_SERIAL);
-  std::atomic<bool> finished{false};
-  bool ranOnMain = false;
-  dispatch_async(worker, [&] {
-    dispatch_sync(dispatch_get_main_queue(), [&] { ranOnMain = DispatchMainQueue::isMainThread(); });
-    finished = true;
-  });
-  EXPECT_TRUE(DispatchMainQueue::runUntil([&] { return finished.load(); }, kTimeout));
-  EXPECT_TRUE(ranOnMain);
-  // A condition that never holds answers false once the timeout has passed.
-  EXPECT_FALSE(DispatchMainQueue::runUntil([] { return false; }, 0.01));
+TEST(DispatchTest, SyncOntoTheQueueRunningTheCallerStopsWithAMessage)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    auto queue = dispatch_queue_create("com.tessel.tests.self", DISPATCH_QUEUE_SERIAL);
+    EXPECT_DEATH(dispatch_sync(queue, [&] { dispatch_sync(queue, [] {}); }), "already owned by the current thread");
+    EXPECT_DEATH(dispatch_sync(dispatch_get_main_queue(), [] {}), "main queue called on the main thread");
 }
 
-TEST(DispatchTest, SyncOntoTheQueueRunningTheCallerStopsWithAMessage) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  auto queue = dispatch_queue_create("com.tessel.tests.self", DISPATCH_QUEUE_SERIAL);
-  EXPECT_DEATH(dispatch_sync(queue, [&] { dispatch_sync(queue, [] {}); }), "already owned by the current thread");
-  EXPECT_DEATH(dispatch_sync(dispatch_get_main_queue(), [] {}), "main queue called on the main thread");
+TEST(DispatchTest, VirtualTimeFiresDelayedBlocksAndTimersInDueOrder)
+{
+    DispatchClock::useVirtualTime(true);
+    dispatch_time_t start = DispatchClock::now();
+    std::vector<std::string> fired;
+    auto main = dispatch_get_main_queue();
+    auto at = [&](double seconds, std::string name) {
+        dispatch_after(dispatch_time(DISPATCH_TIME_NOW, static_cast<std::int64_t>(seconds * NSEC_PER_SEC)), main,
+                       [&fired, name, start] {
+                           fired.push_back(name + "@" + std::to_string((DispatchClock::now() - start) / NSEC_PER_MSEC));
+                       });
+    };
+    at(0.30, "c");
+    at(0.10, "a");
+    at(0.20, "b");
+    int ticks = 0;
+    auto timer =
+        DispatchTimer::scheduledTimer(0.25, true, main, [&] { fired.push_back("tick" + std::to_string(++ticks)); });
+    auto once = DispatchTimer::scheduledTimer(0.05, false, main, [&] { fired.push_back("once"); });
+
+    DispatchClock::advance(0.15);
+    DispatchMainQueue::drain();
+    EXPECT_EQ(fired, (std::vector<std::string>{"once", "a@150"}));
+    EXPECT_FALSE(once->isValid());
+    // Nothing fires until time moves, however long the main thread pumps.
+    EXPECT_FALSE(DispatchMainQueue::runUntil([&] { return fired.size() > 2; }, 0.05));
+
+    fired.clear();
+    DispatchClock::advance(0.60);
+    DispatchMainQueue::drain();
+    // Blocks run when pumped, so their clock reads the end of the advance; their order is the due order.
+    EXPECT_EQ(fired, (std::vector<std::string>{"b@750", "tick1", "c@750", "tick2", "tick3"}));
+
+    fired.clear();
+    timer->cancel();
+    DispatchClock::advance(1.0);
+    DispatchMainQueue::drain();
+    EXPECT_TRUE(fired.empty());
+    DispatchClock::useVirtualTime(false);
 }
 
-TEST(DispatchTest, VirtualTimeFiresDelayedBlocksAndTimersInDueOrder) {
-  DispatchClock::useVirtualTime(true);
-  dispatch_time_t start = DispatchClock::now();
-  std::vector<std::string> fired;
-  auto main = dispatch_get_main_queue();
-  auto at = [&](double seconds, std::string name) {
-    dispatch_after(dispatch_time(DISPATCH_TIME_NOW, static_cast<std::int64_t>(seconds * NSEC_PER_SEC)), main,
-                   [&fired, name, start] {
-                     fired.push_back(name + "@" + std::to_string((DispatchClock::now() - start) / NSEC_PER_MSEC));
-                   });
-  };
-  at(0.30, "c");
-  at(0.10, "a");
-  at(0.20, "b");
-  int ticks = 0;
-  auto timer = DispatchTimer::scheduledTimer(0.25, true, main, [&] { fired.push_back("tick" + std::to_string(++ticks)); });
-  auto once = DispatchTimer::scheduledTimer(0.05, false, main, [&] { fired.push_back("once"); });
-
-  DispatchClock::advance(0.15);
-  DispatchMainQueue::drain();
-  EXPECT_EQ(fired, (std::vector<std::string>{"once", "a@150"}));
-  EXPECT_FALSE(once->isValid());
-  // Nothing fires until time moves, however long the main thread pumps.
-  EXPECT_FALSE(DispatchMainQueue::runUntil([&] { return fired.size() > 2; }, 0.05));
-
-  fired.clear();
-  DispatchClock::advance(0.60);
-  DispatchMainQueue::drain();
-  // Blocks run when pumped, so their clock reads the end of the advance; their order is the due order.
-  EXPECT_EQ(fired, (std::vector<std::string>{"b@750", "tick1", "c@750", "tick2", "tick3"}));
-
-  fired.clear();
-  timer->cancel();
-  DispatchClock::advance(1.0);
-  DispatchMainQueue::drain();
-  EXPECT_TRUE(fired.empty());
-  DispatchClock::useVirtualTime(false);
-}
-
-TEST(DispatchTest, RealClockDelayedBlockRunsAfterItsDelay) {
-  auto main = dispatch_get_main_queue();
-  dispatch_time_t start = DispatchClock::now();
-  dispatch_time_t ranAt = 0;
-  dispatch_after(dispatch_time(DISPATCH_TIME_NOW, 20 * NSEC_PER_MSEC), main, [&] { ranAt = DispatchClock::now(); });
-  ASSERT_TRUE(DispatchMainQueue::runUntil([&] { return ranAt != 0; }, kTimeout));
-  EXPECT_GE(ranAt - start, 20 * NSEC_PER_MSEC);
+TEST(DispatchTest, RealClockDelayedBlockRunsAfterItsDelay)
+{
+    auto main = dispatch_get_main_queue();
+    dispatch_time_t start = DispatchClock::now();
+    dispatch_time_t ranAt = 0;
+    dispatch_after(dispatch_time(DISPATCH_TIME_NOW, 20 * NSEC_PER_MSEC), main, [&] { ranAt = DispatchClock::now(); });
+    ASSERT_TRUE(DispatchMainQueue::runUntil([&] { return ranAt != 0; }, kTimeout));
+    EXPECT_GE(ranAt - start, 20 * NSEC_PER_MSEC);
 }
 
 }  // namespace
