@@ -1,0 +1,25 @@
+#pragma once
+// A sticker item: a thumbnail from the pack's thumbnails (read anew on each call) and a small and
+// a large image from the high-resolution set (kept once loaded).
+
+#include "TesselSDK/remote/QZContentPackItem.h"
+
+class QZStickerContentPackItem : public QZContentPackItem {
+public:
+    using QZContentPackItem::QZContentPackItem;
+
+    // "<identifier>_thumbnail.png"; a missing one is logged.
+    std::shared_ptr<UIImage> thumbnailImage() override;
+    // "<identifier>-small.png" and "<identifier>-large.png".
+    std::shared_ptr<UIImage> smallImage();
+    std::shared_ptr<UIImage> largeImage();
+    void dropCachedImages() override
+    {
+        smallImage_.reset();
+        largeImage_.reset();
+    }
+
+private:
+    std::shared_ptr<UIImage> smallImage_;
+    std::shared_ptr<UIImage> largeImage_;
+};
