@@ -1,0 +1,8 @@
+#include "TesselSDK/foundation/QZScrollBarPageItemView.h"
+
+bool QZScrollBarPageItemView::initWithReuseIdentifier(const std::string& reuseIdentifier)
+{
+    if (!initWithFrame(CGRectZero)) return false;
+    reuseIdentifier_ = reuseIdentifier;
+    return true;
+}
