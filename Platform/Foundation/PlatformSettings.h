@@ -1,12 +1,13 @@
 #pragma once
 // The environment the design reads from the device, set by hosts and tests: interface idiom,
 // screen scale, preferred languages, machine name, device model, system version, the main
-// bundle's directory, the bundle identifier and the sandbox root under which the app's
+// bundle's directory, the region format (locale identifier), the bundle identifier and the sandbox root under which the app's
 // directories (Documents, Library/..., tmp) and defaults live. Thread-safe; getters answer copies.
 //
 // Defaults: the phone idiom at scale 2; the sandbox root is $TESSEL_SANDBOX_ROOT, else
 // ~/.local/share/Tessel; the main bundle is $TESSEL_MAIN_BUNDLE, else the executable's directory;
-// languages come from $LANG; the network timeout scale is $TESSEL_NETWORK_TIMEOUT_SCALE, else 1.
+// languages and the locale identifier come from $LANG ("pt_BR.UTF-8": "pt-BR" and "pt_BR";
+// "C", "POSIX" or none: "en" and "en_US"); the network timeout scale is $TESSEL_NETWORK_TIMEOUT_SCALE, else 1.
 
 #include <string>
 #include <vector>
@@ -25,6 +26,9 @@ public:
     static void setScreenSize(float width, float height);
     static std::vector<std::string> preferredLanguages();
     static void setPreferredLanguages(std::vector<std::string> languages);
+    // The region format, as the platform names it ("en_US", "pt_BR").
+    static std::string localeIdentifier();
+    static void setLocaleIdentifier(std::string identifier);
     static std::string machineName();  // what uname(2) reports as the machine, e.g. "iPhone5,2"
     static void setMachineName(std::string name);
     static std::string deviceModel();
@@ -37,6 +41,9 @@ public:
     static void setBundleIdentifier(std::string identifier);
     static std::string sandboxRoot();
     static void setSandboxRoot(std::string path);
+    // Whether a mail account is set up, so that mail can be composed and sent: NO by default.
+    static bool canSendMail();
+    static void setCanSendMail(bool can);
     // Multiplies every network timeout, so that tests run long timeouts in fractions of a second.
     static double networkTimeoutScale();
     static void setNetworkTimeoutScale(double scale);
