@@ -97,6 +97,7 @@ std::vector<std::uint8_t> encodeJPEG(const std::vector<std::uint8_t>& samples, s
             info.comp_info[c].v_samp_factor = 1;
         }
     if (options.progressive) jpeg_simple_progression(&info);
+    info.arith_code = options.arithmetic ? TRUE : FALSE;
     jpeg_start_compress(&info, TRUE);
     if (!options.exif.empty()) {
         std::vector<std::uint8_t> app1 = {'E', 'x', 'i', 'f', 0, 0};

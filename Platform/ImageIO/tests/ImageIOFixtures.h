@@ -25,6 +25,8 @@ struct JPEGOptions {
     // Every component at full resolution, so flat 8 x 8 blocks keep their colours exactly.
     bool fullChroma = true;
     bool progressive = false;
+    // Arithmetic coding in place of Huffman's.
+    bool arithmetic = false;
     // The payload of one APP1 segment after "Exif\0\0" (nothing written when empty).
     std::vector<std::uint8_t> exif;
 };
