@@ -3,7 +3,8 @@
 # each step through a .v file as a vips user chains them, on photo-like PNGs of the given sizes;
 # then the editor against the bare replay: tessel_editor playing scripts beside qz_replay doing the
 # same steps, at the editor sizes.
-#   scripts/bench.sh [--sizes 1,4,12,48] [--editor-sizes 12,48] [--runs N] [--build DIR]
+#   scripts/bench.sh [--sizes 1,4,12,48] [--sessions tiny,original,three,six] [--editor-sizes 12,48]
+#                    [--runs N] [--build DIR]
 # Needs a Release build with qz_replay and tessel_editor (default build/release) and
 # scripts/install-deps.sh --bench. The inputs are made once, in .cache/bench. Prints two tables:
 # per size and session, the median wall time of N runs (ours and vips back to back), the peak
@@ -15,20 +16,22 @@ set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 sizes=1,4,12,48
+sessions=tiny,original,three,six
 editor_sizes=12,48
 runs=5
 build=$root/build/release
-usage="usage: scripts/bench.sh [--sizes 1,4,12,48] [--editor-sizes 12,48] [--runs N] [--build DIR]"
+usage="usage: scripts/bench.sh [--sizes 1,4,12,48] [--sessions tiny,original,three,six] [--editor-sizes 12,48] [--runs N] [--build DIR]"
 while (($#)); do
   case $1 in
     --sizes) sizes=${2:?}; shift 2 ;;
-    --editor-sizes) editor_sizes=${2:?}; shift 2 ;;
+    --sessions) sessions=${2:?}; shift 2 ;;
+    --editor-sizes) editor_sizes=${2?}; shift 2 ;;
     --runs) runs=${2:?}; shift 2 ;;
     --build) build=${2:?}; shift 2 ;;
     *) echo "$usage" >&2; exit 2 ;;
   esac
 done
-[[ $sizes =~ ^[0-9]+(,[0-9]+)*$ && $editor_sizes =~ ^([0-9]+(,[0-9]+)*)?$ && $runs =~ ^[1-9][0-9]*$ ]] || {
+[[ $sizes =~ ^[0-9]+(,[0-9]+)*$ && $sessions =~ ^(tiny|original|three|six)(,(tiny|original|three|six))*$ && $editor_sizes =~ ^([0-9]+(,[0-9]+)*)?$ && $runs =~ ^[1-9][0-9]*$ ]] || {
   echo "$usage" >&2; exit 2; }
 
 replay=$build/examples/qz_replay
@@ -74,6 +77,11 @@ vips_session() {
   width=$(vipsheader -f width "$in")
   height=$(vipsheader -f height "$in")
   case $session in
+    tiny)
+      # The corner read last, so that vips too decodes the whole file.
+      local x y
+      x=$(calc "math.floor(0.9 * $width)"); y=$(calc "math.floor(0.9 * $height)")
+      echo "vips crop IN OUT $x $y $(calc "$width - $x") $(calc "$height - $y")" ;;
     original) echo "vips copy IN OUT" ;;
     three)
       local x y w h
@@ -103,6 +111,7 @@ vips_session() {
 
 ours_steps() {
   case $1 in
+    tiny) echo "crop=0.9,0.9,0.1,0.1" ;;
     original) echo "effect=original" ;;
     three) echo "crop=0.1,0.1,0.8,0.8 rotate=1 brightness=40" ;;
     six) echo "crop=0.05,0.05,0.9,0.9 straighten=3 brightness=20 contrast=15 saturation=10 sharpness=40" ;;
@@ -132,7 +141,7 @@ printf '%-4s %-9s %8s %8s %7s | %8s %8s %7s | %8s %8s %7s | %6s %6s\n' MP sessio
   "ours MB" "vips MB" ratio "out MB" "vips out" ratio "cores" "vips"
 for mp in ${sizes//,/ }; do
   in=$(input_for "$mp")
-  for session in original three six; do
+  for session in ${sessions//,/ }; do
     read -ra steps <<<"$(ours_steps "$session")"
     : >"$work/ours"; : >"$work/vips"
     for ((run = 0; run < runs; ++run)); do
@@ -206,7 +215,8 @@ if [[ -n $editor_sizes ]]; then
 fi
 
 echo "load average at end: $(cut -d' ' -f1-3 /proc/loadavg)"
-echo "Sessions: original = effect=original (decode, nothing, encode; vips copy); three = crop, a quarter"
+echo "Sessions: tiny = the bottom-right 1 % (a tenth of each side) cropped and written (vips crop): the whole"
+echo "decode and little else; original = effect=original (decode, nothing, encode; vips copy); three = crop, a quarter"
 echo "turn, brightness (vips extract_area, rot, linear); six = QzReplayBench's crop, straighten 3 degrees,"
 echo "brightness, contrast, saturation, sharpness (vips extract_area, similarity + extract_area, linear"
 echo "twice, recomb + cast, sharpen). The vips times add up every command of the chain; MB is the peak"
