@@ -132,6 +132,15 @@ bool ImageIODecode(const void* bytes, std::size_t length, const ImageIOPixelAllo
     return decodeUpright(static_cast<const std::uint8_t*>(bytes), length, allocate, error);
 }
 
+bool ImageIODecodesOpaque(const void* bytes, std::size_t length)
+{
+    const auto* b = static_cast<const std::uint8_t*>(bytes);
+    static const std::uint8_t pngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (b && length >= 8 && std::memcmp(b, pngSignature, 8) == 0) return ImageIOPNGDecodesOpaque(b, length);
+    // The JPEG reader gives every pixel alpha 255.
+    return b && length >= 3 && b[0] == 0xFF && b[1] == 0xD8 && b[2] == 0xFF;
+}
+
 bool ImageIODecodeStored(const void* bytes, std::size_t length, const ImageIOPixelAllocator& allocate,
                          ImageIOOrientation* orientation, std::string* error)
 {

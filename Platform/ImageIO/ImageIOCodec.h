@@ -51,6 +51,11 @@ bool ImageIODecodeFile(const std::string& path, const ImageIOPixelAllocator& all
 bool ImageIODecodeStored(const void* bytes, std::size_t length, const ImageIOPixelAllocator& allocate,
                          ImageIOOrientation* orientation, std::string* error = nullptr);
 
+// True when the file's format stores no alpha, so every pixel it decodes to is opaque: a JPEG, a
+// grey, colour or palette PNG with no tRNS chunk. False when it may not be (or is no image), which
+// spares a caller a pass over opaque pixels without trusting a damaged file.
+bool ImageIODecodesOpaque(const void* bytes, std::size_t length);
+
 // True for the quarter turns, whose upright picture exchanges width and height.
 bool ImageIOOrientationSwapsSides(ImageIOOrientation orientation);
 // Copies 4-byte pixels stored width x height, `bytesPerRow` apart (0: packed), upright into

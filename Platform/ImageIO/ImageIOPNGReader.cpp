@@ -156,6 +156,23 @@ bool readSixteenBit(PNGDecoding* decoding, const ImageIOStoredAllocator& allocat
 
 }  // namespace
 
+bool ImageIOPNGDecodesOpaque(const std::uint8_t* bytes, std::size_t length)
+{
+    // IHDR comes first: its colour type is byte 9 of its data (0 grey, 2 colour, 3 palette).
+    if (length < 8 + 8 + 13 || std::memcmp(bytes + 12, "IHDR", 4) != 0 || bigEndian32(bytes + 8) != 13) return false;
+    const std::uint8_t colourType = bytes[8 + 8 + 9];
+    if (colourType != 0 && colourType != 2 && colourType != 3) return false;
+    // tRNS, which gives alpha to such a file, must come before the first IDAT.
+    for (std::size_t at = 8; at + 12 <= length;) {
+        const std::size_t size = bigEndian32(bytes + at);
+        const std::uint8_t* type = bytes + at + 4;
+        if (std::memcmp(type, "IDAT", 4) == 0) return true;
+        if (std::memcmp(type, "tRNS", 4) == 0 || size > length - at - 12) return false;
+        at += size + 12;
+    }
+    return false;
+}
+
 bool ImageIOReadPNG(const std::uint8_t* bytes, std::size_t length, const ImageIOStoredAllocator& allocate,
                     std::string* error)
 {

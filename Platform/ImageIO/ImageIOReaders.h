@@ -24,3 +24,5 @@ bool ImageIOReadPNG(const std::uint8_t* bytes, std::size_t length, const ImageIO
                     std::string* error);
 bool ImageIOReadJPEG(const std::uint8_t* bytes, std::size_t length, const ImageIOStoredAllocator& allocate,
                      std::string* error);
+// A PNG of a colour type without alpha and no tRNS chunk before its image data.
+bool ImageIOPNGDecodesOpaque(const std::uint8_t* bytes, std::size_t length);

@@ -66,7 +66,8 @@ CGImageRef UIImageDecodeCGImage(const uint8_t* bytes, size_t length, size_t maxi
         if (reason) *reason = refusal.empty() ? decodeError : refusal;
         return nullptr;
     }
-    premultiply(rgba);
+    // A format without alpha decodes opaque: nothing to premultiply.
+    if (!ImageIODecodesOpaque(bytes, length)) premultiply(rgba);
     // The decoded pixels become the image's own: a full-size copy saved.
     return CGImageCreateWithRGBAVector(width, height, std::move(rgba));
 }

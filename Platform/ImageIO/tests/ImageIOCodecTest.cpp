@@ -127,6 +127,7 @@ TEST(ImageIOCodec, JPEGDecodesToOpaqueRGBA)
             for (int k = 0; k < 3; ++k) EXPECT_NEAR(decoded.rgba[p * 4 + std::size_t(k)], c.rgb[std::size_t(k)], 3);
             EXPECT_EQ(decoded.rgba[p * 4 + 3], 255);
         }
+        EXPECT_TRUE(ImageIODecodesOpaque(jpeg.data(), jpeg.size()));
     }
 }
 
