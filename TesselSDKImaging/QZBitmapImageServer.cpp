@@ -251,22 +251,44 @@ QZBitmapImageServer::Step QZBitmapImageServer::drawingStep(UIImageOrientation or
     };
 }
 
+void QZBitmapImageServer::doDrawingStep(UIImageOrientation orientation, std::uint64_t queuedAt)
+{
+    {
+        std::lock_guard lock(mutex_);
+        if (queuedAt != releaseCount_) return;
+        // The first draw of an upright picture at its own size copies its pixels one to one: the
+        // buffer is made as that copy, without zero-filling it first.
+        const CGSize size = this->size();
+        if (!data_ && inputImage_ && !stopped_.load() && orientation == UIImageOrientationUp && scale() == 1 &&
+            CGFloat(CGImageGetWidth(inputImage_)) == size.width &&
+            CGFloat(CGImageGetHeight(inputImage_)) == size.height) {
+            const std::uint8_t* pixels = CGImageGetBytes(inputImage_);
+            data_ = std::make_shared<QZImageBytes>(pixels, pixels + bytesForSize(size));
+            fullSizeAllocations_.fetch_add(1);
+            return;
+        }
+    }
+    doStep(drawingStep(orientation), queuedAt);
+}
+
 void QZBitmapImageServer::drawImage()
 {
-    enqueueStep([this](CGContextRef context, CGImageRef image, QZImageBytes& buffer) {
-        drawingStep(orientation())(context, image, buffer);
+    runBlock([self = self<QZBitmapImageServer>(), queuedAt = releaseCount()] {
+        self->doDrawingStep(self->orientation(), queuedAt);
     });
 }
 
 void QZBitmapImageServer::drawImageOnCurrentThread()
 {
-    doStep(drawingStep(orientation()), releaseCount());
+    doDrawingStep(orientation(), releaseCount());
 }
 
 void QZBitmapImageServer::drawImageWithOrientation(UIImageOrientation orientation)
 {
     configureForOrientation(orientation);
-    enqueueStep(drawingStep(orientation));
+    runBlock([self = self<QZBitmapImageServer>(), orientation, queuedAt = releaseCount()] {
+        self->doDrawingStep(orientation, queuedAt);
+    });
 }
 
 void QZBitmapImageServer::resetOrientation()
@@ -279,7 +301,7 @@ void QZBitmapImageServer::drawTransformedImageWithOrientation(UIImageOrientation
     runBlock([self = self<QZBitmapImageServer>(), orientation, queuedAt = releaseCount()] {
         const UIImageOrientation t = self->transformedOrientation(orientation);
         self->doConfigureForOrientation(t);
-        self->doStep(self->drawingStep(t), queuedAt);
+        self->doDrawingStep(t, queuedAt);
     });
 }
 

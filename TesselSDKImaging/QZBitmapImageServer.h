@@ -4,7 +4,8 @@
 //   queue, and QopLite blocks work on the instance's current image through the shared GPU record.
 // - CPU server, made without one: every block runs on a sub-queue of its own on the CPU queue
 //   (Hires, or Headless for a headless server), and QopLite blocks work on the buffer.
-// Both own an RGBA buffer (`data`), made zero-filled on first use, over which every bitmap block
+// Both own an RGBA buffer (`data`), made zero-filled on first use (by a first draw of the upright
+// picture at its own size: made as a copy of its pixels, with no zero-fill), over which every bitmap block
 // (drawing, cropping, straightening, snapshots, read-backs) gets a bitmap context. A commit copies
 // the buffer into the input image, reusing the storage of the input image it replaces when the
 // server held that alone: a CPU replay keeps two full-size stores from step to step.
@@ -126,6 +127,8 @@ private:
     void doCommit(std::uint64_t queuedAt);
     // Draws the input image with the orientation (the drawing step of the draw operations).
     Step drawingStep(UIImageOrientation orientation);
+    // Runs the drawing step now, unless a release came after `queuedAt`.
+    void doDrawingStep(UIImageOrientation orientation, std::uint64_t queuedAt);
     // The orientation of the original followed by `orientation`.
     UIImageOrientation transformedOrientation(UIImageOrientation orientation) const;
 
