@@ -356,7 +356,7 @@ void QZBitmapImageServer::doCommit(std::uint64_t queuedAt)
     }
     // The image being replaced gives its pixels' storage to the new one when nobody else holds
     // it, so a replay allocates its full-size images once, not at every step.
-    std::vector<std::uint8_t> pixels;
+    CGImageBytes pixels;
     CGImageReleaseReclaimingBytes(previous, &pixels);
     if (pixels.capacity() < needed) fullSizeAllocations_.fetch_add(1);
     pixels.resize(needed);

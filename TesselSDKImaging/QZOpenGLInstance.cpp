@@ -158,10 +158,10 @@ struct QZOpenGLInstance::Core {
         if (width == 0 || height == 0) NSLog("%s %@", method, "The Image is of 0 size.");
         // The pixels are read into the bytes the image then keeps: one full-size buffer, not two.
         const std::size_t count = std::size_t(width) * height;
-        std::vector<std::uint8_t> bytes;
+        CGImageBytes bytes;
         try {
             if (count > QOP_BITMAP_MAX_PIXELS) throw std::bad_alloc();
-            bytes.resize(count * 4);
+            bytes.assign(count * 4, 0);
         } catch (const std::bad_alloc&) {
             if (completion) runOnMainQueueAndWait([&] { completion(nullptr); });
             return;

@@ -58,7 +58,7 @@ CGImageRef CGImageCreateWithRGBABytes(size_t width, size_t height, size_t bytesP
     return image;
 }
 
-CGImageRef CGImageCreateWithRGBAVector(size_t width, size_t height, std::vector<uint8_t>&& bytes)
+CGImageRef CGImageCreateWithRGBAVector(size_t width, size_t height, CGImageBytes&& bytes)
 {
     if (width == 0 || height == 0 || width > 32767 || height > 32767 || bytes.size() != width * height * 4) return nullptr;
     auto* image = new CGImage;
@@ -69,7 +69,7 @@ CGImageRef CGImageCreateWithRGBAVector(size_t width, size_t height, std::vector<
     return image;
 }
 
-void CGImageReleaseReclaimingBytes(CGImageRef image, std::vector<uint8_t>* bytes)
+void CGImageReleaseReclaimingBytes(CGImageRef image, CGImageBytes* bytes)
 {
     bytes->clear();
     if (!image) return;

@@ -5,6 +5,9 @@
 #include "CoreGraphics/CGColorSpace.h"
 #include "CoreGraphics/CGGeometry.h"
 
+#include <memory>
+#include <new>
+#include <utility>
 #include <vector>
 
 struct CGImage;
@@ -30,15 +33,43 @@ constexpr CGBitmapInfo kCGBitmapByteOrder32Little = 2 << 12;
 constexpr CGBitmapInfo kCGBitmapByteOrder16Big = 3 << 12;
 constexpr CGBitmapInfo kCGBitmapByteOrder32Big = 4 << 12;
 
+// Allocates as std::allocator does, but leaves bytes that a vector grows by uninitialised: a
+// full-size image's storage is written whole by whoever fills it, so zeroing it first is a wasted
+// pass over it.
+template <typename T>
+struct CGUninitializedAllocator : std::allocator<T> {
+    template <typename U>
+    struct rebind {
+        using other = CGUninitializedAllocator<U>;
+    };
+    CGUninitializedAllocator() = default;
+    template <typename U>
+    CGUninitializedAllocator(const CGUninitializedAllocator<U>&) noexcept
+    {
+    }
+    template <typename U>
+    void construct(U* p) noexcept
+    {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <typename U, typename... Args>
+    void construct(U* p, Args&&... args)
+    {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
+// An image's pixel storage: resize() leaves the new bytes for the caller to write.
+using CGImageBytes = std::vector<uint8_t, CGUninitializedAllocator<uint8_t>>;
+
 // Our entry point for decoders and tests: copies width x height pixels of premultiplied R, G, B,
 // A bytes. Null for an empty size, a null buffer or a row stride shorter than the row.
 CGImageRef CGImageCreateWithRGBABytes(size_t width, size_t height, size_t bytesPerRow, const uint8_t* bytes);
 // Takes the pixels over instead of copying them: `bytes` holds exactly width x height x 4 bytes,
 // rows packed (left empty on success). Null, with `bytes` untouched, otherwise.
-CGImageRef CGImageCreateWithRGBAVector(size_t width, size_t height, std::vector<uint8_t>&& bytes);
+CGImageRef CGImageCreateWithRGBAVector(size_t width, size_t height, CGImageBytes&& bytes);
 // Releases the image; when that was its last reference, its pixel storage moves into *bytes (a
 // buffer for the caller to fill again) instead of being freed. *bytes is emptied otherwise.
-void CGImageReleaseReclaimingBytes(CGImageRef image, std::vector<uint8_t>* bytes);
+void CGImageReleaseReclaimingBytes(CGImageRef image, CGImageBytes* bytes);
 // The part of the image inside `rect` (pixels, top-left origin), clipped to the image; null when
 // nothing is left.
 CGImageRef CGImageCreateWithImageInRect(CGImageRef image, CGRect rect);

@@ -99,7 +99,7 @@ struct CGPath : CGObject {
 struct CGImage : CGObject {
     ~CGImage() override;
     size_t width = 0, height = 0;
-    std::vector<uint8_t> bytes;  // R, G, B, A premultiplied, width * 4 per row
+    CGImageBytes bytes;  // R, G, B, A premultiplied, width * 4 per row
     // Cairo wants B, G, R, A in memory (native-endian ARGB); made once on first draw.
     cairo_surface_t* cairoSurface();
 

@@ -7,7 +7,7 @@
 namespace {
 
 // The codec speaks straight alpha; CGImage keeps premultiplied pixels.
-void premultiply(std::vector<uint8_t>& rgba)
+void premultiply(CGImageBytes& rgba)
 {
     for (size_t i = 0; i < rgba.size(); i += 4) {
         unsigned a = rgba[i + 3];
@@ -38,7 +38,8 @@ CGImageRef UIImageDecodeCGImage(const uint8_t* bytes, size_t length, size_t maxi
                                 UIImageOrientation* orientation)
 {
     maximumPixels = std::min(maximumPixels, kUIImageMaximumDecodedPixels);
-    std::vector<uint8_t> rgba;
+    // Not zero-filled: the decoder writes every byte.
+    CGImageBytes rgba;
     size_t width = 0, height = 0;
     std::string refusal, decodeError;
     // Sizes a CGImage cannot hold are refused before any pixel is decoded.
