@@ -86,6 +86,8 @@ bool QZBitmapImageServer::initWithCGImage(CGImageRef image, CGFloat scale, UIIma
 std::shared_ptr<QZImageBytes> QZBitmapImageServer::data()
 {
     std::lock_guard lock(mutex_);
+    // The caller may write into it.
+    bufferIsInputImage_ = false;
     return bufferLocked();
 }
 
@@ -148,6 +150,7 @@ void QZBitmapImageServer::doStep(const Step& step, std::uint64_t queuedAt)
         if (queuedAt != releaseCount_) return;
         // Held for the step: a release meanwhile frees neither.
         buffer = bufferLocked();
+        bufferIsInputImage_ = false;
         image = CGImageRetain(inputImage_);
     }
     const CGSize size = this->size();
@@ -265,6 +268,7 @@ void QZBitmapImageServer::doDrawingStep(UIImageOrientation orientation, std::uin
             const std::uint8_t* pixels = CGImageGetBytes(inputImage_);
             data_ = std::make_shared<QZImageBytes>(pixels, pixels + bytesForSize(size));
             fullSizeAllocations_.fetch_add(1);
+            bufferIsInputImage_ = false;
             return;
         }
     }
@@ -363,6 +367,11 @@ void QZBitmapImageServer::doCommit(std::uint64_t queuedAt)
     std::memcpy(pixels.data(), buffer->data(), needed);
     CGImageRef committed = CGImageCreateWithRGBAVector(width, height, std::move(pixels));
     if (!committed) return;
+    {
+        std::lock_guard lock(mutex_);
+        // Steps run on this queue one at a time: none came between the copy and here.
+        bufferIsInputImage_ = queuedAt == releaseCount_;
+    }
     setInputImage(committed);
     setScale(1.0f);
     setSize(CGSizeMake(CGFloat(width), CGFloat(height)));
@@ -373,7 +382,17 @@ void QZBitmapImageServer::doCommit(std::uint64_t queuedAt)
 
 void QZBitmapImageServer::getProcessedImage(QZImageBlock completion)
 {
-    runBlock([self = self<QZBitmapImageServer>(), completion = std::move(completion)] {
+    auto deliver = [completion](CGImageRef image) {
+        if (!completion) {
+            CGImageRelease(image);
+            return;
+        }
+        dispatch_async(dispatch_get_main_queue(), [completion, image] {
+            completion(image);
+            CGImageRelease(image);
+        });
+    };
+    runBlock([self = self<QZBitmapImageServer>(), deliver] {
         bool drawn = false;
         CGImageRef input = nullptr;
         {
@@ -382,26 +401,26 @@ void QZBitmapImageServer::getProcessedImage(QZImageBlock completion)
             if (!drawn) input = CGImageRetain(self->inputImage_);
         }
         if (!drawn) {
-            if (!completion) {
-                CGImageRelease(input);
-                return;
-            }
-            dispatch_async(dispatch_get_main_queue(), [completion, input] {
-                completion(input);
-                CGImageRelease(input);
-            });
+            deliver(input);
             return;
         }
-        self->enqueueStep([self = self.get(), completion](CGContextRef context, CGImageRef, QZImageBytes&) {
-            CGImageRef image = self->isStopped() ? nullptr : CGBitmapContextCreateImage(context);
-            if (!completion) {
-                CGImageRelease(image);
+        self->runBlock([self, deliver, queuedAt = self->releaseCount()] {
+            CGImageRef committed = nullptr;
+            {
+                std::lock_guard lock(self->mutex_);
+                // A committed buffer is the input image already: no copy of it is made.
+                if (queuedAt == self->releaseCount_ && self->bufferIsInputImage_ && !self->isStopped())
+                    committed = CGImageRetain(self->inputImage_);
+            }
+            if (committed) {
+                deliver(committed);
                 return;
             }
-            dispatch_async(dispatch_get_main_queue(), [completion, image] {
-                completion(image);
-                CGImageRelease(image);
-            });
+            self->doStep(
+                [&](CGContextRef context, CGImageRef, QZImageBytes&) {
+                    deliver(self->isStopped() ? nullptr : CGBitmapContextCreateImage(context));
+                },
+                queuedAt);
         });
     });
 }
@@ -483,6 +502,7 @@ void QZBitmapImageServer::releaseInputImage()
         inputImage_ = nullptr;
         buffer = std::move(data_);
         data_ = nullptr;
+        bufferIsInputImage_ = false;
         ++releaseCount_;
     }
     CGImageRelease(image);

@@ -87,7 +87,7 @@ public:
     void cropImageToRect(CGRect rect) override;
     void runProcessor(const std::shared_ptr<QZProcessor>& processor) override;
     // On the main queue: the buffer as an image (none when stopped), or the input image when
-    // nothing was ever drawn.
+    // nothing was ever drawn or a commit made the buffer into it (no copy then).
     void getProcessedImage(QZImageBlock completion) override;
     // On the server's queue.
     void getProcessedImageAndData(QZImageAndDataBlock completion) override;
@@ -139,5 +139,7 @@ private:
     NSUInteger lastOperationHash_ = 0;
     // Guarded by mutex_.
     std::shared_ptr<QZImageBytes> data_;
+    // The buffer holds exactly the input image's pixels: true from a commit to the next step.
+    bool bufferIsInputImage_ = false;
     std::uint64_t releaseCount_ = 0;
 };

@@ -413,6 +413,38 @@ TEST_F(QZBitmapImageServerTest, AReplayReusesItsFullSizeStoresFromStepToStep)
     }
 }
 
+// Once a commit has made the buffer into the input image, the processed image is that image itself,
+// not a further full-size copy; any step after the commit makes it the buffer's again.
+TEST_F(QZBitmapImageServerTest, TheProcessedImageAfterACommitIsTheCommittedImage)
+{
+    std::shared_ptr<QZBitmapImageServer> server = serverFor(ramp_);
+    server->drawImage();
+    server->runProcessor(paintChannel(0, 17));
+    server->commit();
+    CGImageRef delivered = nullptr;
+    auto processedImage = [&] {
+        bool done = false;
+        CGImageRelease(delivered);
+        server->getProcessedImage([&](CGImageRef image) {
+            delivered = CGImageRetain(image);
+            done = true;
+        });
+        return pumpUntil([&] { return done; });
+    };
+    ASSERT_TRUE(processedImage());
+    EXPECT_EQ(delivered, server->inputImage());
+    Pixels expected = ramp_;
+    for (auto& pixel : expected.rgba) pixel[0] = 17;
+    EXPECT_EQ(pixelsFromBytes(server->size(), CGImageGetBytes(delivered)), expected);
+
+    server->runProcessor(paintChannel(1, 99));
+    ASSERT_TRUE(processedImage());
+    EXPECT_NE(delivered, server->inputImage());
+    for (auto& pixel : expected.rgba) pixel[1] = 99;
+    EXPECT_EQ(pixelsFromBytes(server->size(), CGImageGetBytes(delivered)), expected);
+    CGImageRelease(delivered);
+}
+
 TEST_F(QZBitmapImageServerTest, ResultsArriveOnTheirThreads)
 {
     std::shared_ptr<QZBitmapImageServer> server = serverFor(ramp_);
