@@ -160,6 +160,18 @@ void UITestDriver::tap(CGPoint point, int taps)
     }
 }
 
+void UITestDriver::click(CGPoint point, int clicks, double gap)
+{
+    for (int i = 0; i < clicks; ++i) {
+        if (i > 0) advance(std::max(0.0, gap - kTapDown));
+        UITouchInputPoint down{0, UITouchPhaseBegan, point};
+        down.click = i + 1;
+        touches({down});
+        advance(kTapDown);
+        touchUp(0, point);
+    }
+}
+
 void UITestDriver::tap(const UIView& view, int taps)
 {
     tap(windowPoint(view), taps);

@@ -47,6 +47,9 @@ public:
     // last lift (a recogniser waiting for more taps needs the clock advanced).
     void tap(CGPoint point, int taps = 1);
     void tap(const UIView& view, int taps = 1);
+    // Mouse clicks as a desktop host posts them, each down for 0.05 s, `gap` seconds from one
+    // press to the next, the second and later counted as repeats of the first (a double-click).
+    void click(CGPoint point, int clicks, double gap);
     // One finger down at `point` for `seconds`, then lifted.
     void press(CGPoint point, double seconds);
     // One finger down at the path's first point, moved along it (by length) over `seconds`, held
