@@ -250,6 +250,16 @@ void EditorHost::photoEditorCanceled(QZSDKViewController*)
     outcome_ = Outcome::Cancelled;
 }
 
+bool EditorHost::requestClose()
+{
+    if (outcome_ != Outcome::Editing || !editor_ || !editor_->shouldConfirmCancel() || !editor_->session() ||
+        !editor_->session()->isModified())
+        return true;
+    closeRequested_ = true;
+    if (!editor_->isShowingConfirmation()) editor_->cancelButtonPressed();
+    return false;
+}
+
 bool EditorHost::writeResult(const std::string& path, std::string* error)
 {
     if (!result_) {

@@ -104,6 +104,11 @@ public:
     const std::shared_ptr<QZPhotoEditorContext>& context() const { return context_; }
     // The editor gone (dismissed, released) and the queues drained: nothing of it runs after this.
     void close();
+    // The window's close button: true when the editor may end now. With applied edits it asks
+    // first, as Cancel does, and answers false; retaking the photo there then ends it as closed.
+    bool requestClose();
+    // The editor ended through the close button's confirmation.
+    bool closedByRequest() const { return closeRequested_ && outcome_ == Outcome::Cancelled; }
 
     void photoEditorFinishedWithImage(QZSDKViewController* editor, std::shared_ptr<UIImage> image) override;
     void photoEditorCanceled(QZSDKViewController* editor) override;
@@ -121,6 +126,7 @@ private:
     std::shared_ptr<QZSDKViewController> editor_;
     std::shared_ptr<QZPhotoEditorContext> context_;
     Outcome outcome_ = Outcome::Editing;
+    bool closeRequested_ = false;
     bool delivered_ = false;
     std::shared_ptr<UIImage> result_;
     std::shared_ptr<QZProgressHUDView> progressView_;

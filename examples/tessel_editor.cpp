@@ -208,13 +208,14 @@ int runHeadless(const Options& options, const std::shared_ptr<UIImage>& photo, c
 
 #ifdef TESSEL_EDITOR_HAS_SDL
 // --scale as given; else 2 where the window fits the display's usable area at 2, else 1, else the
-// largest scale below 1 (in hundredths) at which it fits, said on stderr.
-float windowScale(const Options& options)
+// largest scale below 1 (in hundredths) at which it fits, said on stderr. Nullopt, with the reason,
+// where no display can be opened.
+std::optional<float> windowScale(const Options& options, std::string* error)
 {
-    if (options.scale) return *options.scale;
     const CGSize points = options.device == Device::Tablet ? CGSizeMake(768, 1024) : CGSizeMake(320, 568);
-    const std::optional<CGSize> display = UISDLHost::usableDisplaySize();
-    if (!display) return 2;
+    const std::optional<CGSize> display = UISDLHost::usableDisplaySize(error);
+    if (!display) return std::nullopt;
+    if (options.scale) return *options.scale;
     auto fits = [&](double s) {
         return std::ceil(points.width * s) <= display->width && std::ceil(points.height * s) <= display->height;
     };
@@ -242,6 +243,7 @@ int runWindow(const Options& options, const std::shared_ptr<UIImage>& photo)
         host->close();
         return failed("no window: " + error);
     }
+    window->setCloseRequestHandler([&host] { return host->requestClose(); });
     // The window runs until it is closed or the editor ends. An editor that cannot edit says so
     // in its window; the person's answer ends it.
     while (host->outcome() == EditorHost::Outcome::Editing && !window->isClosed()) window->run(kWindowTurn);
@@ -257,7 +259,7 @@ int runWindow(const Options& options, const std::shared_ptr<UIImage>& photo)
         });
     window.reset();
     if (std::optional<int> failure = cannotEdit(*host)) return *failure;
-    if (host->outcome() == EditorHost::Outcome::Cancelled) std::printf("cancelled\n");
+    if (host->outcome() == EditorHost::Outcome::Cancelled && !host->closedByRequest()) std::printf("cancelled\n");
     host->close();
     return status;
 }
@@ -290,7 +292,11 @@ int main(int argc, char** argv)
     const bool headless = options->headless || options->script || options->screenshots || !hasDisplay();
     float scale = options->scale.value_or(2);
 #ifdef TESSEL_EDITOR_HAS_SDL
-    if (!headless) scale = windowScale(*options);
+    if (!headless) {
+        const std::optional<float> fitting = windowScale(*options, &error);
+        if (!fitting) return failed(error);
+        scale = *fitting;
+    }
 #endif
     configureDevice(options->device, scale);
     if (!QZSDKResources::resourceBundle())

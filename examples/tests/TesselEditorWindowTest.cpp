@@ -49,7 +49,9 @@ constexpr const char* kNoGLMessage = "Photo editing needs OpenGL ES, which is no
 constexpr int kPhoneWidth = 320, kPhoneHeight = 568;
 constexpr int kCancelX = 34, kDoneX = 286, kBarButtonY = 42;
 constexpr double kCanvasTop = 64, kCanvasBottom = 455;
-constexpr int kStripY = 510, kAdjustX = 255;
+constexpr int kStripY = 510, kAdjustX = 255, kEnhanceX = 37;
+// Cancel's question once an edit is applied: "Retake Photo" under the bar's left end.
+constexpr int kRetakeX = 51, kRetakeY = 75;
 constexpr int kKnobX = 160, kKnobY = 485, kTrackEndX = 300;
 // The alert of an editor without GL: its one button, in the panel at the window's centre.
 constexpr int kAlertButtonX = 160, kAlertButtonY = 330;
@@ -540,6 +542,80 @@ TEST_F(TesselEditorWindowTest, TheWheelScrollsTheToolStripWithoutATap)
     const std::optional<WindowPixels> back = waitUntilStill(scrolled);
     ASSERT_TRUE(back) << keepPicture(grab(), "wheel-back");
     EXPECT_EQ(back->rgb, home->rgb) << keepPicture(back, "wheel-back");
+}
+
+// A double-click on the Enhance cell, its clicks as close as a quick hand makes them: the second
+// lands where the tool's modes slide in, and must not choose one. Apply and Done then hand back
+// the photo as it was.
+TEST_F(TesselEditorWindowTest, ADoubleClickOnAToolCellOpensItAndChangesNothing)
+{
+    const std::optional<double> scale = start();
+    ASSERT_TRUE(scale);
+    ASSERT_GE(waitForThePhoto(*scale), 0.9) << keepPicture(grab(), "canvas");
+    const std::optional<WindowPixels> home = waitUntilStill();
+    ASSERT_TRUE(home);
+    const int x = int(kEnhanceX * *scale), y = int(kStripY * *scale);
+    sendPointerEvent(display_, *window_, PointerEvent::Move, x, y);
+    for (int click = 0; click < 2; ++click) {
+        sendPointerEvent(display_, *window_, PointerEvent::Press, x, y);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        sendPointerEvent(display_, *window_, PointerEvent::Release, x, y);
+        std::this_thread::sleep_for(std::chrono::milliseconds(80));
+    }
+    ASSERT_TRUE(waitUntilStill(home)) << "Enhance did not open; " << keepPicture(grab(), "enhance");
+    ASSERT_EQ(clickUntilExit(kDoneX, kBarButtonY, *scale), std::optional<int>(0)) << printed("stderr.txt");
+    EXPECT_TRUE(writtenMatches(photo_, 1)) << "the second click chose a mode";
+}
+
+// With DISPLAY naming an X server that is not there, the program says so and fails at once rather
+// than editing in a window nobody sees.
+TEST_F(TesselEditorWindowTest, AnUnreachableDisplayEndsTheProgramWithItsName)
+{
+    int number = 901;
+    while (number < 999 && (fs::exists("/tmp/.X11-unix/X" + std::to_string(number)) ||
+                            fs::exists("/tmp/.X" + std::to_string(number) + "-lock")))
+        ++number;
+    const std::string unreachable = ":" + std::to_string(number);
+    tessel_testing::ProgramSpawn spawn{TESSEL_EDITOR_PATH,
+                                       {"--output", output().string(), input().string()},
+                                       {{"DISPLAY", unreachable}, {"WAYLAND_DISPLAY", ""}}};
+    spawn.stdoutFile = (dir_ / "stdout.txt").string();
+    spawn.stderrFile = (dir_ / "stderr.txt").string();
+    child_ = tessel_testing::spawnProgram(spawn);
+    ASSERT_GT(child_, 0);
+    EXPECT_EQ(waitForExit(10), std::optional<int>(1)) << printed("stderr.txt");
+    EXPECT_NE(printed("stderr.txt").find("no display: cannot open DISPLAY " + unreachable), std::string::npos)
+        << printed("stderr.txt");
+    EXPECT_FALSE(fs::exists(output()));
+}
+
+// Closing the window after an applied edit asks as Cancel does, and the window stays; retaking the
+// photo there ends the program as closing does, writing and printing nothing.
+TEST_F(TesselEditorWindowTest, ClosingAfterAnAppliedEditAsksFirst)
+{
+    const std::optional<double> scale = start();
+    ASSERT_TRUE(scale);
+    ASSERT_GE(waitForThePhoto(*scale), 0.9) << keepPicture(grab(), "canvas");
+    drag(310, kStripY, 10, kStripY, *scale);
+    const std::optional<WindowPixels> home = waitUntilStill();
+    ASSERT_TRUE(home);
+    click(kAdjustX, kStripY, *scale);
+    const std::optional<WindowPixels> opened = waitUntilStill(home);
+    ASSERT_TRUE(opened);
+    drag(kKnobX, kKnobY, kTrackEndX, kKnobY, *scale);
+    const std::optional<WindowPixels> dragged = waitUntilStill(opened);
+    ASSERT_TRUE(dragged);
+    click(kDoneX, kBarButtonY, *scale);  // Apply
+    const std::optional<WindowPixels> applied = waitUntilStill(dragged);
+    ASSERT_TRUE(applied) << keepPicture(grab(), "applied");
+
+    closeWindow();
+    const std::optional<WindowPixels> asked = waitUntilStill(applied);
+    ASSERT_TRUE(asked) << "nothing was asked; " << keepPicture(grab(), "asked");
+    ASSERT_EQ(waitForExit(0), std::nullopt) << "ended without asking: " << printed("stderr.txt");
+    EXPECT_EQ(clickUntilExit(kRetakeX, kRetakeY, *scale), std::optional<int>(0)) << keepPicture(asked, "asked");
+    EXPECT_FALSE(fs::exists(output()));
+    EXPECT_EQ(printed("stdout.txt"), "");
 }
 
 }  // namespace
