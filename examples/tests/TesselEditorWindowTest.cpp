@@ -3,7 +3,9 @@
 // the X server shows, not the program's own snapshot), the pointer moved and clicked there. The
 // canvas shows the photo; an Adjust drag brightens it; Done hands the photo back at full size, the
 // same as the headless run of the same edit; Cancel says "cancelled"; closing the window, or
-// destroying it from another X client, ends the program and writes nothing; without a GL context an alert says so and its button ends the program
+// destroying it from another X client, ends the program and writes nothing (after an applied edit
+// closing asks first); a double-click on a tool changes nothing; an unreachable display ends the
+// program at once; without a GL context an alert says so and its button ends the program
 // with the message.
 #include <gtest/gtest.h>
 
