@@ -7,6 +7,9 @@
 
 #include "Dispatch/DispatchClock.h"
 #include "Foundation/PlatformSettings.h"
+#include "TesselSDK/tools/text/QZTextField.h"
+#include "UIKit/UIKeyboard.h"
+#include "UIKit/UITextView.h"
 #include "UIKit/testing/UITestDriver.h"
 #include "UIKit/testing/UITestReach.h"
 
@@ -104,6 +107,39 @@ TEST_F(TesselEditorDesktopInputTest, ADoubleClickOnAToolCellOpensTheToolAndChang
             EXPECT_LE(qz_test::maxDifference(shot(), once), 1) << "the second click made an edit";
         }
     }
+}
+
+// ---- Keys ----
+
+// In the text tool's box the arrows move the caret the field draws, and typing goes there.
+TEST_F(TesselEditorDesktopInputTest, ArrowKeysMoveTheCaretOfTheTextBox)
+{
+    open();
+    // Text is the twelfth cell of the strip: two slow swipes bring it in.
+    for (int i = 0; i < 2; ++i) {
+        driver_->drag({CGPointMake(310, 510), CGPointMake(10, 510)}, 1);
+        wait(1);
+    }
+    const std::optional<CGPoint> text = pointOf("Text");
+    ASSERT_TRUE(text);
+    driver_->tap(*text);
+    wait(1);
+    auto hidden = std::dynamic_pointer_cast<UITextView>(UIKeyboard::sharedKeyboard()->keyResponder());
+    ASSERT_NE(hidden, nullptr) << "the text box is not focused";
+    auto field = std::dynamic_pointer_cast<QZTextField>(hidden->superview());
+    ASSERT_NE(field, nullptr);
+
+    ASSERT_TRUE(driver_->typeText("abcd"));
+    ASSERT_TRUE(driver_->pressEditingKey(UIKeyInputEditingKey::Left));
+    ASSERT_TRUE(driver_->pressEditingKey(UIKeyInputEditingKey::Left));
+    EXPECT_EQ(field->currentOffset(), 2) << "the drawn caret did not move";
+    ASSERT_TRUE(driver_->typeText("X"));
+    EXPECT_EQ(field->text(), "AbXcd");
+    EXPECT_EQ(field->currentOffset(), 3);
+    ASSERT_TRUE(driver_->pressEditingKey(UIKeyInputEditingKey::Home));
+    ASSERT_TRUE(driver_->pressEditingKey(UIKeyInputEditingKey::DeleteForward));
+    EXPECT_EQ(field->text(), "bXcd");
+    EXPECT_EQ(field->currentOffset(), 0);
 }
 
 }  // namespace

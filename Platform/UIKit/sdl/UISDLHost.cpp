@@ -108,6 +108,20 @@ struct UISDLHost::Impl {
         if (UIKeyboard::sharedKeyboard()->keyResponder() && !SDL_IsTextInputActive()) SDL_StartTextInput();
     }
 
+    static std::optional<UIKeyInputEditingKey> editingKey(SDL_Keycode key)
+    {
+        switch (key) {
+        case SDLK_LEFT: return UIKeyInputEditingKey::Left;
+        case SDLK_RIGHT: return UIKeyInputEditingKey::Right;
+        case SDLK_HOME: return UIKeyInputEditingKey::Home;
+        case SDLK_END: return UIKeyInputEditingKey::End;
+        case SDLK_UP: return UIKeyInputEditingKey::Up;
+        case SDLK_DOWN: return UIKeyInputEditingKey::Down;
+        case SDLK_DELETE: return UIKeyInputEditingKey::DeleteForward;
+        default: return std::nullopt;
+        }
+    }
+
     void handleKeys(const SDL_Event& event)
     {
         auto keyboard = UIKeyboard::sharedKeyboard();
@@ -117,6 +131,8 @@ struct UISDLHost::Impl {
             const SDL_Keycode key = event.key.keysym.sym;
             if (key == SDLK_RETURN || key == SDLK_KP_ENTER) keyboard->pressReturn();
             if (key == SDLK_BACKSPACE) keyboard->pressBackspace();
+            if (const std::optional<UIKeyInputEditingKey> editing = editingKey(key))
+                keyboard->pressEditingKey(*editing, (event.key.keysym.mod & KMOD_SHIFT) != 0);
         }
     }
 

@@ -10,7 +10,8 @@
 // asked, keeps the window: setCloseRequestHandler), as does a quit signal or another X client
 // destroying the window (UISDLX11Window.h), and brings a minimised application back, so that what
 // it still has to do runs. While a key input is first responder, typed text,
-// Return and Backspace reach it through the keyboard.
+// Return, Backspace, the arrows, Home, End and Delete (Shift extending) reach it through the
+// keyboard.
 
 #include "UIKit/UIWindow.h"
 

@@ -256,6 +256,16 @@ bool UITestDriver::pressBackspace()
     return pressed;
 }
 
+bool UITestDriver::pressEditingKey(UIKeyInputEditingKey key, bool extendSelection)
+{
+    auto keyboard = UIKeyboard::sharedKeyboard();
+    if (!keyboard->keyResponder()) return false;
+    advance(kFrame);
+    const bool pressed = keyboard->pressEditingKey(key, extendSelection);
+    turn();
+    return pressed;
+}
+
 CGRect UITestDriver::keyboardFrame()
 {
     return UIKeyboard::sharedKeyboard()->frame();

@@ -8,6 +8,7 @@
 // now. Gestures move their fingers 60 times per virtual second, each move with a run-loop turn.
 
 #include "UIKit/UIImage.h"
+#include "UIKit/UIKeyInput.h"
 #include "UIKit/UITouchInput.h"
 #include "UIKit/UIView.h"
 
@@ -78,6 +79,7 @@ public:
     // One key each, the clock moving on 1/60 s first; NO without a key input first responder.
     bool pressReturn();
     bool pressBackspace();
+    bool pressEditingKey(UIKeyInputEditingKey key, bool extendSelection = false);
     // The keyboard and its accessory in window points where they stand once shown; null while
     // the keyboard is hidden.
     static CGRect keyboardFrame();

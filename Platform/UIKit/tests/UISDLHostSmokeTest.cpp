@@ -200,12 +200,13 @@ void pushText(const char* text)
     SDL_PushEvent(&event);
 }
 
-void pushKey(SDL_Keycode key)
+void pushKey(SDL_Keycode key, Uint16 modifiers = KMOD_NONE)
 {
     SDL_Event event{};
     event.type = SDL_KEYDOWN;
     event.key.state = SDL_PRESSED;
     event.key.keysym.sym = key;
+    event.key.keysym.mod = modifiers;
     SDL_PushEvent(&event);
 }
 
@@ -241,6 +242,32 @@ TEST(UISDLHostSmokeTest, TypingReachesTheFocusedKeyInput)
     pushText("z");
     host->run(0.05);
     EXPECT_EQ(text->text(), "Ol\u00e1\n") << "nothing after the key input resigned";
+}
+
+// The desktop keyboard's arrows, Home, End and Delete reach the focused text view; Shift extends.
+TEST(UISDLHostSmokeTest, EditingKeysReachTheFocusedKeyInput)
+{
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    auto window = UIWindow::window();
+    auto text = UIView::viewWithFrame<UITextView>(CGRectMake(10, 10, 200, 40));
+    window->addSubview(text);
+    std::string error;
+    auto host = UISDLHost::open(window, "editing keys", &error);
+    if (!host) GTEST_SKIP() << "no SDL video: " << error;
+    text->setText("abcd");
+    ASSERT_TRUE(text->becomeFirstResponder());
+    pushKey(SDLK_LEFT);
+    pushKey(SDLK_LEFT);
+    pushKey(SDLK_DELETE);
+    pushKey(SDLK_HOME, KMOD_LSHIFT);
+    host->run(0.05);
+    EXPECT_EQ(text->text(), "abd");
+    EXPECT_EQ(text->selectedRange(), NSMakeRange(0, 2));
+    pushKey(SDLK_END);
+    pushKey(SDLK_UP);
+    host->run(0.05);
+    EXPECT_EQ(text->selectedRange(), NSMakeRange(0, 0));
+    ASSERT_TRUE(text->resignFirstResponder());
 }
 
 }  // namespace
