@@ -142,4 +142,33 @@ TEST_F(TesselEditorDesktopInputTest, ArrowKeysMoveTheCaretOfTheTextBox)
     EXPECT_EQ(field->currentOffset(), 0);
 }
 
+// Escape steps back as the screens' own buttons do: out of the typing, out of the tool through its
+// left bar button, then the home screen's Cancel, which ends an unchanged editor.
+TEST_F(TesselEditorDesktopInputTest, EscapeStepsBackThroughTheScreens)
+{
+    open();
+    for (int i = 0; i < 2; ++i) {
+        driver_->drag({CGPointMake(310, 510), CGPointMake(10, 510)}, 1);
+        wait(1);
+    }
+    const std::optional<CGPoint> text = pointOf("Text");
+    ASSERT_TRUE(text);
+    driver_->tap(*text);
+    wait(1);
+    ASSERT_NE(UIKeyboard::sharedKeyboard()->keyResponder(), nullptr);
+    ASSERT_NE(host_->editor()->toolViewController(), nullptr);
+
+    EXPECT_TRUE(driver_->pressEscape());
+    wait(0.5);
+    EXPECT_EQ(UIKeyboard::sharedKeyboard()->keyResponder(), nullptr) << "the typing did not end";
+    EXPECT_NE(host_->editor()->toolViewController(), nullptr) << "the tool closed with the typing";
+    EXPECT_TRUE(driver_->pressEscape());
+    wait(1);
+    EXPECT_EQ(host_->editor()->toolViewController(), nullptr) << "the tool did not close";
+    EXPECT_EQ(host_->outcome(), EditorHost::Outcome::Editing);
+    EXPECT_TRUE(driver_->pressEscape());
+    wait(0.5);
+    EXPECT_EQ(host_->outcome(), EditorHost::Outcome::Cancelled);
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 #include "Dispatch/DispatchMainQueue.h"
 #include "Dispatch/DispatchRunLoop.h"
 #include "UIKit/UIApplication.h"
+#include "UIKit/UIHardwareKeys.h"
 #include "UIKit/UIKeyboard.h"
 #include "UIKit/UIScreen.h"
 #include "UIKit/UIScrollView.h"
@@ -129,7 +130,13 @@ struct UISDLHost::Impl {
             keyboard->typeText(event.text.text);
         } else if (event.type == SDL_KEYDOWN) {
             const SDL_Keycode key = event.key.keysym.sym;
-            if (key == SDLK_RETURN || key == SDLK_KP_ENTER) keyboard->pressReturn();
+            if (key == SDLK_RETURN || key == SDLK_KP_ENTER) {
+                if (keyboard->keyResponder())
+                    keyboard->pressReturn();
+                else
+                    UIHardwareKeyReturn(*window);
+            }
+            if (key == SDLK_ESCAPE) UIHardwareKeyEscape(*window);
             if (key == SDLK_BACKSPACE) keyboard->pressBackspace();
             if (const std::optional<UIKeyInputEditingKey> editing = editingKey(key))
                 keyboard->pressEditingKey(*editing, (event.key.keysym.mod & KMOD_SHIFT) != 0);

@@ -6,6 +6,7 @@
 #include "UIKit/UIAlertView.h"
 #include "UIKit/UIApplication.h"
 #include "UIKit/UIButton.h"
+#include "UIKit/UIHardwareKeys.h"
 #include "UIKit/UIKeyboard.h"
 #include "UIKit/UILabel.h"
 #include "UIKit/UIWindow.h"
@@ -262,6 +263,26 @@ bool UITestDriver::pressEditingKey(UIKeyInputEditingKey key, bool extendSelectio
     if (!keyboard->keyResponder()) return false;
     advance(kFrame);
     const bool pressed = keyboard->pressEditingKey(key, extendSelection);
+    turn();
+    return pressed;
+}
+
+bool UITestDriver::pressEscape()
+{
+    auto window = UIApplication::sharedApplication()->keyWindow();
+    if (!window) return false;
+    advance(kFrame);
+    const bool pressed = UIHardwareKeyEscape(*window);
+    turn();
+    return pressed;
+}
+
+bool UITestDriver::pressReturnOutsideText()
+{
+    auto window = UIApplication::sharedApplication()->keyWindow();
+    if (!window || UIKeyboard::sharedKeyboard()->keyResponder()) return false;
+    advance(kFrame);
+    const bool pressed = UIHardwareKeyReturn(*window);
     turn();
     return pressed;
 }

@@ -80,6 +80,10 @@ public:
     bool pressReturn();
     bool pressBackspace();
     bool pressEditingKey(UIKeyInputEditingKey key, bool extendSelection = false);
+    // Escape, and Return where no text takes it (UIHardwareKeys.h), to the key window, the clock
+    // moving on 1/60 s first; NO when the key did nothing.
+    bool pressEscape();
+    bool pressReturnOutsideText();
     // The keyboard and its accessory in window points where they stand once shown; null while
     // the keyboard is hidden.
     static CGRect keyboardFrame();

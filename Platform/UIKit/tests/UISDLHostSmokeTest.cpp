@@ -244,7 +244,8 @@ TEST(UISDLHostSmokeTest, TypingReachesTheFocusedKeyInput)
     EXPECT_EQ(text->text(), "Ol\u00e1\n") << "nothing after the key input resigned";
 }
 
-// The desktop keyboard's arrows, Home, End and Delete reach the focused text view; Shift extends.
+// The desktop keyboard's arrows, Home, End and Delete reach the focused text view (Shift extends),
+// and Escape ends the typing.
 TEST(UISDLHostSmokeTest, EditingKeysReachTheFocusedKeyInput)
 {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
@@ -267,7 +268,12 @@ TEST(UISDLHostSmokeTest, EditingKeysReachTheFocusedKeyInput)
     pushKey(SDLK_UP);
     host->run(0.05);
     EXPECT_EQ(text->selectedRange(), NSMakeRange(0, 0));
-    ASSERT_TRUE(text->resignFirstResponder());
+    // Escape ends the typing; Return then types nothing.
+    pushKey(SDLK_ESCAPE);
+    pushKey(SDLK_RETURN);
+    host->run(0.05);
+    EXPECT_FALSE(text->isFirstResponder());
+    EXPECT_EQ(text->text(), "abd");
 }
 
 }  // namespace
