@@ -171,4 +171,40 @@ TEST_F(TesselEditorDesktopInputTest, EscapeStepsBackThroughTheScreens)
     EXPECT_EQ(host_->outcome(), EditorHost::Outcome::Cancelled);
 }
 
+// ---- The wheel ----
+
+// Ctrl+wheel over a brush tool's canvas zooms about the pointer, as a pinch there does, though the
+// canvas holds still for painting; within the canvas's limits, and back out again.
+TEST_F(TesselEditorDesktopInputTest, CtrlWheelZoomsTheBrushCanvasAboutThePointer)
+{
+    open();
+    for (int i = 0; i < 2; ++i) {
+        driver_->drag({CGPointMake(310, 510), CGPointMake(10, 510)}, 1);
+        wait(1);
+    }
+    const std::optional<CGPoint> splash = pointOf("Splash");
+    ASSERT_TRUE(splash);
+    driver_->tap(*splash);
+    wait(1);
+    ASSERT_NE(host_->editor()->toolViewController(), nullptr);
+    const auto canvas = host_->editor()->scrollableImageView();
+    ASSERT_NE(canvas, nullptr);
+    ASSERT_TRUE(canvas->isPositionLocked()) << "the brush canvas should hold still";
+    const CGFloat fitted = canvas->zoomScale();
+    const CGPoint pointer = CGPointMake(200, 300);
+    UIView* photo = canvas->imageView().get();
+    const CGPoint before = photo->convertPointFromView(pointer, host_->window().get());
+
+    ASSERT_TRUE(driver_->zoomWheel(pointer, 1.25f));
+    EXPECT_FLOAT_EQ(canvas->zoomScale(), fitted * 1.25f);
+    const CGPoint after = photo->convertPointFromView(pointer, host_->window().get());
+    // The photo, wider than tall, stays centred up and down until it is taller than the canvas.
+    EXPECT_NEAR(after.x, before.x, 0.5) << "not about the pointer";
+    EXPECT_TRUE(canvas->isPositionLocked()) << "painting would move the canvas";
+    for (int i = 0; i < 40; ++i) driver_->zoomWheel(pointer, 1.25f);
+    EXPECT_FLOAT_EQ(canvas->zoomScale(), canvas->calculatedMaximumZoomScale());
+    for (int i = 0; i < 60; ++i) driver_->zoomWheel(pointer, 0.8f);
+    EXPECT_FLOAT_EQ(canvas->zoomScale(), canvas->calculatedMinimumZoomScale());
+}
+
 }  // namespace

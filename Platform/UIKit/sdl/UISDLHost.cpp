@@ -24,6 +24,10 @@ namespace {
 // The longest sleep without looking again, in seconds.
 constexpr double kLongestRest = 0.25;
 
+// The zoom a Ctrl+wheel notch makes, and a touchpad pinch's per unit of SDL's normalised distance.
+constexpr CGFloat kZoomPerWheelNotch = 1.25f;
+constexpr CGFloat kPinchZoomPerDistance = 4;
+
 // Points a wheel notch (or a touchpad's scroll of the same amount) moves the content.
 constexpr CGFloat kPointsPerWheelNotch = 40;
 
@@ -95,9 +99,26 @@ struct UISDLHost::Impl {
                                           -event.wheel.preciseY * flip * kPointsPerWheelNotch);
         if (delta.x == 0 && delta.y == 0) return;
         const CGPoint p = windowPoint(event.wheel.mouseX, event.wheel.mouseY);
+        // Ctrl+wheel zooms, as a pinch does: up (away from the person) in.
+        if ((SDL_GetModState() & KMOD_CTRL) != 0) {
+            UIScrollView::zoomByWheelInWindow(*window, p, std::pow(kZoomPerWheelNotch, event.wheel.preciseY * flip));
+            return;
+        }
         for (std::shared_ptr<UIView> view = window->hitTest(p, nullptr); view; view = view->superview())
             if (auto scroll = std::dynamic_pointer_cast<UIScrollView>(view))
                 if (scroll->scrollByWheel(delta)) return;
+    }
+
+    // A touchpad's pinch (SDL's two-finger gesture), about the pointer.
+    void handlePinch(const SDL_Event& event)
+    {
+        if (event.type != SDL_MULTIGESTURE || mouseDown || event.mgesture.numFingers != 2 || event.mgesture.dDist == 0)
+            return;
+        int x = 0, y = 0;
+        SDL_GetMouseState(&x, &y);
+        UIScrollView::zoomByWheelInWindow(
+            *window, windowPoint(x, y),
+            std::max(CGFloat(0.5), CGFloat(1 + event.mgesture.dDist * kPinchZoomPerDistance)));
     }
 
     // Typed text reaches the keyboard, which takes it only while a key input is first responder.
@@ -391,6 +412,7 @@ int UISDLHost::run(double seconds)
             if (event.type == SDL_QUIT || UISDLIsX11WindowDestroyed(event)) impl_->close();
             impl_->handleMouse(event);
             impl_->handleWheel(event);
+            impl_->handlePinch(event);
             impl_->handleKeys(event);
             if (event.type == SDL_WINDOWEVENT) {
                 if (event.window.event == SDL_WINDOWEVENT_CLOSE && (!impl_->closeRequested || impl_->closeRequested()))

@@ -9,6 +9,7 @@
 #include "UIKit/UIHardwareKeys.h"
 #include "UIKit/UIKeyboard.h"
 #include "UIKit/UILabel.h"
+#include "UIKit/UIScrollView.h"
 #include "UIKit/UIWindow.h"
 
 #include <chrono>
@@ -265,6 +266,16 @@ bool UITestDriver::pressEditingKey(UIKeyInputEditingKey key, bool extendSelectio
     const bool pressed = keyboard->pressEditingKey(key, extendSelection);
     turn();
     return pressed;
+}
+
+bool UITestDriver::zoomWheel(CGPoint point, CGFloat factor)
+{
+    auto window = UIApplication::sharedApplication()->keyWindow();
+    if (!window) return false;
+    advance(kFrame);
+    const bool zoomed = UIScrollView::zoomByWheelInWindow(*window, point, factor);
+    turn();
+    return zoomed;
 }
 
 bool UITestDriver::pressEscape()

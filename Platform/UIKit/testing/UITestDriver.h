@@ -71,6 +71,10 @@ public:
     // Several touches changing in one event.
     void touches(std::vector<UITouchInputPoint> points);
 
+    // A wheel notch with Ctrl held at a window point, as the desktop host turns it: a zoom by
+    // `factor` of the scroll view there (UIScrollView::zoomByWheelInWindow); NO when none zooms.
+    bool zoomWheel(CGPoint point, CGFloat factor);
+
     // ---- Keys ----
     // Typed as the keyboard types (UIKeyboard::typeText): one key per composed character, the
     // clock moving on 1/60 s before each key. NO, with nothing typed and the clock where it was,
