@@ -253,7 +253,7 @@ void EditorHost::photoEditorCanceled(QZSDKViewController*)
 bool EditorHost::requestClose()
 {
     if (outcome_ != Outcome::Editing || !editor_ || !editor_->shouldConfirmCancel() || !editor_->session() ||
-        !editor_->session()->isModified())
+        !editor_->session()->changesThePhoto())
         return true;
     closeRequested_ = true;
     if (!editor_->isShowingConfirmation()) editor_->cancelButtonPressed();

@@ -63,7 +63,7 @@ void QZSDKViewController::dismissEditorSuccessfully()
 
 void QZSDKViewController::cancelButtonPressed()
 {
-    if (!shouldConfirmCancel_ || !session_->isModified()) {
+    if (!shouldConfirmCancel_ || !session_->changesThePhoto()) {
         cancelSDK();
         return;
     }
