@@ -28,10 +28,10 @@
 #include "TesselEditorHost.h"
 #include "TesselEditorOutputs.h"
 #include "TesselEditorScript.h"
+#include "TesselScriptText.h"
 
 #include "TesselSDKFoundation/QZSDKResources.h"
 
-#include "Files/FileContents.h"
 #include "Foundation/PlatformSettings.h"
 
 #include "UIKit/UIImage.h"
@@ -275,7 +275,7 @@ int main(int argc, char** argv)
     std::string scriptText = options->screenshots ? kDefaultScript : kDefaultScriptWithoutScreenshots;
     if (options->script) {
         std::string reason;
-        if (!FileReadText(*options->script, kMaximumScriptBytes, &scriptText, &reason))
+        if (!readScriptFile(*options->script, kMaximumScriptBytes, &scriptText, &reason))
             return failed("cannot read the script " + *options->script + ": " + reason);
     }
     // Refused before anything is opened or made: the person's own file is never the one written.
