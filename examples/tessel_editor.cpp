@@ -32,8 +32,6 @@
 
 #include "TesselSDKFoundation/QZSDKResources.h"
 
-#include "Foundation/PlatformSettings.h"
-
 #include "UIKit/UIImage.h"
 #ifdef TESSEL_EDITOR_HAS_SDL
 #include "UIKit/sdl/UISDLHost.h"
@@ -293,9 +291,7 @@ int main(int argc, char** argv)
     if (!headless) scale = windowScale(*options);
 #endif
     configureDevice(options->device, scale);
-    if (!QZSDKResources::resourceBundle())
-        return failed("TesselSDKResources.bundle is missing beside the program (" + PlatformSettings::mainBundlePath() +
-                      ")");
+    if (!QZSDKResources::resourceBundle()) return failed(QZSDKResources::resourceBundleFailure());
 
     if (options->launch.tool) {
         const std::vector<std::string> keys = toolKeys();

@@ -87,6 +87,9 @@ bool QZSDKViewController::initWithNibName(const std::string& nibName, std::share
     glInstance_ = QZOpenGLInstance::make(maximumEditingSize(), QopGLRenderingModeDefault, QZQueueTypeSDK);
     // The editing size always fits a context's limit: no instance means no context.
     if (!glInstance_) setupFailure_ = QZLocalizedString(kQZOpenGLUnavailableMessage);
+    // Without the bundle there are no tools, images or strings: an editor that says why beats an
+    // empty one.
+    if (const std::string missing = QZSDKResources::resourceBundleFailure(); !missing.empty()) setupFailure_ = missing;
     session_ = QZPhotoEditorSession::make();
     session_->setOpen(true);
     presentResetTarget_ = NSObject::create<NSObject>();
