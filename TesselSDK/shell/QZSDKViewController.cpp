@@ -13,6 +13,7 @@
 #include "TesselSDKFoundation/QZLocalizedString.h"
 #include "TesselSDKFoundation/QZPhotoEditorCustomization.h"
 #include "TesselSDKFoundation/QZSDKResources.h"
+#include "TesselSDK/remote/QZRemoteRegisterClasses.h"
 #include "TesselSDKFoundation/QZViewAnimation.h"
 #include "TesselSDK/remote/QZABTestManager.h"
 #include "TesselSDKFoundation/QZAnalytics.h"
@@ -66,6 +67,9 @@ void QZSDKViewController::initialize()
 {
     static std::once_flag once;
     std::call_once(once, [] {
+        // The content store makes its records by class name: registered before the editor reads it,
+        // with no start-up step asked of the host.
+        TesselSDKRemoteRegisterClasses();
         QZRegisterEditorClasses();
         QZSDKViewControllerRegisterLayouts();
     });
