@@ -6,14 +6,19 @@ set(TESSEL_SANITIZE "" CACHE STRING "Sanitizer build: empty, address or thread")
 if(TESSEL_SANITIZE STREQUAL "address")
   # float-cast-overflow is not part of GCC's "undefined" group; the kernels convert floats to
   # integers everywhere, so it is asked for explicitly.
-  add_compile_options(-fsanitize=address,undefined,float-cast-overflow -fno-sanitize-recover=undefined,float-cast-overflow -fno-omit-frame-pointer)
-  add_link_options(-fsanitize=address,undefined,float-cast-overflow)
+  set(TESSEL_SANITIZER_COMPILE_OPTIONS -fsanitize=address,undefined,float-cast-overflow
+      -fno-sanitize-recover=undefined,float-cast-overflow -fno-omit-frame-pointer)
+  set(TESSEL_SANITIZER_LINK_OPTIONS -fsanitize=address,undefined,float-cast-overflow)
 elseif(TESSEL_SANITIZE STREQUAL "thread")
-  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
-  add_link_options(-fsanitize=thread)
+  set(TESSEL_SANITIZER_COMPILE_OPTIONS -fsanitize=thread -fno-omit-frame-pointer)
+  set(TESSEL_SANITIZER_LINK_OPTIONS -fsanitize=thread)
 elseif(NOT TESSEL_SANITIZE STREQUAL "")
   message(FATAL_ERROR "TESSEL_SANITIZE must be empty, address or thread, not '${TESSEL_SANITIZE}'")
 endif()
+
+# The installed package hands the same options on to its hosts (TesselInstall.cmake).
+add_compile_options(${TESSEL_SANITIZER_COMPILE_OPTIONS})
+add_link_options(${TESSEL_SANITIZER_LINK_OPTIONS})
 
 if(NOT TESSEL_SANITIZE STREQUAL "")
   # A sanitizer report needs files and lines only. Full debug information made each of the 120-odd
