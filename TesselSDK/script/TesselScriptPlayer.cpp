@@ -90,6 +90,11 @@ bool ScriptPlayer::settle()
     }
 }
 
+void ScriptPlayer::useVirtualClock()
+{
+    DispatchClock::useVirtualTime(true);
+}
+
 ScriptPlayer::ScriptPlayer(std::shared_ptr<UIWindow> window, std::function<EditState()> editState,
                            std::optional<std::string> screenshotDirectory)
     : window_(std::move(window)), editState_(std::move(editState)), screenshotDirectory_(std::move(screenshotDirectory))

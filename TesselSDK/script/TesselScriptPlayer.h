@@ -13,8 +13,9 @@
 //
 // Lines starting with # and blank lines are skipped. Every command but wait is followed by
 // settling the queues without moving the clock; wait moves it in 1/60 s steps, settling after each.
-// The host turns virtual time on (DispatchClock::useVirtualTime) before it opens the editor, so
-// that what the editor starts as it opens runs on the clock the waits move. Main thread only.
+// The host calls useVirtualClock() before it opens the editor, so that what the editor starts as
+// it opens (its entrance, a message card coming in) runs on the clock the waits move. Main thread
+// only.
 
 #include "TesselEditorScriptLine.h"
 
@@ -57,6 +58,9 @@ public:
     // waits, in real time and at most 90 s, until no content or message update runs and no pack
     // download is under way: false when that work did not finish.
     static bool settle();
+
+    // From now on the process's clock is the virtual one the script's waits move.
+    static void useVirtualClock();
 
 private:
     // Empty on success, else why the line failed.
