@@ -37,7 +37,8 @@ Resources& shared()
 QZResourceBundleSearch QZResourceBundleSearch::current()
 {
     QZResourceBundleSearch search;
-    if (const char* variable = std::getenv("TESSEL_RESOURCES_BUNDLE"); variable && *variable) search.variable = variable;
+    if (const char* variable = std::getenv("TESSEL_RESOURCES_BUNDLE"); variable && *variable)
+        search.variable = variable;
     search.mainBundle = NSBundle::mainBundle()->bundlePath();
     std::error_code error;
     const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", error);
@@ -71,8 +72,7 @@ std::optional<std::string> QZResourceBundleSearch::find(std::string* failure) co
     }
     if (failure) {
         *failure = std::string(kBundleName) + " not found; looked in: ";
-        for (std::size_t index = 0; index < looked.size(); ++index)
-            *failure += (index ? ", " : "") + looked[index];
+        for (std::size_t index = 0; index < looked.size(); ++index) *failure += (index ? ", " : "") + looked[index];
     }
     return std::nullopt;
 }

@@ -11,8 +11,8 @@
 //   3. ../share/tessel/TesselSDKResources.bundle from the executable's folder: a host installed
 //      into the package's prefix;
 //   4. TesselSDKResources.bundle under the data folder the package was configured to install to.
-// Found nowhere, the first miss logs "TesselSDKResources.bundle not found; looked in: A, B, C" once,
-// and the editor's root screen has that text as its set-up failure.
+// Found nowhere, the first miss logs "TesselSDKResources.bundle not found; looked in: A, B, C" (once
+// until unloadResources), and the editor's root screen has that text as its set-up failure.
 
 #include <functional>
 #include <memory>

@@ -18,7 +18,8 @@ extern const char* const kDefaultScriptWithoutScreenshots;
 class ScriptRunner : public ScriptPlayer {
 public:
     ScriptRunner(EditorHost& host, std::optional<std::string> screenshotDirectory)
-        : ScriptPlayer(host.window(), [&host] { return editState(host); }, std::move(screenshotDirectory))
+        : ScriptPlayer(
+              host.window(), [&host] { return editState(host); }, std::move(screenshotDirectory))
     {
     }
 

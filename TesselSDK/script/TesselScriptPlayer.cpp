@@ -40,8 +40,7 @@ void drainQueue(const std::shared_ptr<QZDispatchPriorityQueue>& queue)
     // wait settles after each of its frames, and polls would make a virtual second cost a real one.
     queue->addBlock([done] { dispatch_async(dispatch_get_main_queue(), [done] { done->store(true); }); }, marker);
     queue->destroyQueueWithIdentifierAfterPendingBlocksComplete(marker);
-    while (!DispatchRunLoop::runUntil([&] { return done->load(); }, kQueueLook)) {
-    }
+    while (!DispatchRunLoop::runUntil([&] { return done->load(); }, kQueueLook)) {}
 }
 
 // Drains the GPU, CPU and main queues until nothing is left (or the rounds run out).

@@ -20,7 +20,8 @@ protected:
     {
         root_ = fs::temp_directory_path() / ("QZResourceBundleSearch." + std::to_string(getpid()));
         fs::remove_all(root_);
-        for (const char* folder : {"host", "prefix/bin", "data", "themed.bundle"}) fs::create_directories(root_ / folder);
+        for (const char* folder : {"host", "prefix/bin", "data", "themed.bundle"})
+            fs::create_directories(root_ / folder);
         std::ofstream(root_ / "file.bundle") << "not a folder";
     }
     void TearDown() override
@@ -31,7 +32,10 @@ protected:
         fs::remove_all(root_);
     }
     std::string at(const std::string& relative) const { return (root_ / relative).string(); }
-    void makeBundle(const std::string& folder) const { fs::create_directories(root_ / folder / "TesselSDKResources.bundle"); }
+    void makeBundle(const std::string& folder) const
+    {
+        fs::create_directories(root_ / folder / "TesselSDKResources.bundle");
+    }
 
     fs::path root_;
 };
@@ -74,7 +78,7 @@ TEST_F(QZResourceBundleSearchTest, APlaceIsNamedOnce)
 {
     const QZResourceBundleSearch search{std::nullopt, at("host"), at("prefix/bin"), at("prefix/share/tessel")};
     EXPECT_EQ(search.places(), (std::vector<std::string>{at("host/TesselSDKResources.bundle"),
-                                                          at("prefix/share/tessel/TesselSDKResources.bundle")}));
+                                                         at("prefix/share/tessel/TesselSDKResources.bundle")}));
 }
 
 // Through the process's own search: a missing bundle gives nil lookups, its failure, and one log

@@ -73,8 +73,7 @@ void configurePhone()
 int writeResult(Host& host, const std::shared_ptr<UIImage>& photo, const std::string& output,
                 const std::function<void()>& turn)
 {
-    while (!host.rendered && host.context && !host.context->isCanceled() && !host.context->renderJobs().empty())
-        turn();
+    while (!host.rendered && host.context && !host.context->isCanceled() && !host.context->renderJobs().empty()) turn();
     std::shared_ptr<UIImage> image = host.rendered ? host.result : nullptr;
     if (!image && host.context && !host.context->isModified()) image = photo;
     if (!image) return failed("the edited photo was not delivered");
@@ -120,8 +119,11 @@ int runWindow(const std::shared_ptr<UIWindow>& window, Host& host, const std::sh
     std::unique_ptr<UISDLHost> desktop = UISDLHost::open(window, "embed_host", &error);
     if (!desktop) return failed("no window here: use --script FILE (" + error + ")");
     while (host.state == Host::State::Editing && !desktop->isClosed()) desktop->run(0.05);
-    if (host.state == Host::State::Cancelled) std::printf("cancelled\n");
-    if (host.state != Host::State::Finished) return host.state == Host::State::Cancelled ? 0 : kExitFailed;
+    if (host.state == Host::State::Editing) return failed("the window was closed before Done or Cancel");
+    if (host.state == Host::State::Cancelled) {
+        std::printf("cancelled\n");
+        return 0;
+    }
     return writeResult(host, photo, output, [&desktop] { desktop->run(0.05); });
 #else
     (void)window, (void)host, (void)photo, (void)output;
@@ -176,7 +178,8 @@ int main(int argc, char** argv)
         });
     root->presentViewController(editor, false);
 
-    const int status = script ? playScript(*script, window, *host, photo, output) : runWindow(window, *host, photo, output);
+    const int status =
+        script ? playScript(*script, window, *host, photo, output) : runWindow(window, *host, photo, output);
 
     // The editor goes before the window, its replay cancelled.
     root->dismissViewControllerAnimated(false);

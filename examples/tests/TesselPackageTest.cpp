@@ -83,12 +83,11 @@ protected:
 
 TEST_F(TesselPackage, AHostBuiltOutsideTheTreeAgainstTheCMakePackageEdits)
 {
-    for (const char* file : {"lib/cmake/Tessel/TesselConfig.cmake", "lib/cmake/Tessel/TesselConfigVersion.cmake",
-                             "lib/pkgconfig/tessel.pc", "lib/libTesselSDK.a", "lib/libQopLite.a",
-                             "lib/libTesselScript.a", "include/tessel/TesselSDK/TesselSDK.h",
-                             "share/tessel/TesselSDKResources.bundle/TesselSDKPlugins.plist",
-                             "share/tessel/TesselSDKResources.bundle/Impact.ttf",
-                             "share/doc/tessel/Impact.ttf.LICENSE"})
+    for (const char* file :
+         {"lib/cmake/Tessel/TesselConfig.cmake", "lib/cmake/Tessel/TesselConfigVersion.cmake",
+          "lib/pkgconfig/tessel.pc", "lib/libTesselSDK.a", "lib/libQopLite.a", "lib/libTesselScript.a",
+          "include/tessel/TesselSDK/TesselSDK.h", "share/tessel/TesselSDKResources.bundle/TesselSDKPlugins.plist",
+          "share/tessel/TesselSDKResources.bundle/Impact.ttf", "share/doc/tessel/Impact.ttf.LICENSE"})
         EXPECT_TRUE(fs::is_regular_file(prefix_ / file)) << file;
     for (const char* folder : {"include/Foundation", "include/UIKit", "include/Dispatch", "include/tessel/tests"})
         EXPECT_FALSE(fs::exists(prefix_ / folder)) << folder;
@@ -145,8 +144,7 @@ TEST_F(TesselPackage, AHostBuiltOutsideTheTreeAgainstTheCMakePackageEdits)
                   {{"TESSEL_RESOURCES_BUNDLE", nowhere}, {"TESSEL_SANDBOX_ROOT", (dir_ / "root").string()}}),
               1)
         << output_;
-    EXPECT_NE(output_.find("embed_host: TesselSDKResources.bundle not found; looked in: " + nowhere),
-              std::string::npos)
+    EXPECT_NE(output_.find("embed_host: TesselSDKResources.bundle not found; looked in: " + nowhere), std::string::npos)
         << output_;
     EXPECT_FALSE(fs::exists(dir_ / "none.png"));
 }
@@ -159,8 +157,8 @@ TEST_F(TesselPackage, TheVersionIsCheckedAsSameMajorVersion)
         fs::create_directories(source);
         std::ofstream(source / "CMakeLists.txt") << "cmake_minimum_required(VERSION 3.25)\nproject(p LANGUAGES C CXX)\n"
                                                  << "find_package(Tessel " << version << " REQUIRED)\n";
-        EXPECT_EQ(run(TESSEL_CMAKE, {"-S", source.string(), "-B", (source / "b").string(), "-G",
-                                     TESSEL_CMAKE_GENERATOR, "-DCMAKE_PREFIX_PATH=" + prefix_.string()}),
+        EXPECT_EQ(run(TESSEL_CMAKE, {"-S", source.string(), "-B", (source / "b").string(), "-G", TESSEL_CMAKE_GENERATOR,
+                                     "-DCMAKE_PREFIX_PATH=" + prefix_.string()}),
                   status)
             << output_;
     }
