@@ -124,7 +124,13 @@ int runWindow(const std::shared_ptr<UIWindow>& window, Host& host, const std::sh
         std::printf("cancelled\n");
         return 0;
     }
-    return writeResult(host, photo, output, [&desktop] { desktop->run(0.05); });
+    // Closed while the photo renders, the queues still turn until it is written.
+    return writeResult(host, photo, output, [&desktop] {
+        if (desktop->isClosed())
+            tessel_editor::ScriptPlayer::settle();
+        else
+            desktop->run(0.05);
+    });
 #else
     (void)window, (void)host, (void)photo, (void)output;
     return failed("no window here: use --script FILE");
