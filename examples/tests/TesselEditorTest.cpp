@@ -305,6 +305,18 @@ TEST_F(TesselEditorProgram, BadInputAndMalformedCommandLines)
     }
 }
 
+// A bundle named where there is none: the program says where it looked, and writes nothing.
+TEST_F(TesselEditorProgram, WithoutTheBundleItSaysWhereItLookedAndWritesNothing)
+{
+    const std::string nowhere = (dir_ / "nowhere").string();
+    EXPECT_EQ(run({"--output", output_.string(), input_.string()}, {{"TESSEL_RESOURCES_BUNDLE", nowhere}}), 1)
+        << output();
+    EXPECT_NE(output().find("tessel_editor: TesselSDKResources.bundle not found; looked in: " + nowhere),
+              std::string::npos)
+        << output();
+    EXPECT_FALSE(fs::exists(output_));
+}
+
 // Scripts as some editors save them: UTF-8 behind a byte order mark plays as without it; UTF-16 in
 // either byte order is refused as unreadable before the editor opens.
 TEST_F(TesselEditorProgram, AMarkedScriptPlaysAndAUTF16OneIsRefused)
