@@ -23,9 +23,9 @@ esac
 # alike in every clone (paths relative to the checkout, none of the clone's paths in a -D value).
 export CCACHE_DIR=${CCACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/tessel/ccache}
 export CCACHE_BASEDIR=$root
-# All three trees at once, with room to spare: about 1 GB Release, 5 GB AddressSanitizer, 2 GB
-# ThreadSanitizer.
-export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-20G}
+# Room for all three trees several times over: their objects take some 0.1 GB optimised and
+# 0.8 MB an instrumented object (about 0.9 GB a sanitizer tree), a quarter of that compressed.
+export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-5G}
 # Each tree's last test timings, beside the cache, start a fresh tree's slowest tests first.
 timings_dir=${TESSEL_TIMINGS_DIR:-$(dirname "$CCACHE_DIR")/ctest-timings}
 mkdir -p "$CCACHE_DIR" "$timings_dir" build
