@@ -48,6 +48,14 @@ beside_tests_jobs=$(jobs_within $((cores - (cores + 3) / 4)) $((available_mb - t
 
 state=$(mktemp -d)
 trap 'rm -rf "$state"' EXIT
+# The background builds run in a process group of their own (an interrupt reaches only the
+# foreground), so an interrupted run ends them itself.
+background_builds=""
+interrupted() {
+  [[ -z $background_builds ]] || kill -- "-$background_builds" 2>/dev/null || true
+  exit 130
+}
+trap interrupted INT TERM
 run_start=$(date +%s)
 
 # phase NAME COMMAND...: runs one phase, records its start, end and outcome; answers its status.
@@ -145,11 +153,14 @@ sanitizer_builds() {
 
 run_all() {
   phase release-build configure_and_build release "$release_jobs" "" "${release_configuration[@]}" || return 0
+  set -m
   sanitizer_builds &
-  local builds=$!
+  background_builds=$!
+  set +m
   phase release-tests run_tests release || true
   if ! failed && wait_for_phase asan-build && ! failed; then phase asan-tests asan_tests || true; fi
-  wait "$builds" || true
+  wait "$background_builds" || true
+  background_builds=""
   if ! failed && wait_for_phase tsan-build; then phase tsan-tests tsan_tests || true; fi
 }
 
