@@ -1,4 +1,5 @@
 #include "TesselEditorHost.h"
+#include "TesselEditorQueueWatch.h"
 
 #include "TesselSDK/remote/QZAssetManager.h"
 #include "TesselSDK/remote/QZRemoteConfiguration.h"
@@ -30,8 +31,9 @@ namespace tessel_editor {
 
 namespace {
 
-// Real seconds between looks at a draining queue. No limit bounds the drain: a queue that has not
-// reached the marker is still working (1000 stickers on a 12 MP photo take minutes on a software GPU).
+// Real seconds between looks at a draining queue. No limit bounds the drain while the queue
+// completes blocks (1000 stickers on a 12 MP photo take minutes on a software GPU); one that
+// completes none for queueStallLimit() is stuck.
 constexpr double kQueueLook = 1;
 // Rounds of draining: a block may queue more work on the other side.
 constexpr int kMaxSettleRounds = 100;
@@ -42,26 +44,30 @@ constexpr CGFloat kProgressSide = 100;
 // The API key tessel_content and the fixture trees use.
 constexpr const char* kContentAPIKey = "tessel-example";
 
+constexpr const char* kGPUQueueName = "GPU queue";
+constexpr const char* kCPUQueueName = "CPU queue";
+
 // Returns once every block queued on the priority queue so far has run: a block on a new sub-queue
-// of the last type runs after all of them.
-void drainQueue(const std::shared_ptr<QZDispatchPriorityQueue>& queue)
+// of the last type runs after all of them. Ends the program when the queue is stuck.
+void drainQueue(const std::shared_ptr<QZDispatchPriorityQueue>& queue, const char* name)
 {
+    QueueWatch watch(name, queue, queueStallLimit());
     auto done = std::make_shared<std::atomic<bool>>(false);
     const int marker = queue->generateQueueForType(QZQueueTypeDestroy);
     // Told through the main queue, which wakes the run loop at once rather than at its next poll: a
     // wait settles after each of its frames, and polls would make a virtual second cost a real one.
     queue->addBlock([done] { dispatch_async(dispatch_get_main_queue(), [done] { done->store(true); }); }, marker);
     queue->destroyQueueWithIdentifierAfterPendingBlocksComplete(marker);
-    while (!DispatchRunLoop::runUntil([&] { return done->load(); }, kQueueLook)) {
-    }
+    while (!DispatchRunLoop::runUntil([&] { return done->load(); }, kQueueLook))
+        if (watch.stuck()) exitStuck(watch);
 }
 
 // Drains the GPU, CPU and main queues until nothing is left (or the rounds run out).
 void drainQueues()
 {
     for (int round = 0; round < kMaxSettleRounds; ++round) {
-        drainQueue(QZDispatchPriorityQueue::processingQueue());
-        drainQueue(QZDispatchPriorityQueue::cpuHiresProcessingQueue());
+        drainQueue(QZDispatchPriorityQueue::processingQueue(), kGPUQueueName);
+        drainQueue(QZDispatchPriorityQueue::cpuHiresProcessingQueue(), kCPUQueueName);
         if (DispatchRunLoop::drain() == 0) return;
     }
 }
@@ -241,7 +247,13 @@ EditorHost::Delivery EditorHost::delivery() const
 
 std::shared_ptr<UIImage> EditorHost::waitForResult(const std::function<void()>& turn)
 {
-    while (delivery() == Delivery::Working) turn();
+    QueueWatch watches[] = {{kGPUQueueName, QZDispatchPriorityQueue::processingQueue(), queueStallLimit()},
+                            {kCPUQueueName, QZDispatchPriorityQueue::cpuHiresProcessingQueue(), queueStallLimit()}};
+    while (delivery() == Delivery::Working) {
+        turn();
+        for (QueueWatch& watch : watches)
+            if (watch.stuck()) exitStuck(watch);
+    }
     return result_;
 }
 
