@@ -12,7 +12,6 @@
 #include "Network/SCNetworkReachability.h"
 #include "TesselSDK/remote/QZAssetManager.h"
 #include "TesselSDK/remote/tests/QZContentPackDownloadSupport.h"
-#include "testing/FaultInjection.h"
 
 namespace {
 
