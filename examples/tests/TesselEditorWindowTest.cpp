@@ -328,13 +328,13 @@ protected:
     {
         pointer(PointerEvent::Move, x1, y1, scale);
         pointer(PointerEvent::Press, x1, y1, scale);
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));  // held before moving
         const int steps = 30;
         for (int i = 1; i <= steps; ++i) {
             pointer(PointerEvent::Drag, x1 + (x2 - x1) * i / steps, y1 + (y2 - y1) * i / steps, scale);
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the speed: 10 points a step
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+        std::this_thread::sleep_for(std::chrono::milliseconds(1000));  // still, so the release flings nothing
         pointer(PointerEvent::Release, x2, y2, scale);
     }
 
