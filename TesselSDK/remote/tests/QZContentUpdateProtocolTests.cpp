@@ -277,16 +277,16 @@ TEST_F(QZContentUpdateTest, AStalledVersionRequestAbortsAtItsTimeOutAndTheNextCa
 
 TEST_F(QZContentUpdateTest, AServerSendingOneByteATenthOfASecondIsCutOffAtTheDocumentsTotalLimit)
 {
-    // Each scale keeps the idle limit far above the tenth of a second between bytes, so only the
-    // whole load's limit can end it.
+    // Each scale keeps the idle limit over 0.8 s above the tenth of a second between bytes (what a
+    // busy machine may add to a gap), so only the whole load's limit can end it.
     struct Case {
         const char* path;
         double scale;
         const char* reason;  // in the outcome's reason or the fetch's error
     };
     const Case cases[] = {
-        {kVersionPath, 0.0125, "took longer than the 0.75 seconds allowed"},             // 15 s idle, 60 s in all
-        {"/content/packs/st1.json", 0.003, "took longer than the 0.9 seconds allowed"},  // 60 s idle, 300 s
+        {kVersionPath, 0.0625, "took longer than the 3.75 seconds allowed"},             // 15 s idle, 60 s in all
+        {"/content/packs/st1.json", 0.015, "took longer than the 4.5 seconds allowed"},  // 60 s idle, 300 s
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
