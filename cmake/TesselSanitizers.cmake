@@ -25,4 +25,11 @@ if(NOT TESSEL_SANITIZE STREQUAL "")
   # test programs about 300 MB: some 20 GB per build tree, on disks other work shares. -O1 keeps
   # the stacks whole (frame pointers stay) and takes a fifth off the instrumented suite's time.
   add_compile_options(-g1 -O1)
+  # The debug information names the clone's folder; mapped to ".", a clone at another path hashes
+  # alike and hits the shared compiler cache.
+  add_compile_options(-fdebug-prefix-map=${PROJECT_SOURCE_DIR}=.)
+  # With the sanitizers' checks inlined at -O1, GCC 12 loses track of which member of Value's
+  # std::variant a moved-from temporary holds and warns of an uninitialised shared_ptr it never
+  # reads; the optimised build, which analyses the same code, says nothing.
+  add_compile_options(-Wno-maybe-uninitialized)
 endif()

@@ -1,6 +1,7 @@
 #include "TesselEditorHost.h"
 
 #include "TesselSDK/script/TesselScriptPlayer.h"
+#include "TesselSDK/script/TesselScriptQueueWatch.h"
 
 #include "TesselSDK/remote/QZAssetManager.h"
 #include "TesselSDK/remote/QZRemoteConfiguration.h"
@@ -196,7 +197,13 @@ EditorHost::Delivery EditorHost::delivery() const
 
 std::shared_ptr<UIImage> EditorHost::waitForResult(const std::function<void()>& turn)
 {
-    while (delivery() == Delivery::Working) turn();
+    QueueWatch watches[] = {{kGPUQueueName, QZDispatchPriorityQueue::processingQueue(), queueStallLimit()},
+                            {kCPUQueueName, QZDispatchPriorityQueue::cpuHiresProcessingQueue(), queueStallLimit()}};
+    while (delivery() == Delivery::Working) {
+        turn();
+        for (QueueWatch& watch : watches)
+            if (watch.stuck()) exitStuck(watch);
+    }
     return result_;
 }
 

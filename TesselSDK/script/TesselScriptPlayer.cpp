@@ -1,4 +1,5 @@
 #include "TesselScriptPlayer.h"
+#include "TesselScriptQueueWatch.h"
 
 #include "TesselSDK/remote/QZAssetManager.h"
 #include "TesselSDK/remote/QZTesselContentManager.h"
@@ -22,8 +23,9 @@ namespace {
 
 constexpr const char* kNetworkUnfinished = "network work did not finish";
 
-// Real seconds between looks at a draining queue. No limit bounds the drain: a queue that has not
-// reached the marker is still working (1000 stickers on a 12 MP photo take minutes on a software GPU).
+// Real seconds between looks at a draining queue. No limit bounds the drain while the queue
+// completes blocks (1000 stickers on a 12 MP photo take minutes on a software GPU); one that
+// completes none for queueStallLimit() is stuck.
 constexpr double kQueueLook = 1;
 // Rounds of draining: a block may queue more work on the other side.
 constexpr int kMaxSettleRounds = 100;
@@ -31,24 +33,26 @@ constexpr int kMaxSettleRounds = 100;
 constexpr double kNetworkTimeout = 90;
 
 // Returns once every block queued on the priority queue so far has run: a block on a new sub-queue
-// of the last type runs after all of them.
-void drainQueue(const std::shared_ptr<QZDispatchPriorityQueue>& queue)
+// of the last type runs after all of them. Ends the program when the queue is stuck.
+void drainQueue(const std::shared_ptr<QZDispatchPriorityQueue>& queue, const char* name)
 {
+    QueueWatch watch(name, queue, queueStallLimit());
     auto done = std::make_shared<std::atomic<bool>>(false);
     const int marker = queue->generateQueueForType(QZQueueTypeDestroy);
     // Told through the main queue, which wakes the run loop at once rather than at its next poll: a
     // wait settles after each of its frames, and polls would make a virtual second cost a real one.
     queue->addBlock([done] { dispatch_async(dispatch_get_main_queue(), [done] { done->store(true); }); }, marker);
     queue->destroyQueueWithIdentifierAfterPendingBlocksComplete(marker);
-    while (!DispatchRunLoop::runUntil([&] { return done->load(); }, kQueueLook)) {}
+    while (!DispatchRunLoop::runUntil([&] { return done->load(); }, kQueueLook))
+        if (watch.stuck()) exitStuck(watch);
 }
 
 // Drains the GPU, CPU and main queues until nothing is left (or the rounds run out).
 void drainQueues()
 {
     for (int round = 0; round < kMaxSettleRounds; ++round) {
-        drainQueue(QZDispatchPriorityQueue::processingQueue());
-        drainQueue(QZDispatchPriorityQueue::cpuHiresProcessingQueue());
+        drainQueue(QZDispatchPriorityQueue::processingQueue(), kGPUQueueName);
+        drainQueue(QZDispatchPriorityQueue::cpuHiresProcessingQueue(), kCPUQueueName);
         if (DispatchRunLoop::drain() == 0) return;
     }
 }
