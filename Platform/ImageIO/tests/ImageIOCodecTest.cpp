@@ -50,12 +50,13 @@ Image noise(std::size_t width, std::size_t height, std::uint32_t seed, bool opaq
 
 // A JPEG of `components` (3: R,G,B; 1: grey) bytes per pixel, with the encoder's usual chroma.
 std::vector<std::uint8_t> encodeJPEG(const std::vector<std::uint8_t>& samples, std::size_t width, std::size_t height,
-                                     int components, bool progressive = false)
+                                     int components, bool progressive = false, bool arithmetic = false)
 {
     imageio_test::JPEGOptions options;
     options.colour = components == 1 ? imageio_test::JPEGColour::Grey : imageio_test::JPEGColour::RGB;
     options.fullChroma = false;
     options.progressive = progressive;
+    options.arithmetic = arithmetic;
     return imageio_test::encodeJPEG(samples, width, height, options);
 }
 
@@ -142,8 +143,21 @@ TEST(ImageIOCodec, DamagedOrForeignBytesFailWithAReason)
 
     std::vector<std::uint8_t> badHeaderCRC = png;
     badHeaderCRC[20] ^= 0x01;  // a byte of IHDR's width
-    std::vector<std::uint8_t> cutAndEnded(jpeg.begin(), jpeg.begin() + std::ptrdiff_t(jpeg.size() * 2 / 3));
-    cutAndEnded.insert(cutAndEnded.end(), {0xFF, 0xD9});  // the end-of-image marker
+    // Cut in its pixels and closed by the end-of-image marker.
+    auto cutAndEnded = [](const std::vector<std::uint8_t>& whole) {
+        std::vector<std::uint8_t> cut(whole.begin(), whole.begin() + std::ptrdiff_t(whole.size() * 2 / 3));
+        cut.insert(cut.end(), {0xFF, 0xD9});
+        return cut;
+    };
+    // Arithmetic coding meets no marker that tells a cut: its decoder takes the missing data for
+    // zeros without a warning.
+    const std::vector<std::uint8_t> arithmetic = encodeJPEG(rgb, 64, 64, 3, false, true);
+    const std::vector<std::uint8_t> arithmeticProgressive = encodeJPEG(rgb, 64, 64, 3, true, true);
+    for (const std::vector<std::uint8_t>* whole : {&arithmetic, &arithmeticProgressive}) {
+        Image decoded;
+        std::string error;
+        EXPECT_TRUE(ImageIODecode(whole->data(), whole->size(), into(&decoded), &error)) << error;
+    }
     struct Case {
         const char* name;
         std::vector<std::uint8_t> bytes;
@@ -157,7 +171,9 @@ TEST(ImageIOCodec, DamagedOrForeignBytesFailWithAReason)
         {"JPEG cut in its header", std::vector<std::uint8_t>(jpeg.begin(), jpeg.begin() + 100)},
         {"JPEG cut in its pixels",
          std::vector<std::uint8_t>(jpeg.begin(), jpeg.begin() + std::ptrdiff_t(jpeg.size() * 2 / 3))},
-        {"JPEG cut in its pixels and ended", cutAndEnded},
+        {"JPEG cut in its pixels and ended", cutAndEnded(jpeg)},
+        {"arithmetic-coded JPEG cut in its pixels and ended", cutAndEnded(arithmetic)},
+        {"progressive arithmetic-coded JPEG cut in its pixels and ended", cutAndEnded(arithmeticProgressive)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
