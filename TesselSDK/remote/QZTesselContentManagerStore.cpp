@@ -91,9 +91,9 @@ bool moveDamagedStoreAside(const std::string& storePath, const std::shared_ptr<N
     const std::filesystem::path store(storePath);
     std::string aside;
     for (int attempt = 0;; ++attempt) {
-        aside = (store.parent_path() / (store.stem().string() + ".damaged-" + stamp +
-                                        (attempt ? "-" + std::to_string(attempt) : std::string()) +
-                                        store.extension().string()))
+        aside = (store.parent_path() /
+                 (store.stem().string() + ".damaged-" + stamp +
+                  (attempt ? std::string("-") + std::to_string(attempt) : std::string()) + store.extension().string()))
                     .string();
         if (!std::filesystem::exists(aside)) break;
     }
