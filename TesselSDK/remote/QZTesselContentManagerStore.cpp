@@ -7,6 +7,7 @@
 #include <ctime>
 #include <filesystem>
 
+#include "CoreData/CoreDataErrors.h"
 #include "CoreData/NSPersistentStore.h"
 #include "Foundation/NSBundle.h"
 #include "Foundation/NSFileManager.h"
@@ -72,10 +73,20 @@ void copyPrebuiltStoreIfNecessary(const std::string& storePath)
         defaults->synchronize();
         return;
     }
+    // A copy cut short (a full disk) is no store: the next start copies again.
+    if (prebuilt) fileManager->removeItemAtPath(storePath);
     NSLog("%s %@", kCoordinatorMethod,
           NSStringWithFormat("Error copying precompiled database into place with error: %@",
                              error ? error->localizedDescription() : std::string()));
     forgetCommittedVersions();
+}
+
+// Only a file SQLite finds damaged, or one of another model, is moved aside; a full disk, an I/O
+// error or a busy file leaves a whole store that the next start with room opens again.
+bool isDamagedStore(const std::shared_ptr<NSError>& error)
+{
+    return error && (error->code() == NSFileReadCorruptFileError ||
+                     error->code() == NSPersistentStoreIncompatibleVersionHashError);
 }
 
 // A store that does not open is kept for whoever wants to look at it, beside the new one:
@@ -91,9 +102,9 @@ bool moveDamagedStoreAside(const std::string& storePath, const std::shared_ptr<N
     const std::filesystem::path store(storePath);
     std::string aside;
     for (int attempt = 0;; ++attempt) {
-        aside = (store.parent_path() / (store.stem().string() + ".damaged-" + stamp +
-                                        (attempt ? "-" + std::to_string(attempt) : std::string()) +
-                                        store.extension().string()))
+        aside = (store.parent_path() /
+                 (store.stem().string() + ".damaged-" + stamp +
+                  (attempt ? "-" + std::to_string(attempt) : std::string()) + store.extension().string()))
                     .string();
         if (!std::filesystem::exists(aside)) break;
     }
@@ -156,7 +167,13 @@ std::shared_ptr<NSPersistentStoreCoordinator> QZTesselContentManager::contentPac
             copyPrebuiltStoreIfNecessary(path);
             bool added =
                 coordinator->addPersistentStoreWithType(NSSQLiteStoreType, path, storeOptions(), &error) != nullptr;
-            if (!added) {
+            if (!added && !isDamagedStore(error)) {
+                failure_ = error ? error->localizedDescription() : std::string("the store does not open");
+                NSLog("%s %@", kCoordinatorMethod,
+                      NSStringWithFormat("The content store %@ cannot be used now (%@); it is left as it is and "
+                                         "the shipped packs are read into memory",
+                                         path, failure_));
+            } else if (!added) {
                 if (!moveDamagedStoreAside(path, error)) {
                     std::shared_ptr<NSError> ignored;
                     coordinator->destroyPersistentStoreAtURL(path, &ignored);
@@ -176,13 +193,23 @@ std::shared_ptr<NSPersistentStoreCoordinator> QZTesselContentManager::contentPac
         }
         if (storeFilePath_.empty()) {
             reportUnresolved(kCoordinatorMethod, error);
-            // Degraded: no packs, nothing written, but every caller gets working contexts.
+            if (failure_.empty())
+                failure_ = error ? error->localizedDescription() : std::string("the store does not open");
+            // Degraded: only the shipped packs, nothing written, but every caller gets working contexts.
             std::shared_ptr<NSError> ignored;
             coordinator->addPersistentStoreWithType(NSInMemoryStoreType, "", Value::dictionary(), &ignored);
+            if (std::optional<std::string> prebuilt = prebuiltStorePath())
+                QZAddShippedPacksMissingFromStore(coordinator, *prebuilt);
         }
         mainCoordinator_ = coordinator;
     });
     return mainCoordinator_;
+}
+
+std::string QZTesselContentManager::storeFailure()
+{
+    contentPackPersistentStoreCoordinator();
+    return failure_;
 }
 
 std::shared_ptr<NSPersistentStoreCoordinator> QZTesselContentManager::contentPackUpdatePersistentStoreCoordinator()

@@ -10,6 +10,7 @@
 #include "CoreData/NSPersistentStore.h"
 #include "CoreData/NSPersistentStoreCoordinator.h"
 #include "QZContentManagerFixture.h"
+#include "testing/SmallFileSystem.h"
 #include "TesselSDK/remote/QZContentPackClass.h"
 #include "TesselSDK/remote/QZContentPacksDataModel.h"
 
@@ -262,11 +263,46 @@ TEST_F(QZContentStoreSetUpTest, AStoreLackingAShippedPackGetsItOnceAtTheNextStar
     manager()->contentPackManagedObjectContext();
     EXPECT_FALSE(manager()->packWithIdentifier("withdrawn")) << "not added back";
     for (const char* identifier : {"old", "doodles"})
-        EXPECT_EQ(sqlite(storePath(), std::string("SELECT COUNT(*) FROM E_Pack WHERE A_identifier = '") + identifier +
-                                          "'"),
-                  "1")
+        EXPECT_EQ(
+            sqlite(storePath(), std::string("SELECT COUNT(*) FROM E_Pack WHERE A_identifier = '") + identifier + "'"),
+            "1")
             << identifier << " once";
     EXPECT_EQ(sqlite(storePath(), "SELECT COUNT(*) FROM E_PackItem"), "3");
+}
+
+TEST_F(QZContentStoreSetUpTest, AFullDiskLeavesTheStoreWholeAndTheNextStartWithRoomFindsEveryPack)
+{
+    SmallFileSystem disk(std::filesystem::path(sandbox->sandboxRoot()) / "Library" / "Application Support", 1 << 20);
+    if (!disk.mounted()) GTEST_SKIP() << "no tmpfs can be mounted here: " << disk.reason();
+    writePrebuiltStore(prebuiltPath(), "seeded");
+    ASSERT_TRUE(
+        manager()->insertPackForTesting(Value::dictionary({{"identifier", "downloaded"}, {"packType", "effect"}})));
+    defaults()->setObject(Value("7.0.0"), kQZContentManagerCurrentContentManifestVerion);
+    defaults()->synchronize();
+    restart();
+    // Closed, the store keeps no companions; opening it again must make its -shm on a full disk.
+    std::filesystem::remove(storePath() + "-shm");
+    std::filesystem::remove(storePath() + "-wal");
+    const std::filesystem::path filler = disk.fill();
+    const std::string stored = readFile(storePath());
+
+    {
+        NSLogCapture log;
+        EXPECT_FALSE(manager()->storeFailure().empty());
+        EXPECT_TRUE(manager()->packWithIdentifier("seeded")) << "the shipped packs, in memory";
+        EXPECT_FALSE(manager()->packWithIdentifier("downloaded"));
+        EXPECT_TRUE(log.contains("cannot be used now")) << "the reason is logged";
+        EXPECT_TRUE(damagedStoresKept().empty());
+        EXPECT_EQ(readFile(storePath()), stored) << "the store is left as it is";
+        EXPECT_EQ(defaults()->objectForKey(kQZContentManagerCurrentContentManifestVerion), Value("7.0.0"));
+    }
+
+    std::filesystem::remove(filler);
+    restart();
+    EXPECT_TRUE(manager()->storeFailure().empty());
+    EXPECT_TRUE(manager()->packWithIdentifier("downloaded")) << "found again once there is room";
+    EXPECT_TRUE(manager()->packWithIdentifier("seeded"));
+    restart();
 }
 
 }  // namespace
