@@ -93,7 +93,8 @@ TEST_F(TesselEditorContentOptions, ANewRootStartsFromTheShippedPacksAndARootLack
     EXPECT_EQ(storedPacks(root),
               (std::vector<std::string>{"classic_effects|effect", "classic_frames|frame", "doodle_stickers|sticker"}));
     // Nothing was asked of a content service: none was named.
-    EXPECT_FALSE(fs::exists(supportFolder(root) / "TesselContentPacks" / "classic_frames_thumbnail.zip"));
+    EXPECT_FALSE(
+        fs::exists(supportFolder(root) / "TesselContentPacks" / "packs" / "classic_frames" / "thumbnails.zip"));
 
     // The store is the root's from now on, but a pack the editor ships that it lacks comes back at
     // the next start, once.
@@ -123,7 +124,8 @@ TEST_F(TesselEditorContentOptions, WithAServerTheUpdateAndItsDownloadsFinishBefo
     EXPECT_EQ(
         storedPacks(root, "SELECT A_identifier, A_index FROM E_Pack ORDER BY A_index, A_identifier"),
         (std::vector<std::string>{"harbour|0", "classic_effects|1000", "classic_frames|1000", "doodle_stickers|1000"}));
-    EXPECT_TRUE(fs::is_regular_file(supportFolder(root) / "TesselContentPacks" / "harbour_thumbnail.zip"));
+    EXPECT_TRUE(
+        fs::is_regular_file(supportFolder(root) / "TesselContentPacks" / "packs" / "harbour" / "thumbnails.zip"));
     EXPECT_EQ(server.requestCount("/ios/cds/api/tessel-example/version.json"), 1);
 }
 
