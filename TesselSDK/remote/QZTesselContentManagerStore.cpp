@@ -17,6 +17,7 @@
 #include "TesselSDKFoundation/QZSDKResources.h"
 #include "TesselSDKFoundation/QZAnalytics.h"
 #include "TesselSDK/remote/QZContentPacksDataModel.h"
+#include "TesselSDK/remote/QZContentStoreMerge.h"
 #include "TesselSDK/remote/QZContentStoreShippedPacks.h"
 #include "TesselSDK/remote/QZInterprocessLock.h"
 #include "TesselSDK/remote/QZTesselContentManager.h"
@@ -57,7 +58,9 @@ std::optional<std::string> prebuiltStorePath()
     return bundle ? bundle->pathForResource(kQZContentStorePrebuiltName, "sqlite") : std::nullopt;
 }
 
-void copyPrebuiltStoreIfNecessary(const std::string& storePath)
+// `othersToMerge`: the root holds stores of other programs, whose packs the committed versions
+// describe; they are merged in, so the versions stay.
+void copyPrebuiltStoreIfNecessary(const std::string& storePath, bool othersToMerge)
 {
     auto fileManager = NSFileManager::defaultManager();
     if (fileManager->fileExistsAtPath(storePath)) return;
@@ -67,6 +70,7 @@ void copyPrebuiltStoreIfNecessary(const std::string& storePath)
         error = NSError::errorWithDescription(NSCocoaErrorDomain, kFileReadNoSuchFileError,
                                               "The prebuilt content store is not in the resource bundle.");
     else if (fileManager->copyItemAtPath(*prebuilt, storePath, &error)) {
+        if (othersToMerge) return;
         auto defaults = NSUserDefaults::standardUserDefaults();
         defaults->setObject(Value("1.0.0"), kQZContentManagerCurrentContentManifestVerion);
         defaults->setObject(Value(0), kMessagingManifestVersionKey);
@@ -78,7 +82,7 @@ void copyPrebuiltStoreIfNecessary(const std::string& storePath)
     NSLog("%s %@", kCoordinatorMethod,
           NSStringWithFormat("Error copying precompiled database into place with error: %@",
                              error ? error->localizedDescription() : std::string()));
-    forgetCommittedVersions();
+    if (!othersToMerge) forgetCommittedVersions();
 }
 
 // Only a file SQLite finds damaged, or one of another model, is moved aside; a full disk, an I/O
@@ -164,7 +168,9 @@ std::shared_ptr<NSPersistentStoreCoordinator> QZTesselContentManager::contentPac
             QZInterprocessLock setUp(path + ".setup-lock");
             std::string reason;
             if (!setUp.lock(&reason)) NSLog("%s %@", kCoordinatorMethod, "The store's set-up runs unlocked: " + reason);
-            copyPrebuiltStoreIfNecessary(path);
+            const std::vector<std::string> others =
+                QZOtherProgramsContentStores(std::filesystem::path(path).parent_path().string());
+            copyPrebuiltStoreIfNecessary(path, !others.empty());
             bool added =
                 coordinator->addPersistentStoreWithType(NSSQLiteStoreType, path, storeOptions(), &error) != nullptr;
             if (!added && !isDamagedStore(error)) {
@@ -178,7 +184,7 @@ std::shared_ptr<NSPersistentStoreCoordinator> QZTesselContentManager::contentPac
                     std::shared_ptr<NSError> ignored;
                     coordinator->destroyPersistentStoreAtURL(path, &ignored);
                 }
-                copyPrebuiltStoreIfNecessary(path);
+                copyPrebuiltStoreIfNecessary(path, !others.empty());
                 error.reset();
                 added =
                     coordinator->addPersistentStoreWithType(NSSQLiteStoreType, path, storeOptions(), &error) != nullptr;
@@ -186,6 +192,11 @@ std::shared_ptr<NSPersistentStoreCoordinator> QZTesselContentManager::contentPac
             if (added) {
                 QZFileSystemUtils::addSkipBackupAttributeToItemAtURL(path);
                 storeFilePath_ = path;
+                const std::string content =
+                    (std::filesystem::path(path).parent_path() / kQZContentDirectoryName).string();
+                if (!others.empty() && QZFileSystemUtils::findOrCreateDirectoryAtURL(content))
+                    for (const std::string& other : others)
+                        QZMergeOtherProgramsContentStore(coordinator, other, content);
                 // A store made before a pack shipped, or a pack lost some other way, gets it back.
                 if (std::optional<std::string> prebuilt = prebuiltStorePath())
                     QZAddShippedPacksMissingFromStore(coordinator, *prebuilt);
