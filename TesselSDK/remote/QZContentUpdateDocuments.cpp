@@ -81,6 +81,13 @@ std::optional<QZManifest> QZReadManifest(const Value::Data& body, std::string* r
 
     std::set<std::string> listed;
     for (std::size_t i = 0; i < entries->size(); ++i) {
+        if (manifest.packs.size() == kQZManifestPackLimit) {
+            manifest.ignoredEntries = entries->size() - i;
+            NSLog("%s %@", kManifestReader,
+                  NSStringWithFormat("The manifest lists %zu entries past the first %zu packs; they are ignored",
+                                     manifest.ignoredEntries, kQZManifestPackLimit));
+            break;
+        }
         const Value& entry = (*entries)[i];
         QZManifestEntry read;
         read.index = static_cast<int>(i);

@@ -13,6 +13,7 @@
 #include "TesselSDKFoundation/QZFileSystemUtils.h"
 #include "TesselSDK/remote/QZContentPackItem.h"
 #include "TesselSDK/remote/QZContentPackResourceProvider.h"
+#include "TesselSDK/remote/QZContentUpdateDocuments.h"
 #include "TesselSDK/remote/QZFrameContentPackItem.h"
 
 namespace {
@@ -315,6 +316,32 @@ TEST_F(QZContentUpdateTest, AFrameItemThatCannotBeDrawnRefusesItsPackNamingTheIt
         EXPECT_TRUE(committedVersion().empty());
         forgetLastUpdate();
     }
+}
+
+TEST_F(QZContentUpdateTest, AManifestOfTwentyThousandPacksGivesTheFirstTwoThousandAndSaysHowManyItIgnored)
+{
+    constexpr int kListed = 20000;
+    std::string entries;
+    for (int i = 0; i < kListed; ++i) {
+        const std::string identifier = "p" + std::to_string(i);
+        entries += std::string(i ? ",\n" : "") + R"({"identifier": ")" + identifier +
+                   R"(", "packVersion": "1.0", "manifestURL": "@BASE@/content/packs/)" + identifier + R"(.json"})";
+        writeTreeFile("content/packs/" + identifier + ".json",
+                      R"({"identifier": ")" + identifier + R"(", "packType": "effect", "displayName": ")" + identifier +
+                          R"(", "displayDescription": "One effect", "codeName": ")" + identifier +
+                          R"(", "assetVersion": "1", "requiresDownload": false, "packVersion": "1.0", "items": [)" +
+                          R"({"identifier": ")" + identifier + R"(_e", "displayName": "E", "processors": []}]})");
+    }
+    writeTreeFile("content/manifest.json", R"({"sdkVersion": "3.3", "manifestVersion": "1.1", "deletedPacks": [], )" +
+                                               std::string(R"("packs": [)") + entries + "]}");
+    NSLogCapture log;
+    const QZContentUpdateResult result = runUpdate();
+    ASSERT_EQ(result.outcome, QZContentUpdateOutcome::Committed) << result.reason;
+    EXPECT_EQ(packs().size(), kQZManifestPackLimit);
+    EXPECT_TRUE(packs().count("p" + std::to_string(kQZManifestPackLimit - 1)));
+    EXPECT_FALSE(packs().count("p" + std::to_string(kQZManifestPackLimit)));
+    EXPECT_TRUE(log.contains("The manifest lists 18000 entries past the first 2000 packs; they are ignored"));
+    EXPECT_EQ(server.requestCount("/content/packs/p" + std::to_string(kQZManifestPackLimit) + ".json"), 0);
 }
 
 TEST_F(QZContentUpdateTest, AStalledVersionRequestAbortsAtItsTimeOutAndTheNextCallRetries)
