@@ -344,6 +344,32 @@ TEST_F(QZContentUpdateTest, AManifestOfTwentyThousandPacksGivesTheFirstTwoThousa
     EXPECT_EQ(server.requestCount("/content/packs/p" + std::to_string(kQZManifestPackLimit) + ".json"), 0);
 }
 
+TEST_F(QZContentUpdateTest, APackDocumentOfTheWrongTypesFailsNamingThePackAndTheField)
+{
+    const std::string document = readTreeFile("content/packs/fx1.json");
+    const struct {
+        const char* from;
+        const char* to;
+        const char* named;
+    } cases[] = {
+        {R"("requiresDownload": true)", R"("requiresDownload": "false")", "requiresDownload"},
+        {R"("displayName": "Warm Tones")", R"("displayName": ["Warm", "Tones"])", "displayName"},
+    };
+    NSLogCapture quiet;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.to);
+        std::string wrong = document;
+        ASSERT_NE(wrong.find(c.from), std::string::npos);
+        wrong.replace(wrong.find(c.from), std::string(c.from).size(), c.to);
+        writeTreeFile("content/packs/fx1.json", wrong);
+        const QZContentUpdateResult result = runUpdate();
+        EXPECT_EQ(result.outcome, QZContentUpdateOutcome::Failed);
+        EXPECT_NE(result.reason.find("fx1: "), std::string::npos) << result.reason;
+        EXPECT_NE(result.reason.find(c.named), std::string::npos) << result.reason;
+        forgetLastUpdate();
+    }
+}
+
 TEST_F(QZContentUpdateTest, AStalledVersionRequestAbortsAtItsTimeOutAndTheNextCallRetries)
 {
     PlatformSettings::setNetworkTimeoutScale(0.02);  // 15 s becomes 0.3 s
