@@ -108,7 +108,7 @@ bool moveDamagedStoreAside(const std::string& storePath, const std::shared_ptr<N
     for (int attempt = 0;; ++attempt) {
         aside = (store.parent_path() /
                  (store.stem().string() + ".damaged-" + stamp +
-                  (attempt ? "-" + std::to_string(attempt) : std::string()) + store.extension().string()))
+                  (attempt ? std::string("-") + std::to_string(attempt) : std::string()) + store.extension().string()))
                     .string();
         if (!std::filesystem::exists(aside)) break;
     }

@@ -125,7 +125,7 @@ CommandRun exportCommand(const std::vector<std::string>& arguments, const QZTemp
 std::vector<std::string> shippedList(const char* name)
 {
     std::vector<std::string> strings;
-    Value list = Value::fromPropertyListFile(std::string(TESSEL_CUSTOMIZER_SOURCE_DIR "/Resources/") + name);
+    Value list = Value::fromPropertyListFile(std::string(TESSEL_CUSTOMIZER_SOURCE_DIR) + "/Resources/" + name);
     EXPECT_TRUE(list.isArray()) << name;
     if (const Value::Array* array = list.asArray())
         for (const Value& item : *array) strings.push_back(item.stringValue());

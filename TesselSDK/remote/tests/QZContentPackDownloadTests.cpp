@@ -12,7 +12,6 @@
 #include "Network/SCNetworkReachability.h"
 #include "TesselSDK/remote/QZAssetManager.h"
 #include "TesselSDK/remote/tests/QZContentPackDownloadSupport.h"
-#include "testing/FaultInjection.h"
 
 namespace {
 
@@ -73,6 +72,28 @@ TEST_F(QZContentPackDownloadTest, AHighResolutionDownloadReportsItsStatesAndProg
     auto image = provider->imageNamed("a.png");
     ASSERT_TRUE(image);
     EXPECT_EQ(image->size().width, 4);
+}
+
+// The provider resets on the main thread and posts what it reports behind it: settle() still
+// delivers those reports once the reset is seen.
+TEST_F(QZContentPackDownloadTest, SettlingAfterTheResetDeliversTheReportsPostedBehindIt)
+{
+    for (bool fails : {false, true}) {
+        SCOPED_TRACE(fails ? "failed download" : "installed download");
+        const std::string identifier = fails ? "broken" : "fine";
+        server.setRoute("/" + identifier + ".zip", fails ? binary("no zip") : binary(validArchive()));
+        auto provider = pack(identifier)->highResolutionResourceProvider();
+        events.clear();
+        provider->downloadResources();
+        ASSERT_TRUE(DispatchRunLoop::runUntil([&] { return !provider->isDownloading(); }, 20));
+        ASSERT_TRUE(events.empty() || events.back().progress != -1.0f) << "the reset's reports are still queued";
+        settle();
+        ASSERT_GE(events.size(), 2u);
+        EXPECT_EQ(events[events.size() - 2].name, "state");
+        EXPECT_EQ(events[events.size() - 2].state, fails ? 1 : 3);
+        EXPECT_EQ(events.back().name, "downloadProgress");
+        EXPECT_EQ(events.back().progress, -1.0f);
+    }
 }
 
 TEST_F(QZContentPackDownloadTest, WithoutAContentLengthNoProgressRisesAboveMinusOne)

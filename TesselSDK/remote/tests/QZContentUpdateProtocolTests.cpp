@@ -323,7 +323,8 @@ TEST_F(QZContentUpdateTest, AManifestOfTwentyThousandPacksGivesTheFirstTwoThousa
     constexpr int kListed = 20000;
     std::string entries;
     for (int i = 0; i < kListed; ++i) {
-        const std::string identifier = "p" + std::to_string(i);
+        std::string identifier = "p";  // appended: GCC 12 takes "p" + ... for an overlapping copy
+        identifier += std::to_string(i);
         entries += std::string(i ? ",\n" : "") + R"({"identifier": ")" + identifier +
                    R"(", "packVersion": "1.0", "manifestURL": "@BASE@/content/packs/)" + identifier + R"(.json"})";
         writeTreeFile("content/packs/" + identifier + ".json",
@@ -383,25 +384,26 @@ TEST_F(QZContentUpdateTest, AStalledVersionRequestAbortsAtItsTimeOutAndTheNextCa
     EXPECT_EQ(runUpdate().outcome, QZContentUpdateOutcome::Committed);
 }
 
-TEST_F(QZContentUpdateTest, AServerSendingOneByteASecondIsCutOffAtTheDocumentsTotalLimit)
+TEST_F(QZContentUpdateTest, AServerSendingOneByteATenthOfASecondIsCutOffAtTheDocumentsTotalLimit)
 {
-    // Each scale keeps the idle limit above a second, so only the whole load's limit can end it.
+    // Each scale keeps the idle limit over 0.8 s above the tenth of a second between bytes (what a
+    // busy machine may add to a gap), so only the whole load's limit can end it.
     struct Case {
         const char* path;
         double scale;
         const char* reason;  // in the outcome's reason or the fetch's error
     };
     const Case cases[] = {
-        {kVersionPath, 0.125, "took longer than the 7.5 seconds allowed"},            // 15 s idle, 60 s in all
-        {"/content/packs/st1.json", 0.03, "took longer than the 9 seconds allowed"},  // 60 s idle, 300 s
+        {kVersionPath, 0.0625, "took longer than the 3.75 seconds allowed"},             // 15 s idle, 60 s in all
+        {"/content/packs/st1.json", 0.015, "took longer than the 4.5 seconds allowed"},  // 60 s idle, 300 s
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
         PlatformSettings::setNetworkTimeoutScale(c.scale);
         std::string body = readTreeFile(c.path + 1);
-        body.append(200, ' ');  // some minutes at a byte a second
+        body.append(200, ' ');  // far longer than the limit at a byte a tenth of a second
         auto trickle = Response::text(body);
-        trickle.trickleSeconds = 1;
+        trickle.trickleSeconds = 0.1;
         server.setRoute(c.path, trickle);
         forgetLastUpdate();
         const QZContentUpdateResult result = runUpdate();
