@@ -112,15 +112,21 @@ TEST(QZContentUpdateDocumentsTest, AManifestGivesAtMostItsLimitOfPacks)
 {
     // Refused and repeated entries take no place; the count of those left out is kept.
     std::string entries = R"({"identifier": "../x", "manifestURL": "u"}, {"identifier": "p0", "manifestURL": "u"})";
-    for (std::size_t i = 0; i < kQZManifestPackLimit + 10; ++i)
-        entries += R"(, {"identifier": "p)" + std::to_string(i) + R"(", "manifestURL": "u"})";
+    for (std::size_t i = 0; i < kQZManifestPackLimit + 10; ++i) {
+        entries += R"(, {"identifier": "p)";
+        entries += std::to_string(i);
+        entries += R"(", "manifestURL": "u"})";
+    }
     const std::string text = R"({"sdkVersion": "1", "manifestVersion": "1", "packs": [)" + entries + "]}";
     std::string reason;
     NSLogCapture log;
     auto manifest = QZReadManifest(Value::Data(text.begin(), text.end()), &reason);
     ASSERT_TRUE(manifest) << reason;
     ASSERT_EQ(manifest->packs.size(), kQZManifestPackLimit);
-    EXPECT_EQ(manifest->packs.back().identifier, "p" + std::to_string(kQZManifestPackLimit - 1));
+    // Appended: GCC 12 takes "p" + ... for an overlapping copy (-Wrestrict).
+    std::string last = "p";
+    last += std::to_string(kQZManifestPackLimit - 1);
+    EXPECT_EQ(manifest->packs.back().identifier, last);
     EXPECT_EQ(manifest->ignoredEntries, 10u);
     EXPECT_EQ(manifest->refusedEntries.size(), 1u);
     EXPECT_TRUE(log.contains("lists 10 entries past the first 2000 packs"));
