@@ -32,26 +32,27 @@ CGContextRef createContextOverSameBytes(CGContextRef context, CGFloat width, CGF
     return QZCGContextCreateWithData(first, CGSizeMake(width, height));
 }
 
-// When the image's pixels at (x, y) cover a fresh context exactly, one to one and all opaque,
-// drawing them is copying them: done so, without the drawing's own full-size copy of the image.
-// False, with nothing touched, otherwise (translucent pixels are composited over what the buffer
-// holds, so they take the drawing path).
-bool copyOpaquePixels(CGContextRef context, CGImageRef image, std::size_t x, std::size_t y)
+// When the image's pixels at (x, y) cover the context exactly, one to one, drawing them is copying
+// them: done so, without the drawing's own full-size copy of the image. False, with nothing
+// touched, otherwise.
+bool copyPixels(CGContextRef context, CGImageRef image, std::size_t x, std::size_t y)
 {
     const std::size_t width = CGBitmapContextGetWidth(context), height = CGBitmapContextGetHeight(context);
     if (x + width > CGImageGetWidth(image) || y + height > CGImageGetHeight(image)) return false;
     const std::size_t stride = CGImageGetBytesPerRow(image), rowBytes = width * 4;
     const std::uint8_t* first = CGImageGetBytes(image) + y * stride + x * 4;
-    for (std::size_t row = 0; row < height; ++row) {
-        const std::uint8_t* pixels = first + row * stride;
-        std::uint8_t all = 255;
-        for (std::size_t i = 3; i < rowBytes; i += 4) all &= pixels[i];
-        if (all != 255) return false;
-    }
     auto* to = static_cast<std::uint8_t*>(CGBitmapContextGetData(context));
     const std::size_t toStride = CGBitmapContextGetBytesPerRow(context);
     for (std::size_t row = 0; row < height; ++row) std::memcpy(to + row * toStride, first + row * stride, rowBytes);
     return true;
+}
+
+// A step's picture replaces the one the buffer holds: drawn with copy semantics, a translucent
+// pixel is not composited over the previous picture. (A pixel the drawing covers only in part, at a
+// straightened corner, is mixed with what was there, so an opaque picture stays opaque.)
+void drawWithCopySemantics(CGContextRef context)
+{
+    CGContextSetBlendMode(context, kCGBlendModeCopy);
 }
 
 }  // namespace
@@ -62,7 +63,7 @@ void QZBitmapServerDrawImage_UIKit(UIImageOrientation orientation, CGImageRef im
     if ((stop && stop->load()) || !context) return;
     if (image && orientation == UIImageOrientationUp && imageScale == 1 &&
         CGImageGetWidth(image) == CGBitmapContextGetWidth(context) &&
-        CGImageGetHeight(image) == CGBitmapContextGetHeight(context) && copyOpaquePixels(context, image, 0, 0))
+        CGImageGetHeight(image) == CGBitmapContextGetHeight(context) && copyPixels(context, image, 0, 0))
         return;
     std::shared_ptr<UIImage> picture = UIImage::imageWithCGImage(image, imageScale, orientation);
     UIGraphicsPushContext(context);
@@ -73,7 +74,9 @@ void QZBitmapServerDrawImage_UIKit(UIImageOrientation orientation, CGImageRef im
     // A side thinner than a pixel at this scale fills the one pixel the server keeps for it.
     if (picture) {
         const CGSize size = picture->size();
-        picture->drawInRect(CGRectMake(0, 0, std::max<CGFloat>(1, size.width), std::max<CGFloat>(1, size.height)));
+        // Copied as every step draws (drawWithCopySemantics).
+        picture->drawInRect(CGRectMake(0, 0, std::max<CGFloat>(1, size.width), std::max<CGFloat>(1, size.height)),
+                            kCGBlendModeCopy, 1);
     }
     CGContextRestoreGState(context);
     UIGraphicsPopContext();
@@ -144,6 +147,7 @@ CGSize QZBitmapServerDrawStraightened(CGContextRef context, CGSize size, CGImage
         const std::size_t top = rows * i / strips, bottom = rows * (i + 1) / strips;
         CGContextRef target = createContextOverSameBytes(context, tw, CGFloat(bottom - top), top);
         if (!target) return;
+        drawWithCopySemantics(target);
         CGContextTranslateCTM(target, 0, -(th - CGFloat(bottom)));
         CGContextTranslateCTM(target, tw / 2, th / 2);
         CGContextRotateCTM(target, -rotation);
@@ -185,24 +189,18 @@ CGSize QZBitmapServerDrawCropped(CGContextRef context, CGSize size, CGImageRef i
     CGContextRef target = createContextOverSameBytes(context, cw, ch);
     if (!target) return crop.size;
     if (image && orientation == UIImageOrientationUp && CGFloat(CGImageGetWidth(image)) == w &&
-        CGFloat(CGImageGetHeight(image)) == h && copyOpaquePixels(target, image, std::size_t(x), std::size_t(y))) {
+        CGFloat(CGImageGetHeight(image)) == h && copyPixels(target, image, std::size_t(x), std::size_t(y))) {
         CGContextRelease(target);
         return crop.size;
     }
-    QZBitmapServerApplyOrientationPlacement(target, orientation, cw, ch);
-    switch (orientation) {
-    case UIImageOrientationUp:
-    case UIImageOrientationUpMirrored:
-        CGContextTranslateCTM(target, 0, ch - h);
-        CGContextDrawImage(target, CGRectMake(-x, y, w, h), image);
-        break;
-    case UIImageOrientationDown:
-    case UIImageOrientationDownMirrored:
-        CGContextTranslateCTM(target, cw - w, 0);
-        CGContextDrawImage(target, CGRectMake(x, -y, w, h), image);
-        break;
-    default: CGContextDrawImage(target, CGRectMake(-y, -x, h, w), image); break;
-    }
+    drawWithCopySemantics(target);
+    // The whole picture placed as it shows, its crop's top-left corner at the target's.
+    CGContextTranslateCTM(target, -x, y + ch - h);
+    QZBitmapServerApplyOrientationPlacement(target, orientation, w, h);
+    if (QZImageOrientationIsTurned(orientation))
+        CGContextDrawImage(target, CGRectMake(0, 0, h, w), image);
+    else
+        CGContextDrawImage(target, CGRectMake(0, 0, w, h), image);
     CGContextRelease(target);
     return crop.size;
 }

@@ -1,7 +1,9 @@
 #pragma once
 // How a bitmap image server draws its input image into its buffer: upright through UIKit, or
 // placed for an orientation and then straightened or cropped. Plain functions on a bitmap context
-// laid over the server's buffer; they run on the server's queue.
+// laid over the server's buffer; they run on the server's queue. Each replaces the buffer's
+// picture: drawn with copy semantics, a translucent pixel is carried as it is, never composited over
+// what the buffer held.
 
 #include "CoreGraphics/CGContext.h"
 #include "CoreGraphics/CGImage.h"
@@ -32,7 +34,7 @@ CGSize QZBitmapServerDrawStraightened(CGContextRef context, CGSize size, CGImage
 // The integral pixel rectangle a relative crop keeps of W x H: the position limited to the image,
 // the side limited to W x H after the outward rounding. Null rect for a non-finite rectangle.
 CGRect QZBitmapServerCropRect(CGSize size, CGRect relativeRect);
-// The input image cropped to the relative rect (origin top left) drawn over the start of the
-// context's bytes. Returns the new size; the old one when the rectangle is not finite.
+// The input image cropped to the relative rect (origin top left, of the picture as it shows with
+// the orientation) drawn over the start of the context's bytes. Returns the new size; the old one when the rectangle is not finite.
 CGSize QZBitmapServerDrawCropped(CGContextRef context, CGSize size, CGImageRef image, CGRect relativeRect,
                                  UIImageOrientation orientation);

@@ -73,7 +73,9 @@ public:
     EditorHost& operator=(const EditorHost&) = delete;
 
     // Runs the main queue until every block queued on the GPU and CPU queues so far has run and the
-    // main queue has nothing left, however long that work takes; the clock does not move. It also
+    // main queue has nothing left, however long that work takes while blocks complete; the clock
+    // does not move. A queue that completes no block for queueStallLimit() (60 s) ends the program
+    // with status 1, naming it (TesselSDK/script/TesselScriptQueueWatch.h). It also
     // waits, in real time and at most 90 s, until no content or message update runs and no pack
     // download is under way: false when that work did not finish.
     static bool settle();
@@ -91,7 +93,8 @@ public:
     enum class Delivery { Working, Delivered, Failed };
     Delivery delivery() const;
     // After Finished: calls `turn` (one turn of the host's loop) for as long as the replay is
-    // working, however long it takes; answers the result, null when the replay failed.
+    // working, however long it takes while the GPU and CPU queues complete blocks (a stuck one
+    // ends the program as settle() says); answers the result, null when the replay failed.
     std::shared_ptr<UIImage> waitForResult(const std::function<void()>& turn);
     // From Done until the host closes: the shell's progress HUD over the photo, at the window's
     // centre, above the editor (null before Done).

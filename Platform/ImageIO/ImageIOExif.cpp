@@ -3,7 +3,7 @@
 namespace {
 
 constexpr std::uint16_t kOrientationTag = 0x0112;
-constexpr std::uint16_t kShortType = 3;
+constexpr std::uint16_t kShortType = 3, kLongType = 4;
 constexpr std::size_t kEntryBytes = 12;
 
 struct TIFFReader {
@@ -13,7 +13,8 @@ struct TIFFReader {
 
     std::uint16_t u16(std::size_t at) const
     {
-        return bigEndian ? std::uint16_t(bytes[at] << 8 | bytes[at + 1]) : std::uint16_t(bytes[at + 1] << 8 | bytes[at]);
+        return bigEndian ? std::uint16_t(bytes[at] << 8 | bytes[at + 1])
+                         : std::uint16_t(bytes[at + 1] << 8 | bytes[at]);
     }
     std::uint32_t u32(std::size_t at) const
     {
@@ -40,9 +41,11 @@ ImageIOOrientation ImageIOExifOrientation(const std::uint8_t* tiff, std::size_t 
     for (std::size_t i = 0; i < entries; ++i) {
         const std::size_t entry = directory + 2 + i * kEntryBytes;
         if (reader.u16(entry) != kOrientationTag) continue;
-        if (reader.u16(entry + 2) != kShortType || reader.u32(entry + 4) < 1) return ImageIOOrientation::Up;
-        // A single SHORT sits in the first two bytes of the value field.
-        const std::uint16_t value = reader.u16(entry + 8);
+        const std::uint16_t type = reader.u16(entry + 2);
+        if ((type != kShortType && type != kLongType) || reader.u32(entry + 4) < 1) return ImageIOOrientation::Up;
+        // A single SHORT sits in the first two bytes of the value field; some writers store a LONG,
+        // which fills it and viewers honour.
+        const std::uint32_t value = type == kShortType ? reader.u16(entry + 8) : reader.u32(entry + 8);
         if (value < 1 || value > 8) return ImageIOOrientation::Up;
         return static_cast<ImageIOOrientation>(value);
     }

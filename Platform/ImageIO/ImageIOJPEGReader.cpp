@@ -24,6 +24,7 @@ constexpr std::uint8_t kExifSignature[6] = {'E', 'x', 'i', 'f', 0, 0};
 struct JPEGDecoding {
     jpeg_decompress_struct info;
     jpeg_error_mgr manager;
+    jpeg_progress_mgr progress;
     std::jmp_buf jump;
     char message[JMSG_LENGTH_MAX];
 };
@@ -46,6 +47,20 @@ void jpegMessage(j_common_ptr info, int level)
 {
     const int code = info->err->msg_code;
     if (level < 0 && (code == JWRN_JPEG_EOF || code == JWRN_HIT_MARKER)) jpegFail(info);
+}
+
+// An arithmetic-coded scan that meets a marker warns of nothing: its coder drops trailing zero
+// bytes, which the decoder supplies, so a file cut short and closed by EOI would be finished with
+// a made-up picture. Its data reaching EOI before the scan's last row of blocks is taken as such a
+// cut (a whole file whose last rows are all one flat colour ends alike and is refused too).
+void jpegProgress(j_common_ptr common)
+{
+    const auto* info = reinterpret_cast<j_decompress_ptr>(common);
+    if (!info->arith_code || info->unread_marker != JPEG_EOI || info->input_iMCU_row >= info->total_iMCU_rows) return;
+    auto* decoding = static_cast<JPEGDecoding*>(info->client_data);
+    std::snprintf(decoding->message, sizeof decoding->message, "%s",
+                  "Corrupt JPEG data: the image data end before the picture does");
+    std::longjmp(decoding->jump, 1);
 }
 
 ImageIOOrientation exifOrientation(const jpeg_decompress_struct& info)
@@ -89,6 +104,8 @@ bool readJPEG(JPEGDecoding* decoding, const std::uint8_t* bytes, std::size_t len
         return false;
     }
     jpeg_create_decompress(&decoding->info);
+    decoding->progress.progress_monitor = jpegProgress;
+    decoding->info.progress = &decoding->progress;
     jpeg_mem_src(&decoding->info, bytes, static_cast<unsigned long>(length));
     jpeg_save_markers(&decoding->info, kExifMarker, 0xFFFF);
     jpeg_read_header(&decoding->info, TRUE);
@@ -107,8 +124,8 @@ bool readJPEG(JPEGDecoding* decoding, const std::uint8_t* bytes, std::size_t len
     jpeg_calc_output_dimensions(&decoding->info);
     const std::size_t width = decoding->info.output_width;
     const std::size_t height = decoding->info.output_height;
-    auto* pixels = static_cast<std::uint8_t*>(
-        ImageIOAskForPixels(allocate, width, height, exifOrientation(decoding->info)));
+    auto* pixels =
+        static_cast<std::uint8_t*>(ImageIOAskForPixels(allocate, width, height, exifOrientation(decoding->info)));
     if (!pixels) {
         std::snprintf(decoding->message, sizeof decoding->message, "%s", kImageIOTooLarge);
         jpeg_destroy_decompress(&decoding->info);

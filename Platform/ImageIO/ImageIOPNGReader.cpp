@@ -1,7 +1,9 @@
-// PNG through libpng. Its simplified interface reads every PNG but one kind: it takes 16-bit
+// PNG through libpng. Its simplified interface reads every PNG but 16-bit ones: it takes 16-bit
 // samples without colour information (no gAMA, no sRGB) for linear light and brightens them, where
-// every viewer shows such a file as sRGB. Those go through libpng's full interface, which reduces
-// the samples by value. The orientation comes from an eXIf chunk, found by walking the chunks.
+// every viewer shows such a file as sRGB, and it scrambles interlaced 16-bit files with colour
+// information. 16-bit files go through libpng's full interface, which reduces the samples by value
+// and converts them to the sRGB screen gamma, as the simplified one does, only where the file
+// gives its gamma. The orientation comes from an eXIf chunk, found by walking the chunks.
 #include "ImageIO/ImageIOExif.h"
 #include "ImageIO/ImageIOReaders.h"
 
@@ -108,7 +110,7 @@ void pngRead(png_structp png, png_bytep into, png_size_t count)
     decoding->offset += count;
 }
 
-bool readByValue(PNGDecoding* decoding, const ImageIOStoredAllocator& allocate, ImageIOOrientation orientation)
+bool readSixteenBit(PNGDecoding* decoding, const ImageIOStoredAllocator& allocate, const PNGChunks& chunks)
 {
     decoding->png = png_create_read_struct(PNG_LIBPNG_VER_STRING, decoding, pngFail, pngWarning);
     if (decoding->png) decoding->info = png_create_info_struct(decoding->png);
@@ -127,6 +129,7 @@ bool readByValue(PNGDecoding* decoding, const ImageIOStoredAllocator& allocate, 
     png_set_sig_bytes(decoding->png, 8);
     png_read_info(decoding->png, decoding->info);
     const int colourType = png_get_color_type(decoding->png, decoding->info);
+    if (chunks.colourInformation) png_set_alpha_mode(decoding->png, PNG_ALPHA_PNG, PNG_DEFAULT_sRGB);
     png_set_scale_16(decoding->png);
     png_set_expand(decoding->png);
     if (!(colourType & PNG_COLOR_MASK_COLOR)) png_set_gray_to_rgb(decoding->png);
@@ -137,7 +140,7 @@ bool readByValue(PNGDecoding* decoding, const ImageIOStoredAllocator& allocate, 
     const std::size_t width = png_get_image_width(decoding->png, decoding->info);
     const std::size_t height = png_get_image_height(decoding->png, decoding->info);
     if (png_get_rowbytes(decoding->png, decoding->info) != width * 4) png_error(decoding->png, "unexpected row layout");
-    auto* pixels = static_cast<std::uint8_t*>(ImageIOAskForPixels(allocate, width, height, orientation));
+    auto* pixels = static_cast<std::uint8_t*>(ImageIOAskForPixels(allocate, width, height, chunks.orientation));
     if (!pixels) {
         std::snprintf(decoding->message, sizeof decoding->message, "%s", kImageIOTooLarge);
         png_destroy_read_struct(&decoding->png, &decoding->info, nullptr);
@@ -157,12 +160,11 @@ bool ImageIOReadPNG(const std::uint8_t* bytes, std::size_t length, const ImageIO
                     std::string* error)
 {
     const PNGChunks chunks = scanChunks(bytes, length);
-    if (chunks.bitDepth != 16 || chunks.colourInformation)
-        return readSimplified(bytes, length, allocate, chunks.orientation, error);
+    if (chunks.bitDepth != 16) return readSimplified(bytes, length, allocate, chunks.orientation, error);
     PNGDecoding decoding;
     decoding.bytes = bytes;
     decoding.length = length;
-    if (readByValue(&decoding, allocate, chunks.orientation)) return true;
+    if (readSixteenBit(&decoding, allocate, chunks)) return true;
     if (error) *error = decoding.message;
     return false;
 }

@@ -143,13 +143,13 @@ TEST(AutoColors, WarmWhitePointCapsTheStretch)
     EXPECT_GE(ramp.at(200, 0).b, 254); // 194 is below the ramp's top: the top itself reaches 255
 }
 
-TEST(LocalContrast, UniformGreyStaysGreyAndAlphaBecomesOpaque)
+TEST(LocalContrast, UniformGreyStaysGreyAndKeepsItsAlpha)
 {
     for (uint8_t level : {uint8_t(30), uint8_t(128), uint8_t(230)}) {
         TestBitmap grey = uniform(64, 48, {level, level, level, 100});
         QopLocalContrastEnhanceProcessor(grey.get());
         EXPECT_LE(worstColourfulness(grey), 1) << int(level);
-        EXPECT_EQ(grey.at(10, 10).a, 255);
+        EXPECT_EQ(grey.at(10, 10).a, 100);
         // Every pixel alike: a flat image has no local contrast to make.
         EXPECT_TRUE(imagesAgree(uniform(64, 48, grey.at(0, 0)), grey, {1, -1, -1}, "local_contrast_flat", true));
     }

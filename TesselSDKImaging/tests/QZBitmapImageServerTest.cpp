@@ -99,7 +99,9 @@ TEST_F(QZBitmapImageServerTest, AThinPhotoScaledDownKeepsAPixelAcrossFilledWithI
                      std::to_string(int(c.orientation)));
         std::shared_ptr<QZBitmapImageServer> server =
             serverFor(makePixels(c.width, c.height,
-                                 [](std::size_t, std::size_t) { return std::array<std::uint8_t, 4>{200, 80, 40, 255}; }),
+                                 [](std::size_t, std::size_t) {
+                                     return std::array<std::uint8_t, 4>{200, 80, 40, 255};
+                                 }),
                       c.scale, c.orientation);
         server->drawImage();
         ASSERT_TRUE(drainServer(server));
@@ -186,9 +188,10 @@ TEST_F(QZBitmapImageServerTest, StraighteningInStripsLandsEveryRowAsOneDrawDoes)
         CGFloat degrees, scale;
         UIImageOrientation orientation;
     };
-    for (const Case& c : {Case{1001, 777, 3, 1.1f, UIImageOrientationUp}, Case{1001, 777, -7.5f, 1.0f, UIImageOrientationRight},
-                          Case{777, 1001, 12, 1.3f, UIImageOrientationDownMirrored}, Case{1, 300, 5, 1, UIImageOrientationUp},
-                          Case{300, 1, -5, 1, UIImageOrientationUp}, Case{130, 129, 45, 1, UIImageOrientationLeft}}) {
+    for (const Case& c :
+         {Case{1001, 777, 3, 1.1f, UIImageOrientationUp}, Case{1001, 777, -7.5f, 1.0f, UIImageOrientationRight},
+          Case{777, 1001, 12, 1.3f, UIImageOrientationDownMirrored}, Case{1, 300, 5, 1, UIImageOrientationUp},
+          Case{300, 1, -5, 1, UIImageOrientationUp}, Case{130, 129, 45, 1, UIImageOrientationLeft}}) {
         SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height) + " at " + std::to_string(c.degrees));
         // Translucent where x + y is odd; green steps sharply from row to row.
         const Pixels input = makePixels(c.width, c.height, [](std::size_t x, std::size_t y) {
@@ -197,14 +200,14 @@ TEST_F(QZBitmapImageServerTest, StraighteningInStripsLandsEveryRowAsOneDrawDoes)
                                                std::uint8_t(std::min<std::size_t>(y * 37 % 256, alpha)), alpha, alpha};
         });
         CGImageRef image = createImage(input);
-        const CGSize size = QZImageOrientationIsTurned(c.orientation) ? CGSizeMake(c.height, c.width)
-                                                                      : CGSizeMake(c.width, c.height);
+        const CGSize size =
+            QZImageOrientationIsTurned(c.orientation) ? CGSizeMake(c.height, c.width) : CGSizeMake(c.width, c.height);
         auto draw = [&](std::size_t strips) {
             std::vector<std::uint8_t> buffer(c.width * c.height * 4);
             for (std::size_t i = 0; i < buffer.size(); ++i) buffer[i] = std::uint8_t(i * 7 % 13 * 19);
             CGContextRef context = QZCGContextCreateWithData(buffer.data(), size);
-            QZBitmapServerDrawStraightened(context, size, image, CGFloat(c.degrees * M_PI / 180), c.scale, c.orientation,
-                                           strips);
+            QZBitmapServerDrawStraightened(context, size, image, CGFloat(c.degrees * M_PI / 180), c.scale,
+                                           c.orientation, strips);
             CGContextRelease(context);
             return buffer;
         };
@@ -257,6 +260,53 @@ TEST_F(QZBitmapImageServerTest, CropRectanglesStayInsideTheImage)
     server->cropImageToRect(CGRectMake(0.25f, 0.5f, 0.5f, 0.5f));
     EXPECT_EQ(readBack(server),
               makePixels(20, 15, [&](std::size_t x, std::size_t y) { return ramp_.at(x + 10, y + 15); }));
+}
+
+// A crop names a part of the picture as it shows: stored with any orientation, the part kept is
+// the one the upright picture has there.
+TEST_F(QZBitmapImageServerTest, ACropOfAnOrientedPictureKeepsThePartItShows)
+{
+    for (UIImageOrientation orientation : kAllOrientations) {
+        const Pixels shown = oriented(ramp_, orientation);
+        for (const CGRect relative : {CGRectMake(0, 0, 0.5f, 0.5f), CGRectMake(0.25f, 0.5f, 0.5f, 0.5f)}) {
+            SCOPED_TRACE("orientation " + std::to_string(int(orientation)) + " at " +
+                         std::to_string(relative.origin.x) + ", " + std::to_string(relative.origin.y));
+            std::shared_ptr<QZBitmapImageServer> server = serverFor(ramp_, 1, orientation);
+            server->cropImageToRect(relative);
+            const CGRect kept =
+                QZBitmapServerCropRect(CGSizeMake(CGFloat(shown.width), CGFloat(shown.height)), relative);
+            const std::size_t left = std::size_t(kept.origin.x), top = std::size_t(kept.origin.y);
+            EXPECT_EQ(readBack(server),
+                      makePixels(std::size_t(kept.size.width), std::size_t(kept.size.height),
+                                 [&](std::size_t x, std::size_t y) { return shown.at(left + x, top + y); }));
+        }
+    }
+}
+
+// Every draw replaces the picture: translucent pixels keep their bytes, however often they are
+// drawn over the buffer's previous picture.
+TEST_F(QZBitmapImageServerTest, TranslucentPixelsAreCopiedNotComposited)
+{
+    // Premultiplied, as images hold them.
+    const Pixels translucent = makePixels(40, 30, [](std::size_t x, std::size_t y) {
+        const std::uint8_t alpha = std::uint8_t(32 + (x + y) % 4 * 64);
+        return std::array<std::uint8_t, 4>{std::uint8_t(x * 6 * alpha / 255), std::uint8_t(y * 8 * alpha / 255),
+                                           std::uint8_t(alpha / 2), alpha};
+    });
+    for (const OrientedDraw& draw : orientedDraws()) {
+        for (UIImageOrientation orientation : kAllOrientations) {
+            SCOPED_TRACE(std::string(draw.name) + ", orientation " + std::to_string(int(orientation)));
+            std::shared_ptr<QZBitmapImageServer> server = serverFor(translucent);
+            draw.draw(*server, orientation);
+            draw.draw(*server, orientation);
+            EXPECT_EQ(readBack(server), oriented(translucent, orientation));
+        }
+    }
+    std::shared_ptr<QZBitmapImageServer> server = serverFor(translucent);
+    server->drawImage();
+    server->cropImageToRect(CGRectMake(0.25f, 0.5f, 0.5f, 0.5f));
+    EXPECT_EQ(readBack(server),
+              makePixels(20, 15, [&](std::size_t x, std::size_t y) { return translucent.at(x + 10, y + 15); }));
 }
 
 TEST_F(QZBitmapImageServerTest, AStraighteningZoomBelowOneOrNotANumberIsTakenAsOne)
@@ -333,12 +383,13 @@ TEST_F(QZBitmapImageServerTest, AReplayReusesItsFullSizeStoresFromStepToStep)
         auto crop = [&](CGRect relative) {
             step([&] { server->cropImageToRect(relative); },
                  [&](Pixels& pixels) {
-                     const CGRect kept = QZBitmapServerCropRect(CGSizeMake(CGFloat(pixels.width), CGFloat(pixels.height)),
-                                                                relative);
+                     const CGRect kept =
+                         QZBitmapServerCropRect(CGSizeMake(CGFloat(pixels.width), CGFloat(pixels.height)), relative);
                      const Pixels before = pixels;
                      pixels = makePixels(std::size_t(kept.size.width), std::size_t(kept.size.height),
                                          [&](std::size_t x, std::size_t y) {
-                                             return before.at(x + std::size_t(kept.origin.x), y + std::size_t(kept.origin.y));
+                                             return before.at(x + std::size_t(kept.origin.x),
+                                                              y + std::size_t(kept.origin.y));
                                          });
                  });
         };

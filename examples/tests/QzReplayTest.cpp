@@ -38,11 +38,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <typeinfo>
 #include <sstream>
 #include <string>
@@ -197,6 +199,157 @@ TEST_F(QzReplayProgram, ASidewaysPhotoReplaysUpright)
         EXPECT_TRUE(replay(input, {"rotate=1"}, gpu) == turnedClockwise(turnedClockwise(stored)));
         EXPECT_TRUE(replay(input, {"rotate=0"}, gpu) == turnedClockwise(stored));
     }
+}
+
+// What a viewer shows of pixels stored with EXIF orientation `orientation` (1 to 8).
+TestBitmap shownForOrientation(const TestBitmap& stored, int orientation)
+{
+    const size_t w = stored.width(), h = stored.height();
+    const bool turned = orientation >= 5;
+    TestBitmap shown(turned ? h : w, turned ? w : h);
+    for (size_t y = 0; y < shown.height(); ++y)
+        for (size_t x = 0; x < shown.width(); ++x) {
+            const size_t rx = shown.width() - 1 - x, ry = shown.height() - 1 - y;
+            const std::pair<size_t, size_t> from[] = {{x, y}, {rx, y}, {rx, ry}, {x, ry},
+                                                      {y, x}, {y, rx}, {ry, rx}, {ry, x}};
+            const auto [sx, sy] = from[orientation - 1];
+            shown.at(x, y) = stored.at(sx, sy);
+        }
+    return shown;
+}
+
+// A smooth picture with a marked top-left corner, so that a mirrored or turned part shows even
+// where resampling allows a level or two.
+TestBitmap markedCorner(size_t width, size_t height)
+{
+    TestBitmap bitmap = makeSmooth(width, height);
+    for (size_t y = 0; y < 6; ++y)
+        for (size_t x = 0; x < 9; ++x) bitmap.at(x, y) = {250, 20, 20, 255};
+    return bitmap;
+}
+
+// Every EXIF orientation, through every geometric step and a few chains of them, gives the pixels
+// the same steps give on the upright photo, on both paths.
+TEST_F(QzReplayProgram, EveryStoredOrientationEditsAsTheUprightPhoto)
+{
+    SKIP_WITHOUT_GL();
+    const TestBitmap upright = markedCorner(40, 26);
+    const fs::path uprightPath = write("upright.png", upright);
+    const std::vector<std::vector<std::string>> chains = {
+        {"crop=0,0,0.5,0.5"},
+        {"crop=0.25,0.5,0.5,0.5"},
+        {"rotate=1"},
+        {"rotate=3"},
+        {"flip=h"},
+        {"flip=v"},
+        {"straighten=10"},
+        {"crop=0,0,0.45,0.6", "rotate=1"},
+        {"flip=h", "crop=0.1,0.2,0.5,0.5"},
+        {"straighten=-7", "crop=0,0,0.5,0.5", "flip=v"},
+    };
+    for (int orientation = 1; orientation <= 8; ++orientation) {
+        // The stored pixels are the upright ones taken back through the orientation.
+        const int inverse = orientation == 6 ? 8 : orientation == 8 ? 6 : orientation;
+        const TestBitmap stored = shownForOrientation(upright, inverse);
+        ASSERT_TRUE(shownForOrientation(stored, orientation) == upright);
+        std::vector<std::uint8_t> png;
+        std::string error;
+        ASSERT_TRUE(ImageIOEncodePNG(stored.data(), stored.width(), stored.height(), &png, &error)) << error;
+        const fs::path input = dir_ / ("orientation-" + std::to_string(orientation) + ".png");
+        ASSERT_TRUE(imageio_test::writeFile(
+            input.string(),
+            imageio_test::withChunkAfterHeader(png, "eXIf", imageio_test::exifWithOrientation(orientation, false))));
+        for (const std::vector<std::string>& steps : chains)
+            for (bool gpu : {false, true}) {
+                std::string name = "orientation-" + std::to_string(orientation) + (gpu ? "-gpu" : "-cpu");
+                for (const std::string& step : steps) name += " " + step;
+                SCOPED_TRACE(name);
+                EXPECT_TRUE(qop_test::imagesAgree(replay(uprightPath, steps, gpu), replay(input, steps, gpu),
+                                                  {2, -1, 0.25}, name, true));
+            }
+    }
+}
+
+// Distinct colours under four levels of alpha in bands: a pixel composited twice, or drawn over
+// what the buffer held before, shows in its alpha.
+TestBitmap halfTransparent(size_t width, size_t height)
+{
+    static constexpr std::uint8_t kAlphas[] = {128, 32, 255, 200};
+    TestBitmap bitmap = makeDistinct(width, height);
+    for (size_t y = 0; y < height; ++y)
+        for (size_t x = 0; x < width; ++x) bitmap.at(x, y).a = kAlphas[(x / 5 + y / 3) % 4];
+    return bitmap;
+}
+
+// Pixels whose alpha differs (all of them when the sizes do).
+size_t alphaDiffers(const TestBitmap& a, const TestBitmap& b)
+{
+    if (a.width() != b.width() || a.height() != b.height()) return a.width() * a.height();
+    size_t differing = 0;
+    for (size_t y = 0; y < a.height(); ++y)
+        for (size_t x = 0; x < a.width(); ++x) differing += a.at(x, y).a != b.at(x, y).a;
+    return differing;
+}
+
+TestBitmap mirroredLeftRight(const TestBitmap& in)
+{
+    TestBitmap out(in.width(), in.height());
+    for (size_t y = 0; y < in.height(); ++y)
+        for (size_t x = 0; x < in.width(); ++x) out.at(x, y) = in.at(in.width() - 1 - x, y);
+    return out;
+}
+
+// A translucent picture keeps its pixels, alpha included, through every step that moves pixels
+// without resampling them, and its alpha through straightening and enhancing, on both paths. (Images
+// hold colours premultiplied: a colour under alpha 32 comes back to within 4 levels.)
+TEST_F(QzReplayProgram, TranslucentPixelsKeepTheirAlphaThroughEveryStep)
+{
+    SKIP_WITHOUT_GL();
+    const TestBitmap fixture = halfTransparent(37, 22);
+    const fs::path input = write("translucent.png", fixture);
+    const struct {
+        std::vector<std::string> steps;
+        TestBitmap expected;
+    } exact[] = {
+        {{"rotate=0"}, fixture},
+        {{"effect=original"}, fixture},
+        {{"crop=0,0,1,1"}, fixture},
+        {{"flip=h"}, mirroredLeftRight(fixture)},
+        {{"rotate=1"}, turnedClockwise(fixture)},
+        {{"rotate=1", "rotate=3", "flip=h", "flip=h"}, fixture},
+    };
+    for (bool gpu : {false, true})
+        for (const auto& row : exact) {
+            std::string name = gpu ? "GPU" : "CPU";
+            for (const std::string& step : row.steps) name += " " + step;
+            SCOPED_TRACE(name);
+            const TestBitmap result = replay(input, row.steps, gpu);
+            EXPECT_EQ(alphaDiffers(row.expected, result), 0u);
+            EXPECT_TRUE(qop_test::imagesAgree(row.expected, result, {4}, name));
+        }
+
+    // Resampled: a flat alpha stays flat, to a level.
+    TestBitmap flat = makeSmooth(40, 26);
+    for (size_t y = 0; y < flat.height(); ++y)
+        for (size_t x = 0; x < flat.width(); ++x) flat.at(x, y).a = 128;
+    const fs::path flatInput = write("flat.png", flat);
+    for (bool gpu : {false, true})
+        for (const char* step : {"straighten=10", "straighten=-30"}) {
+            SCOPED_TRACE(std::string(gpu ? "GPU " : "CPU ") + step);
+            const TestBitmap result = replay(flatInput, {step}, gpu);
+            int worst = 0;
+            for (size_t y = 0; y < result.height(); ++y)
+                for (size_t x = 0; x < result.width(); ++x) worst = std::max(worst, std::abs(result.at(x, y).a - 128));
+            EXPECT_LE(worst, 1);
+        }
+
+    // Enhancing changes colours, never alpha.
+    for (bool gpu : {false, true})
+        for (const char* step :
+             {"enhance=auto", "enhance=hidef", "enhance=backlit", "enhance=illuminate", "enhance=colorfix"}) {
+            SCOPED_TRACE(std::string(gpu ? "GPU " : "CPU ") + step);
+            EXPECT_EQ(alphaDiffers(fixture, replay(input, {step}, gpu)), 0u);
+        }
 }
 
 TEST_F(QzReplayProgram, QuarterCropIsTheTopLeftPixels)
@@ -392,8 +545,8 @@ TEST_F(QzReplayProgram, TheOriginalEffectLeavesEveryByte)
 TEST_F(QzReplayProgram, GeometryAndToneStepsMixedAgreeOnPhotos)
 {
     SKIP_WITHOUT_GL();
-    const std::vector<std::string> steps = {"crop=0.125,0.25,0.75,0.5", "brightness=30",  "rotate=1",
-                                            "adjust=-20,15,40,-30",     "flip=h",         "warmth=-35"};
+    const std::vector<std::string> steps = {"crop=0.125,0.25,0.75,0.5", "brightness=30", "rotate=1",
+                                            "adjust=-20,15,40,-30",     "flip=h",        "warmth=-35"};
     for (const char* name : {"astronaut.png", "coffee.png"}) {
         SCOPED_TRACE(name);
         const fs::path input = fs::path(qop_test::photoDirectory()) / name;
@@ -519,6 +672,54 @@ TEST_F(QzReplayProgram, FailuresExitWithTheirStatusAndLeaveTheOutputAlone)
             }
         }
         fs::remove(output);
+    }
+}
+
+// An OUTPUT that is a FIFO, a device or a socket (or a link to one) is refused before the photo is
+// read, and stays what it was.
+TEST_F(QzReplayProgram, AnOutputThatIsNoFileIsRefusedAndLeftAsItWas)
+{
+    const fs::path input = write("input.png", makeDistinct(20, 10));
+    for (const example_test::HostileFile& file : example_test::hostileOutputs(dir_)) {
+        SCOPED_TRACE(file.path);
+        const fs::file_type before = fs::symlink_status(file.path).type();
+        EXPECT_EQ(run({input.string(), file.path, "rotate=1"}), 2) << output_;
+        EXPECT_NE(output_.find(file.path + ": " + file.reason), std::string::npos) << output_;
+        EXPECT_EQ(fs::symlink_status(file.path).type(), before);
+        EXPECT_EQ(example_test::partialFilesIn(dir_), std::vector<std::string>{});
+    }
+}
+
+// Under a file size limit the write fails with its reason instead of the program dying of the
+// signal: the partial file goes and an earlier OUTPUT stays.
+TEST_F(QzReplayProgram, PastAFileSizeLimitTheWriteFailsAndTheEarlierOutputStays)
+{
+    const fs::path input = write("big.png", qop_test::makeSeededNoise(500, 500, 3, true));
+    const fs::path output = dir_ / "out.png";
+    std::ofstream(output) << "earlier";
+    const example_test::ProgramRun ran =
+        example_test::runProgramWithFileSizeLimit(QZ_REPLAY_PATH, {input.string(), output.string(), "rotate=1"}, 200);
+    EXPECT_EQ(ran.status, 1) << ran.output;
+    EXPECT_NE(ran.output.find("File too large"), std::string::npos) << ran.output;
+    std::ifstream kept(output);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "earlier");
+    EXPECT_EQ(example_test::partialFilesIn(dir_), std::vector<std::string>{});
+}
+
+// "--" ends the options: a photo whose name begins with dashes can be named.
+TEST_F(QzReplayProgram, ADashedInputIsNamedAfterTheEndOfOptions)
+{
+    const TestBitmap picture = makeDistinct(20, 10);
+    write("-x.png", picture);
+    write("--y.png", picture);
+    for (const char* name : {"-x.png", "--y.png"}) {
+        SCOPED_TRACE(name);
+        const fs::path output = dir_ / "out.png";
+        fs::remove(output);
+        const example_test::ProgramRun ran =
+            example_test::runProgram(QZ_REPLAY_PATH, {"--", name, output.string(), "rotate=0"}, {}, dir_.string());
+        EXPECT_EQ(ran.status, 0) << ran.output;
+        EXPECT_TRUE(fs::exists(output));
     }
 }
 

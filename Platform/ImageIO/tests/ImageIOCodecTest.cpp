@@ -12,6 +12,8 @@
 #include <iterator>
 #include <new>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -48,12 +50,13 @@ Image noise(std::size_t width, std::size_t height, std::uint32_t seed, bool opaq
 
 // A JPEG of `components` (3: R,G,B; 1: grey) bytes per pixel, with the encoder's usual chroma.
 std::vector<std::uint8_t> encodeJPEG(const std::vector<std::uint8_t>& samples, std::size_t width, std::size_t height,
-                                     int components, bool progressive = false)
+                                     int components, bool progressive = false, bool arithmetic = false)
 {
     imageio_test::JPEGOptions options;
     options.colour = components == 1 ? imageio_test::JPEGColour::Grey : imageio_test::JPEGColour::RGB;
     options.fullChroma = false;
     options.progressive = progressive;
+    options.arithmetic = arithmetic;
     return imageio_test::encodeJPEG(samples, width, height, options);
 }
 
@@ -140,8 +143,21 @@ TEST(ImageIOCodec, DamagedOrForeignBytesFailWithAReason)
 
     std::vector<std::uint8_t> badHeaderCRC = png;
     badHeaderCRC[20] ^= 0x01;  // a byte of IHDR's width
-    std::vector<std::uint8_t> cutAndEnded(jpeg.begin(), jpeg.begin() + std::ptrdiff_t(jpeg.size() * 2 / 3));
-    cutAndEnded.insert(cutAndEnded.end(), {0xFF, 0xD9});  // the end-of-image marker
+    // Cut in its pixels and closed by the end-of-image marker.
+    auto cutAndEnded = [](const std::vector<std::uint8_t>& whole) {
+        std::vector<std::uint8_t> cut(whole.begin(), whole.begin() + std::ptrdiff_t(whole.size() * 2 / 3));
+        cut.insert(cut.end(), {0xFF, 0xD9});
+        return cut;
+    };
+    // Arithmetic coding meets no marker that tells a cut: its decoder takes the missing data for
+    // zeros without a warning.
+    const std::vector<std::uint8_t> arithmetic = encodeJPEG(rgb, 64, 64, 3, false, true);
+    const std::vector<std::uint8_t> arithmeticProgressive = encodeJPEG(rgb, 64, 64, 3, true, true);
+    for (const std::vector<std::uint8_t>* whole : {&arithmetic, &arithmeticProgressive}) {
+        Image decoded;
+        std::string error;
+        EXPECT_TRUE(ImageIODecode(whole->data(), whole->size(), into(&decoded), &error)) << error;
+    }
     struct Case {
         const char* name;
         std::vector<std::uint8_t> bytes;
@@ -155,7 +171,9 @@ TEST(ImageIOCodec, DamagedOrForeignBytesFailWithAReason)
         {"JPEG cut in its header", std::vector<std::uint8_t>(jpeg.begin(), jpeg.begin() + 100)},
         {"JPEG cut in its pixels",
          std::vector<std::uint8_t>(jpeg.begin(), jpeg.begin() + std::ptrdiff_t(jpeg.size() * 2 / 3))},
-        {"JPEG cut in its pixels and ended", cutAndEnded},
+        {"JPEG cut in its pixels and ended", cutAndEnded(jpeg)},
+        {"arithmetic-coded JPEG cut in its pixels and ended", cutAndEnded(arithmetic)},
+        {"progressive arithmetic-coded JPEG cut in its pixels and ended", cutAndEnded(arithmeticProgressive)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -251,6 +269,46 @@ TEST_F(ImageIOFiles, FilesRoundTripAndErrorsNameThePath)
     EXPECT_EQ(error, nowhere + ": No such file or directory");
     EXPECT_FALSE(ImageIOWritePNGFile(path, nullptr, 0, 0, &error));
     EXPECT_EQ(error, path + ": no pixels to write");
+}
+
+// A rename over a FIFO a viewer reads, a device or a socket would put a file in its place: such a
+// target is refused with its reason and stays as it was. New files and regular ones, through a link
+// or not, are written.
+TEST_F(ImageIOFiles, ATargetThatIsNoRegularFileIsRefusedAndLeftAsItWas)
+{
+    const Image image = noise(8, 8, 4, false);
+    const fs::path fifo = dir_ / "fifo.png", device = dir_ / "device.png", folder = dir_ / "folder.png",
+                   fifoLink = dir_ / "fifo-link.png";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    // /dev/full's numbers, made here: a failing test replaces only this copy.
+    ASSERT_EQ(mknod(device.c_str(), S_IFCHR | 0600, makedev(1, 7)), 0);
+    fs::create_directory(folder);
+    fs::create_symlink(fifo, fifoLink);
+    const std::string notRegular = ": is not a regular file (a device, a FIFO or a socket)";
+    for (const auto& [path, reason] :
+         {std::pair{fifo, notRegular}, std::pair{device, notRegular},
+          std::pair{folder, std::string(": is a directory")}, std::pair{fifoLink, notRegular}}) {
+        SCOPED_TRACE(path);
+        const fs::file_type before = fs::symlink_status(path).type();
+        std::string error;
+        EXPECT_FALSE(ImageIOCheckOutputPath(path.string(), &error));
+        EXPECT_EQ(error, path.string() + reason);
+        EXPECT_FALSE(ImageIOWritePNGFile(path.string(), image.rgba.data(), image.width, image.height, &error));
+        EXPECT_EQ(error, path.string() + reason);
+        EXPECT_FALSE(ImageIOWriteFile(path.string(), {1, 2, 3}, &error));
+        EXPECT_EQ(fs::symlink_status(path).type(), before);
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 4) << "a partial file was left";
+
+    const fs::path regular = dir_ / "regular.png", regularLink = dir_ / "regular-link.png";
+    std::ofstream(regular) << "earlier";
+    fs::create_symlink(regular, regularLink);
+    for (const fs::path& path : {dir_ / "new.png", regular, regularLink}) {
+        SCOPED_TRACE(path);
+        std::string error;
+        EXPECT_TRUE(ImageIOCheckOutputPath(path.string(), &error)) << error;
+        EXPECT_TRUE(ImageIOWritePNGFile(path.string(), image.rgba.data(), image.width, image.height, &error)) << error;
+    }
 }
 
 TEST_F(ImageIOFiles, AWriteCutShortLeavesTheOldFileAndNoPartialOne)

@@ -36,7 +36,7 @@ void putBigEndian32(std::vector<std::uint8_t>& out, std::uint32_t value)
 
 }  // namespace
 
-std::vector<std::uint8_t> exifWithOrientation(int orientation, bool bigEndian)
+std::vector<std::uint8_t> exifWithOrientation(int orientation, bool bigEndian, bool asLong)
 {
     std::vector<std::uint8_t> tiff;
     tiff.push_back(bigEndian ? 'M' : 'I');
@@ -49,12 +49,16 @@ std::vector<std::uint8_t> exifWithOrientation(int orientation, bool bigEndian)
     put16(tiff, 4, bigEndian);
     put32(tiff, 1, bigEndian);
     put32(tiff, 300, bigEndian);
-    // Orientation, SHORT, 1, the value in the field's first two bytes.
+    // Orientation, SHORT (the value in the field's first two bytes) or LONG (the whole field), 1.
     put16(tiff, 0x0112, bigEndian);
-    put16(tiff, 3, bigEndian);
+    put16(tiff, asLong ? 4 : 3, bigEndian);
     put32(tiff, 1, bigEndian);
-    put16(tiff, unsigned(orientation), bigEndian);
-    put16(tiff, 0, bigEndian);
+    if (asLong) {
+        put32(tiff, std::uint32_t(orientation), bigEndian);
+    } else {
+        put16(tiff, unsigned(orientation), bigEndian);
+        put16(tiff, 0, bigEndian);
+    }
     put32(tiff, 0, bigEndian);  // no next IFD
     return tiff;
 }
@@ -93,6 +97,7 @@ std::vector<std::uint8_t> encodeJPEG(const std::vector<std::uint8_t>& samples, s
             info.comp_info[c].v_samp_factor = 1;
         }
     if (options.progressive) jpeg_simple_progression(&info);
+    info.arith_code = options.arithmetic ? TRUE : FALSE;
     jpeg_start_compress(&info, TRUE);
     if (!options.exif.empty()) {
         std::vector<std::uint8_t> app1 = {'E', 'x', 'i', 'f', 0, 0};
@@ -122,8 +127,8 @@ void noFlush(png_structp) {}
 
 }  // namespace
 
-std::vector<std::uint8_t> encodePNG16(const std::vector<std::uint16_t>& samples, std::size_t width,
-                                      std::size_t height, const PNG16Options& options)
+std::vector<std::uint8_t> encodePNG16(const std::vector<std::uint16_t>& samples, std::size_t width, std::size_t height,
+                                      const PNG16Options& options)
 {
     static const int kColourTypes[] = {0, PNG_COLOR_TYPE_GRAY, PNG_COLOR_TYPE_GRAY_ALPHA, PNG_COLOR_TYPE_RGB,
                                        PNG_COLOR_TYPE_RGB_ALPHA};

@@ -11,8 +11,9 @@
 namespace imageio_test {
 
 // The TIFF structure of an EXIF block holding an Orientation tag of `orientation` (after an
-// ImageWidth entry, so the tag is not the first), little-endian ("II") or big-endian ("MM").
-std::vector<std::uint8_t> exifWithOrientation(int orientation, bool bigEndian);
+// ImageWidth entry, so the tag is not the first), little-endian ("II") or big-endian ("MM"); the
+// tag a SHORT as EXIF defines it, or a LONG as some writers store it.
+std::vector<std::uint8_t> exifWithOrientation(int orientation, bool bigEndian, bool asLong = false);
 
 enum class JPEGColour { RGB, Grey, CMYK, AdobeCMYK, YCCK };
 
@@ -24,6 +25,8 @@ struct JPEGOptions {
     // Every component at full resolution, so flat 8 x 8 blocks keep their colours exactly.
     bool fullChroma = true;
     bool progressive = false;
+    // Arithmetic coding in place of Huffman's.
+    bool arithmetic = false;
     // The payload of one APP1 segment after "Exif\0\0" (nothing written when empty).
     std::vector<std::uint8_t> exif;
 };
@@ -38,8 +41,8 @@ struct PNG16Options {
     double gamma = 0;  // a gAMA chunk with this file gamma when positive
     bool sRGB = false;
 };
-std::vector<std::uint8_t> encodePNG16(const std::vector<std::uint16_t>& samples, std::size_t width,
-                                      std::size_t height, const PNG16Options& options);
+std::vector<std::uint8_t> encodePNG16(const std::vector<std::uint16_t>& samples, std::size_t width, std::size_t height,
+                                      const PNG16Options& options);
 
 // The PNG with a chunk (its checksum right unless `damageChecksum`) inserted after IHDR.
 std::vector<std::uint8_t> withChunkAfterHeader(const std::vector<std::uint8_t>& png, const std::string& type,

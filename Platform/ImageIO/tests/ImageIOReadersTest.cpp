@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -81,9 +82,9 @@ struct OrientationCase {
     Corner storedTopLeft, storedTopRight;
 };
 constexpr OrientationCase kOrientations[] = {
-    {1, false, TopLeft, TopRight},    {2, false, TopRight, TopLeft},  {3, false, BottomRight, BottomLeft},
+    {1, false, TopLeft, TopRight},       {2, false, TopRight, TopLeft},  {3, false, BottomRight, BottomLeft},
     {4, false, BottomLeft, BottomRight}, {5, true, TopLeft, BottomLeft}, {6, true, TopRight, BottomRight},
-    {7, true, BottomRight, TopRight}, {8, true, BottomLeft, TopLeft},
+    {7, true, BottomRight, TopRight},    {8, true, BottomLeft, TopLeft},
 };
 
 void cornerPixel(const Image& image, Corner corner, std::size_t* x, std::size_t* y)
@@ -92,15 +93,16 @@ void cornerPixel(const Image& image, Corner corner, std::size_t* x, std::size_t*
     *y = corner == TopLeft || corner == TopRight ? 1 : image.height - 2;
 }
 
+// The tag is a SHORT as EXIF defines it, or a LONG as some writers store it and viewers honour.
 TEST(ImageIOOrientation, EveryEXIFOrientationIsReadAndTurnedUpright)
 {
     const std::vector<std::uint8_t> png = blockPNG();
     for (const OrientationCase& c : kOrientations) {
-        for (bool bigEndian : {false, true}) {
+        for (const auto& [bigEndian, asLong] : {std::pair{false, false}, {true, false}, {false, true}, {true, true}}) {
             for (bool jpeg : {true, false}) {
                 SCOPED_TRACE(std::string(jpeg ? "JPEG" : "PNG") + " orientation " + std::to_string(c.value) +
-                             (bigEndian ? " MM" : " II"));
-                const std::vector<std::uint8_t> exif = imageio_test::exifWithOrientation(c.value, bigEndian);
+                             (bigEndian ? " MM" : " II") + (asLong ? " LONG" : " SHORT"));
+                const std::vector<std::uint8_t> exif = imageio_test::exifWithOrientation(c.value, bigEndian, asLong);
                 JPEGOptions options;
                 options.exif = exif;
                 const std::vector<std::uint8_t> file =
@@ -189,7 +191,8 @@ TEST(ImageIOOrientation, ADamagedOrForeignTagIsIgnored)
         {"value 0", changed(30, {0, 0})},
         {"value 9", changed(30, {9, 0})},
         {"value 0x0600 (the wrong byte order)", changed(30, {0, 6})},
-        {"a LONG, not a SHORT", changed(24, {4, 0})},
+        {"a RATIONAL, not a SHORT", changed(24, {5, 0})},
+        {"a LONG above 8", changed(24, {4, 0, 1, 0, 0, 0, 6, 0, 0, 1})},
         {"a count of 0", changed(26, {0, 0, 0, 0})},
     };
     const std::vector<std::uint8_t> png = blockPNG();
@@ -295,7 +298,9 @@ TEST(ImageIOJPEG, CMYKFilesAreReadAsRGB)
     for (std::size_t y = 0; y < 8; ++y)
         for (std::size_t x = 0; x < 32; ++x) samples.insert(samples.end(), inks[x / 8].begin(), inks[x / 8].end());
     for (JPEGColour colour : {JPEGColour::AdobeCMYK, JPEGColour::CMYK, JPEGColour::YCCK}) {
-        SCOPED_TRACE(colour == JPEGColour::AdobeCMYK ? "Adobe CMYK" : colour == JPEGColour::CMYK ? "plain CMYK" : "YCCK");
+        SCOPED_TRACE(colour == JPEGColour::AdobeCMYK ? "Adobe CMYK"
+                     : colour == JPEGColour::CMYK    ? "plain CMYK"
+                                                     : "YCCK");
         JPEGOptions options;
         options.colour = colour;
         const std::vector<std::uint8_t> jpeg = imageio_test::encodeJPEG(samples, 32, 8, options);

@@ -1,4 +1,5 @@
 #include "UIKit/sdl/UISDLHost.h"
+#include "UIKit/sdl/UISDLRestSignal.h"
 #include "UIKit/sdl/UISDLX11Window.h"
 
 #include "Dispatch/DispatchMainQueue.h"
@@ -49,6 +50,7 @@ struct UISDLHost::Impl {
     std::uint64_t changesComposited = 0;
     bool composited = false;     // the texture holds a frame
     double animationStepAt = 0;  // on the media clock
+    UISDLRestSignal restSignal;  // tells a watcher when the window comes to rest
 
     CGPoint windowPoint(int x, int y) const
     {
@@ -407,7 +409,13 @@ int UISDLHost::run(double seconds)
             wakeAt = std::min(
                 wakeAt, start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds)));
         int timeout = int(std::chrono::duration_cast<std::chrono::milliseconds>(wakeAt - Clock::now()).count());
+        if (!impl_->frameDue()) {
+            // Events X has sent already are read first: only then is the window at rest.
+            SDL_PumpEvents();
+            if (!SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) impl_->restSignal.atRest();
+        }
         bool got = SDL_WaitEventTimeout(&event, timeout > 0 ? timeout : 0) != 0;
+        if (got) impl_->restSignal.busy();
         while (got) {
             if (event.type == SDL_QUIT || UISDLIsX11WindowDestroyed(event)) impl_->close();
             impl_->handleMouse(event);
@@ -430,7 +438,10 @@ int UISDLHost::run(double seconds)
         // At most once a frame, and only when something may have changed: an idle window sleeps
         // in the wait for events.
         if (Clock::now() >= nextFrame) {
-            if (impl_->frameDue() && impl_->composite()) ++frames;
+            if (impl_->frameDue() && impl_->composite()) {
+                ++frames;
+                impl_->restSignal.busy();
+            }
             impl_->noteAnimationStep();
             // Destroyed from outside while drawing: closed as well.
             if (UISDLX11WindowIsGone()) impl_->close();

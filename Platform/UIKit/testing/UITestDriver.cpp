@@ -13,8 +13,8 @@
 #include "UIKit/UIWindow.h"
 
 #include <chrono>
+#include <algorithm>
 #include <cmath>
-#include <thread>
 
 namespace {
 constexpr double kFrame = 1.0 / 60;
@@ -86,19 +86,18 @@ void UITestDriver::advance(double seconds)
 bool UITestDriver::runUntil(const std::function<bool()>& predicate, double timeout)
 {
     // Virtual frames cost almost nothing, so on a loaded machine the timeout could pass before a
-    // GL or CPU queue thread has run at all: past it, frames go on with a real pause between them
-    // until the work has had kRealPatience seconds of real time too.
-    constexpr auto kRealPatience = std::chrono::seconds(30);
+    // GL or CPU queue thread has run at all: past it, the clock stands still and the run loop
+    // turns as blocks are posted (DispatchRunLoop::runUntil) until the work has had realPatience_ of real time too.
     const auto start = std::chrono::steady_clock::now();
-    for (double waited = 0;; waited += kFrame) {
+    const double virtualStart = DispatchClock::nowSeconds();
+    for (;;) {
         turn();
         if (predicate()) return true;
-        if (waited >= timeout) {
-            if (std::chrono::steady_clock::now() - start >= kRealPatience) return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
+        if (DispatchClock::nowSeconds() - virtualStart >= timeout - 1e-9) break;
         DispatchClock::advance(kFrame);
     }
+    const std::chrono::duration<double> left = realPatience_ - (std::chrono::steady_clock::now() - start);
+    return DispatchRunLoop::runUntil(predicate, std::max(0.0, left.count()));
 }
 
 std::shared_ptr<UIImage> UITestDriver::snapshot(UIView& view)

@@ -12,6 +12,7 @@
 #include "UIKit/UITouchInput.h"
 #include "UIKit/UIView.h"
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -31,9 +32,12 @@ public:
     // way, so that what falls due runs at its own time.
     void advance(double seconds);
     // Turns (advancing a frame of virtual time each) until the predicate holds or `timeout`
-    // seconds of virtual time have passed, and at least 30 s of real time for work on other
-    // threads; answers the predicate's last value.
+    // seconds of virtual time have passed; then, the clock standing still, goes on turning until
+    // the predicate holds or the real patience (30 s from the call) has passed, for work on other
+    // threads. Answers the predicate's last value.
     bool runUntil(const std::function<bool()>& predicate, double timeout = 5);
+    // How long runUntil waits in real time; for the driver's own tests of a false answer.
+    void setRealPatience(std::chrono::milliseconds patience) { realPatience_ = patience; }
 
     static std::shared_ptr<UIImage> snapshot(UIView& view);
     // The snapshot as a PNG file; false when it cannot be written.
@@ -111,6 +115,8 @@ public:
     bool pressAlertButton(const std::string& title);
 
 private:
+    std::chrono::milliseconds realPatience_{30000};
+
     // Posts one event per step: `step(fraction)` gives the touches at that fraction of the way.
     void moveOver(double seconds, const std::function<std::vector<UITouchInputPoint>(double)>& step);
 };

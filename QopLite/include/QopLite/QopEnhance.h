@@ -35,7 +35,7 @@ void QopBuildIntegralImageGray(const QopBitmap_t *bitmap, uint32_t *iGray);
 uint32_t QopSumBoxFromIntegralImage(const uint32_t *integral, size_t w, size_t h, int x1, int y1, int x2, int y2);
 
 /* Local contrast core: the tone table applied through the local grey average of a box of radius
- * (width + height) / 40 / 2 or so, with a little detail sharpening; alpha becomes 255. */
+ * (width + height) / 40 / 2 or so, with a little detail sharpening; alpha stays. */
 void QopBlurHistMap(QopBitmap_t *bitmap, const QopHistMap_t *histMap);
 /* Local contrast from a tone table derived from the green histogram; and the same in its own
  * effect. */

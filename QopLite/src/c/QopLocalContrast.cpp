@@ -86,7 +86,6 @@ void blurHistMapCpu(QopBitmap_t *bitmap, const QopHistMap_t *histMap, int radius
             p.r = mixChannel(p.r, detail, t, r, m);
             p.g = mixChannel(p.g, detail, t, r, m);
             p.b = mixChannel(p.b, detail, t, r, m);
-            p.a = 255;
         }
     }
     QopArrayFree(reinterpret_cast<void **>(&mappedIntegral));

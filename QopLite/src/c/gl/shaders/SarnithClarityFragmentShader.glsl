@@ -1,7 +1,7 @@
 #version 100
 // Clarity: the pixel sharpened against its local grey average m (u_avgImgSampler), then the
 // tone table's change to that average (e, u_effectedAvgImgSampler) applied, part added and part
-// multiplied: (1 - gain)(c' + e - m) + gain c' e / m. Alpha becomes 1, as on the CPU.
+// multiplied: (1 - gain)(c' + e - m) + gain c' e / m. Alpha stays, as on the CPU.
 #ifdef GL_FRAGMENT_PRECISION_HIGH
 precision highp float;
 #else
@@ -22,5 +22,5 @@ void main()
     float grey = 0.2 * c.r + 0.7 * c.g + 0.1 * c.b;
     vec3 cPrime = c.rgb + (grey - m) * u_sharpenAmount;
     vec3 out3 = (1.0 - u_gain) * (cPrime + e - m) + u_gain * cPrime * e / max(m, 1.0 / 255.0);
-    gl_FragColor = vec4(clamp(out3, 0.0, 1.0), 1.0);
+    gl_FragColor = vec4(clamp(out3, 0.0, 1.0), c.a);
 }
