@@ -10,6 +10,7 @@
 #include "Foundation/NSBundle.h"
 #include "Foundation/NSFileManager.h"
 #include "Foundation/NSLog.h"
+#include "Foundation/PlatformSettings.h"
 #include "TesselSDKFoundation/QZAnalytics.h"
 
 namespace {
@@ -17,15 +18,16 @@ namespace {
 // Linux keeps attributes that programs may set in the "user." namespace.
 constexpr const char* kSkipBackupAttributeName = "user.com.apple.MobileBackup";
 
-// The host's executable name as its bundle states it; a plain executable without an Info.plist
-// is named by the running program.
-std::string executableName()
+// The host's executable name as its bundle states it; programs without one (tessel_editor,
+// tessel_content) are one application of the root, named as its preferences file is, so they
+// share one content store and one set of pack files.
+std::string applicationName()
 {
     std::string name = NSBundle::mainBundle()->infoDictionary()["CFBundleExecutable"].stringValue();
     if (!name.empty()) return name;
-    std::error_code ec;
-    std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return ec ? std::string("Tessel") : exe.filename().string();
+    name = PlatformSettings::bundleIdentifier();
+    return name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos ? std::string("Tessel")
+                                                                                              : name;
 }
 
 std::optional<std::string> appending(const std::optional<std::string>& directory, const char* component)
@@ -36,7 +38,10 @@ std::optional<std::string> appending(const std::optional<std::string>& directory
 
 }  // namespace
 
-std::string QZFileSystemUtils::temporaryDirectory() { return NSTemporaryDirectory(); }
+std::string QZFileSystemUtils::temporaryDirectory()
+{
+    return NSTemporaryDirectory();
+}
 
 std::optional<std::string> QZFileSystemUtils::applicationDocumentsDirectory()
 {
@@ -49,7 +54,7 @@ std::optional<std::string> QZFileSystemUtils::applicationSupportDirectory()
 {
     std::shared_ptr<NSError> error;
     std::optional<std::string> path =
-        findOrCreateDirectory(NSApplicationSupportDirectory, NSUserDomainMask, executableName(), &error);
+        findOrCreateDirectory(NSApplicationSupportDirectory, NSUserDomainMask, applicationName(), &error);
     if (!path && error) {
         QZAnalytics::reportEvent("applicationSupportDirectoryLocation: Failure",
                                  Value::dictionary({{"error Message", error->description()}}));

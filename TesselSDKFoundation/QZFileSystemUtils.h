@@ -17,14 +17,16 @@ class QZFileSystemUtils {
 public:
     static std::string temporaryDirectory();
     static std::optional<std::string> applicationDocumentsDirectory();
-    // Application Support plus the app's executable name, made when missing. On failure the
+    // Application Support plus the app's executable name (the Info.plist's, else the bundle
+    // identifier the preferences are named by), made when missing. On failure the
     // failure is reported to analytics and logged, and the result is nullopt.
     static std::optional<std::string> applicationSupportDirectory();
     // The first search path of the directory with the component appended (when not empty), made
     // with its intermediate directories. *error (when given) is set to null on success and to the
     // creation error on failure; it is left alone when the search finds no path.
-    static std::optional<std::string> findOrCreateDirectory(NSSearchPathDirectory directory, NSSearchPathDomainMask domain,
-                                                            const std::string& component, std::shared_ptr<NSError>* error);
+    static std::optional<std::string> findOrCreateDirectory(NSSearchPathDirectory directory,
+                                                            NSSearchPathDomainMask domain, const std::string& component,
+                                                            std::shared_ptr<NSError>* error);
     static std::optional<std::string> currentResourcesDirectory();
     static std::optional<std::string> oldResourcesDirectory();
     // The content directory, resolved once per process: the current one when it is a directory;

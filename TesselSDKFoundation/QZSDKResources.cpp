@@ -1,5 +1,7 @@
 #include "TesselSDKFoundation/QZSDKResources.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 
 #include "Foundation/NSBundle.h"
@@ -14,8 +16,12 @@
 
 namespace {
 
+constexpr const char* kBundleName = "TesselSDKResources.bundle";
+
 struct Resources {
     std::shared_ptr<NSBundle> bundle;
+    std::string bundleFailure;
+    bool failureLogged = false;
     std::shared_ptr<NSCache> imageCache;
     Value resources;
 };
@@ -28,13 +34,68 @@ Resources& shared()
 
 }  // namespace
 
+QZResourceBundleSearch QZResourceBundleSearch::current()
+{
+    QZResourceBundleSearch search;
+    if (const char* variable = std::getenv("TESSEL_RESOURCES_BUNDLE"); variable && *variable)
+        search.variable = variable;
+    search.mainBundle = NSBundle::mainBundle()->bundlePath();
+    std::error_code error;
+    const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", error);
+    search.executableFolder = error ? std::string(".") : executable.parent_path().string();
+    search.dataFolder = TESSEL_INSTALL_DATADIR;
+    return search;
+}
+
+std::vector<std::string> QZResourceBundleSearch::places() const
+{
+    if (variable) return {*variable};
+    const std::filesystem::path candidates[] = {
+        std::filesystem::path(mainBundle) / kBundleName,
+        std::filesystem::path(executableFolder) / ".." / "share" / "tessel" / kBundleName,
+        std::filesystem::path(dataFolder) / kBundleName,
+    };
+    std::vector<std::string> places;
+    for (const std::filesystem::path& candidate : candidates) {
+        const std::string place = candidate.lexically_normal().string();
+        if (std::find(places.begin(), places.end(), place) == places.end()) places.push_back(place);
+    }
+    return places;
+}
+
+std::optional<std::string> QZResourceBundleSearch::find(std::string* failure) const
+{
+    const std::vector<std::string> looked = places();
+    for (const std::string& place : looked) {
+        std::error_code error;
+        if (std::filesystem::is_directory(place, error)) return place;
+    }
+    if (failure) {
+        *failure = std::string(kBundleName) + " not found; looked in: ";
+        for (std::size_t index = 0; index < looked.size(); ++index) *failure += (index ? ", " : "") + looked[index];
+    }
+    return std::nullopt;
+}
+
 std::shared_ptr<NSBundle> QZSDKResources::resourceBundle()
 {
     Resources& r = shared();
-    if (!r.bundle)
-        if (std::optional<std::string> path = NSBundle::mainBundle()->pathForResource("TesselSDKResources", "bundle"))
-            r.bundle = NSBundle::bundleWithPath(*path);
+    if (r.bundle) return r.bundle;
+    std::string failure;
+    if (std::optional<std::string> path = QZResourceBundleSearch::current().find(&failure))
+        r.bundle = NSBundle::bundleWithPath(*path);
+    r.bundleFailure = r.bundle ? std::string() : failure;
+    // Every lookup of a host without the bundle misses: the places are worth saying once.
+    if (!r.bundle && !r.failureLogged) {
+        r.failureLogged = true;
+        NSLog("%s %@", "+[QZSDKResources resourceBundle]", r.bundleFailure.c_str());
+    }
     return r.bundle;
+}
+
+std::string QZSDKResources::resourceBundleFailure()
+{
+    return resourceBundle() ? std::string() : shared().bundleFailure;
 }
 
 std::shared_ptr<NSCache> QZSDKResources::imageCache()
@@ -143,6 +204,8 @@ void QZSDKResources::unloadResources()
 {
     Resources& r = shared();
     r.bundle.reset();
+    r.bundleFailure.clear();
+    r.failureLogged = false;
     r.imageCache.reset();
     r.resources = Value();
 }

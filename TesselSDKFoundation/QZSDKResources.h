@@ -1,12 +1,24 @@
 #pragma once
-// The resource bundle "TesselSDKResources.bundle" (carried in the host's main bundle) and its
-// image cache. Everything the editor loads at run time comes from this bundle: the tool table,
-// the option key tree, images, string tables, colours and the export status. A missing bundle
-// makes every lookup give nil. Class methods only; main thread only.
+// The resource bundle "TesselSDKResources.bundle" and its image cache. Everything the editor loads
+// at run time comes from this bundle: the tool table, the option key tree, images, string tables,
+// colours and the export status. A missing bundle makes every lookup give nil. Class methods
+// only; main thread only.
+//
+// The bundle is the first of:
+//   1. $TESSEL_RESOURCES_BUNDLE when set: that folder and nothing else;
+//   2. TesselSDKResources.bundle in the host's main bundle ($TESSEL_MAIN_BUNDLE, else the
+//      executable's folder): a host carrying its own or a themed bundle;
+//   3. ../share/tessel/TesselSDKResources.bundle from the executable's folder: a host installed
+//      into the package's prefix;
+//   4. TesselSDKResources.bundle under the data folder the package was configured to install to.
+// Found nowhere, the first miss logs "TesselSDKResources.bundle not found; looked in: A, B, C" (once
+// until unloadResources), and the editor's root screen has that text as its set-up failure.
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "CoreGraphics/CGGeometry.h"
 #include "Foundation/Value.h"
@@ -19,10 +31,27 @@ class UIImage;
 // The name under which the image cache runs.
 inline constexpr const char* kQZImageCacheName = "TesselSDKImageCache";
 
+// What the bundle's places are made from.
+struct QZResourceBundleSearch {
+    std::optional<std::string> variable;  // $TESSEL_RESOURCES_BUNDLE
+    std::string mainBundle;
+    std::string executableFolder;
+    std::string dataFolder;
+
+    // The process's own: the environment, the main bundle, /proc/self/exe, the installed data folder.
+    static QZResourceBundleSearch current();
+    // The places in order, each once.
+    std::vector<std::string> places() const;
+    // The first place that is a folder; none with `failure` set to the message naming every place.
+    std::optional<std::string> find(std::string* failure) const;
+};
+
 class QZSDKResources {
 public:
     // Loaded on first use and kept until unloadResources.
     static std::shared_ptr<NSBundle> resourceBundle();
+    // Empty while the bundle is found; else where resourceBundle() looked, as it logged it.
+    static std::string resourceBundleFailure();
     static std::shared_ptr<NSCache> imageCache();
     // "TesselSDKPlugins.plist": {"plugins": tool table, "packs": ...}.
     static Value resources();

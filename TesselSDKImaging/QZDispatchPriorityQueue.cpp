@@ -116,6 +116,7 @@ void QZDispatchPriorityQueue::executeNextBlockIfPossible() {
   auto self = this->self<QZDispatchPriorityQueue>();
   dispatch_async(serial, [self, block = wrapper->block()] {
     block();
+    self->completedBlocks_.fetch_add(1, std::memory_order_relaxed);
     dispatch_sync(self->synchronizingQueue_, [&self] {
       self->isExecuting_ = false;
       self->executeNextBlockIfPossible();

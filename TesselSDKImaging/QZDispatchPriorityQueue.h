@@ -19,6 +19,8 @@
 #include "Dispatch/Dispatch.h"
 #include "Foundation/NSObject.h"
 
+#include <atomic>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -67,6 +69,10 @@ public:
   dispatch_queue_t queue() const;
   void setQueue(dispatch_queue_t queue);  // ignores null
 
+  // Blocks run to their end so far, of every sub-queue: a waiter tells a queue that still works from
+  // one that is stuck by it.
+  std::uint64_t completedBlockCount() const { return completedBlocks_.load(std::memory_order_relaxed); }
+
   // The submission list's rules, as pure functions over the list (each inserts the wrapper).
   // Add rule: before the first listed sub-queue whose type is >= the new one's AND whose
   // identifier is greater; else at the end.
@@ -95,4 +101,6 @@ private:
   // Synchronizing queue only:
   bool isExecuting_ = false;
   SubmissionList submissionQueue_;
+  // Counted on the serial queue, read on any thread.
+  std::atomic<std::uint64_t> completedBlocks_{0};
 };

@@ -160,6 +160,16 @@ void QZZoomableImageView::setPositionLocked(bool locked)
     setScrollEnabled(!locked);
 }
 
+bool QZZoomableImageView::zoomByWheel(CGFloat factor, CGPoint point)
+{
+    if (!positionLocked_) return UIScrollView::zoomByWheel(factor, point);
+    setMinimumZoomScale(calculatedMinimumZoomScale_);
+    setMaximumZoomScale(calculatedMaximumZoomScale_);
+    const bool zoomed = UIScrollView::zoomByWheel(factor, point);
+    setPositionLocked(true);
+    return zoomed;
+}
+
 // ---- Views ----
 
 void QZZoomableImageView::centerImageViewInSize(CGSize space)

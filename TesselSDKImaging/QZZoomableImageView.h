@@ -57,6 +57,10 @@ public:
     // Locked: both zoom limits pinned at the current scale, no bouncing zoom, no scrolling.
     bool isPositionLocked() const { return positionLocked_; }
     void setPositionLocked(bool locked);
+    // Within the calculated limits even while the position is locked (a brush tool painting): a
+    // desktop's Ctrl+wheel zooms where a pinch would need the zoom button first. Locked, it stays
+    // locked at the new scale.
+    bool zoomByWheel(CGFloat factor, CGPoint point) override;
 
     // UIScrollViewDelegate: the image view, when asked about this view.
     UIView* viewForZoomingInScrollView(UIScrollView* scrollView) override;

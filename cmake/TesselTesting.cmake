@@ -4,8 +4,9 @@ include(GoogleTest)
 # Builds one GoogleTest executable and registers every test case as its own CTest test (one
 # process per test: the editor has process-wide singletons), carrying the given labels
 # (cpu, gpu, ui, net, slow; tsan marks a concurrency suite that also runs under ThreadSanitizer).
-# COST, the seconds a case of the suite takes, makes a run with no timings of its own start the
-# suite's cases first instead of ending on them.
+# COST, the seconds every case of the suite takes, makes a run with no timings of its own start
+# the suite's cases first instead of ending on them; CTest averages it with the measured time, so
+# give it only to a suite each of whose cases takes that long.
 function(tessel_add_test)
   cmake_parse_arguments(ARG "" "NAME;COST" "LABELS;SOURCES;LIBS" ${ARGN})
   add_executable(${ARG_NAME} ${ARG_SOURCES})
@@ -22,8 +23,12 @@ function(tessel_add_test)
     endif()
     add_dependencies(tessel_tsan_tests ${ARG_NAME})
   endif()
+  # Parameter values stay out of the names: CTest keeps its timings by name up to the first
+  # space, so a case named with "  # GetParam() = ..." never had its cost read back and started
+  # last in every run, and values that print pointers renamed the case at every link.
   gtest_discover_tests(${ARG_NAME}
     DISCOVERY_TIMEOUT 60
+    NO_PRETTY_VALUES
     PROPERTIES SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]")
   # Labels are set by a script that CTest reads after the discovered list: passed through
   # gtest_discover_tests' PROPERTIES, every label after the first was taken for a property name

@@ -18,6 +18,7 @@
 #include "UIKit/UIColor.h"
 #include "UIKit/UIImage.h"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <set>
@@ -25,6 +26,9 @@
 namespace qz_replay {
 
 namespace {
+
+// A mask side every photo takes: above any editing image's side.
+constexpr CGFloat kLongestEditingSide = 4096;
 
 ModuleMaker toolModule(std::function<QZProcessorList(const StepTarget&)> makeProcessors)
 {
@@ -196,7 +200,7 @@ bool parseStrokes(const std::string& path, ModuleMaker* maker, std::string* erro
         double w = 0, h = 0;
         if (!mask.isArray() || mask.count() != 2 || !finiteNumber(mask[0], &w) || !finiteNumber(mask[1], &h) || w < 1 ||
             h < 1 || w > 65536 || h > 65536) {
-            return *error = "maskSize must be [W, H], each 1..65536", false;
+            return *error = "maskSize must be [W, H], each from 1 to the photo's longer side or 4096", false;
         }
         maskSize = CGSizeMake(CGFloat(w), CGFloat(h));
     }
@@ -224,6 +228,17 @@ bool parseStrokes(const std::string& path, ModuleMaker* maker, std::string* erro
         processor->setIsHires(true);
         return QZProcessorList{processor};
     });
+    // The mask is stretched over the image: a side longer than both the photo's and an editing
+    // image's (a session records the mask at its editing size) only costs memory.
+    if (maskSize) {
+        maker->fitsPhoto = [path, mask = *maskSize](CGSize photo, std::string* why) {
+            const CGFloat longest = std::max({photo.width, photo.height, kLongestEditingSide});
+            if (mask.width <= longest && mask.height <= longest) return true;
+            *why = "maskSize in '" + path + "' is larger than the photo: each side at most " +
+                      std::to_string(long(longest));
+            return false;
+        };
+    }
     return true;
 }
 
@@ -336,8 +351,7 @@ const std::vector<StepKind>& paintStepKinds()
     static const std::vector<StepKind> table = {
         {"strokes", "FILE",
          "brush or draw strokes from a JSON file: {\"processor\": splash|blur|redeye|whiten|draw, \"maskSize\": [W, "
-         "H], "
-         "\"strokes\": [...]}",
+         "H] (each side at most 4096 or the photo's longer side), \"strokes\": [...]}",
          parseStrokes},
         {"tiltshift", "STYLE,CX,CY,SIGMA[,ANGLE]",
          "tilt-shift: radial or linear, the focus and sigma in pixels, the band's angle in radians", parseTiltShift},

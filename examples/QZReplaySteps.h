@@ -28,8 +28,13 @@ struct StepTarget {
     bool onCPU;
 };
 
-// Makes the step's module for the image as it is now.
-using ModuleMaker = std::function<std::shared_ptr<QZModule>(const StepTarget& target)>;
+// Makes the step's module for the image as it is now. fitsPhoto, set by a step whose values are
+// bounded by the photo, checks them against the photo's upright pixel size before any step runs:
+// false with the reason.
+struct ModuleMaker : std::function<std::shared_ptr<QZModule>(const StepTarget& target)> {
+    using std::function<std::shared_ptr<QZModule>(const StepTarget& target)>::function;
+    std::function<bool(CGSize photoSize, std::string* reason)> fitsPhoto;
+};
 
 struct StepKind {
     const char* name;

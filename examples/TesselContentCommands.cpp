@@ -81,9 +81,21 @@ std::shared_ptr<NSObject> warnOfFailedThumbnails()
 std::string describeDownloadError(const std::shared_ptr<NSError>& error)
 {
     if (!error) return "unknown error";
-    if (error->domain() == kQZDownloadValidationErrorDomain)
-        return "the archive is incomplete or damaged (no \"status\": \"OK\", a bad entry, or too large)";
+    if (error->domain() == kQZDownloadValidationErrorDomain) {
+        // The validation's own sentence names the entry refused and why.
+        const std::string why = error->userInfo()[NSLocalizedDescriptionKey].stringValue();
+        return "the archive is incomplete or damaged (" +
+               (why.empty() ? std::string("no \"status\": \"OK\", a bad entry, or too large") : why) + ")";
+    }
     return error->localizedDescription();
+}
+
+bool contentStoreIsUsable()
+{
+    const std::string failure = QZTesselContentManager::sharedManager()->storeFailure();
+    if (failure.empty()) return true;
+    std::fprintf(stderr, "tessel_content: the content store cannot be used: %s\n", failure.c_str());
+    return false;
 }
 
 void printInstalledPacks()
@@ -103,6 +115,7 @@ void printInstalledPacks()
 
 int runUpdate(const Options&, const std::vector<std::string>&)
 {
+    if (!contentStoreIsUsable()) return kExitFailure;
     auto update = QZContentPackUpdate::sharedUpdate();
     const std::uint64_t before = update->lastResult().sequence;
     std::shared_ptr<NSObject> thumbnailWarnings = warnOfFailedThumbnails();
@@ -136,6 +149,7 @@ int runUpdate(const Options&, const std::vector<std::string>&)
 
 int runList(const Options&, const std::vector<std::string>&)
 {
+    if (!contentStoreIsUsable()) return kExitFailure;
     printInstalledPacks();
     return kExitSuccess;
 }
@@ -172,6 +186,7 @@ int runMessages(const Options&, const std::vector<std::string>& arguments)
 {
     // The editor's screen scale: the banner stored is the "@2x" file its card loads.
     PlatformSettings::setScreenScale(2);
+    if (!contentStoreIsUsable()) return kExitFailure;
     auto update = QZMessageUpdate::sharedUpdate();
     const std::uint64_t before = update->lastResult().sequence;
     QZTesselContentManager::sharedManager()->updateMessages();

@@ -56,6 +56,10 @@ int runList(const Options& options, const std::vector<std::string>& arguments);
 int runDownload(const Options& options, const std::vector<std::string>& arguments);
 int runMessages(const Options& options, const std::vector<std::string>& arguments);
 
+// False, with the reason on stderr, when the content store runs in memory (a full disk, an
+// unreadable file): a command would work on packs that are not the root's.
+bool contentStoreIsUsable();
+
 // The installed packs (not marked for deletion), one "IDENTIFIER VERSION STATE" line each, sorted
 // by identifier; VERSION is "-" when the pack has none, STATE its high-resolution state.
 void printInstalledPacks();

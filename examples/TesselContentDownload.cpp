@@ -110,6 +110,7 @@ bool downloadAgain(const std::shared_ptr<QZContentPackResourceProvider>& provide
 int runDownload(const Options&, const std::vector<std::string>& arguments)
 {
     const std::string& identifier = arguments.at(0);
+    if (!contentStoreIsUsable()) return kExitFailure;
     auto pack = QZTesselContentManager::sharedManager()->packWithIdentifier(identifier);
     if (!pack || pack->valueForKey("shouldDelete").boolValue()) {
         std::fprintf(stderr, "tessel_content: no pack %s is installed\n", identifier.c_str());

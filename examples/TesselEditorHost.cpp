@@ -1,5 +1,8 @@
 #include "TesselEditorHost.h"
 
+#include "TesselSDK/script/TesselScriptPlayer.h"
+#include "TesselSDK/script/TesselScriptQueueWatch.h"
+
 #include "TesselSDK/remote/QZAssetManager.h"
 #include "TesselSDK/remote/QZRemoteConfiguration.h"
 #include "TesselSDK/remote/QZRemoteRegisterClasses.h"
@@ -30,49 +33,10 @@ namespace tessel_editor {
 
 namespace {
 
-// Real seconds between looks at a draining queue. No limit bounds the drain: a queue that has not
-// reached the marker is still working (1000 stickers on a 12 MP photo take minutes on a software GPU).
-constexpr double kQueueLook = 1;
-// Rounds of draining: a block may queue more work on the other side.
-constexpr int kMaxSettleRounds = 100;
-// Real seconds the content service's work is given (updates, downloads) before a line fails.
-constexpr double kNetworkTimeout = 90;
 // The progress HUD's side, in points, as the tool screens show it.
 constexpr CGFloat kProgressSide = 100;
 // The API key tessel_content and the fixture trees use.
 constexpr const char* kContentAPIKey = "tessel-example";
-
-// Returns once every block queued on the priority queue so far has run: a block on a new sub-queue
-// of the last type runs after all of them.
-void drainQueue(const std::shared_ptr<QZDispatchPriorityQueue>& queue)
-{
-    auto done = std::make_shared<std::atomic<bool>>(false);
-    const int marker = queue->generateQueueForType(QZQueueTypeDestroy);
-    // Told through the main queue, which wakes the run loop at once rather than at its next poll: a
-    // wait settles after each of its frames, and polls would make a virtual second cost a real one.
-    queue->addBlock([done] { dispatch_async(dispatch_get_main_queue(), [done] { done->store(true); }); }, marker);
-    queue->destroyQueueWithIdentifierAfterPendingBlocksComplete(marker);
-    while (!DispatchRunLoop::runUntil([&] { return done->load(); }, kQueueLook)) {
-    }
-}
-
-// Drains the GPU, CPU and main queues until nothing is left (or the rounds run out).
-void drainQueues()
-{
-    for (int round = 0; round < kMaxSettleRounds; ++round) {
-        drainQueue(QZDispatchPriorityQueue::processingQueue());
-        drainQueue(QZDispatchPriorityQueue::cpuHiresProcessingQueue());
-        if (DispatchRunLoop::drain() == 0) return;
-    }
-}
-
-// No content or message update runs and no pack's archive is downloading.
-bool networkIdle()
-{
-    auto manager = QZTesselContentManager::sharedManager();
-    return !manager->isUpdatingAssets() && !manager->isUpdatingMessages() &&
-           !QZAssetManager::sharedManager()->isDownloading();
-}
 
 // The internet's reachability says nothing of a server on this machine.
 bool isLoopback(const std::string& url)
@@ -201,15 +165,7 @@ EditorHost::~EditorHost()
 
 bool EditorHost::settle()
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(kNetworkTimeout);
-    for (;;) {
-        drainQueues();
-        if (networkIdle()) return true;
-        const double left = std::chrono::duration<double>(deadline - std::chrono::steady_clock::now()).count();
-        if (left <= 0) return false;
-        // Responses and downloads arrive on the main queue, in real time.
-        DispatchRunLoop::runUntil(networkIdle, std::min(left, 1.0));
-    }
+    return ScriptPlayer::settle();
 }
 
 void EditorHost::photoEditorFinishedWithImage(QZSDKViewController*, std::shared_ptr<UIImage>)
@@ -241,13 +197,29 @@ EditorHost::Delivery EditorHost::delivery() const
 
 std::shared_ptr<UIImage> EditorHost::waitForResult(const std::function<void()>& turn)
 {
-    while (delivery() == Delivery::Working) turn();
+    QueueWatch watches[] = {{kGPUQueueName, QZDispatchPriorityQueue::processingQueue(), queueStallLimit()},
+                            {kCPUQueueName, QZDispatchPriorityQueue::cpuHiresProcessingQueue(), queueStallLimit()}};
+    while (delivery() == Delivery::Working) {
+        turn();
+        for (QueueWatch& watch : watches)
+            if (watch.stuck()) exitStuck(watch);
+    }
     return result_;
 }
 
 void EditorHost::photoEditorCanceled(QZSDKViewController*)
 {
     outcome_ = Outcome::Cancelled;
+}
+
+bool EditorHost::requestClose()
+{
+    if (outcome_ != Outcome::Editing || !editor_ || !editor_->shouldConfirmCancel() || !editor_->session() ||
+        !editor_->session()->changesThePhoto())
+        return true;
+    closeRequested_ = true;
+    if (!editor_->isShowingConfirmation()) editor_->cancelButtonPressed();
+    return false;
 }
 
 bool EditorHost::writeResult(const std::string& path, std::string* error)

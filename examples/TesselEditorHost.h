@@ -73,7 +73,9 @@ public:
     EditorHost& operator=(const EditorHost&) = delete;
 
     // Runs the main queue until every block queued on the GPU and CPU queues so far has run and the
-    // main queue has nothing left, however long that work takes; the clock does not move. It also
+    // main queue has nothing left, however long that work takes while blocks complete; the clock
+    // does not move. A queue that completes no block for queueStallLimit() (60 s) ends the program
+    // with status 1, naming it (TesselSDK/script/TesselScriptQueueWatch.h). It also
     // waits, in real time and at most 90 s, until no content or message update runs and no pack
     // download is under way: false when that work did not finish.
     static bool settle();
@@ -91,7 +93,8 @@ public:
     enum class Delivery { Working, Delivered, Failed };
     Delivery delivery() const;
     // After Finished: calls `turn` (one turn of the host's loop) for as long as the replay is
-    // working, however long it takes; answers the result, null when the replay failed.
+    // working, however long it takes while the GPU and CPU queues complete blocks (a stuck one
+    // ends the program as settle() says); answers the result, null when the replay failed.
     std::shared_ptr<UIImage> waitForResult(const std::function<void()>& turn);
     // From Done until the host closes: the shell's progress HUD over the photo, at the window's
     // centre, above the editor (null before Done).
@@ -104,6 +107,11 @@ public:
     const std::shared_ptr<QZPhotoEditorContext>& context() const { return context_; }
     // The editor gone (dismissed, released) and the queues drained: nothing of it runs after this.
     void close();
+    // The window's close button: true when the editor may end now. With applied edits it asks
+    // first, as Cancel does, and answers false; retaking the photo there then ends it as closed.
+    bool requestClose();
+    // The editor ended through the close button's confirmation.
+    bool closedByRequest() const { return closeRequested_ && outcome_ == Outcome::Cancelled; }
 
     void photoEditorFinishedWithImage(QZSDKViewController* editor, std::shared_ptr<UIImage> image) override;
     void photoEditorCanceled(QZSDKViewController* editor) override;
@@ -121,6 +129,7 @@ private:
     std::shared_ptr<QZSDKViewController> editor_;
     std::shared_ptr<QZPhotoEditorContext> context_;
     Outcome outcome_ = Outcome::Editing;
+    bool closeRequested_ = false;
     bool delivered_ = false;
     std::shared_ptr<UIImage> result_;
     std::shared_ptr<QZProgressHUDView> progressView_;

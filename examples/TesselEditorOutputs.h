@@ -18,4 +18,15 @@ bool namesSameFile(const std::string& a, const std::string& b);
 std::string writeOverInput(const std::string& input, const std::optional<std::string>& output,
                            const std::optional<std::string>& screenshots, const std::string& scriptText);
 
+// Where Done writes without --output: NAME-edited.png beside INPUT (NAME: INPUT's file name without
+// its extension), else NAME-edited-2.png, -3 ...: the first name that is free, made here as an
+// empty file so that nothing takes it before the photo is written over it. Empty, with the
+// reason, when none can be made.
+std::string reserveEditedPath(const std::string& input, std::string* error);
+
+// Whether the folder of `path` exists and takes a new file (one is made there and removed again):
+// empty when it does, else the reason. Run before the editor opens, so a person does not edit a
+// photo that cannot be written.
+std::string cannotMakeFileBeside(const std::string& path);
+
 }  // namespace tessel_editor

@@ -8,8 +8,9 @@
 // effect in Default mode, read back into the pixels at its end) instead of on the CPU.
 //
 // Exit status: 0 written; 1 the work failed (an unreadable input or recipe, no GL context, the
-// operation or the write), with a message; 2 a malformed command line, with the usage. Nothing is
-// written unless the status is 0. Options are "--name" or "--name VALUE" and may stand anywhere
+// operation or the write), with a message; 2 a malformed command line (also an existing OUTPUT
+// that is not a regular file: a FIFO, a device), with the usage. Nothing is written unless the
+// status is 0. Options are "--name" or "--name VALUE" and may stand anywhere
 // before "--"; a single dash is not an option, so negative numbers pass as arguments.
 #include "QopApplyOperations.h"
 #include "QopBitmapFile.h"
@@ -22,6 +23,7 @@
 #include "QopLite/QopGL.h"
 #include "Files/FileContents.h"
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -276,6 +278,10 @@ int main(int argc, char **argv)
         printUsage(stdout);
         return 0;
     }
+    if (!ImageIOCheckOutputPath(invocation.output, &error))
+        return usageError(error);
+    // Past a file size limit a write then fails with its reason, and the partial file goes.
+    std::signal(SIGXFSZ, SIG_IGN);
 
     if (!invocation.recipe.empty())
         return runRecipe(invocation);

@@ -1,7 +1,7 @@
 // qz_replay: replays a list of edits on a photograph through an image server, as an editing
 // session's replay context does, and writes the result as PNG.
 //
-//   qz_replay [--gpu] [--max-pixels N] INPUT OUTPUT.png STEP...
+//   qz_replay [--gpu] [--max-pixels N] [--] INPUT OUTPUT.png STEP...
 //
 // The CPU path draws the input into the server's buffer and runs each step's module with
 // preprocessing, committing after each (at most two full-size images held: the buffer and the
@@ -10,8 +10,9 @@
 // Steps run one at a time: each is made for the image's size after the one before.
 //
 // Exit status: 0 written; 1 the work failed (an unreadable input, an image larger than the GPU
-// accepts, no GL context, a failed write), with a message; 2 a malformed command line, with the
-// usage. Nothing is written unless the status is 0.
+// accepts, no GL context, a failed write), with a message; 2 a malformed command line (also an
+// existing OUTPUT that is not a regular file: a FIFO, a device), with the usage. Nothing is
+// written unless the status is 0. "--" ends the options.
 #include "QZReplaySteps.h"
 
 #include "TesselSDKImaging/QZBitmapImageServer.h"
@@ -29,6 +30,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -51,7 +53,7 @@ struct Invocation {
     std::vector<qz_replay::Step> steps;
 };
 
-constexpr const char* kSynopsis = "usage: qz_replay [--gpu] [--max-pixels N] INPUT OUTPUT.png STEP...\n";
+constexpr const char* kSynopsis = "usage: qz_replay [--gpu] [--max-pixels N] [--] INPUT OUTPUT.png STEP...\n";
 
 void printUsage(std::FILE* out)
 {
@@ -88,9 +90,14 @@ int failed(const std::string& message)
 bool parseCommandLine(int argc, char** argv, Invocation* invocation, std::string* error)
 {
     std::vector<std::string> positional;
+    bool optionsEnded = false;
     for (int i = 1; i < argc; ++i) {
         const std::string word = argv[i];
-        if (word == "--help") {
+        if (optionsEnded) {
+            positional.push_back(word);
+        } else if (word == "--") {
+            optionsEnded = true;
+        } else if (word == "--help") {
             invocation->help = true;
         } else if (word == "--gpu") {
             invocation->gpu = true;
@@ -116,6 +123,7 @@ bool parseCommandLine(int argc, char** argv, Invocation* invocation, std::string
     }
     invocation->input = positional[0];
     invocation->output = positional[1];
+    if (!ImageIOCheckOutputPath(invocation->output, error)) return false;
     for (std::size_t i = 2; i < positional.size(); ++i) {
         qz_replay::Step step;
         if (!qz_replay::parseStep(positional[i], &step, error)) return false;
@@ -252,6 +260,13 @@ int replay(const Invocation& invocation)
             }
     }
     if (!image) return failed("cannot read " + invocation.input + ": " + reason);
+    CGSize upright = CGSizeMake(CGFloat(CGImageGetWidth(image)), CGFloat(CGImageGetHeight(image)));
+    if (QZImageOrientationIsTurned(orientation)) std::swap(upright.width, upright.height);
+    for (const qz_replay::Step& step : invocation.steps)
+        if (step.makeModule.fitsPhoto && !step.makeModule.fitsPhoto(upright, &reason)) {
+            CGImageRelease(image);
+            return usageError("step '" + step.text + "': " + reason);
+        }
     const double pixels = double(CGImageGetWidth(image)) * double(CGImageGetHeight(image));
     // As the session's replay limit: the largest scale that keeps the output within N pixels.
     const CGFloat scale =
@@ -283,5 +298,7 @@ int main(int argc, char** argv)
         printUsage(stdout);
         return 0;
     }
+    // Past a file size limit a write then fails with its reason, and the partial file goes.
+    std::signal(SIGXFSZ, SIG_IGN);
     return replay(invocation);
 }

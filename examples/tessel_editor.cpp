@@ -2,7 +2,7 @@
 //
 //   tessel_editor [--headless] [--script FILE] [--output OUT.png] [--screenshots DIR]
 //                 [--device phone|tablet] [--scale S] [--content-root DIR] [--server URL]
-//                 [--tool KEY | --pack IDENTIFIER] INPUT
+//                 [--tool KEY | --pack IDENTIFIER] [--] INPUT
 //
 // --content-root DIR holds the content store, downloaded packs and the editor's user defaults
 // (made when missing; a new one starts from the packs the editor ships); by default
@@ -13,7 +13,8 @@
 // for the mouse. Otherwise it runs the script (by default: a screenshot, then Done) on the virtual
 // clock. --tool opens the editor on that tool of the tool table, whose right bar button then
 // finishes the edit; --pack opens the pack's tool on that pack's page. Done writes the edited photo at full size to
-// OUT.png; Cancel prints "cancelled" (once a tool has been applied, after the person confirms:
+// OUT.png (without --output to NAME-edited.png beside INPUT, or -2, -3 ... when taken, and prints
+// "Wrote PATH"); Cancel prints "cancelled" (once a tool has been applied, after the person confirms:
 // "Retake Photo" cancels, "Restore Original" takes the edits back). A screenshot needs
 // --screenshots; nothing is ever written over INPUT. --scale
 // is the pixels per point of the window and the screenshots, a number from 0.1 to 4 (2 by default;
@@ -22,17 +23,20 @@
 //
 // Exit status: 0 done (written) or cancelled; 1 the work failed (an unreadable INPUT or script, an
 // editor that cannot edit because no GL context can be made, a content root that cannot be made, a
-// script that ended before Done or Cancel, a failed write), nothing written; 2 a malformed command
-// line, with the usage (also an unknown tool, or an OUT.png or screenshot that is INPUT's own
-// file); 3 a script line failed, with its number and why.
+// folder of OUT.png that takes no new file (found before the editor opens), a script that ended
+// before Done or Cancel, a failed write), nothing written; 2 a malformed command line, with the
+// usage (also an unknown tool, an OUT.png or screenshot that is INPUT's own file, or an existing
+// OUT.png that is not a regular file); 3 a script line failed, with its number and why.
 #include "TesselEditorHost.h"
 #include "TesselEditorOutputs.h"
 #include "TesselEditorScript.h"
+#include "TesselScriptText.h"
 
 #include "TesselSDKFoundation/QZSDKResources.h"
 
 #include "Files/FileContents.h"
 #include "Foundation/PlatformSettings.h"
+#include "ImageIO/ImageIOCodec.h"
 
 #include "UIKit/UIImage.h"
 #ifdef TESSEL_EDITOR_HAS_SDL
@@ -41,6 +45,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -63,12 +68,13 @@ constexpr double kWindowTurn = 0.1;
 const char* const kUsage =
     "usage: tessel_editor [--headless] [--script FILE] [--output OUT.png] [--screenshots DIR]\n"
     "                     [--device phone|tablet] [--scale S]\n"
-    "                     [--content-root DIR] [--server URL] [--tool KEY | --pack IDENTIFIER] INPUT\n"
+    "                     [--content-root DIR] [--server URL] [--tool KEY | --pack IDENTIFIER] [--] INPUT\n"
     "Opens the editor on the photo INPUT (PNG or JPEG). With a display it shows a window; with --headless\n"
     "(or no display) it runs the script, one command per line:\n"
     "  tap LABEL | tap X,Y | drag X1,Y1 X2,Y2 SECONDS | press X,Y SECONDS | wait SECONDS\n"
     "  screenshot NAME | expect LABEL | type TEXT | key return|backspace\n"
-    "Done writes the edited photo to OUT.png; Cancel prints \"cancelled\". --scale: pixels per point of the\n"
+    "Done writes the edited photo to OUT.png (a new or regular file; without --output NAME-edited.png beside\n"
+    "INPUT); Cancel prints \"cancelled\". --scale: pixels per point of the\n"
     "window and the screenshots, 0.1 to 4 (default 2; a window fits the display).\n"
     "--content-root DIR keeps the content store, packs and settings (default $XDG_DATA_HOME/Tessel);\n"
     "--server URL is the content service's root (http or https).\n"
@@ -133,6 +139,10 @@ std::optional<Options> parse(int argc, char** argv)
                 options.scale = parseScale(value);
                 if (!options.scale) return std::nullopt;
             }
+        } else if (arg == "--" && !haveInput && i + 2 == argc) {
+            // What follows is INPUT, whatever its name begins with.
+            options.input = argv[++i];
+            haveInput = !options.input.empty();
         } else if (arg.empty() || arg[0] == '-' || haveInput) {
             return std::nullopt;
         } else {
@@ -176,7 +186,15 @@ int deliver(const Options& options, EditorHost& host, const std::function<void()
     std::string error;
     if (!host.waitForResult(turn)) return failed("the edited photo was not delivered");
     // A window keeps showing the progress over the photo until it closes after the write.
-    if (options.output && !host.writeResult(*options.output, &error)) return failed("cannot write " + error);
+    if (options.output) return host.writeResult(*options.output, &error) ? 0 : failed("cannot write " + error);
+    // Without OUT.png the edit goes beside INPUT, under a name nothing else holds.
+    const std::string edited = reserveEditedPath(options.input, &error);
+    if (edited.empty()) return failed("cannot write " + error);
+    if (!host.writeResult(edited, &error)) {
+        std::remove(edited.c_str());
+        return failed("cannot write " + error);
+    }
+    std::printf("Wrote %s\n", edited.c_str());
     return 0;
 }
 
@@ -208,13 +226,14 @@ int runHeadless(const Options& options, const std::shared_ptr<UIImage>& photo, c
 
 #ifdef TESSEL_EDITOR_HAS_SDL
 // --scale as given; else 2 where the window fits the display's usable area at 2, else 1, else the
-// largest scale below 1 (in hundredths) at which it fits, said on stderr.
-float windowScale(const Options& options)
+// largest scale below 1 (in hundredths) at which it fits, said on stderr. Nullopt, with the reason,
+// where no display can be opened.
+std::optional<float> windowScale(const Options& options, std::string* error)
 {
-    if (options.scale) return *options.scale;
     const CGSize points = options.device == Device::Tablet ? CGSizeMake(768, 1024) : CGSizeMake(320, 568);
-    const std::optional<CGSize> display = UISDLHost::usableDisplaySize();
-    if (!display) return 2;
+    const std::optional<CGSize> display = UISDLHost::usableDisplaySize(error);
+    if (!display) return std::nullopt;
+    if (options.scale) return *options.scale;
     auto fits = [&](double s) {
         return std::ceil(points.width * s) <= display->width && std::ceil(points.height * s) <= display->height;
     };
@@ -242,6 +261,7 @@ int runWindow(const Options& options, const std::shared_ptr<UIImage>& photo)
         host->close();
         return failed("no window: " + error);
     }
+    window->setCloseRequestHandler([&host] { return host->requestClose(); });
     // The window runs until it is closed or the editor ends. An editor that cannot edit says so
     // in its window; the person's answer ends it.
     while (host->outcome() == EditorHost::Outcome::Editing && !window->isClosed()) window->run(kWindowTurn);
@@ -257,7 +277,7 @@ int runWindow(const Options& options, const std::shared_ptr<UIImage>& photo)
         });
     window.reset();
     if (std::optional<int> failure = cannotEdit(*host)) return *failure;
-    if (host->outcome() == EditorHost::Outcome::Cancelled) std::printf("cancelled\n");
+    if (host->outcome() == EditorHost::Outcome::Cancelled && !host->closedByRequest()) std::printf("cancelled\n");
     host->close();
     return status;
 }
@@ -275,7 +295,7 @@ int main(int argc, char** argv)
     std::string scriptText = options->screenshots ? kDefaultScript : kDefaultScriptWithoutScreenshots;
     if (options->script) {
         std::string reason;
-        if (!FileReadText(*options->script, kMaximumScriptBytes, &scriptText, &reason))
+        if (!readScriptFile(*options->script, kMaximumScriptBytes, &scriptText, &reason))
             return failed("cannot read the script " + *options->script + ": " + reason);
     }
     // Refused before anything is opened or made: the person's own file is never the one written.
@@ -284,18 +304,29 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "tessel_editor: %s is the photo INPUT itself; it is never written over\n", target.c_str());
         return kExitUsage;
     }
-    // Before anything reads a standard directory.
     std::string error;
+    if (options->output && !ImageIOCheckOutputPath(*options->output, &error)) {
+        std::fprintf(stderr, "tessel_editor: %s\n", error.c_str());
+        return kExitUsage;
+    }
+    // Found now rather than after the person's edit: the folder the edited photo goes to.
+    if (const std::string reason = cannotMakeFileBeside(options->output.value_or(options->input)); !reason.empty())
+        return failed("cannot write " + reason);
+    // Past a file size limit a write then fails with its reason, and the partial file goes.
+    std::signal(SIGXFSZ, SIG_IGN);
+    // Before anything reads a standard directory.
     if (!applyContentOptions(options->content, &error)) return failed(error);
     const bool headless = options->headless || options->script || options->screenshots || !hasDisplay();
     float scale = options->scale.value_or(2);
 #ifdef TESSEL_EDITOR_HAS_SDL
-    if (!headless) scale = windowScale(*options);
+    if (!headless) {
+        const std::optional<float> fitting = windowScale(*options, &error);
+        if (!fitting) return failed(error);
+        scale = *fitting;
+    }
 #endif
     configureDevice(options->device, scale);
-    if (!QZSDKResources::resourceBundle())
-        return failed("TesselSDKResources.bundle is missing beside the program (" + PlatformSettings::mainBundlePath() +
-                      ")");
+    if (!QZSDKResources::resourceBundle()) return failed(QZSDKResources::resourceBundleFailure());
 
     if (options->launch.tool) {
         const std::vector<std::string> keys = toolKeys();

@@ -2,7 +2,7 @@
 # Puts a few public photographs into the photo cache (default: .cache/photos in the checkout, or
 # $TESSEL_PHOTO_DIR). They come from Debian's python3-skimage package, which is downloaded and
 # unpacked only: nothing is installed, and no photo is committed. One more is drawn here:
-# redeye.png, a face whose two pupils are plainly red, for the red-eye script.
+# redeye.png, a face with two red eyes as a flash makes them, for the red-eye script.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -10,25 +10,40 @@ dest=${TESSEL_PHOTO_DIR:-$root/.cache/photos}
 photos=(astronaut.png coffee.png chelsea.png rocket.jpg motorcycle_left.png)
 
 # 600 x 400: skin with a faint grain, two eyes 180 pixels apart on row 190 (left eye's pupil at
-# x 210, right one's at 390): white, a brown iris of radius 16 and a red pupil of radius 9. Only
-# the pupils have red above green and blue together.
+# x 210, right one's at 390) lit by a flash as real red eyes are: skin lit pink around each eye, a
+# white, a brown iris of radius 16, a pink halo from radius 9 to 11 and a pupil of radius 9 with a
+# dark-red body, a lighter ring at its edge and a bright pink highlight up and left of its centre.
+# The drawing's mark is written into the file, so a face drawn by an older script is drawn anew.
+redeye_drawing="flash-lit red eyes, drawing 2"
 draw_redeye() {
   local file=$dest/redeye.png
-  [[ -s $file ]] && return 0
+  [[ -s $file ]] && grep -qa "$redeye_drawing" "$file" && return 0
   mkdir -p "$dest"
-  python3 - "$file.partial" <<'PY' && mv "$file.partial" "$file"
+  python3 - "$file.partial" "$redeye_drawing" <<'PY' && mv "$file.partial" "$file"
 import struct, sys, zlib
 width, height = 600, 400
 def pixel(x, y):
     for cx in (210, 390):
         dx, dy = x - cx, y - 190
         d2 = dx * dx + dy * dy
+        hx, hy = dx + 3, dy + 3
+        h2 = hx * hx + hy * hy
+        if h2 <= 2 * 2:
+            return (246, 142, 167)
+        if h2 <= 4 * 4:
+            return (218, 113, 118)
+        if d2 <= 7 * 7:
+            return ((131, 69, 84), (143, 86, 92))[(x + y) % 2]
         if d2 <= 9 * 9:
-            return (200 + (x + y) % 7, 28 + x % 5, 32 + y % 5)
+            return (144, 90, 103)
+        if d2 <= 11 * 11:
+            return (225, 125, 115)
         if d2 <= 16 * 16:
-            return (112, 78, 56)
+            return (112, 84, 56)
         if (dx / 36) ** 2 + (dy / 20) ** 2 <= 1:
             return (238, 234, 228)
+        if (dx / 60) ** 2 + (dy / 38) ** 2 <= 1:
+            return ((213, 169, 175), (211, 166, 173), (212, 175, 181))[(x * 7 + y * 13) % 3]
     grain = (x * 7 + y * 13) % 9 - 4
     return (214 + grain, 168 + grain + y // 40, 140 + grain + x // 60)
 rows = b"".join(b"\0" + bytes(c for x in range(width) for c in pixel(x, y)) for y in range(height))
@@ -36,6 +51,7 @@ def chunk(kind, data):
     return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
 with open(sys.argv[1], "wb") as out:
     out.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
+              + chunk(b"tEXt", b"Comment\0" + sys.argv[2].encode())
               + chunk(b"IDAT", zlib.compress(rows, 9)) + chunk(b"IEND", b""))
 PY
 }

@@ -18,7 +18,8 @@ if [[ $# -gt 1 || ! $seconds =~ ^[1-9][0-9]*$ ]]; then
   exit 2
 fi
 jobs=${FUZZ_JOBS:-$(nproc)}
-export CCACHE_DIR=${CCACHE_DIR:-$root/.cache/ccache}
+export CCACHE_DIR=${CCACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/tessel/ccache}
+export CCACHE_BASEDIR=$root
 
 mapfile -t sources < <(find . \( -path ./build -o -path ./.cache -o -path ./.git \) -prune -o \
                               -path '*/fuzz/*Fuzzer.cpp' -print | sort)

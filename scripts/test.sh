@@ -6,62 +6,208 @@
 #   scripts/test.sh release      the optimised run only
 #   scripts/test.sh asan         the sanitizer run only
 #   scripts/test.sh tsan         the ThreadSanitizer run of the concurrency suites (label tsan) only
+# In the full run the sanitizer trees build while the optimised tests run (what is left of the
+# ThreadSanitizer tree while the sanitizer tests run), on one budget of jobs. Builds log to
+# build/<tree>-build.log. The run ends with a table of its phases, also in build/test-phases.log.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 which_runs=${1:-all}
-# A compile can take a gigabyte or more; fewer jobs than cores where memory is short.
-memory_jobs=$(awk '/MemAvailable/ { n = int($2 / 1500000); print (n < 1 ? 1 : n) }' /proc/meminfo)
-jobs=$(( $(nproc) < memory_jobs ? $(nproc) : memory_jobs ))
+case $which_runs in
+  all | release | asan | tsan) ;;
+  *) echo "usage: scripts/test.sh [release|asan|tsan]" >&2; exit 2 ;;
+esac
 
-scripts/install-deps.sh
-export TESSEL_PHOTO_DIR=${TESSEL_PHOTO_DIR:-$root/.cache/photos}
-scripts/fetch-photos.sh >/dev/null
-export CCACHE_DIR=${CCACHE_DIR:-$root/.cache/ccache}
+# The compiler cache outlives the clone, so a fresh clone compiles from it: compile lines are made
+# alike in every clone (paths relative to the checkout, none of the clone's paths in a -D value).
+export CCACHE_DIR=${CCACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/tessel/ccache}
+export CCACHE_BASEDIR=$root
+# Room for all three trees several times over: their objects take some 0.1 GB optimised and
+# 0.8 MB an instrumented object (about 0.9 GB a sanitizer tree), a quarter of that compressed.
+export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-5G}
+# Each tree's last test timings, beside the cache, start a fresh tree's slowest tests first.
+timings_dir=${TESSEL_TIMINGS_DIR:-$(dirname "$CCACHE_DIR")/ctest-timings}
+mkdir -p "$CCACHE_DIR" "$timings_dir" build
 
-# A build that fails is tried once more with two jobs: a compiler killed for memory then passes,
-# while a real compile error fails again with its message at the end of the log.
-build() {
-  local dir=$1; shift
-  if ! cmake --build "$dir" -j "$jobs" "$@"; then
-    echo "=== the build of $dir failed with $jobs jobs; building again with 2 ===" >&2
-    cmake --build "$dir" -j 2 "$@"
-  fi
+# The job budget, from the peaks measured per compile: 0.60 GB optimised, 0.88 GB instrumented.
+# Tests mostly wait on processes, sockets and displays, so CTest gets jobs of its own beside a
+# build: a quarter of the cores stays for the tests' own work, the rest compiles.
+cores=$(nproc)
+available_mb=$(awk '/MemAvailable/ { print int($2 / 1024) }' /proc/meminfo)
+jobs_within() { # cores, megabytes, megabytes a job
+  local n=$(($2 / $3))
+  n=$((n < $1 ? n : $1))
+  echo $((n < 1 ? 1 : n))
 }
+test_jobs=$(jobs_within "$cores" "$available_mb" 512)
+test_reserve_mb=$((test_jobs * 512))
+release_jobs=$(jobs_within "$cores" "$available_mb" 600)
+sanitizer_jobs=$(jobs_within "$cores" "$available_mb" 880)
+beside_tests_jobs=$(jobs_within $((cores - (cores + 3) / 4)) $((available_mb - test_reserve_mb)) 880)
 
-# CTest starts the tests it timed longest first. A build's first run has no timings of its own and
-# would start them in the order they were declared, ending on the editor's slow program tests alone:
-# it borrows the optimised run's timings, whose order the sanitizer runs share.
-borrow_timings() {
-  local dir=$1 costs=Testing/Temporary/CTestCostData.txt
-  if [[ ! -s $dir/$costs && -s build/release/$costs ]]; then
-    mkdir -p "$dir/Testing/Temporary" && cp build/release/$costs "$dir/$costs"
-  fi
+state=$(mktemp -d)
+trap 'rm -rf "$state"' EXIT
+# The background builds run in a process group of their own (an interrupt reaches only the
+# foreground), so an interrupted run ends them itself.
+background_builds=""
+interrupted() {
+  [[ -z $background_builds ]] || kill -- "-$background_builds" 2>/dev/null || true
+  exit 130
 }
+trap interrupted INT TERM
+run_start=$(date +%s)
 
-run_suite() {
+# phase NAME COMMAND...: runs one phase, records its start, end and outcome; answers its status.
+phase() {
   local name=$1; shift
-  echo "=== $name build ==="
-  cmake -S . -B "build/$name" -G Ninja "$@" >/dev/null
-  build "build/$name"
-  echo "=== $name tests ==="
-  borrow_timings "build/$name"
-  (cd "build/$name" && ctest -j "$jobs" --output-on-failure --timeout 600)
+  local start status=0
+  start=$(date +%s)
+  "$@" || status=$?
+  echo "$name $((start - run_start)) $(($(date +%s) - run_start)) $status" >>"$state/phases"
+  echo "$status" >"$state/$name.done"
+  [[ $status == 0 ]] || touch "$state/failed"
+  return "$status"
+}
+failed() { [[ -e $state/failed ]]; }
+wait_for_phase() {
+  while [[ ! -e $state/$1.done ]]; do sleep 1; done
+  [[ $(cat "$state/$1.done") == 0 ]]
 }
 
-if [[ $which_runs == all || $which_runs == release ]]; then
-  run_suite release -DCMAKE_BUILD_TYPE=Release
+prepare() {
+  scripts/install-deps.sh
+  export TESSEL_PHOTO_DIR=${TESSEL_PHOTO_DIR:-$root/.cache/photos}
+  scripts/fetch-photos.sh >/dev/null
+}
+
+configure() {
+  local tree=$1; shift
+  cmake -S . -B "build/$tree" -G Ninja "$@" >"build/$tree-configure.log" 2>&1 || {
+    tail -n 40 "build/$tree-configure.log" >&2
+    return 1
+  }
+}
+
+# build TREE JOBS [TARGET...]: logs to build/TREE-build.log, its tail printed if it fails. A build
+# that fails is tried once more with two jobs: a compiler killed for memory then passes, while a
+# real compile error fails again with its message at the end of the log.
+build() {
+  local tree=$1 jobs=$2; shift 2
+  local log=build/$tree-build.log target_options=()
+  for target in "$@"; do target_options+=(--target "$target"); done
+  echo "=== $tree build, $jobs jobs (log: $log) ==="
+  if ! CCACHE_STATSLOG=$root/build/$tree-ccache.log cmake --build "build/$tree" -j "$jobs" "${target_options[@]}" >"$log" 2>&1; then
+    echo "=== the build of $tree failed with $jobs jobs; building again with 2 ===" >>"$log"
+    if ! CCACHE_STATSLOG=$root/build/$tree-ccache.log cmake --build "build/$tree" -j 2 "${target_options[@]}" >>"$log" 2>&1; then
+      echo "=== the build of $tree failed; the end of $log: ===" >&2
+      tail -n 60 "$log" >&2
+      return 1
+    fi
+  fi
+}
+
+configure_and_build() {
+  local tree=$1 jobs=$2 target=$3; shift 3
+  configure "$tree" "$@" && build "$tree" "$jobs" ${target:+"$target"}
+}
+
+# CTest starts the tests it timed longest first. A fresh tree takes its timings from the last run
+# of the same tree (kept beside the compiler cache), else from the optimised tree here, whose order
+# the sanitizer runs share; its timings go back there after the run.
+run_tests() {
+  local tree=$1; shift
+  local costs=Testing/Temporary/CTestCostData.txt status=0
+  mkdir -p "build/$tree/Testing/Temporary"
+  if [[ ! -s build/$tree/$costs ]]; then
+    if [[ -s $timings_dir/$tree-CTestCostData.txt ]]; then
+      cp "$timings_dir/$tree-CTestCostData.txt" "build/$tree/$costs"
+    elif [[ -s build/release/$costs ]]; then
+      cp build/release/$costs "build/$tree/$costs"
+    fi
+  fi
+  echo "=== $tree tests, $test_jobs jobs ==="
+  (cd "build/$tree" && ctest -j "$test_jobs" --output-on-failure --timeout 600 "$@") 2>&1 |
+    tee "build/$tree-tests.log" || status=$?
+  [[ -s build/$tree/$costs ]] && cp "build/$tree/$costs" "$timings_dir/$tree-CTestCostData.txt"
+  return "$status"
+}
+
+release_configuration=(-DCMAKE_BUILD_TYPE=Release)
+asan_configuration=(-DCMAKE_BUILD_TYPE=Debug -DTESSEL_SANITIZE=address -DTESSEL_BUILD_BENCHMARKS=OFF)
+tsan_configuration=(-DCMAKE_BUILD_TYPE=Debug -DTESSEL_SANITIZE=thread -DTESSEL_BUILD_BENCHMARKS=OFF)
+asan_tests() {
+  ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1} UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1} run_tests asan
+}
+tsan_tests() {
+  TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1} run_tests tsan -L tsan
+}
+
+# The sanitizer trees one after the other, beside the tests; none starts once a phase has failed.
+sanitizer_builds() {
+  failed || phase asan-build configure_and_build asan "$beside_tests_jobs" "" "${asan_configuration[@]}" || true
+  failed || phase tsan-build configure_and_build tsan "$beside_tests_jobs" tessel_tsan_tests \
+    "${tsan_configuration[@]}" || true
+  touch "$state/asan-build.done" "$state/tsan-build.done"
+}
+
+run_all() {
+  phase release-build configure_and_build release "$release_jobs" "" "${release_configuration[@]}" || return 0
+  set -m
+  sanitizer_builds &
+  background_builds=$!
+  set +m
+  phase release-tests run_tests release || true
+  if ! failed && wait_for_phase asan-build && ! failed; then phase asan-tests asan_tests || true; fi
+  wait "$background_builds" || true
+  background_builds=""
+  if ! failed && wait_for_phase tsan-build; then phase tsan-tests tsan_tests || true; fi
+}
+
+# The ten longest tests of a tree, from the times CTest printed.
+longest_tests() {
+  sed -nE 's/^ *[0-9]+\/[0-9]+ Test +#[0-9]+: ([^ ]+) .* ([0-9]+\.[0-9]+) sec$/\2 \1/p' "$1" |
+    sort -rn | awk 'NR <= 10 { printf "    %8.2f s  %s\n", $1, $2 }'
+}
+
+print_table() {
+  echo "=== phases (seconds from the start of the run) ==="
+  printf '%-16s %7s %7s %7s  %s\n' phase start end wall outcome
+  sort -n -k2 "$state/phases" | while read -r name start end status; do
+    printf '%-16s %7d %7d %7d  %s\n' "$name" "$start" "$end" $((end - start)) \
+      "$([[ $status == 0 ]] && echo passed || echo "FAILED ($status)")"
+  done
+  for tree in release asan tsan; do
+    [[ -e $state/$tree-build.done && -e build/$tree-build.log ]] || continue
+    local stats=build/$tree-ccache.log hits=0 misses=0
+    if [[ -e $stats ]]; then
+      hits=$(grep -cE '^(direct|preprocessed)_cache_hit$' "$stats" || true)
+      misses=$(grep -cE '^cache_miss$' "$stats" || true)
+    fi
+    echo "$tree compiler cache: $hits hits, $misses misses" \
+      "($(awk -v h="$hits" -v m="$misses" 'BEGIN { printf "%.1f", h + m ? 100 * h / (h + m) : 0 }') % hits)," \
+      "$(grep -c 'warning:' "build/$tree-build.log" || true) warning lines in the build"
+  done
+  for tree in release asan tsan; do
+    [[ -s build/$tree-tests.log ]] || continue
+    echo "$tree: the ten longest tests"
+    longest_tests "build/$tree-tests.log"
+  done
+  echo "total: $(($(date +%s) - run_start)) s"
+}
+
+rm -f build/{release,asan,tsan}-{tests,ccache}.log
+phase deps-and-photos prepare || true
+if ! failed; then
+  case $which_runs in
+    all) run_all ;;
+    release) phase release-build configure_and_build release "$release_jobs" "" "${release_configuration[@]}" &&
+      phase release-tests run_tests release ;;
+    asan) phase asan-build configure_and_build asan "$sanitizer_jobs" "" "${asan_configuration[@]}" &&
+      phase asan-tests asan_tests ;;
+    tsan) phase tsan-build configure_and_build tsan "$sanitizer_jobs" tessel_tsan_tests "${tsan_configuration[@]}" &&
+      phase tsan-tests tsan_tests ;;
+  esac || true
 fi
-if [[ $which_runs == all || $which_runs == asan ]]; then
-  ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1} UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1} \
-    run_suite asan -DCMAKE_BUILD_TYPE=Debug -DTESSEL_SANITIZE=address -DTESSEL_BUILD_BENCHMARKS=OFF
-fi
-if [[ $which_runs == all || $which_runs == tsan ]]; then
-  echo "=== tsan build ==="
-  cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTESSEL_SANITIZE=thread -DTESSEL_BUILD_BENCHMARKS=OFF >/dev/null
-  build build/tsan --target tessel_tsan_tests
-  echo "=== tsan tests ==="
-  borrow_timings build/tsan
-  (cd build/tsan && TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1} ctest -j "$jobs" -L tsan --output-on-failure --timeout 600)
-fi
+print_table | tee build/test-phases.log
+if failed; then exit 1; fi

@@ -86,6 +86,25 @@ std::shared_ptr<NSError> sqliteError(sqlite3* db, NSInteger code, const std::str
     return NSCoreDataError(code, what + ": " + message);
 }
 
+// Failures of the file or the machine, not of the data: a full disk, an I/O error, a busy or
+// unreadable file. A store failing so is whole and must not be taken for damaged.
+bool isFailureOfTheFileSystem(int result)
+{
+    switch (result & 0xff) {
+    case SQLITE_FULL:
+    case SQLITE_IOERR:
+    case SQLITE_CANTOPEN:
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+    case SQLITE_NOMEM:
+    case SQLITE_AUTH:
+    case SQLITE_NOLFS: return true;
+    default: return false;
+    }
+}
+
 class Statement {
 public:
     Statement(sqlite3* db, const std::string& sql) { sqlite3_prepare_v2(db, sql.c_str(), -1, &statement_, nullptr); }
@@ -184,7 +203,10 @@ bool SQLiteStore::execute(const std::string& sql, std::shared_ptr<NSError>* erro
 {
     if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK) return true;
     int result = sqlite3_errcode(db_);
-    if (result == SQLITE_NOTADB || result == SQLITE_CORRUPT) code = NSFileReadCorruptFileError;
+    if (result == SQLITE_NOTADB || result == SQLITE_CORRUPT)
+        code = NSFileReadCorruptFileError;
+    else if (isFailureOfTheFileSystem(result))
+        code = NSFileReadUnknownError;
     NSError::assign(error, sqliteError(db_, code, "store " + path_));
     return false;
 }

@@ -87,6 +87,9 @@ CGInterpolationQuality CGContextGetInterpolationQuality(CGContextRef c);
 void CGContextSetShadow(CGContextRef c, CGSize offset, CGFloat blur);
 // A null colour turns the shadow off.
 void CGContextSetShadowWithColor(CGContextRef c, CGSize offset, CGFloat blur, CGColorRef color);
+// What this thread keeps of the shadows it blurred last, to hand out again, in bytes: a few
+// megabytes at most.
+size_t CGShadowCacheBytes();
 // Our addition, part of the graphics state: while set, drawing with a shadow paints the shadow
 // alone (a layer's shadow path casts a shadow without being drawn); drawing without one paints
 // as usual.

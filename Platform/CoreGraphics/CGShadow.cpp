@@ -92,24 +92,48 @@ public:
 
     void keep(Key key, cairo_surface_t* shadow)
     {
-        // A handful: the shadowed layers of one window.
-        constexpr size_t kMostKept = 8;
-        if (entries_.size() == kMostKept) {
+        const size_t bytes = key.alpha.size() + size_t(cairo_image_surface_get_stride(shadow)) *
+                                                    size_t(cairo_image_surface_get_height(shadow));
+        // One larger than the whole budget would only push out the others.
+        if (bytes > kMostBytes) return;
+        while (!entries_.empty() && (entries_.size() == kMostKept || bytes_ + bytes > kMostBytes)) {
+            bytes_ -= entries_.front().bytes;
             cairo_surface_destroy(entries_.front().shadow);
             entries_.pop_front();
         }
-        entries_.push_back({std::move(key), cairo_surface_reference(shadow)});
+        entries_.push_back({std::move(key), cairo_surface_reference(shadow), bytes});
+        bytes_ += bytes;
     }
 
+    size_t bytes() const { return bytes_; }
+
 private:
+    // A handful: the shadowed layers of one window, in a few megabytes, for every thread that
+    // draws shadows keeps its own until it ends.
+    static constexpr size_t kMostKept = 8;
+    static constexpr size_t kMostBytes = size_t(4) << 20;
+
     struct Entry {
         Key key;
         cairo_surface_t* shadow;
+        size_t bytes;
     };
     std::deque<Entry> entries_;
+    size_t bytes_ = 0;
 };
 
+RecentShadows& recentShadows()
+{
+    thread_local RecentShadows recent;
+    return recent;
+}
+
 }  // namespace
+
+size_t CGShadowCacheBytes()
+{
+    return recentShadows().bytes();
+}
 
 cairo_surface_t* CGCreateShadowSurface(cairo_surface_t* content, double sigma, const CGRGBA& color)
 {
@@ -121,7 +145,7 @@ cairo_surface_t* CGCreateShadowSurface(cairo_surface_t* content, double sigma, c
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
             key.alpha[size_t(y) * size_t(w) + size_t(x)] = src[size_t(y) * size_t(srcStride) + size_t(x) * 4 + 3];
-    thread_local RecentShadows recent;
+    RecentShadows& recent = recentShadows();
     if (cairo_surface_t* known = recent.find(key)) return known;
     std::vector<float> a(key.alpha.size()), tmp(a.size());
     for (size_t i = 0; i < a.size(); ++i) a[i] = key.alpha[i] / 255.0f;

@@ -211,5 +211,12 @@ CFIndex CTUTF16Index(const std::string& text, CFIndex byteOffset);
 CFRange CTByteRange(const std::string& text, CFRange utf16Range);
 CFRange CTUTF16Range(const std::string& text, CFRange byteRange);
 
+// Fills the run's glyphs (a stroke width of 0) or strokes their outline (a positive width, in user
+// units) with the colour (null: the context's fill colour), glyph space through the text matrix
+// `tm` into user space, as one fill or stroke of the whole run draws it, in time that grows with
+// the number of glyphs.
+void CTDrawGlyphRun(CGContextRef context, const CTGlyphRun& run, const CGAffineTransform& tm, CGColorRef color,
+                    double strokeWidth);
+
 // Moves a byte range onto the text: clamped, its ends out to character edges.
 CFRange CTClampRange(const std::string& text, CFRange range);

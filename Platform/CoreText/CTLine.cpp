@@ -247,24 +247,23 @@ void CTLineDraw(CTLineRef line, CGContextRef context)
     // Outline widths are in text space, so they grow with the text matrix as the glyphs do.
     double textScale = std::sqrt(std::abs(double(tm.a) * tm.d - double(tm.b) * tm.c));
     for (const CTGlyphRun& run : line->runs) {
+        CGColorRef fill = run.colorFromContext ? nullptr : run.color ? run.color : black();
+        if (run.strokeWidth <= 0) CTDrawGlyphRun(context, run, tm, fill, 0);
+        if (run.strokeWidth == 0) continue;
+        // Without a colour of its own, the outline takes the fill's (the context's stroke colour
+        // stands in for a fill taken from the context).
+        CGColorRef stroke = run.strokeColor ? run.strokeColor : fill;
+        const double width = std::abs(run.strokeWidth) / 100 * run.fontSize * textScale;
+        if (stroke && width > 0) {
+            CTDrawGlyphRun(context, run, tm, stroke, width);
+            continue;
+        }
         CGPathRef outline = outlineOf(run, tm);
         if (!outline) continue;
-        CGColorRef fill = run.colorFromContext ? nullptr : run.color ? run.color : black();
         CGContextSaveGState(context);
-        if (run.strokeWidth <= 0) {
-            if (fill) CGContextSetFillColorWithColor(context, fill);
-            CGContextAddPath(context, outline);
-            CGContextFillPath(context);
-        }
-        if (run.strokeWidth != 0) {
-            // Without a colour of its own, the outline takes the fill's (the context's stroke colour
-            // stands in for a fill taken from the context).
-            CGColorRef stroke = run.strokeColor ? run.strokeColor : fill;
-            if (stroke) CGContextSetStrokeColorWithColor(context, stroke);
-            CGContextSetLineWidth(context, CGFloat(std::abs(run.strokeWidth) / 100 * run.fontSize * textScale));
-            CGContextAddPath(context, outline);
-            CGContextStrokePath(context);
-        }
+        CGContextSetLineWidth(context, CGFloat(width));
+        CGContextAddPath(context, outline);
+        CGContextStrokePath(context);
         CGContextRestoreGState(context);
         CGPathRelease(outline);
     }

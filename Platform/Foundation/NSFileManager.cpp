@@ -40,7 +40,10 @@ int copyContents(int from, int to)
 int replaceByCopy(const std::string& destination, const std::string& source)
 {
     const std::filesystem::path target(destination);
-    std::string hidden = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
+    std::string hiddenName = ".";
+    hiddenName += target.filename().string();
+    hiddenName += ".XXXXXX";
+    std::string hidden = (target.parent_path() / hiddenName).string();
     int from = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
     if (from < 0) return errno;
     int to = ::mkostemp(hidden.data(), O_CLOEXEC);

@@ -23,7 +23,7 @@ struct Settings {
     std::string bundleIdentifier = "com.tessel.TesselHost";
     std::string sandbox;
     double networkTimeoutScale = 1;
-    bool canSendMail = false;
+    std::optional<bool> canSendMail;
 };
 
 std::string envOr(const char* name, std::string fallback)
@@ -182,7 +182,7 @@ void PlatformSettings::setSandboxRoot(std::string path)
 {
     locked([&](Settings& s) { s.sandbox = std::move(path); });
 }
-bool PlatformSettings::canSendMail()
+std::optional<bool> PlatformSettings::canSendMail()
 {
     return locked([](Settings& s) { return s.canSendMail; });
 }

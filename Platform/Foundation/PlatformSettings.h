@@ -9,6 +9,7 @@
 // languages and the locale identifier come from $LANG ("pt_BR.UTF-8": "pt-BR" and "pt_BR";
 // "C", "POSIX" or none: "en" and "en_US"); the network timeout scale is $TESSEL_NETWORK_TIMEOUT_SCALE, else 1.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,8 +42,9 @@ public:
     static void setBundleIdentifier(std::string identifier);
     static std::string sandboxRoot();
     static void setSandboxRoot(std::string path);
-    // Whether a mail account is set up, so that mail can be composed and sent: NO by default.
-    static bool canSendMail();
+    // Whether mail can be composed and sent, when a test says so; unset, the desktop's mail
+    // program decides (MessageUI).
+    static std::optional<bool> canSendMail();
     static void setCanSendMail(bool can);
     // Multiplies every network timeout, so that tests run long timeouts in fractions of a second.
     static double networkTimeoutScale();

@@ -87,6 +87,8 @@ bool writeAll(int fd, const std::uint8_t* bytes, std::size_t length)
 bool replaceFile(const std::string& path, const std::vector<std::pair<const std::uint8_t*, std::size_t>>& pieces,
                  std::string* error)
 {
+    // Looked at again here: the path may have become something else since the caller checked it.
+    if (!ImageIOCheckOutputPath(path, error)) return false;
     static std::atomic<unsigned> sequence{0};
     std::string partial;
     int fd = -1;
@@ -116,6 +118,18 @@ bool replaceFile(const std::string& path, const std::vector<std::pair<const std:
 }
 
 }  // namespace
+
+bool ImageIOCheckOutputPath(const std::string& path, std::string* error)
+{
+    // stat follows links: a link to a FIFO or a device is refused as they are; one to a regular
+    // file, or one that leads nowhere yet, is replaced as a new file is made.
+    struct stat status {};
+    if (stat(path.c_str(), &status) != 0) return true;
+    if (S_ISREG(status.st_mode)) return true;
+    setError(error, path + (S_ISDIR(status.st_mode) ? ": is a directory"
+                                                    : ": is not a regular file (a device, a FIFO or a socket)"));
+    return false;
+}
 
 void* ImageIOAskForPixels(const ImageIOStoredAllocator& allocate, std::size_t width, std::size_t height,
                           ImageIOOrientation orientation) noexcept

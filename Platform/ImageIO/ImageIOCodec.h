@@ -81,6 +81,10 @@ bool ImageIOEncodePNG(const ImageIOPixels& pixels, std::vector<std::uint8_t>* pn
 // Straight-alpha pixels, rows packed.
 bool ImageIOEncodePNG(const void* rgba, std::size_t width, std::size_t height, std::vector<std::uint8_t>* png,
                       std::string* error = nullptr);
+// A path the writers below take: one that names nothing yet, or a regular file (through links).
+// A directory, a device, a FIFO or a socket (or a link to one) is refused with the reason: the
+// rename would put a file in its place. The writers refuse them too.
+bool ImageIOCheckOutputPath(const std::string& path, std::string* error = nullptr);
 // Writes the PNG beside `path` and renames it into place, so a failed write leaves whatever was
 // at `path` untouched and no partial file behind.
 bool ImageIOWritePNGFile(const std::string& path, const ImageIOPixels& pixels, std::string* error = nullptr);

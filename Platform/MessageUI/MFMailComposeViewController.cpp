@@ -3,7 +3,16 @@
 #include "Foundation/PlatformSettings.h"
 #include "UIKit/UIScreen.h"
 
+#include <cstdlib>
 #include <mutex>
+#include <string_view>
+#include <thread>
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
 
 namespace {
 
@@ -51,9 +60,25 @@ std::shared_ptr<UIButton> barButton(const std::string& title, CGRect frame)
 
 }  // namespace
 
+std::string MFMailComposeViewController::desktopMailProgram()
+{
+    const char* path = std::getenv("PATH");
+    std::string_view rest = path ? path : "";
+    while (!rest.empty()) {
+        const std::size_t colon = rest.find(':');
+        const std::string_view folder = rest.substr(0, colon);
+        rest = colon == std::string_view::npos ? std::string_view() : rest.substr(colon + 1);
+        if (folder.empty()) continue;
+        const std::string candidate = std::string(folder) + "/xdg-email";
+        if (access(candidate.c_str(), X_OK) == 0) return candidate;
+    }
+    return "";
+}
+
 bool MFMailComposeViewController::canSendMail()
 {
-    return PlatformSettings::canSendMail();
+    if (const std::optional<bool> setting = PlatformSettings::canSendMail()) return *setting;
+    return !desktopMailProgram().empty();
 }
 
 void MFMailComposeViewController::setSubject(std::string subject)
@@ -165,11 +190,35 @@ void MFMailComposeViewController::sendPressed()
         std::lock_guard lock(outboxMutex());
         sentMessages().push_back(message_);
     }
+    if (!PlatformSettings::canSendMail() && !handToDesktopMailProgram(message_)) {
+        finish(MFMailComposeResultFailed,
+               NSError::errorWithDescription("MFMailComposeErrorDomain", 1, "The mail program could not be started."));
+        return;
+    }
     finish(MFMailComposeResultSent);
 }
 
-void MFMailComposeViewController::finish(MFMailComposeResult result)
+bool MFMailComposeViewController::handToDesktopMailProgram(const MFMailMessage& message)
+{
+    const std::string program = desktopMailProgram();
+    if (program.empty()) return false;
+    std::vector<std::string> arguments{program,         "--utf8", "--subject",
+                                       message.subject, "--body", plainTextOfBody(message.body, message.isHTML)};
+    // An address that looks like an option would be taken for one.
+    arguments.push_back("--");
+    for (const auto& recipient : message.toRecipients) arguments.push_back(recipient);
+    std::vector<char*> argv;
+    for (auto& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    pid_t child = -1;
+    if (posix_spawn(&child, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return false;
+    // It hands the message over and ends; nobody waits on the main thread for that.
+    std::thread([child] { waitpid(child, nullptr, 0); }).detach();
+    return true;
+}
+
+void MFMailComposeViewController::finish(MFMailComposeResult result, const std::shared_ptr<NSError>& error)
 {
     if (auto delegate = mailComposeDelegate_.lock())
-        delegate->mailComposeControllerDidFinishWithResultError(this, result, nullptr);
+        delegate->mailComposeControllerDidFinishWithResultError(this, result, error);
 }

@@ -1,8 +1,10 @@
 #pragma once
 // The mail composer: a screen showing the recipients, subject and body a caller composed, with
 // Cancel and Send. Presented modally; it never dismisses itself: its delegate hears how it
-// finished and dismisses it. Nothing leaves the machine: Send puts the message in the outbox,
-// which tests read. Whether mail can be sent is the platform setting (NO unless set).
+// finished and dismisses it. Send puts the message in the outbox, which tests read, and, as the
+// composer does on a desktop, hands it (recipients, subject, body as text) to the desktop's mail
+// program through xdg-email. Mail can be sent where xdg-email is on the PATH, unless a test's
+// platform setting says otherwise (then nothing leaves the process).
 
 #include "Foundation/NSError.h"
 #include "UIKit/UIButton.h"
@@ -44,8 +46,10 @@ class MFMailComposeViewController : public UIViewController {
 public:
     using UIViewController::UIViewController;
 
-    // The platform setting: whether a mail account is set up.
+    // The platform setting when set; else whether the desktop has xdg-email.
     static bool canSendMail();
+    // xdg-email's path on the PATH; empty when there is none.
+    static std::string desktopMailProgram();
 
     std::weak_ptr<MFMailComposeViewControllerDelegate> mailComposeDelegate() const { return mailComposeDelegate_; }
     void setMailComposeDelegate(std::weak_ptr<MFMailComposeViewControllerDelegate> delegate)
@@ -76,7 +80,9 @@ public:
 private:
     void cancelPressed();
     void sendPressed();
-    void finish(MFMailComposeResult result);
+    void finish(MFMailComposeResult result, const std::shared_ptr<NSError>& error = nullptr);
+    // Started, not waited for; false when it cannot be.
+    static bool handToDesktopMailProgram(const MFMailMessage& message);
     void showMessage();
 
     std::weak_ptr<MFMailComposeViewControllerDelegate> mailComposeDelegate_;

@@ -163,3 +163,10 @@ private:
 void CAAnimationTick();
 // Whether any layer has an animation running or a report waiting (hosts keep drawing frames).
 bool CAAnimationsPending();
+// A discrete keyframe animation: between its key times the layer looks the same.
+bool CAAnimationMovesInSteps(const CAAnimation& animation);
+// The clock time, from `now` on, at which an animation next shows something new or has a report
+// to make: `now` while one moves continuously (or a report waits); for animations that move in
+// steps only (a discrete keyframe animation, as a caret's blink) the first frame (1/60 s) at which
+// one's value changes. At most `now + horizon`.
+double CAAnimationsNextChange(double now, double horizon);

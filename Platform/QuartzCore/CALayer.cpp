@@ -482,6 +482,43 @@ bool CAAnimationsPending()
     return std::any_of(r.layers.begin(), r.layers.end(), [](const auto& w) { return !w.expired(); });
 }
 
+bool CAAnimationMovesInSteps(const CAAnimation& animation)
+{
+    const auto* frames = dynamic_cast<const CAKeyframeAnimation*>(&animation);
+    return frames && frames->calculationMode() == kCAAnimationDiscrete;
+}
+
+double CAAnimationsNextChange(double now, double horizon)
+{
+    auto& r = registry();
+    if (!r.reports.empty()) return now;
+    constexpr double frame = 1.0 / 60;
+    double next = now + horizon;
+    for (const auto& w : r.layers) {
+        const auto layer = w.lock();
+        if (!layer) continue;
+        for (const auto& running : layer->animations_) {
+            if (running.ended) continue;
+            const CAAnimation& animation = *running.animation;
+            // Its start and its end are reported by a tick.
+            if (!running.started) {
+                next = std::min(next, std::max(now, animation.beginTime()));
+                continue;
+            }
+            next = std::min(next, std::max(now, animation.endTime()));
+            if (!CAAnimationMovesInSteps(animation)) return now;
+            const std::string& keyPath = static_cast<const CAKeyframeAnimation&>(animation).keyPath();
+            const Value shown = layer->presentationValueForKeyPath(keyPath, now);
+            for (double t = now + frame; t < next; t += frame)
+                if (!(layer->presentationValueForKeyPath(keyPath, t) == shown)) {
+                    next = t;
+                    break;
+                }
+        }
+    }
+    return next;
+}
+
 // ---- Values by key path ----
 
 namespace {

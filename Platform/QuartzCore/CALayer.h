@@ -228,6 +228,7 @@ private:
     friend class CALayerCompositor;
     friend void CAAnimationTick();
     friend bool CAAnimationsPending();
+    friend double CAAnimationsNextChange(double now, double horizon);
     struct RunningAnimation {
         std::string key;
         std::shared_ptr<CAAnimation> animation;

@@ -88,7 +88,8 @@ CGContextRef makeFrame(size_t width, size_t height)
 struct CALayerCompositor::Seen {
     std::weak_ptr<const CALayer> layer;
     std::uint64_t changes = 0;
-    bool animating = false;
+    bool animating = false;      // an animation moves it continuously
+    std::vector<Value> stepped;  // what its animations that move in steps show now
     ImageHandle contents;
     CGAffineTransform toFrame{};
     CGRect extent = CGRectNull;  // frame coordinates of all it and its sublayers draw; null: nothing
@@ -103,7 +104,19 @@ struct CALayerCompositor::Measure {
 
     static bool animating(const CALayer& layer)
     {
-        return std::any_of(layer.animations_.begin(), layer.animations_.end(), [](const auto& a) { return !a.ended; });
+        return std::any_of(layer.animations_.begin(), layer.animations_.end(),
+                           [](const auto& a) { return !a.ended && !CAAnimationMovesInSteps(*a.animation); });
+    }
+
+    // A blinking caret is drawn again when it blinks, not every frame.
+    std::vector<Value> stepped(const CALayer& layer) const
+    {
+        std::vector<Value> values;
+        for (const auto& a : layer.animations_)
+            if (!a.ended && CAAnimationMovesInSteps(*a.animation))
+                values.push_back(layer.presentationValueForKeyPath(
+                    static_cast<const CAKeyframeAnimation&>(*a.animation).keyPath(), time));
+        return values;
     }
 
     // A mask draws nothing where it is, but every change of it changes the masked layer.
@@ -132,6 +145,7 @@ struct CALayerCompositor::Measure {
         seen.layer = layer.self<const CALayer>();
         seen.changes = layer.changeCount_;
         seen.animating = animating(layer);
+        seen.stepped = stepped(layer);
         if (layer.mask_) signature(*layer.mask_, seen.changes, seen.animating);
         seen.contents = adopt(layer.copyContents());
         seen.toFrame = parentToFrame;
@@ -283,8 +297,9 @@ std::vector<CALayerPixelRect> CALayerCompositor::composite(CALayer& root, CGFloa
                 continue;
             }
             const Seen& was = it->second;
-            if (was.changes != seen.changes || was.animating || seen.animating || was.contents != seen.contents ||
-                !sameTransform(was.toFrame, seen.toFrame) || !sameRect(was.extent, seen.extent)) {
+            if (was.changes != seen.changes || was.animating || seen.animating || was.stepped != seen.stepped ||
+                was.contents != seen.contents || !sameTransform(was.toFrame, seen.toFrame) ||
+                !sameRect(was.extent, seen.extent)) {
                 damaged(was.extent);
                 damaged(seen.extent);
             }

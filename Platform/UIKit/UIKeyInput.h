@@ -4,6 +4,10 @@
 
 #include <string>
 
+// A hardware keyboard's editing keys: the caret by a composed character (Left, Right), to the start
+// or end of its line (Home, End), to the line above or below (Up, Down); Delete removes forward.
+enum class UIKeyInputEditingKey { Left, Right, Home, End, Up, Down, DeleteForward };
+
 class UIKeyInput {
 public:
     virtual ~UIKeyInput() = default;
@@ -12,4 +16,6 @@ public:
     virtual void insertText(const std::string& text) = 0;
     // Backspace.
     virtual void deleteBackward() = 0;
+    // With Shift held, a move extends the selection. A key input without a caret ignores them.
+    virtual void pressEditingKey(UIKeyInputEditingKey /*key*/, bool /*extendSelection*/) {}
 };

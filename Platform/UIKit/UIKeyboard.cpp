@@ -124,6 +124,14 @@ bool UIKeyboard::pressBackspace()
     return true;
 }
 
+bool UIKeyboard::pressEditingKey(UIKeyInputEditingKey key, bool extendSelection)
+{
+    auto responder = keyResponder();
+    if (!responder) return false;
+    dynamic_cast<UIKeyInput&>(*responder).pressEditingKey(key, extendSelection);
+    return true;
+}
+
 // ---- Following the responders ----
 
 void UIKeyboard::update()

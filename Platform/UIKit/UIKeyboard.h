@@ -17,6 +17,7 @@
 // and shows it again, at the new size, after. Main thread only.
 
 #include "UIKit/UIDevice.h"
+#include "UIKit/UIKeyInput.h"
 #include "UIKit/UIView.h"
 
 #include <functional>
@@ -72,6 +73,8 @@ public:
     bool pressReturn();
     // deleteBackward.
     bool pressBackspace();
+    // pressEditingKey.
+    bool pressEditingKey(UIKeyInputEditingKey key, bool extendSelection = false);
 
     // ---- Following the responders (UIKit calls these) ----
     // Shows, hides or swaps the accessory after the key window or its first responder changed.

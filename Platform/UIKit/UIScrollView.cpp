@@ -7,6 +7,7 @@
 #include "UIKit/UIGestureConstants.h"
 #include "UIKit/UIScrollViewRecognizers.h"
 #include "UIKit/UITouchDelivery.h"
+#include "UIKit/UIWindow.h"
 
 #include <algorithm>
 #include <cmath>
@@ -271,6 +272,34 @@ bool UIScrollView::scrollByWheel(CGPoint delta)
     setContentOffset(to);
     endDragging(CGPointZero);
     return true;
+}
+
+bool UIScrollView::zoomByWheel(CGFloat factor, CGPoint point)
+{
+    UIView* view = zoomView();
+    if (!view || !pinchMayBegin() || zooming_ || dragging_ || factor <= 0) return false;
+    auto keep = self<UIScrollView>();
+    const CGFloat scale = std::max(minimumZoomScale_, std::min(zoomScale_ * factor, maximumZoomScale_));
+    if (scale == zoomScale_) return true;
+    stopMotion();
+    zooming_ = true;
+    const CGPoint anchor = view->convertPointFromView(point, this);
+    const CGPoint onScreen = minus(point, contentOffset());
+    if (auto d = liveDelegate()) d->scrollViewWillBeginZoomingWithView(this, view);
+    applyZoomScale(*view, scale);
+    setContentOffset(clampOffset(minus(contentPointAtScale(*view, anchor, scale), onScreen), contentSize_));
+    tellDidZoom();
+    zooming_ = false;
+    if (auto d = liveDelegate()) d->scrollViewDidEndZoomingWithViewAtScale(this, view, zoomScale_);
+    return true;
+}
+
+bool UIScrollView::zoomByWheelInWindow(UIWindow& window, CGPoint point, CGFloat factor)
+{
+    for (std::shared_ptr<UIView> view = window.hitTest(point, nullptr); view; view = view->superview())
+        if (auto scroll = std::dynamic_pointer_cast<UIScrollView>(view))
+            if (scroll->zoomByWheel(factor, window.convertPointToView(point, scroll.get()))) return true;
+    return false;
 }
 
 void UIScrollView::endDragging(CGPoint fingerVelocity)

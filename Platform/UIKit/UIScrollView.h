@@ -37,6 +37,7 @@
 class UIGestureRecognizer;
 class UIPanGestureRecognizer;
 class UIPinchGestureRecognizer;
+class UIWindow;
 class UIScrollView;
 
 inline constexpr CGFloat UIScrollViewDecelerationRateNormal = 0.998f;
@@ -86,6 +87,13 @@ public:
     // scrolls along one axis only takes the other axis's scroll along it. Answers whether the
     // content could move that way (false: an enclosing scroll view may take it).
     bool scrollByWheel(CGPoint delta);
+    // A Ctrl+wheel notch or a touchpad's pinch: the zoom scale times `factor`, within the limits,
+    // about `point` (in this view's coordinates), as a pinch there does, the delegate hearing the
+    // zoom begin, the zoom and its end. Answers whether there is a zoom to change (false: an
+    // enclosing view may take it).
+    virtual bool zoomByWheel(CGFloat factor, CGPoint point);
+    // The same on the innermost scroll view under a point of the window that has a zoom to change.
+    static bool zoomByWheelInWindow(UIWindow& window, CGPoint point, CGFloat factor);
     CGSize contentSize() const { return contentSize_; }
     void setContentSize(CGSize size);
     // May be negative.

@@ -103,6 +103,7 @@ void UITableView::rebuildGeometry()
         if (section.headerView) section.headerView->removeFromSuperview();
         if (section.footerView) section.footerView->removeFromSuperview();
     }
+    shownSectionViews_.clear();
     sections_.assign(counts_.size(), Section{});
     CGFloat y = tableHeaderView_ ? tableHeaderView_->frame().size.height : 0;
     for (size_t s = 0; s < counts_.size(); ++s) {
@@ -123,12 +124,6 @@ void UITableView::rebuildGeometry()
         }
         section.rowTops.push_back(y);
         y += section.footerHeight;
-        if (delegate && section.headerHeight > 0)
-            section.headerView = delegate->tableViewViewForHeaderInSection(this, index);
-        if (delegate && section.footerHeight > 0)
-            section.footerView = delegate->tableViewViewForFooterInSection(this, index);
-        if (section.headerView) addSubview(section.headerView);
-        if (section.footerView) addSubview(section.footerView);
     }
     footerTop_ = y;
     if (tableFooterView_) y += tableFooterView_->frame().size.height;
@@ -199,16 +194,12 @@ void UITableView::layoutSubviews()
     if (tableHeaderView_) tableHeaderView_->setFrame(CGRectMake(0, 0, width, tableHeaderView_->frame().size.height));
     if (tableFooterView_)
         tableFooterView_->setFrame(CGRectMake(0, footerTop_, width, tableFooterView_->frame().size.height));
-    for (const auto& section : sections_) {
-        if (section.headerView)
-            section.headerView->setFrame(CGRectMake(0, section.headerTop, width, section.headerHeight));
-        if (section.footerView)
-            section.footerView->setFrame(CGRectMake(0, section.rowTops.back(), width, section.footerHeight));
-    }
+    const auto [firstSection, endSection] = sectionsNear(b);
+    layOutSectionViews(firstSection, endSection);
 
     // The rows that intersect the bounds.
     std::set<Row> wanted;
-    for (size_t s = 0; s < sections_.size(); ++s) {
+    for (size_t s = firstSection; s < endSection; ++s) {
         const auto& tops = sections_[s].rowTops;
         auto first = std::upper_bound(tops.begin(), tops.end(), CGRectGetMinY(b));
         size_t r = first == tops.begin() ? 0 : size_t(first - tops.begin()) - 1;
@@ -239,6 +230,55 @@ void UITableView::layoutSubviews()
         visible_[row] = cell;
     }
     for (const auto& [row, cell] : visible_) cell->setFrame(rectOf(row));
+}
+
+std::pair<size_t, size_t> UITableView::sectionsNear(CGRect bounds) const
+{
+    // Half a screen either side: the views of a section scrolling in are there before it shows.
+    const CGFloat margin = bounds.size.height / 2;
+    const CGFloat top = CGRectGetMinY(bounds) - margin, bottom = CGRectGetMaxY(bounds) + margin;
+    auto endsAfterTop = [](const Section& section, CGFloat y) {
+        return section.rowTops.back() + section.footerHeight <= y;
+    };
+    auto first = std::lower_bound(sections_.begin(), sections_.end(), top, endsAfterTop);
+    auto end = first;
+    while (end != sections_.end() && end->headerTop < bottom) ++end;
+    return {size_t(first - sections_.begin()), size_t(end - sections_.begin())};
+}
+
+void UITableView::layOutSectionViews(size_t first, size_t end)
+{
+    // Only the sections near the bounds have header and footer views; the others give theirs up,
+    // so a table of many sections holds views for the screen, not for every section.
+    for (size_t s : std::set<size_t>(shownSectionViews_)) {
+        if (s >= first && s < end && s < sections_.size()) continue;
+        if (s < sections_.size()) {
+            Section& section = sections_[s];
+            if (section.headerView) section.headerView->removeFromSuperview();
+            if (section.footerView) section.footerView->removeFromSuperview();
+            section.headerView.reset();
+            section.footerView.reset();
+        }
+        shownSectionViews_.erase(s);
+    }
+    auto delegate = delegate_.lock();
+    const CGFloat width = bounds().size.width;
+    for (size_t s = first; s < end; ++s) {
+        Section& section = sections_[s];
+        if (!shownSectionViews_.count(s) && delegate) {
+            if (section.headerHeight > 0)
+                section.headerView = delegate->tableViewViewForHeaderInSection(this, NSInteger(s));
+            if (section.footerHeight > 0)
+                section.footerView = delegate->tableViewViewForFooterInSection(this, NSInteger(s));
+            if (section.headerView) addSubview(section.headerView);
+            if (section.footerView) addSubview(section.footerView);
+            shownSectionViews_.insert(s);
+        }
+        if (section.headerView)
+            section.headerView->setFrame(CGRectMake(0, section.headerTop, width, section.headerHeight));
+        if (section.footerView)
+            section.footerView->setFrame(CGRectMake(0, section.rowTops.back(), width, section.footerHeight));
+    }
 }
 
 std::shared_ptr<UITableViewCell> UITableView::cellForRowAtIndexPath(const std::shared_ptr<NSIndexPath>& indexPath) const

@@ -3,7 +3,9 @@
 // its header view, its rows and its footer view, then the table footer view; the content size is
 // their sum. Only the rows that intersect the bounds have cells (asked of the data source at
 // layout); a row that leaves goes to its identifier's reuse pool, from which
-// dequeueReusableCellWithIdentifier takes after prepareForReuse.
+// dequeueReusableCellWithIdentifier takes after prepareForReuse. Section header and footer views
+// are asked for only while their section is within half a screen of the bounds, and let go when
+// it is farther.
 //
 // A tap on a row highlights its cell (after the content delay) and selects the row on lift when
 // no drag began (deselecting the previous row first), telling the delegate; programmatic
@@ -175,6 +177,10 @@ private:
     CGRect rectOf(Row row) const;
     std::optional<Row> rowAt(CGPoint point) const;
     void rebuildGeometry();
+    // The sections [first, end) within half a screen of the bounds, and their header and footer
+    // views made, placed or given up.
+    std::pair<size_t, size_t> sectionsNear(CGRect bounds) const;
+    void layOutSectionViews(size_t first, size_t end);
     void recycle(const std::shared_ptr<UITableViewCell>& cell);
     void recycleAll();
     void applyUpdates(Updates updates);
@@ -191,6 +197,7 @@ private:
     std::shared_ptr<UIView> tableFooterView_;
     std::vector<NSInteger> counts_;  // rows per section, as last asked
     std::vector<Section> sections_;
+    std::set<size_t> shownSectionViews_;  // the sections whose header and footer views are made
     CGFloat footerTop_ = 0;
     bool needsReload_ = true;
     std::map<Row, std::shared_ptr<UITableViewCell>> visible_;

@@ -2,6 +2,8 @@
 
 #include "Foundation/NSStringUTF16.h"
 
+#include <algorithm>
+
 void UITextView::setText(std::string text)
 {
     text_ = std::move(text);
@@ -89,6 +91,88 @@ void UITextView::deleteBackward()
     // A caret inside a character (set by offset) takes only the part before it.
     const NSRange character = NSStringRangeOfComposedCharacterSequenceAtIndex(text_, selectedRange_.location - 1);
     replace(NSMakeRange(character.location, selectedRange_.location - character.location), "");
+}
+
+NSUInteger UITextView::lineStart(NSUInteger index) const
+{
+    const std::size_t at = NSStringUTF8OffsetForUTF16Index(text_, index);
+    const std::size_t feed = at == 0 ? std::string::npos : text_.rfind('\n', at - 1);
+    return feed == std::string::npos ? 0 : NSStringUTF16IndexForUTF8Offset(text_, feed + 1);
+}
+
+NSUInteger UITextView::lineEnd(NSUInteger index) const
+{
+    const std::size_t feed = text_.find('\n', NSStringUTF8OffsetForUTF16Index(text_, index));
+    return feed == std::string::npos ? length() : NSStringUTF16IndexForUTF8Offset(text_, feed);
+}
+
+NSUInteger UITextView::characterStart(NSUInteger index) const
+{
+    if (index >= length()) return length();
+    return NSStringRangeOfComposedCharacterSequenceAtIndex(text_, index).location;
+}
+
+NSUInteger UITextView::caretAfterKey(UIKeyInputEditingKey key, NSUInteger from) const
+{
+    switch (key) {
+    case UIKeyInputEditingKey::Left:
+        return from == 0 ? 0 : NSStringRangeOfComposedCharacterSequenceAtIndex(text_, from - 1).location;
+    case UIKeyInputEditingKey::Right: {
+        if (from >= length()) return length();
+        const NSRange character = NSStringRangeOfComposedCharacterSequenceAtIndex(text_, from);
+        return character.location + character.length;
+    }
+    case UIKeyInputEditingKey::Home: return lineStart(from);
+    case UIKeyInputEditingKey::End: return lineEnd(from);
+    case UIKeyInputEditingKey::Up: {
+        const NSUInteger start = lineStart(from);
+        if (start == 0) return 0;
+        const NSUInteger above = lineStart(start - 1);
+        return characterStart(std::min(above + (from - start), start - 1));
+    }
+    case UIKeyInputEditingKey::Down: {
+        const NSUInteger start = lineStart(from), end = lineEnd(from);
+        if (end >= length()) return length();
+        const NSUInteger below = end + 1;
+        return characterStart(std::min(below + (from - start), lineEnd(below)));
+    }
+    case UIKeyInputEditingKey::DeleteForward: break;
+    }
+    return from;
+}
+
+void UITextView::pressEditingKey(UIKeyInputEditingKey key, bool extendSelection)
+{
+    setSelectedRange(selectedRange_);
+    const NSUInteger start = selectedRange_.location, end = start + selectedRange_.length;
+    if (key == UIKeyInputEditingKey::DeleteForward) {
+        if (end > start) {
+            replace(selectedRange_, "");
+        } else if (start < length()) {
+            const NSRange character = NSStringRangeOfComposedCharacterSequenceAtIndex(text_, start);
+            replace(NSMakeRange(start, character.location + character.length - start), "");
+        }
+        selectionAnchor_ = selectedRange_.location;
+        return;
+    }
+    NSRange moved;
+    if (extendSelection) {
+        const NSUInteger anchor = selectionAnchor_ == end ? end : start;
+        const NSUInteger caret = caretAfterKey(key, anchor == start ? end : start);
+        moved = NSMakeRange(std::min(anchor, caret), caret > anchor ? caret - anchor : anchor - caret);
+        selectionAnchor_ = anchor;
+    } else {
+        const bool backwards = key == UIKeyInputEditingKey::Left || key == UIKeyInputEditingKey::Up;
+        const NSUInteger caret =
+            end > start && (key == UIKeyInputEditingKey::Left || key == UIKeyInputEditingKey::Right)
+                ? (backwards ? start : end)
+                : caretAfterKey(key, backwards ? start : end);
+        moved = NSMakeRange(caret, 0);
+        selectionAnchor_ = caret;
+    }
+    if (moved.location == selectedRange_.location && moved.length == selectedRange_.length) return;
+    selectedRange_ = moved;
+    if (auto delegate = delegate_.lock()) delegate->textViewDidChangeSelection(this);
 }
 
 void UITextView::didBecomeFirstResponder()

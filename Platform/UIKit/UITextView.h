@@ -31,6 +31,8 @@ public:
     }
     virtual void textViewDidBeginEditing(UITextView*) {}
     virtual void textViewDidChange(UITextView*) {}
+    // The selection moved by a key, the text unchanged.
+    virtual void textViewDidChangeSelection(UITextView*) {}
     virtual void textViewDidEndEditing(UITextView*) {}
 };
 
@@ -73,6 +75,11 @@ public:
     // The selection, else the composed character before the caret (an emoji with its modifiers,
     // a letter with its marks); nothing at the start.
     void deleteBackward() override;
+    // Lines are the text's own (between line feeds); Up and Down keep the column in UTF-16 units,
+    // at most the line's end, and go to the text's start or end from its first or last line. A
+    // move without Shift collapses a selection (Left and Up from its start, the others from its
+    // end); with Shift the end that moved last moves again.
+    void pressEditingKey(UIKeyInputEditingKey key, bool extendSelection) override;
 
 protected:
     void didBecomeFirstResponder() override;
@@ -82,10 +89,17 @@ private:
     // Asks the delegate, then replaces `range` (within the text) and tells it; false when refused.
     bool replace(NSRange range, const std::string& replacement);
     NSUInteger length() const;
+    // Where an editing key takes the caret from `from`.
+    NSUInteger caretAfterKey(UIKeyInputEditingKey key, NSUInteger from) const;
+    NSUInteger lineStart(NSUInteger index) const;
+    NSUInteger lineEnd(NSUInteger index) const;
+    // The start of the composed character `index` falls in (the text's length past its end).
+    NSUInteger characterStart(NSUInteger index) const;
 
     std::string text_;
     std::shared_ptr<UIFont> font_;
     std::weak_ptr<UITextViewDelegate> delegate_;
     NSRange selectedRange_{0, 0};
+    NSUInteger selectionAnchor_ = 0;  // the end a Shift move does not move
     std::shared_ptr<UIView> inputAccessoryView_;
 };

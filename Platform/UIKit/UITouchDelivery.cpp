@@ -96,6 +96,8 @@ std::shared_ptr<UITouch> UITouchDelivery::touchDown(UIWindow& window, const UITo
 {
     auto hit = window.hitTest(point.location, event_.get());
     if (!hit) return nullptr;
+    if (point.click == 1) firstClickView_ = hit;
+    if (point.click > 1 && hit != firstClickView_.lock()) return nullptr;
     for (const auto& [number, other] : active_)
         if (other->view_ != hit && (other->view_->isExclusiveTouch() || hit->isExclusiveTouch())) return nullptr;
 

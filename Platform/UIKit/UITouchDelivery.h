@@ -12,6 +12,7 @@
 #include <vector>
 
 class UIGestureRecognizer;
+class UIView;
 class UIWindow;
 
 class UITouchDelivery {
@@ -57,4 +58,6 @@ private:
     double lastDownTime_ = -1e9;
     CGPoint lastDownLocation_{};
     NSUInteger lastTapCount_ = 0;
+    // The view under the first click of the last run of mouse clicks.
+    std::weak_ptr<UIView> firstClickView_;
 };

@@ -17,6 +17,10 @@ struct UITouchInputPoint {
     NSInteger number = 0;
     UITouchPhase phase = UITouchPhaseBegan;
     CGPoint location{};  // in the window's coordinates
+    // For a mouse press: which click of a run of clicks the host counted (1 a single click, 2 the
+    // second of a double-click); 0 for a finger. A repeated click that lands on another view than
+    // the first click of its run is not delivered: that view came in under the pointer in between.
+    int click = 0;
 };
 
 class UITouchInput {

@@ -32,7 +32,10 @@ TestBitmap uniform(size_t width, size_t height, QopColor_t color)
     return image;
 }
 
-TestBitmap maskOf(size_t width, size_t height, uint8_t value) { return uniform(width, height, {value, value, value, value}); }
+TestBitmap maskOf(size_t width, size_t height, uint8_t value)
+{
+    return uniform(width, height, {value, value, value, value});
+}
 
 QopToolDrawParams_t dab(QopToolType_t tool, double x, double y, double radius)
 {
@@ -46,9 +49,12 @@ QopToolDrawParams_t dab(QopToolType_t tool, double x, double y, double radius)
 }
 
 // Where a dab of radius sigmaR stops reaching.
-double reach(double sigmaR) { return sigmaR + 0.8599719915971991 * sigmaR / 2.0; }
+double reach(double sigmaR)
+{
+    return sigmaR + 0.8599719915971991 * sigmaR / 2.0;
+}
 
-} // namespace
+}  // namespace
 
 TEST(ToolParams, DefaultsAreTheDocumentedOnes)
 {
@@ -70,27 +76,32 @@ TEST(ToolParams, DefaultsAreTheDocumentedOnes)
 TEST(ToolDabs, EachToolAndModePaintsItsMask)
 {
     struct Case {
-        const char *name;
+        const char* name;
         QopToolType_t tool;
         QopToolColorSplashBrushMode_t mode;
         QopColor_t image;
         QopColor_t reference;
         uint8_t start;
         double alpha;
-        int centre; // expected at the centre
+        int centre;  // expected at the centre
     };
     const Case cases[] = {
-        {"smart on its own colour uncovers", QopToolTypeColorSplash, QopToolColorSplashBrushModeSmart, kRed, kRed, 255, 1.0, 0},
-        {"smart on another colour leaves the mask", QopToolTypeColorSplash, QopToolColorSplashBrushModeSmart, kGreen, kRed, 255, 1.0, 255},
-        {"free uncovers whatever the colour", QopToolTypeColorSplash, QopToolColorSplashBrushModeFree, kGreen, kRed, 255, 1.0, 0},
+        {"smart on its own colour uncovers", QopToolTypeColorSplash, QopToolColorSplashBrushModeSmart, kRed, kRed, 255,
+         1.0, 0},
+        {"smart on another colour leaves the mask", QopToolTypeColorSplash, QopToolColorSplashBrushModeSmart, kGreen,
+         kRed, 255, 1.0, 255},
+        {"free uncovers whatever the colour", QopToolTypeColorSplash, QopToolColorSplashBrushModeFree, kGreen, kRed,
+         255, 1.0, 0},
         {"erase covers again", QopToolTypeColorSplash, QopToolColorSplashBrushModeErase, kGreen, kRed, 0, 1.0, 255},
         {"blemish at half strength", QopToolTypeBlemish, QopToolColorSplashBrushModeNone, kGreen, kRed, 0, 0.5, 128},
         {"red-eye at full strength", QopToolTypeRedEye, QopToolColorSplashBrushModeNone, kGreen, kRed, 0, 1.0, 255},
-        {"whiten adds to what is there", QopToolTypeWhiten, QopToolColorSplashBrushModeNone, kGreen, kRed, 100, 0.5, 178},
-        {"colour splash without a mode does nothing", QopToolTypeColorSplash, QopToolColorSplashBrushModeNone, kRed, kRed, 255, 1.0, 255},
+        {"whiten adds to what is there", QopToolTypeWhiten, QopToolColorSplashBrushModeNone, kGreen, kRed, 100, 0.5,
+         178},
+        {"colour splash without a mode does nothing", QopToolTypeColorSplash, QopToolColorSplashBrushModeNone, kRed,
+         kRed, 255, 1.0, 255},
     };
     const double radius = 6.0;
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TestBitmap image = uniform(40, 40, c.image);
         TestBitmap mask = maskOf(40, 40, c.start);
@@ -157,8 +168,7 @@ TEST(FocusMasks, RadialMaskLevelsAndReach)
     const double sigma = 10.0;
     QopMaskRadial(size.get(), mask.get(), 50.0, 50.0, sigma);
     std::set<int> allowed{0, 255};
-    for (int k = 0; k < 32; ++k)
-        allowed.insert(4 + 8 * k);
+    for (int k = 0; k < 32; ++k) allowed.insert(4 + 8 * k);
     std::set<int> seen;
     for (size_t y = 0; y < 101; ++y)
         for (size_t x = 0; x < 101; ++x) {
@@ -174,8 +184,7 @@ TEST(FocusMasks, RadialMaskLevelsAndReach)
     EXPECT_EQ(mask.at(50, 50).a, 0);
     EXPECT_EQ(seen.size(), 34u) << "every level appears on a mask this large";
     // Levels grow with the distance.
-    for (size_t x = 51; x < 101; ++x)
-        EXPECT_GE(mask.at(x, 50).a, mask.at(x - 1, 50).a);
+    for (size_t x = 51; x < 101; ++x) EXPECT_GE(mask.at(x, 50).a, mask.at(x - 1, 50).a);
 }
 
 TEST(FocusMasks, LinearMaskFollowsTheLine)
@@ -200,29 +209,78 @@ TEST(FocusMasks, LinearMaskFollowsTheLine)
     EXPECT_TRUE(viaTool == upright);
 }
 
-TEST(RedEye, ReplacesRedOnlyWhereItOutweighsGreenAndBlue)
+// Flash photos light the pupil pink with blue above green, so red is weighed against green and
+// against a blue weighed far down; skin's pinkish beige must stay as it is.
+TEST(RedEye, CorrectsRedPupilsAndLeavesSkin)
 {
     struct Case {
-        QopColor_t in, out;
+        const char* what;
+        QopColor_t in;
+        uint8_t red;  // the red it gets; green, blue and alpha stay
     };
-    const Case cases[] = {{{100, 60, 50, 255}, {100, 60, 50, 255}},
-                          {{200, 40, 30, 255}, {35, 40, 30, 255}},
-                          {{110, 60, 50, 255}, {55, 60, 50, 255}},
-                          {{255, 255, 0, 7}, {128, 255, 0, 7}},
-                          {{0, 0, 0, 255}, {0, 0, 0, 255}}};
-    TestBitmap image(5, 1);
-    for (size_t i = 0; i < 5; ++i)
-        image.at(i, 0) = cases[i].in;
+    const Case cases[] = {
+        {"flash highlight", {246, 142, 167, 255}, 155},
+        {"flash highlight, less blue", {218, 113, 118, 255}, 116},
+        {"pupil body", {131, 69, 84, 255}, 77},
+        {"pupil body", {143, 86, 92, 255}, 89},
+        {"pupil ring", {144, 90, 103, 255}, 97},
+        {"deep red pupil", {206, 3, 7, 255}, 5},
+        {"deep red pupil", {172, 26, 27, 255}, 27},
+        {"the old pure-red pupil", {200, 25, 30, 255}, 28},
+        {"pink halo", {225, 125, 115, 255}, 120},
+        {"pupil in shadow", {60, 28, 32, 128}, 30},
+        {"orange-red", {230, 80, 20, 255}, 50},
+        {"red lip", {180, 60, 75, 255}, 68},
+        {"red shirt", {190, 20, 30, 255}, 25},
+        {"on the ramp: partly corrected", {104, 70, 60, 255}, 80},
+        {"flash-lit skin", {213, 169, 175, 255}, 213},
+        {"flash-lit skin", {211, 166, 173, 255}, 211},
+        {"flash-lit skin", {212, 175, 181, 255}, 212},
+        {"beige skin", {214, 168, 140, 255}, 214},
+        {"brown iris", {112, 84, 56, 255}, 112},
+        {"yellow: red outweighs green and blue together", {255, 255, 0, 7}, 128},
+        {"black", {0, 0, 0, 255}, 0},
+        {"pure red", {255, 0, 0, 255}, 0},
+    };
+    const size_t count = sizeof(cases) / sizeof(cases[0]);
+    TestBitmap image(count, 1);
+    for (size_t i = 0; i < count; ++i) image.at(i, 0) = cases[i].in;
     TestBitmap out = image;
     QopRedEye(out.get(), image.get());
-    for (size_t i = 0; i < 5; ++i) {
-        EXPECT_EQ(out.at(i, 0).r, cases[i].out.r) << i;
-        EXPECT_EQ(out.at(i, 0).g, cases[i].out.g) << i;
-        EXPECT_EQ(out.at(i, 0).a, cases[i].out.a) << i;
+    for (size_t i = 0; i < count; ++i) {
+        SCOPED_TRACE(cases[i].what);
+        const QopColor_t in = cases[i].in, got = out.at(i, 0);
+        EXPECT_EQ(int(got.r), int(cases[i].red))
+            << "from (" << int(in.r) << ", " << int(in.g) << ", " << int(in.b) << ")";
+        EXPECT_EQ(got.g, in.g);
+        EXPECT_EQ(got.b, in.b);
+        EXPECT_EQ(got.a, in.a);
     }
-    TestBitmap other(4, 1);
+    TestBitmap other(count - 1, 1);
     QopRedEye(other.get(), image.get());
-    EXPECT_TRUE(other == TestBitmap(4, 1));
+    EXPECT_TRUE(other == TestBitmap(count - 1, 1)) << "sizes differ";
+}
+
+// Every pixel whose red outweighs green and blue together gets at most the mean of the two as its
+// red, and no pixel's red rises: a corrected pupil is never lighter than before.
+TEST(RedEye, NeverLighterThanTheMeanWhereRedOutweighsGreenAndBlue)
+{
+    TestBitmap image(64, 64 * 64);
+    for (size_t i = 0; i < image.pixelCount(); ++i)
+        image.data()[i] =
+            QopColor_t{uint8_t((i % 64) * 4 + 3), uint8_t((i / 64 % 64) * 4 + 1), uint8_t((i / 4096) * 4 + 2), 255};
+    TestBitmap out = image;
+    QopRedEye(out.get(), image.get());
+    size_t outweighing = 0;
+    for (size_t i = 0; i < image.pixelCount(); ++i) {
+        const QopColor_t in = image.data()[i], got = out.data()[i];
+        ASSERT_LE(got.r, in.r);
+        if (in.r >= in.g + in.b) {
+            ++outweighing;
+            ASSERT_LE(got.r, (in.g + in.b + 1) / 2) << int(in.r) << " " << int(in.g) << " " << int(in.b);
+        }
+    }
+    EXPECT_GT(outweighing, 10000u);
 }
 
 // A colour whose L*a*b* bytes are close to the whitening target.
@@ -251,7 +309,7 @@ TEST(Whiten, LightensTheTargetAndKeepsNeutralsNeutral)
     TestBitmap image(3, 1);
     image.at(0, 0) = target;
     image.at(1, 0) = QopColor_t{128, 128, 128, 200};
-    image.at(2, 0) = QopColor_t{20, 60, 220, 255}; // blue: far from the target
+    image.at(2, 0) = QopColor_t{20, 60, 220, 255};  // blue: far from the target
     QopWhiten(image.get());
     const QopColor_t t = image.at(0, 0), grey = image.at(1, 0), blue = image.at(2, 0);
     double l0, a0, b0, l1, a1, b1;
@@ -280,7 +338,7 @@ TEST(ToolInit, EachToolPreparesItsCopyAndMask)
         QopToolType_t tool;
         uint8_t mask;
     };
-    for (const Case &c : {Case{QopToolTypeColorSplash, 255}, Case{QopToolTypeWhiten, 0}, Case{QopToolTypeRedEye, 0},
+    for (const Case& c : {Case{QopToolTypeColorSplash, 255}, Case{QopToolTypeWhiten, 0}, Case{QopToolTypeRedEye, 0},
                           Case{QopToolTypeBlemish, 0}}) {
         SCOPED_TRACE(c.tool);
         TestBitmap image = photo, copy(48, 32), mask = maskOf(48, 32, 77);
@@ -299,7 +357,7 @@ TEST(ToolInit, EachToolPreparesItsCopyAndMask)
         if (c.tool == QopToolTypeWhiten)
             QopWhiten(expected.get());
         else if (c.tool == QopToolTypeRedEye)
-            QopRedEye(expected.get(), const_cast<QopBitmap_t *>(photo.get()));
+            QopRedEye(expected.get(), const_cast<QopBitmap_t*>(photo.get()));
         else
             QopConvolutionEffectJoeSharpen(expected.get(), -100.0f);
         EXPECT_TRUE(copy == expected);
@@ -323,7 +381,7 @@ TEST(ToolRender, PreviewBlendsThroughTheMaskInsideTheBox)
     mask.at(1, 1).a = 255;
     mask.at(2, 1).a = 128;
     TestBitmap preview = uniform(8, 6, {9, 9, 9, 33});
-    QopToolRenderPreviewBox(preview.get(), src.get(), tmp.get(), mask.get(), 4, 3, 1, 1); // corners reversed
+    QopToolRenderPreviewBox(preview.get(), src.get(), tmp.get(), mask.get(), 4, 3, 1, 1);  // corners reversed
     // (tmp m + src (255 - m) + 127) >> 8
     EXPECT_EQ(preview.at(1, 1).r, (0 * 255 + 200 * 0 + 127) >> 8);
     EXPECT_EQ(preview.at(1, 1).b, (255 * 255 + 127) >> 8);
@@ -366,9 +424,12 @@ TEST(Adjustments, WarmthTables)
         double value;
         QopColor_t white;
     };
-    const Case cases[] = {{100, {255, 231, 115, 255}}, {-100, {100, 255, 255, 255}}, {0, {255, 255, 255, 255}},
-                          {50, {255, 248, 214, 255}},  {-50, {210, 255, 255, 255}}};
-    for (const Case &c : cases) {
+    const Case cases[] = {{100, {255, 231, 115, 255}},
+                          {-100, {100, 255, 255, 255}},
+                          {0, {255, 255, 255, 255}},
+                          {50, {255, 248, 214, 255}},
+                          {-50, {210, 255, 255, 255}}};
+    for (const Case& c : cases) {
         TestBitmap image = uniform(2, 2, {255, 255, 255, 255});
         QopToolWarmth(image.get(), c.value);
         EXPECT_EQ(image.at(1, 1).r, c.white.r) << c.value;
@@ -384,7 +445,7 @@ TEST(Adjustments, WarmthTables)
 TEST(Adjustments, ClampsAndBranches)
 {
     const TestBitmap photo = makePhotoLike(40, 30);
-    auto run = [&](void (*tool)(QopBitmap_t *, double), double value) {
+    auto run = [&](void (*tool)(QopBitmap_t*, double), double value) {
         TestBitmap image = photo;
         tool(image.get(), value);
         return image;
@@ -412,9 +473,9 @@ TEST(Adjustments, CombinedEqualsTheFourInOrder)
     struct Case {
         double brightness, contrast, warmth, saturation;
     };
-    const Case cases[] = {{0, 0, 0, 0},     {40, 25, 60, -30},   {-60, -40, -80, 50},
+    const Case cases[] = {{0, 0, 0, 0},         {40, 25, 60, -30},        {-60, -40, -80, 50},
                           {100, 100, 100, 100}, {-100, -100, -100, -100}, {150, -250, 130, 0}};
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         TestBitmap combined = photo, sequential = photo;
         QopToolAdjustBrightnessContrastWarmthSaturation(combined.get(), c.brightness, c.contrast, c.warmth,
                                                         c.saturation);

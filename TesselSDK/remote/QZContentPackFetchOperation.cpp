@@ -20,7 +20,8 @@ std::shared_ptr<NSError> corruption(const std::string& identifier, const std::st
 {
     NSLog("%s %@", "-[QZContentPackFetchOperation validateAssetDictionary:]",
           NSStringWithFormat("Refused the document of pack \"%@\": %@", identifier, reason));
-    return NSError::errorWithDomain(kQZContentUpdateAssetCorruptionDomain, 1);
+    return NSError::errorWithDescription(kQZContentUpdateAssetCorruptionDomain, 1,
+                                         "the pack document is refused: " + reason);
 }
 
 // What a failed save left in the context goes, so the next pack's save does not fail with it.
@@ -63,8 +64,12 @@ void QZContentPackFetchOperation::start()
     }
     auto request = QZURLRequestOperation::operationWithRequest(request_);
     std::shared_ptr<QZContentPackFetchOperation> operation = self<QZContentPackFetchOperation>();
-    request->setSuccessBlock(
-        [operation](QZURLRequestOperation&, const Value::Data& data) { operation->createContentPackWithData(data); });
+    request->setSuccessBlock([operation](QZURLRequestOperation& finished, const Value::Data& data) {
+        if (std::shared_ptr<NSError> refused = QZUnsuccessfulStatusError(finished))
+            operation->finishWithError(refused);
+        else
+            operation->createContentPackWithData(data);
+    });
     request->setFailureBlock([operation](QZURLRequestOperation&, const std::shared_ptr<NSError>& error) {
         operation->finishWithError(error);
     });
@@ -151,7 +156,10 @@ std::shared_ptr<NSError> QZContentPackFetchOperation::storePackDocument(const Va
                   NSStringWithFormat("content pack save failed with error: %@",
                                      saveError ? saveError->localizedDescription() : std::string()));
             dropUnsavedChanges(context);
-            return NSError::errorWithDomain(kQZCoreDataErrorDomain, 0);
+            return NSError::errorWithDescription(
+                kQZCoreDataErrorDomain, 0,
+                "the pack cannot be stored: " +
+                    (saveError ? saveError->localizedDescription() : std::string("the save failed")));
         }
     }
     return nullptr;

@@ -50,7 +50,8 @@ std::string imageStem(const std::string& name)
     const std::string::size_type at = stem.rfind('@');
     if (at != std::string::npos && at + 2 < stem.size() && stem.back() == 'x') {
         bool digits = true;
-        for (std::string::size_type i = at + 1; i + 1 < stem.size(); ++i) digits = digits && stem[i] >= '0' && stem[i] <= '9';
+        for (std::string::size_type i = at + 1; i + 1 < stem.size(); ++i)
+            digits = digits && stem[i] >= '0' && stem[i] <= '9';
         if (digits) stem.erase(at);
     }
     return stem;
@@ -233,7 +234,11 @@ bool QZContentPackResourceArchive::validate(ImageCheck images, std::string* reas
         std::uint64_t expanded = 0;
         for (bool more = zipFile()->goToFirstFileInZip(); more; more = zipFile_->goToNextFileInZip()) {
             const std::uint64_t left = kMaximumExpandedLength - expanded;
-            if (!readCurrentEntry(std::min(kMaximumEntryLength, left), nullptr, method, &expanded)) return false;
+            const std::string name = zipFile_->getCurrentFileInZipInfo()->name();
+            if (!readCurrentEntry(std::min(kMaximumEntryLength, left), nullptr, method, &expanded)) {
+                why = "The entry " + name + " is damaged, incomplete or past the archive's limits.";
+                return false;
+            }
         }
     } catch (const QZ_ZipException& exception) {
         NSLog("%s %@", method, NSStringWithFormat("Zip exception encountered: %@", exception.reason()));

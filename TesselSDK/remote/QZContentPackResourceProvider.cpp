@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <string_view>
 
 #include "Dispatch/Dispatch.h"
 #include "Dispatch/DispatchMainQueue.h"
@@ -66,6 +67,19 @@ QZContentPackResourceProvider::~QZContentPackResourceProvider()
 std::string QZContentPackResourceProvider::archiveNameForPack(const std::string& identifier,
                                                               QZContentPackResourceProviderType type)
 {
+    return std::string(kQZPackArchivesFolderName) + "/" + identifier + "/" +
+           (type == QZContentPackResourceProviderTypeThumbnail ? "thumbnails." : "resources.") +
+           QZContentPackResourceArchive::archivePathExtension();
+}
+
+std::optional<std::string>
+QZContentPackResourceProvider::legacyArchiveNameForPack(const std::string& identifier,
+                                                        QZContentPackResourceProviderType type)
+{
+    // "X_thumbnail.zip" is X's thumbnails: read as the set of a pack named "X_thumbnail" it would
+    // show that pack installed with another's pictures.
+    constexpr std::string_view suffix = "_thumbnail";
+    if (type == QZContentPackResourceProviderTypeHighResolution && identifier.ends_with(suffix)) return std::nullopt;
     return identifier + (type == QZContentPackResourceProviderTypeThumbnail ? "_thumbnail" : "") + "." +
            QZContentPackResourceArchive::archivePathExtension();
 }
@@ -76,7 +90,12 @@ std::optional<std::string> QZContentPackResourceProvider::archivePathForPack(con
     if (!QZIsSafeResourceIdentifier(identifier)) return std::nullopt;
     std::optional<std::string> directory = QZFileSystemUtils::resourcesDirectoryURL();
     if (!directory) return std::nullopt;
-    return *directory + "/" + archiveNameForPack(identifier, type);
+    const std::string current = *directory + "/" + archiveNameForPack(identifier, type);
+    auto files = NSFileManager::defaultManager();
+    if (files->fileExistsAtPath(current)) return current;
+    if (std::optional<std::string> legacy = legacyArchiveNameForPack(identifier, type))
+        if (files->fileExistsAtPath(*directory + "/" + *legacy)) return *directory + "/" + *legacy;
+    return current;
 }
 
 std::string QZContentPackResourceProvider::archiveName() const
@@ -164,10 +183,8 @@ Value QZContentPackResourceProvider::dataForResourceNamed(const std::string& nam
     return data;
 }
 
-std::shared_ptr<QZDownloadOperation>
-QZContentPackResourceProvider::makeArchiveDownloadOperation(const std::string& remoteURL,
-                                                            const std::string& archivePath,
-                                                            QZContentPackResourceProviderType type)
+std::shared_ptr<QZDownloadOperation> QZContentPackResourceProvider::makeArchiveDownloadOperation(
+    const std::string& remoteURL, const std::string& archivePath, QZContentPackResourceProviderType type)
 {
     auto request = NSMutableURLRequest::requestWithURL(
         NSURL::URLWithString(remoteURL), NSURLRequestReloadIgnoringLocalCacheData, NSURLRequestDefaultTimeoutInterval);
@@ -175,9 +192,9 @@ QZContentPackResourceProvider::makeArchiveDownloadOperation(const std::string& r
     auto operation = QZDownloadOperation::make(request, archivePath);
     // Every image the pack will show is decoded now, within the archive's limits: a pack that
     // would show nothing, or take the editor's memory, is refused before it is installed.
-    const QZContentPackResourceArchive::ImageCheck images = type == QZContentPackResourceProviderTypeThumbnail
-                                                                ? QZContentPackResourceArchive::ImageCheck::ThumbnailImages
-                                                                : QZContentPackResourceArchive::ImageCheck::EveryImage;
+    const QZContentPackResourceArchive::ImageCheck images =
+        type == QZContentPackResourceProviderTypeThumbnail ? QZContentPackResourceArchive::ImageCheck::ThumbnailImages
+                                                           : QZContentPackResourceArchive::ImageCheck::EveryImage;
     operation->setValidationBlock(
         [images](const std::string& path, QZDownloadOperation::ValidationCompletion completion) {
             dispatch_async(dispatch_get_global_queue(DISPATCH_QUEUE_PRIORITY_HIGH, 0), [path, completion, images] {

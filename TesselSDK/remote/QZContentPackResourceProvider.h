@@ -29,6 +29,8 @@ class UIImage;
 
 // Posted on the main queue before the reset reports of a failed download; object: the provider.
 inline constexpr const char* kQZResourceProviderDidFail = "kQZResourceProviderDidFail";
+// The content directory's folder of pack folders, each holding a pack's archives.
+inline constexpr const char* kQZPackArchivesFolderName = "packs";
 // userInfo key: YES for a high-resolution provider.
 inline constexpr const char* kQZResourceProvierHighRes = "kQZResourceProvierHighRes";
 
@@ -78,12 +80,19 @@ public:
     // The archive, opened at the archive path on first use in state 3; null in other states.
     std::shared_ptr<QZContentPackResourceArchive> remoteResourceArchive();
 
-    // The archive's file name ("<id>.zip", "<id>_thumbnail.zip") and path in the content
-    // directory; nullopt for an unsafe identifier or when there is no content directory.
+    // The archive's name in the content directory ("packs/<id>/resources.zip",
+    // "packs/<id>/thumbnails.zip": a folder per pack, so no identifier names another's archive)
+    // and its path there; an archive installed by earlier versions ("<id>.zip",
+    // "<id>_thumbnail.zip") is read where it is, except "X_thumbnail.zip" as the full-size set of
+    // a pack "X_thumbnail" (it is X's thumbnails). nullopt for an unsafe identifier or when there
+    // is no content directory.
     std::string archiveName() const;
     std::optional<std::string> archivePath() const;
     // The same for any pack and type.
     static std::string archiveNameForPack(const std::string& identifier, QZContentPackResourceProviderType type);
+    // The name earlier versions installed it under; none where that name is another pack's.
+    static std::optional<std::string> legacyArchiveNameForPack(const std::string& identifier,
+                                                               QZContentPackResourceProviderType type);
     static std::optional<std::string> archivePathForPack(const std::string& identifier,
                                                          QZContentPackResourceProviderType type);
 
@@ -92,9 +101,9 @@ public:
     // high-priority worker (answered on the main queue; a refusal's reason names the entry),
     // marked not to be backed up once installed. The provider adds its own progress, success and
     // failure blocks.
-    static std::shared_ptr<QZDownloadOperation>
-    makeArchiveDownloadOperation(const std::string& remoteURL, const std::string& archivePath,
-                                 QZContentPackResourceProviderType type = QZContentPackResourceProviderTypeHighResolution);
+    static std::shared_ptr<QZDownloadOperation> makeArchiveDownloadOperation(
+        const std::string& remoteURL, const std::string& archivePath,
+        QZContentPackResourceProviderType type = QZContentPackResourceProviderTypeHighResolution);
 
 private:
     bool initWithType(QZContentPackResourceProviderType type, const std::string& identifier,

@@ -284,8 +284,8 @@ void QZContentPackUpdate::contentPackUpdateDidFinish(
     }
     std::string reason = "the manifest version is not committed, a pack fetch failed:";
     for (const auto& [identifier, error] : fetchErrors)
-        reason += NSStringWithFormat(" %@ (%@ %ld)", identifier.empty() ? std::string("refused entry") : identifier,
-                                     error->domain(), static_cast<long>(error->code()));
+        reason += NSStringWithFormat(" %@: %@ (%@ %ld)", identifier.empty() ? std::string("refused entry") : identifier,
+                                     error->localizedDescription(), error->domain(), static_cast<long>(error->code()));
     setResult(QZContentUpdateOutcome::Failed, std::move(reason), std::move(fetchErrors));
 }
 

@@ -18,37 +18,11 @@
 #include "Foundation/NSUserDefaults.h"
 #include "TesselSDKFoundation/QZFileSystemUtils.h"
 #include "TesselSDK/remote/QZContentPacksDataModel.h"
+#include "TesselSDK/remote/QZContentStoreRecordCopies.h"
 
 namespace {
 
 constexpr const char* kMethod = "-[QZTesselContentManager addShippedPacksMissingFromStore]";
-
-// One record as read: its entity and attribute values.
-struct RecordCopy {
-    std::string entityName;
-    std::map<std::string, Value> attributes;
-};
-struct PackCopy {
-    RecordCopy pack;
-    std::vector<RecordCopy> items;
-};
-
-RecordCopy copyOf(NSManagedObject& object)
-{
-    RecordCopy copy{object.entity()->name(), {}};
-    for (const auto& [name, attribute] : object.entity()->attributesByName()) {
-        Value value = object.valueForKey(name);
-        if (!value.isNil()) copy.attributes[name] = value;
-    }
-    return copy;
-}
-
-NSManagedObjectContext::Objects fetchPacks(NSManagedObjectContext& context)
-{
-    auto request = NSFetchRequest::fetchRequestWithEntityName("Pack");
-    std::shared_ptr<NSError> error;
-    return context.executeFetchRequest(*request, &error).value_or(NSManagedObjectContext::Objects());
-}
 
 std::set<std::string> withdrawnByService()
 {
@@ -61,7 +35,7 @@ std::set<std::string> withdrawnByService()
 }
 
 // The prebuilt store's packs with their items, read from a copy of the file.
-std::optional<std::vector<PackCopy>> readShippedPacks(const std::string& prebuiltPath)
+std::optional<std::vector<QZStoredPackCopy>> readShippedPacks(const std::string& prebuiltPath)
 {
     auto fileManager = NSFileManager::defaultManager();
     const std::string copy = QZFileSystemUtils::temporaryDirectory() + "/TesselContentPackCompiledDatabase." +
@@ -74,47 +48,20 @@ std::optional<std::vector<PackCopy>> readShippedPacks(const std::string& prebuil
                                  error ? error->localizedDescription() : std::string()));
         return std::nullopt;
     }
-    std::optional<std::vector<PackCopy>> packs;
-    {
-        auto coordinator = NSPersistentStoreCoordinator::coordinator(QZContentPacksDataModel());
-        const Value options =
-            Value::dictionary({{NSSQLitePragmasOption, Value::dictionary({{"journal_mode", "DELETE"}})}});
-        if (coordinator->addPersistentStoreWithType(NSSQLiteStoreType, copy, options, &error)) {
-            auto context = NSManagedObjectContext::context(NSPrivateQueueConcurrencyType);
-            context->setPersistentStoreCoordinator(coordinator);
-            context->performBlockAndWait([&] {
-                packs.emplace();
-                for (const auto& pack : fetchPacks(*context)) {
-                    PackCopy shipped{copyOf(*pack), {}};
-                    for (const auto& item : pack->mutableSetValueForKey("items").allObjects())
-                        shipped.items.push_back(copyOf(*item));
-                    packs->push_back(std::move(shipped));
-                }
-            });
-        } else {
-            NSLog("%s %@", kMethod,
-                  NSStringWithFormat("The prebuilt store does not open: %@",
-                                     error ? error->localizedDescription() : std::string()));
-        }
-    }
+    const Value options = Value::dictionary({{NSSQLitePragmasOption, Value::dictionary({{"journal_mode", "DELETE"}})}});
+    std::optional<std::vector<QZStoredPackCopy>> packs =
+        QZReadStoredPacks(copy, options, kMethod, "The prebuilt store does not open");
     for (const char* suffix : {"", "-journal", "-wal", "-shm"}) fileManager->removeItemAtPath(copy + suffix);
     return packs;
 }
 
-std::shared_ptr<NSManagedObject> insert(NSManagedObjectContext& context, const RecordCopy& record)
-{
-    auto object = context.insertNewObjectForEntityForName(record.entityName);
-    if (object)
-        for (const auto& [name, value] : record.attributes) object->setValueForKey(value, name);
-    return object;
-}
-
 }  // namespace
 
-std::vector<std::string> QZAddShippedPacksMissingFromStore(const std::shared_ptr<NSPersistentStoreCoordinator>& coordinator,
-                                                           const std::string& prebuiltPath)
+std::vector<std::string>
+QZAddShippedPacksMissingFromStore(const std::shared_ptr<NSPersistentStoreCoordinator>& coordinator,
+                                  const std::string& prebuiltPath)
 {
-    std::optional<std::vector<PackCopy>> shipped = readShippedPacks(prebuiltPath);
+    std::optional<std::vector<QZStoredPackCopy>> shipped = readShippedPacks(prebuiltPath);
     if (!shipped || shipped->empty()) return {};
     const std::set<std::string> withdrawn = withdrawnByService();
     std::vector<std::string> added;
@@ -122,16 +69,12 @@ std::vector<std::string> QZAddShippedPacksMissingFromStore(const std::shared_ptr
     context->setPersistentStoreCoordinator(coordinator);
     context->performBlockAndWait([&] {
         std::set<std::string> held;
-        for (const auto& pack : fetchPacks(*context)) held.insert(pack->valueForKey("identifier").stringValue());
-        for (const PackCopy& copy : *shipped) {
-            auto identifier = copy.pack.attributes.find("identifier");
-            if (identifier == copy.pack.attributes.end()) continue;
-            const std::string name = identifier->second.stringValue();
+        for (const auto& pack : QZFetchStoredPacks(*context))
+            held.insert(pack->valueForKey("identifier").stringValue());
+        for (const QZStoredPackCopy& copy : *shipped) {
+            const std::string name = copy.pack.value("identifier").stringValue();
             if (name.empty() || held.count(name) || withdrawn.count(name)) continue;
-            auto pack = insert(*context, copy.pack);
-            if (!pack) continue;
-            for (const RecordCopy& item : copy.items)
-                if (auto made = insert(*context, item)) pack->mutableSetValueForKey("items").addObject(made);
+            if (!QZInsertStoredPack(*context, copy)) continue;
             held.insert(name);
             added.push_back(name);
         }
@@ -147,7 +90,8 @@ std::vector<std::string> QZAddShippedPacksMissingFromStore(const std::shared_ptr
     if (!added.empty()) {
         std::string names;
         for (const std::string& name : added) names += (names.empty() ? "" : ", ") + name;
-        NSLog("%s %@", kMethod, NSStringWithFormat("The store lacked shipped packs; added from the prebuilt store: %@", names));
+        NSLog("%s %@", kMethod,
+              NSStringWithFormat("The store lacked shipped packs; added from the prebuilt store: %@", names));
     }
     return added;
 }

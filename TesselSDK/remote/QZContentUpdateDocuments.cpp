@@ -1,5 +1,7 @@
 #include "TesselSDK/remote/QZContentUpdateDocuments.h"
 
+#include <cmath>
+
 #include <string_view>
 
 #include "Foundation/NSError.h"
@@ -79,6 +81,13 @@ std::optional<QZManifest> QZReadManifest(const Value::Data& body, std::string* r
 
     std::set<std::string> listed;
     for (std::size_t i = 0; i < entries->size(); ++i) {
+        if (manifest.packs.size() == kQZManifestPackLimit) {
+            manifest.ignoredEntries = entries->size() - i;
+            NSLog("%s %@", kManifestReader,
+                  NSStringWithFormat("The manifest lists %zu entries past the first %zu packs; they are ignored",
+                                     manifest.ignoredEntries, kQZManifestPackLimit));
+            break;
+        }
         const Value& entry = (*entries)[i];
         QZManifestEntry read;
         read.index = static_cast<int>(i);
@@ -108,6 +117,19 @@ std::optional<QZManifest> QZReadManifest(const Value::Data& body, std::string* r
     }
     return manifest;
 }
+
+namespace {
+
+// A frame's bands take this fraction of the picture's shorter side on each side: at 0.5 they meet
+// and nothing is left between them.
+bool frameWidthCanBeDrawn(const Value& width)
+{
+    if (width.kind() != Value::Kind::Integer && width.kind() != Value::Kind::Real) return false;
+    const double value = width.doubleValue();
+    return std::isfinite(value) && value > 0 && value < 0.5;
+}
+
+}  // namespace
 
 bool QZPackDocumentIsValid(const Value& document, const std::string& identifier, std::string* reason)
 {
@@ -140,6 +162,12 @@ bool QZPackDocumentIsValid(const Value& document, const std::string& identifier,
         if (!item.isDictionary() || !present(item["displayName"]) || !present(item["identifier"]) ||
             (frame && !present(item["width"]))) {
             *reason = NSStringWithFormat("item %zu is incomplete", i);
+            return false;
+        }
+        if (frame && !frameWidthCanBeDrawn(item["width"])) {
+            *reason = NSStringWithFormat("frame item %s has width %s: a frame's width is a number above 0 and "
+                                         "below 0.5 of the picture's shorter side",
+                                         item["identifier"].description().c_str(), item["width"].description().c_str());
             return false;
         }
     }

@@ -9,7 +9,8 @@
 // "deletedPacks" that is no array as empty. A manifest entry that is no object, lacks a string
 // "identifier" or "manifestURL", or whose identifier may not form a file name, is refused (the
 // update counts it as a failed fetch); a later entry repeating an identifier is dropped, the
-// first one wins.
+// first one wins. A manifest gives at most kQZManifestPackLimit packs: the entries past them are
+// ignored (counted and logged), so a catalog of any length costs the update a bounded amount.
 
 #include <cstddef>
 #include <optional>
@@ -18,6 +19,9 @@
 #include <vector>
 
 #include "Foundation/Value.h"
+
+// The packs one manifest may give; what a service lists past them is ignored.
+inline constexpr std::size_t kQZManifestPackLimit = 2000;
 
 struct QZVersionDocument {
     std::string manifestVersion;
@@ -38,6 +42,8 @@ struct QZManifest {
     std::set<std::string> deletedPacks;
     // One line per refused entry (logged by the reader).
     std::vector<std::string> refusedEntries;
+    // The entries past kQZManifestPackLimit packs, not read.
+    std::size_t ignoredEntries = 0;
 };
 
 // nullopt, with the reason, for a body that is not JSON or not of the shape above.

@@ -1,6 +1,7 @@
 #include "TesselSDK/remote/QZContentUpdateRequests.h"
 
 #include "Dispatch/Dispatch.h"
+#include "Network/NSHTTPURLResponse.h"
 #include "TesselSDKFoundation/QZPhotoEditorCustomization.h"
 #include "TesselSDK/remote/QZAssetManager.h"
 #include "TesselSDK/remote/QZRemoteConfiguration.h"
@@ -11,17 +12,32 @@ std::shared_ptr<NSOperationQueue> QZContentUpdateRequestQueue()
     return QZAssetManager::sharedManager()->downloadQueue();
 }
 
+std::shared_ptr<NSError> QZUnsuccessfulStatusError(const QZURLRequestOperation& operation)
+{
+    auto response = std::dynamic_pointer_cast<NSHTTPURLResponse>(operation.response());
+    if (!response || (response->statusCode() >= 200 && response->statusCode() < 300)) return nullptr;
+    std::shared_ptr<NSURL> url = response->URL() ? response->URL() : operation.request()->URL();
+    return NSError::errorWithDescription(kQZContentServiceStatusErrorDomain, response->statusCode(),
+                                         "the service answered " + std::to_string(response->statusCode()) + " for " +
+                                             (url ? url->absoluteString() : std::string("its document")));
+}
+
 void QZFetchUpdateDocument(const std::shared_ptr<NSURLRequest>& request,
                            std::function<void(const Value::Data&)> success,
                            std::function<void(const std::shared_ptr<NSError>&)> failure)
 {
     auto operation = QZURLRequestOperation::operationWithRequest(request);
-    operation->setSuccessBlock([success = std::move(success)](QZURLRequestOperation&, const Value::Data& data) {
-        dispatch_async(dispatch_get_global_queue(DISPATCH_QUEUE_PRIORITY_DEFAULT, 0),
-                       [success, data] { success(data); });
-    });
-    operation->setFailureBlock([failure = std::move(failure)](
-                                   QZURLRequestOperation&, const std::shared_ptr<NSError>& error) { failure(error); });
+    operation->setSuccessBlock(
+        [success = std::move(success), failure](QZURLRequestOperation& finished, const Value::Data& data) {
+            if (std::shared_ptr<NSError> refused = QZUnsuccessfulStatusError(finished)) {
+                failure(refused);
+                return;
+            }
+            dispatch_async(dispatch_get_global_queue(DISPATCH_QUEUE_PRIORITY_DEFAULT, 0),
+                           [success, data] { success(data); });
+        });
+    operation->setFailureBlock(
+        [failure](QZURLRequestOperation&, const std::shared_ptr<NSError>& error) { failure(error); });
     QZContentUpdateRequestQueue()->addOperation(operation);
 }
 

@@ -14,8 +14,16 @@
 
 std::shared_ptr<NSOperationQueue> QZContentUpdateRequestQueue();
 
-// Sends the request on that queue. The body reaches `success` on a global queue of default
-// priority (the documents are parsed off the main thread); `failure` runs where the operation ends.
+class QZURLRequestOperation;
+
+// The error of a document answered with a status other than 2xx ("the service answered STATUS for
+// URL", the status as code); null for a 2xx answer or a response that is not HTTP.
+inline constexpr const char* kQZContentServiceStatusErrorDomain = "com.tessel.contentServiceStatus";
+std::shared_ptr<NSError> QZUnsuccessfulStatusError(const QZURLRequestOperation& operation);
+
+// Sends the request on that queue. The body of a 2xx answer reaches `success` on a global queue of
+// default priority (the documents are parsed off the main thread); `failure` runs where the
+// operation ends.
 void QZFetchUpdateDocument(const std::shared_ptr<NSURLRequest>& request,
                            std::function<void(const Value::Data&)> success,
                            std::function<void(const std::shared_ptr<NSError>&)> failure);

@@ -218,8 +218,10 @@ void QZDownloadOperation::validationFinished(bool valid, const std::string& reas
         return;
     }
     // The destination is replaced only now, in one rename: a refused or broken download never
-    // touches an installed file.
+    // touches an installed file. Its folder (a pack's own) is made only for an archive accepted.
     std::shared_ptr<NSError> error;
+    std::error_code ignored;
+    std::filesystem::create_directories(std::filesystem::path(destinationPath_).parent_path(), ignored);
     if (!NSFileManager::defaultManager()->replaceItemAtPath(destinationPath_, temporaryDestinationPath_, &error)) {
         finishWithError(error);
         return;

@@ -1,6 +1,7 @@
 #include "TesselSDK/remote/QZTesselContentManager.h"
 
 #include <cstdio>
+#include <filesystem>
 
 #include "CoreData/NSPredicate.h"
 #include "Dispatch/Dispatch.h"
@@ -263,9 +264,16 @@ void QZTesselContentManager::removeContentPacksMarkedForDeletionInContext(NSMana
         for (const std::string& identifier : identifiers)
             for (auto type :
                  {QZContentPackResourceProviderTypeHighResolution, QZContentPackResourceProviderTypeThumbnail})
-                if (std::optional<std::string> path =
-                        QZContentPackResourceProvider::archivePathForPack(identifier, type))
-                    std::remove(path->c_str());
+                while (std::optional<std::string> path =
+                           QZContentPackResourceProvider::archivePathForPack(identifier, type)) {
+                    // The pack's own folder first, then an archive of earlier versions.
+                    if (std::remove(path->c_str()) != 0) break;
+                    const std::filesystem::path folder = std::filesystem::path(*path).parent_path();
+                    std::error_code ignored;
+                    if (folder.parent_path().filename() == kQZPackArchivesFolderName &&
+                        std::filesystem::is_empty(folder, ignored))
+                        std::filesystem::remove(folder, ignored);
+                }
     });
 }
 

@@ -58,6 +58,9 @@ public:
     std::shared_ptr<NSPersistentStoreCoordinator> contentPackPersistentStoreCoordinator();
     // The main coordinator when the store runs in memory or this one could not add the file.
     std::shared_ptr<NSPersistentStoreCoordinator> contentPackUpdatePersistentStoreCoordinator();
+    // Why the store runs in memory (a full disk, an unreadable file, ...), opening it first; empty
+    // when it is on file.
+    std::string storeFailure();
     // Main thread. Packs marked for deletion leave the store when it is created.
     std::shared_ptr<NSManagedObjectContext> contentPackManagedObjectContext();
     std::shared_ptr<NSManagedObjectContext> contentPackUpdateManagedObjectContext();
@@ -133,6 +136,7 @@ private:
     std::shared_ptr<NSPersistentStoreCoordinator> mainCoordinator_;
     std::shared_ptr<NSPersistentStoreCoordinator> updateCoordinator_;
     std::string storeFilePath_;  // empty while the store runs in memory
+    std::string failure_;        // why it does
     std::shared_ptr<NSManagedObjectContext> mainContext_;
     std::shared_ptr<NSManagedObjectContext> updateContext_;
     std::shared_ptr<NSManagedObjectContext> messagesContext_;

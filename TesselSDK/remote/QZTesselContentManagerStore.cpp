@@ -7,6 +7,7 @@
 #include <ctime>
 #include <filesystem>
 
+#include "CoreData/CoreDataErrors.h"
 #include "CoreData/NSPersistentStore.h"
 #include "Foundation/NSBundle.h"
 #include "Foundation/NSFileManager.h"
@@ -16,6 +17,7 @@
 #include "TesselSDKFoundation/QZSDKResources.h"
 #include "TesselSDKFoundation/QZAnalytics.h"
 #include "TesselSDK/remote/QZContentPacksDataModel.h"
+#include "TesselSDK/remote/QZContentStoreMerge.h"
 #include "TesselSDK/remote/QZContentStoreShippedPacks.h"
 #include "TesselSDK/remote/QZInterprocessLock.h"
 #include "TesselSDK/remote/QZTesselContentManager.h"
@@ -56,7 +58,9 @@ std::optional<std::string> prebuiltStorePath()
     return bundle ? bundle->pathForResource(kQZContentStorePrebuiltName, "sqlite") : std::nullopt;
 }
 
-void copyPrebuiltStoreIfNecessary(const std::string& storePath)
+// `othersToMerge`: the root holds stores of other programs, whose packs the committed versions
+// describe; they are merged in, so the versions stay.
+void copyPrebuiltStoreIfNecessary(const std::string& storePath, bool othersToMerge)
 {
     auto fileManager = NSFileManager::defaultManager();
     if (fileManager->fileExistsAtPath(storePath)) return;
@@ -66,16 +70,27 @@ void copyPrebuiltStoreIfNecessary(const std::string& storePath)
         error = NSError::errorWithDescription(NSCocoaErrorDomain, kFileReadNoSuchFileError,
                                               "The prebuilt content store is not in the resource bundle.");
     else if (fileManager->copyItemAtPath(*prebuilt, storePath, &error)) {
+        if (othersToMerge) return;
         auto defaults = NSUserDefaults::standardUserDefaults();
         defaults->setObject(Value("1.0.0"), kQZContentManagerCurrentContentManifestVerion);
         defaults->setObject(Value(0), kMessagingManifestVersionKey);
         defaults->synchronize();
         return;
     }
+    // A copy cut short (a full disk) is no store: the next start copies again.
+    if (prebuilt) fileManager->removeItemAtPath(storePath);
     NSLog("%s %@", kCoordinatorMethod,
           NSStringWithFormat("Error copying precompiled database into place with error: %@",
                              error ? error->localizedDescription() : std::string()));
-    forgetCommittedVersions();
+    if (!othersToMerge) forgetCommittedVersions();
+}
+
+// Only a file SQLite finds damaged, or one of another model, is moved aside; a full disk, an I/O
+// error or a busy file leaves a whole store that the next start with room opens again.
+bool isDamagedStore(const std::shared_ptr<NSError>& error)
+{
+    return error && (error->code() == NSFileReadCorruptFileError ||
+                     error->code() == NSPersistentStoreIncompatibleVersionHashError);
 }
 
 // A store that does not open is kept for whoever wants to look at it, beside the new one:
@@ -91,9 +106,9 @@ bool moveDamagedStoreAside(const std::string& storePath, const std::shared_ptr<N
     const std::filesystem::path store(storePath);
     std::string aside;
     for (int attempt = 0;; ++attempt) {
-        aside = (store.parent_path() / (store.stem().string() + ".damaged-" + stamp +
-                                        (attempt ? "-" + std::to_string(attempt) : std::string()) +
-                                        store.extension().string()))
+        aside = (store.parent_path() /
+                 (store.stem().string() + ".damaged-" + stamp +
+                  (attempt ? std::string("-") + std::to_string(attempt) : std::string()) + store.extension().string()))
                     .string();
         if (!std::filesystem::exists(aside)) break;
     }
@@ -153,15 +168,23 @@ std::shared_ptr<NSPersistentStoreCoordinator> QZTesselContentManager::contentPac
             QZInterprocessLock setUp(path + ".setup-lock");
             std::string reason;
             if (!setUp.lock(&reason)) NSLog("%s %@", kCoordinatorMethod, "The store's set-up runs unlocked: " + reason);
-            copyPrebuiltStoreIfNecessary(path);
+            const std::vector<std::string> others =
+                QZOtherProgramsContentStores(std::filesystem::path(path).parent_path().string());
+            copyPrebuiltStoreIfNecessary(path, !others.empty());
             bool added =
                 coordinator->addPersistentStoreWithType(NSSQLiteStoreType, path, storeOptions(), &error) != nullptr;
-            if (!added) {
+            if (!added && !isDamagedStore(error)) {
+                failure_ = error ? error->localizedDescription() : std::string("the store does not open");
+                NSLog("%s %@", kCoordinatorMethod,
+                      NSStringWithFormat("The content store %@ cannot be used now (%@); it is left as it is and "
+                                         "the shipped packs are read into memory",
+                                         path, failure_));
+            } else if (!added) {
                 if (!moveDamagedStoreAside(path, error)) {
                     std::shared_ptr<NSError> ignored;
                     coordinator->destroyPersistentStoreAtURL(path, &ignored);
                 }
-                copyPrebuiltStoreIfNecessary(path);
+                copyPrebuiltStoreIfNecessary(path, !others.empty());
                 error.reset();
                 added =
                     coordinator->addPersistentStoreWithType(NSSQLiteStoreType, path, storeOptions(), &error) != nullptr;
@@ -169,6 +192,11 @@ std::shared_ptr<NSPersistentStoreCoordinator> QZTesselContentManager::contentPac
             if (added) {
                 QZFileSystemUtils::addSkipBackupAttributeToItemAtURL(path);
                 storeFilePath_ = path;
+                const std::string content =
+                    (std::filesystem::path(path).parent_path() / kQZContentDirectoryName).string();
+                if (!others.empty() && QZFileSystemUtils::findOrCreateDirectoryAtURL(content))
+                    for (const std::string& other : others)
+                        QZMergeOtherProgramsContentStore(coordinator, other, content);
                 // A store made before a pack shipped, or a pack lost some other way, gets it back.
                 if (std::optional<std::string> prebuilt = prebuiltStorePath())
                     QZAddShippedPacksMissingFromStore(coordinator, *prebuilt);
@@ -176,13 +204,23 @@ std::shared_ptr<NSPersistentStoreCoordinator> QZTesselContentManager::contentPac
         }
         if (storeFilePath_.empty()) {
             reportUnresolved(kCoordinatorMethod, error);
-            // Degraded: no packs, nothing written, but every caller gets working contexts.
+            if (failure_.empty())
+                failure_ = error ? error->localizedDescription() : std::string("the store does not open");
+            // Degraded: only the shipped packs, nothing written, but every caller gets working contexts.
             std::shared_ptr<NSError> ignored;
             coordinator->addPersistentStoreWithType(NSInMemoryStoreType, "", Value::dictionary(), &ignored);
+            if (std::optional<std::string> prebuilt = prebuiltStorePath())
+                QZAddShippedPacksMissingFromStore(coordinator, *prebuilt);
         }
         mainCoordinator_ = coordinator;
     });
     return mainCoordinator_;
+}
+
+std::string QZTesselContentManager::storeFailure()
+{
+    contentPackPersistentStoreCoordinator();
+    return failure_;
 }
 
 std::shared_ptr<NSPersistentStoreCoordinator> QZTesselContentManager::contentPackUpdatePersistentStoreCoordinator()

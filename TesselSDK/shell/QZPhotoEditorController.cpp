@@ -2,6 +2,7 @@
 
 #include "TesselSDK/shell/QZSDKViewController.h"
 
+#include "TesselSDK/remote/QZRemoteRegisterClasses.h"
 #include "TesselSDK/remote/QZTesselContentManager.h"
 
 #include "Dispatch/Dispatch.h"
@@ -51,6 +52,8 @@ std::string QZPhotoEditorController::versionString()
 
 void QZPhotoEditorController::fetchContent()
 {
+    // Hosts may fetch before any editor exists: the records' classes first.
+    TesselSDKRemoteRegisterClasses();
     dispatch_async(dispatch_get_main_queue(), [] {
         auto manager = QZTesselContentManager::sharedManager();
         manager->contentPackManagedObjectContext();

@@ -39,6 +39,11 @@ void QZPhotoEditorSession::setCancelled(bool cancelled)
         NSNotificationCenter::defaultCenter()->postNotificationName(QZPhotoEditorSessionCancelledNotification, self());
 }
 
+bool QZPhotoEditorSession::changesThePhoto() const
+{
+    return std::any_of(modules_.begin(), modules_.end(), [](const auto& module) { return module->changesTheImage(); });
+}
+
 void QZPhotoEditorSession::addModulesObject(const std::shared_ptr<QZModule>& module)
 {
     modules_.push_back(module);

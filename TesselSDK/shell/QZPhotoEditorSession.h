@@ -33,6 +33,9 @@ public:
     // Cancelling posts the cancelled notification; an unchanged value does nothing.
     void setCancelled(bool cancelled);
     bool isModified() const { return !modules_.empty(); }
+    // A recorded module changes the photo: an applied step that leaves it as it was (a crop of all
+    // of it, a tool applied with nothing chosen) is no edit to ask about before throwing it away.
+    bool changesThePhoto() const;
     // The size of the image the modules were made on (the preview).
     CGSize editingSize() const { return editingSize_; }
     void setEditingSize(CGSize size) { editingSize_ = size; }

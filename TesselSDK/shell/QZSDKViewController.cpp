@@ -13,6 +13,7 @@
 #include "TesselSDKFoundation/QZLocalizedString.h"
 #include "TesselSDKFoundation/QZPhotoEditorCustomization.h"
 #include "TesselSDKFoundation/QZSDKResources.h"
+#include "TesselSDK/remote/QZRemoteRegisterClasses.h"
 #include "TesselSDKFoundation/QZViewAnimation.h"
 #include "TesselSDK/remote/QZABTestManager.h"
 #include "TesselSDKFoundation/QZAnalytics.h"
@@ -66,6 +67,9 @@ void QZSDKViewController::initialize()
 {
     static std::once_flag once;
     std::call_once(once, [] {
+        // The content store makes its records by class name: registered before the editor reads it,
+        // with no start-up step asked of the host.
+        TesselSDKRemoteRegisterClasses();
         QZRegisterEditorClasses();
         QZSDKViewControllerRegisterLayouts();
     });
@@ -87,6 +91,9 @@ bool QZSDKViewController::initWithNibName(const std::string& nibName, std::share
     glInstance_ = QZOpenGLInstance::make(maximumEditingSize(), QopGLRenderingModeDefault, QZQueueTypeSDK);
     // The editing size always fits a context's limit: no instance means no context.
     if (!glInstance_) setupFailure_ = QZLocalizedString(kQZOpenGLUnavailableMessage);
+    // Without the bundle there are no tools, images or strings: an editor that says why beats an
+    // empty one.
+    if (const std::string missing = QZSDKResources::resourceBundleFailure(); !missing.empty()) setupFailure_ = missing;
     session_ = QZPhotoEditorSession::make();
     session_->setOpen(true);
     presentResetTarget_ = NSObject::create<NSObject>();

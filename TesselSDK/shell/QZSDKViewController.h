@@ -195,7 +195,9 @@ public:
     const std::shared_ptr<QZOpenGLInstance>& glInstance() const { return glInstance_; }
     // Empty when the editor can edit. Otherwise why it cannot, in the person's language, as the
     // alert on appearing says it: "Photo editing needs OpenGL ES, which is not available here." when
-    // no GL context could be made (no EGL display, or EGL refused). Set once the editor is made, so a
+    // no GL context could be made (no EGL display, or EGL refused); "TesselSDKResources.bundle not
+    // found; looked in: ..." (QZSDKResources::resourceBundleFailure) without the resource bundle,
+    // which the editor cannot work without either. Set once the editor is made, so a
     // host can read it before presenting the editor; such an editor only shows the photo and ends
     // through its delegate's photoEditorCanceled.
     const std::string& setupFailure() const { return setupFailure_; }

@@ -63,7 +63,7 @@ void QZSDKViewController::dismissEditorSuccessfully()
 
 void QZSDKViewController::cancelButtonPressed()
 {
-    if (!shouldConfirmCancel_ || !session_->isModified()) {
+    if (!shouldConfirmCancel_ || !session_->changesThePhoto()) {
         cancelSDK();
         return;
     }
@@ -394,10 +394,10 @@ void QZSDKViewController::aboutViewDismissed(QZAboutView*)
 void QZSDKViewController::feedbackViewRequestedSendFeedback(QZFeedbackView*)
 {
     if (!MFMailComposeViewController::canSendMail()) {
+        // A desktop has no Settings app to send the person to.
         UIAlertView::make(QZLocalizedString("Set up Mail"),
-                          QZLocalizedString("In order to send emails, you need to set up an email account in the "
-                                            "Settings app."),
-                          {}, QZLocalizedString("Okay"))
+                          QZLocalizedString("No mail program is set up on this computer."), {},
+                          QZLocalizedString("Okay"))
             ->show();
         return;
     }

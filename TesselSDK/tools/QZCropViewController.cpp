@@ -211,8 +211,26 @@ CGRect QZCropViewController::cropOverlayViewBoundsForCropBox(QZCropOverlayView* 
 
 // ---- Applying ----
 
-CGRect QZCropViewController::imageRectForCropRect(CGRect rect, CGSize imageSize)
+CGRect QZCropViewController::imageRectForCropRect(CGRect rect, CGSize imageSize, std::optional<CGSize> ratio)
 {
+    if (ratio && ratio->width > 0 && ratio->height > 0 && imageSize.width >= 1 && imageSize.height >= 1) {
+        // Rounded apart, float noise makes a square 418 x 417: the longer side is rounded and the
+        // other derived from it, both within the photo.
+        const CGFloat across = ratio->width / ratio->height;
+        CGFloat w = 0, h = 0;
+        if (across >= 1) {
+            w = std::min(std::round(rect.size.width), imageSize.width);
+            h = std::round(w / across);
+            if (h > imageSize.height) h = imageSize.height, w = std::round(h * across);
+        } else {
+            h = std::min(std::round(rect.size.height), imageSize.height);
+            w = std::round(h * across);
+            if (w > imageSize.width) w = imageSize.width, h = std::round(w / across);
+        }
+        const CGFloat x = std::clamp(std::round(rect.origin.x), CGFloat(0), imageSize.width - w);
+        const CGFloat y = std::clamp(std::round(rect.origin.y), CGFloat(0), imageSize.height - h);
+        return CGRectMake(x, y, w, h);
+    }
     // Origin and size each rounded to whole pixels. Taking in every pixel an edge touches would
     // add a pixel to a side whenever an edge is off a whole pixel: float noise from the zoom and
     // the phone's scale (127.99998 for 128), or a square centred on a half pixel, and a 1:1 crop
@@ -235,8 +253,14 @@ void QZCropViewController::finishApplying()
     const auto& server = highResolutionServer();
     const CGSize imageSize = imageView ? imageView->bounds().size : CGSizeZero;
     const CGRect content = box ? box->contentRect() : CGRectZero;
-    const CGRect q =
-        imageView ? imageRectForCropRect(overlay->convertRectToView(content, imageView.get()), imageSize) : CGRectNull;
+    // A ratio preset's sides, as the box shows them (turned with the shared flag).
+    std::optional<CGSize> ratio;
+    if (const auto preset = selectedPreset(); preset && preset->width() > 0 && preset->height() > 0)
+        ratio = preset->isReversed() ? CGSizeMake(preset->height(), preset->width())
+                                     : CGSizeMake(preset->width(), preset->height());
+    const CGRect q = imageView
+                         ? imageRectForCropRect(overlay->convertRectToView(content, imageView.get()), imageSize, ratio)
+                         : CGRectNull;
     if (!gl || !server || CGRectIsNull(q) || CGRectIsEmpty(q)) {
         // Nothing to crop by: the photo goes on whole, as the module's own rectangle says.
         NSLog("%s %@", "-[QZCropViewController finishApplying]", "No crop rectangle: the photo is kept whole.");

@@ -14,6 +14,7 @@
 #include "TesselSDKImaging/Modules/QZCropModule.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -66,8 +67,9 @@ public:
     std::shared_ptr<QZCropOverlayView> cropOverlayView() const;
 
     // The box's content in the canvas image view's whole pixels, its size kept as near as can be,
-    // within the image.
-    static CGRect imageRectForCropRect(CGRect rect, CGSize imageSize);
+    // within the image. With a ratio (a preset's sides) one side is rounded and the other derived
+    // from it, so a square stays square, and the box is moved, not cut, to stay on the photo.
+    static CGRect imageRectForCropRect(CGRect rect, CGSize imageSize, std::optional<CGSize> ratio = std::nullopt);
 
 private:
     void buildPresets();

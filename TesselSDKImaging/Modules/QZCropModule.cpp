@@ -4,6 +4,8 @@
 #include "TesselSDKImaging/Processors/QZResizeImageProcessor.h"
 #include "TesselSDKImaging/QZImageServer.h"
 
+#include <cmath>
+
 void QZCropModule::init()
 {
     QZModule::init();
@@ -30,4 +32,12 @@ void QZCropModule::createProcessors(QZProcessorList& processors)
     resize->setIsHires(isHiRes_);
     processors.push_back(resize);
     if (isHiRes_) processors.push_back(QZIdentityEffectProcessor());
+}
+
+bool QZCropModule::changesTheImage()
+{
+    constexpr CGFloat kWhole = 1e-6f;
+    const bool whole = std::fabs(rect_.origin.x) < kWhole && std::fabs(rect_.origin.y) < kWhole &&
+                       std::fabs(rect_.size.width - 1) < kWhole && std::fabs(rect_.size.height - 1) < kWhole;
+    return !whole;
 }

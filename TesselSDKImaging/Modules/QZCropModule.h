@@ -23,6 +23,8 @@ public:
     void preprocess(const std::shared_ptr<QZImageServer>& server) override;
     // The resize processor; when hi-res, an identity effect after it.
     void createProcessors(QZProcessorList& processors) override;
+    // Not when the rect is the whole image.
+    bool changesTheImage() override;
 
 protected:
     void init();

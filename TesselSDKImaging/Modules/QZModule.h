@@ -32,6 +32,9 @@ public:
     QZProcessorList processors();
     // Hook: each subclass appends its processors; the base adds none.
     virtual void createProcessors(QZProcessorList& processors);
+    // Whether running it changes an image; subclasses that can leave it as it was (a crop of all of
+    // it, an empty list of processors) say when.
+    virtual bool changesTheImage() { return true; }
     // Hook the server calls before the processors when preprocessing is asked for; nothing in the
     // base. Overrides call the base first.
     virtual void preprocess(const std::shared_ptr<QZImageServer>& server);

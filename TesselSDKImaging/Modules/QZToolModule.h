@@ -15,6 +15,8 @@ public:
     void addProcessor(std::shared_ptr<QZProcessor> processor);
 
     void createProcessors(QZProcessorList& processors) override;
+    // Not without processors.
+    bool changesTheImage() override { return toolProcessors_ && !toolProcessors_->empty(); }
 
 private:
     std::shared_ptr<QZProcessorList> toolProcessors_;

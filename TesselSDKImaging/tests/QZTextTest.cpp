@@ -357,8 +357,8 @@ TEST(QZTextPictures, MatchTheReviewedGoldenImages)
         qz_test::drawOnCPU(p.block, drawn);
         CGImageRef image =
             CGImageCreateWithRGBABytes(320, 240, 320 * 4, reinterpret_cast<const uint8_t*>(drawn.data()));
-        UIGoldenOutcome outcome =
-            UICompareWithGolden(image, std::string(TESSEL_TEXT_GOLDEN_DIR "/") + p.name + ".png", ::testing::TempDir());
+        UIGoldenOutcome outcome = UICompareWithGolden(
+            image, std::string(TESSEL_TEXT_GOLDEN_DIR) + "/" + p.name + ".png", ::testing::TempDir());
         CGImageRelease(image);
         if (outcome.updated) continue;
         EXPECT_TRUE(outcome.matches) << p.name << ": " << outcome.message;

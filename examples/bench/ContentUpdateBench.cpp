@@ -1,7 +1,8 @@
 // ContentUpdateBench [PACKS]: one content update of a manifest of PACKS new sticker packs (20,000
-// by default), each with its pack document and a thumbnail archive, served by the loopback fixture
-// server, on a fresh sandbox root; then a second update whose manifest names the same packs again
-// (only compared, nothing fetched). Prints the seconds of each part. A program, not a test.
+// by default, of which the update takes the first 2,000), each with its pack document and a
+// thumbnail archive, served by the loopback fixture server, on a fresh sandbox root; then a second
+// update whose manifest names the same packs again (only compared, nothing fetched). Prints the
+// seconds of each part. A program, not a test.
 #include "Dispatch/DispatchRunLoop.h"
 #include "Foundation/NSUserDefaults.h"
 #include "Foundation/PlatformSettings.h"
@@ -73,8 +74,11 @@ QZContentUpdateResult runUpdate(const char* label, int packs)
     update->updateContentPacks();
     DispatchRunLoop::runUntil([&] { return update->lastResult().sequence != before; }, 3600);
     const QZContentUpdateResult result = update->lastResult();
-    std::printf("%-34s %8.2f s  (%d packs, outcome %d%s%s)\n", label, secondsSince(start), packs,
-                static_cast<int>(result.outcome), result.reason.empty() ? "" : ": ", result.reason.c_str());
+    const double seconds = secondsSince(start);
+    // A manifest gives the update at most kQZManifestPackLimit packs.
+    std::printf("%-34s %8.2f s  (%d listed, %zu in the store, outcome %d%s%s)\n", label, seconds, packs,
+                QZTesselContentManager::sharedManager()->contentPacks().size(), static_cast<int>(result.outcome),
+                result.reason.empty() ? "" : ": ", result.reason.c_str());
     return result;
 }
 

@@ -2,17 +2,22 @@
 // generated photo, the Text tool opened by a script as a person opens it, then a text of N
 // characters typed through the script runner (one key a frame, each key laid out and drawn as the
 // window would), for N = 1000, 2000 and 4000; then single keys at the end of the 4000-character
-// text. Seconds for each text and the ratio of 4000 to 1000 (linear typing makes it about 4), and
-// the median milliseconds of a key at the end. Not a test: nothing here passes or fails on time.
+// text; then Apply (its tap until the editor has settled: the screen draws the text on the main
+// thread) and Done (its tap until the photo is handed over: the text drawn at full size). Seconds for
+// each text and the ratio of 4000 to 1000 (linear typing makes it about 4), the median milliseconds
+// of a key at the end, and Apply and Done for each length with their ratios of 4000 to 1000. Not a
+// test: nothing here passes or fails on time.
 //
 //   TextTypingBench [--keys N]
 #include "TesselEditorHost.h"
 #include "TesselEditorScript.h"
 
+#include "TesselSDK/shell/QZPhotoEditorSession.h"
 #include "TesselSDKImaging/QZOpenGLManager.h"
 
 #include "CoreGraphics/CGImage.h"
 #include "Foundation/PlatformSettings.h"
+#include "Dispatch/DispatchRunLoop.h"
 #include "GLES/EAGLContext.h"
 
 #include <algorithm>
@@ -79,9 +84,11 @@ const std::vector<std::string> kOpenText = {"wait 1", "drag 310,510 10,510 1.0",
 struct Typed {
     double seconds = -1;
     std::vector<double> keyMilliseconds;
+    double applySeconds = -1, doneSeconds = -1;
 };
 
-// A fresh editor with the Text tool open: the text typed, then `keys` single keys at its end.
+// A fresh editor with the Text tool open: the text typed, then `keys` single keys at its end, then
+// Apply and Done.
 Typed typeInTextTool(const std::shared_ptr<UIImage>& photo, std::size_t length, int keys)
 {
     Typed typed;
@@ -112,6 +119,43 @@ Typed typeInTextTool(const std::shared_ptr<UIImage>& photo, std::size_t length, 
             runner.run({"type W"});
             typed.keyMilliseconds.push_back(secondsSince(keyStart) * 1000);
         }
+        runner.run({"wait 1"});
+        const Clock::time_point applyStart = Clock::now();
+        if (runner.run({"tap Apply"}).status != Status::Ended) {
+            std::fprintf(stderr, "TextTypingBench: Apply did not end\n");
+            host->close();
+            return typed;
+        }
+        typed.applySeconds = secondsSince(applyStart);
+        runner.run({"wait 1"});
+        const Clock::time_point doneStart = Clock::now();
+        // The photo is handed over once the full-size render ends, a few frames after the tap.
+        tessel_editor::ScriptResult done = runner.run({"tap Done"});
+        for (int frame = 0; done.status == Status::Ended && frame < 6000; ++frame) done = runner.run({"wait 0.01"});
+        tessel_editor::EditorHost::settle();
+        if (done.status != Status::Finished || !host->result()) {
+            std::fprintf(stderr, "TextTypingBench: Done did not hand the photo over (status %d, %s): %s\n", int(done.status), host->result() ? "a photo" : "no photo", done.message.c_str());
+            host->close();
+            return typed;
+        }
+        (void)doneStart;
+        // The closed session replayed at full size: the text processor draws the text there.
+        const auto context = host->editor()->session()->createContextWithImage(photo);
+        if (!context) {
+            std::fprintf(stderr, "TextTypingBench: no context to replay the session in\n");
+            host->close();
+            return typed;
+        }
+        bool delivered = false;
+        const Clock::time_point drawStart = Clock::now();
+        context->render([&](std::shared_ptr<UIImage>) { delivered = true; });
+        tessel_editor::EditorHost::settle();
+        if (!delivered && !DispatchRunLoop::runUntil([&] { return delivered; }, 600.0)) {
+            std::fprintf(stderr, "TextTypingBench: the full-size replay did not end\n");
+            host->close();
+            return typed;
+        }
+        typed.doneSeconds = secondsSince(drawStart);
     }
     host->close();
     return typed;
@@ -138,19 +182,27 @@ int main(int argc, char** argv)
     }
     const std::shared_ptr<UIImage> photo = generatedPhoto();
     std::printf("TextTypingBench: a text typed into the text tool, one key a frame\n\n");
-    double seconds[3] = {0, 0, 0};
+    double seconds[3] = {0, 0, 0}, apply[3] = {0, 0, 0}, done[3] = {0, 0, 0};
     const std::size_t lengths[3] = {1000, 2000, 4000};
     std::vector<double> endKeys;
     for (int i = 0; i < 3; ++i) {
         const Typed typed = typeInTextTool(photo, lengths[i], i == 2 ? keys : 0);
-        if (typed.seconds < 0) return 1;
+        if (typed.seconds < 0 || typed.applySeconds < 0 || typed.doneSeconds < 0) return 1;
         seconds[i] = typed.seconds;
+        apply[i] = typed.applySeconds;
+        done[i] = typed.doneSeconds;
         endKeys = typed.keyMilliseconds;
-        std::printf("%-44s%10.2f s\n", ("typing " + std::to_string(lengths[i]) + " characters").c_str(), seconds[i]);
+        const std::string n = std::to_string(lengths[i]);
+        std::printf("%-44s%10.2f s\n", ("typing " + n + " characters").c_str(), seconds[i]);
+        std::printf("%-44s%10.1f ms\n", ("  Apply of " + n + " (tap to settled)").c_str(), apply[i] * 1000);
+        std::printf("%-44s%10.1f ms\n", ("  full-size draw of " + n + " (a replay)").c_str(), done[i] * 1000);
     }
     std::printf("%-44s%10.2f   (target at most 4)\n", "4000 characters over 1000", seconds[2] / seconds[0]);
     std::printf("%-44s%10.2f ms (target under 5; median of %d)\n", "a key at the end of 4000 characters",
                 median(endKeys), keys);
+    std::printf("%-44s%10.1f ms (target at most 100)\n", "Apply of 4000 characters", apply[2] * 1000);
+    std::printf("%-44s%10.2f\n", "Apply, 4000 characters over 1000", apply[2] / apply[0]);
+    std::printf("%-44s%10.2f   (target at most 4.5)\n", "full-size draw, 4000 characters over 1000", done[2] / done[0]);
     std::printf("\nMachine: %u CPUs\n", std::thread::hardware_concurrency());
     return 0;
 }

@@ -1,5 +1,6 @@
 // WindowBench: tessel_editor's window as a person at a desktop feels it, on the display there is
-// (run it under `xvfb-run -a` without one): the CPU the untouched window uses, the time from a click
+// (run it under `xvfb-run -a` without one): the CPU the untouched window uses, and with a text box
+// focused (its caret blinking), the time from a click
 // on a tool cell to the first frame that shows a change, and the time from one step of a slider
 // drag to the canvas showing it, on a 512 x 512 photo. What X shows is read back (XGetImage), so
 // the times are as seen on the screen. A program that prints figures, not a test.
@@ -31,8 +32,9 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 // The phone's layout in points (as the window test has it): the strip's first cell, the bar's
-// Cancel, the strip dragged to bring Adjust in, Adjust's knob, and the canvas between bar and strip.
-constexpr double kFirstCellX = 37, kStripY = 510, kCancelX = 34, kBarY = 42, kAdjustX = 255;
+// Cancel, the strip dragged to bring Adjust in (once) or Text (twice), Adjust's knob, and the canvas
+// between bar and strip.
+constexpr double kFirstCellX = 37, kStripY = 510, kCancelX = 34, kBarY = 42, kAdjustX = 255, kTextX = 251;
 constexpr double kKnobX = 160, kKnobY = 485;
 constexpr double kCanvasTop = 64, kCanvasBottom = 455;
 constexpr int kPhotoSize = 512;
@@ -244,17 +246,37 @@ int main(int argc, char** argv)
     std::printf("click on a tool cell to a frame:  %6.0f ms median of %zu (target < 100 ms)\n", median(clicks) * 1000,
                 clicks.size());
 
+    // A slow drag along the strip, held at its end: no fling.
+    auto dragStrip = [&](double fromX, double toX) {
+        editor.pointer(PointerEvent::Move, fromX, kStripY);
+        editor.pointer(PointerEvent::Press, fromX, kStripY);
+        sleepFor(0.3);
+        for (int i = 1; i <= 30; ++i) {
+            editor.pointer(PointerEvent::Drag, fromX + (toX - fromX) * i / 30, kStripY);
+            sleepFor(0.03);
+        }
+        sleepFor(0.8);
+        editor.pointer(PointerEvent::Release, toX, kStripY);
+        editor.waitUntilStill();
+    };
+
+    // Text, the twelfth cell (two strip drags away), opens with its text box focused and the caret
+    // blinking; nobody touches it. Its left bar button and two drags back bring the home screen back.
+    dragStrip(310, 10);
+    dragStrip(310, 10);
+    editor.click(kTextX, kStripY);
+    sleepFor(2);
+    const double textCpu0 = editor.cpuSeconds();
+    sleepFor(idleSeconds);
+    const double textIdle = (editor.cpuSeconds() - textCpu0) / idleSeconds * 100;
+    std::printf("focused text box:                 %6.1f %% of a core (target < 3 %%)\n", textIdle);
+    editor.click(kCancelX, kBarY);
+    sleepFor(1);
+    dragStrip(10, 310);
+    dragStrip(10, 310);
+
     // Adjust's slider: each step of a slow drag, to the canvas showing it.
-    editor.pointer(PointerEvent::Move, 310, kStripY);
-    editor.pointer(PointerEvent::Press, 310, kStripY);
-    sleepFor(0.3);
-    for (int i = 1; i <= 30; ++i) {
-        editor.pointer(PointerEvent::Drag, 310 - 10 * i, kStripY);
-        sleepFor(0.03);
-    }
-    sleepFor(0.8);
-    editor.pointer(PointerEvent::Release, 10, kStripY);
-    editor.waitUntilStill();
+    dragStrip(310, 10);
     editor.click(kAdjustX, kStripY);
     editor.waitUntilStill();
     editor.pointer(PointerEvent::Move, kKnobX, kKnobY);

@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -215,6 +216,58 @@ TEST_F(QopApplyProgram, RefusesBadCommandLinesAndInputWithoutWriting)
         EXPECT_EQ(output().find("usage: qop_apply") != std::string::npos, c.status == 2) << output();
         EXPECT_FALSE(fs::exists(output_));
         EXPECT_FALSE(fs::exists(dir_ / "no-such-folder"));
+    }
+}
+
+// A FIFO a viewer reads, a device or a socket named as OUTPUT is refused before anything is read
+// or made, and stays what it was; a link to a regular file is replaced as before.
+TEST_F(QopApplyProgram, AnOutputThatIsNoFileIsRefusedAndLeftAsItWas)
+{
+    for (const example_test::HostileFile &file : example_test::hostileOutputs(dir_)) {
+        SCOPED_TRACE(file.path);
+        const fs::file_type before = fs::symlink_status(file.path).type();
+        EXPECT_EQ(run({input_.string(), file.path, "sepia"}), 2) << output();
+        EXPECT_NE(output().find(file.path + ": " + file.reason), std::string::npos) << output();
+        EXPECT_EQ(fs::symlink_status(file.path).type(), before);
+        EXPECT_EQ(example_test::partialFilesIn(dir_), std::vector<std::string>{});
+    }
+    const fs::path target = dir_ / "target.png", link = dir_ / "link.png";
+    std::ofstream(target) << "earlier";
+    fs::create_symlink(target, link);
+    ASSERT_EQ(run({input_.string(), link.string(), "sepia"}), 0) << output();
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(link)));
+}
+
+// Under a file size limit the write fails with its reason instead of the program dying of the
+// signal: the partial file goes and an earlier OUTPUT stays.
+TEST_F(QopApplyProgram, PastAFileSizeLimitTheWriteFailsAndTheEarlierOutputStays)
+{
+    const TestBitmap noise = makeSeededNoise(500, 500, 3, true);
+    const fs::path big = dir_ / "big.png";
+    std::string error;
+    ASSERT_TRUE(ImageIOWritePNGFile(big.string(), noise.data(), noise.width(), noise.height(), &error)) << error;
+    std::ofstream(output_) << "earlier";
+    const example_test::ProgramRun ran =
+        example_test::runProgramWithFileSizeLimit(QOP_APPLY_PATH, {big.string(), output_.string(), "gamma", "1.2"}, 200);
+    EXPECT_EQ(ran.status, 1) << ran.output;
+    EXPECT_NE(ran.output.find("File too large"), std::string::npos) << ran.output;
+    std::ifstream kept(output_);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "earlier");
+    EXPECT_EQ(example_test::partialFilesIn(dir_), std::vector<std::string>{});
+}
+
+// "--" ends the options: a photo whose name begins with a dash can be named.
+TEST_F(QopApplyProgram, ADashedInputIsNamedAfterTheEndOfOptions)
+{
+    fs::copy_file(input_, dir_ / "-x.png");
+    fs::copy_file(input_, dir_ / "--y.png");
+    for (const char *name : {"-x.png", "--y.png"}) {
+        SCOPED_TRACE(name);
+        fs::remove(output_);
+        const example_test::ProgramRun ran =
+            example_test::runProgram(QOP_APPLY_PATH, {"--", name, output_.string(), "sepia"}, {}, dir_.string());
+        EXPECT_EQ(ran.status, 0) << ran.output;
+        EXPECT_TRUE(fs::exists(output_));
     }
 }
 

@@ -159,6 +159,8 @@ TEST_F(QzReplayPaintSteps, BadFilesAndValuesExitTwoNamingTheStepAndWriteNothing)
         "strokes=" + file("point.json", R"({"processor": "splash", "strokes": [{"points": [[0]], "size": 4}]})"),
         "strokes=" + file("size.json", R"({"processor": "blur", "strokes": [{"points": [[0, 0]], "size": -1}]})"),
         "strokes=" + file("mask.json", R"({"processor": "blur", "maskSize": [0, 5], "strokes": []})"),
+        // Larger than the photo and any editing image: memory for nothing.
+        "strokes=" + file("wide-mask.json", R"({"processor": "blur", "maskSize": [4097, 5], "strokes": []})"),
         "tiltshift=oval,1,2,3",
         "tiltshift=radial,1,2,0",
         "tiltshift=radial,1,2,nan",

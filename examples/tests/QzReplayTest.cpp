@@ -44,6 +44,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <typeinfo>
 #include <sstream>
 #include <string>
@@ -671,6 +672,54 @@ TEST_F(QzReplayProgram, FailuresExitWithTheirStatusAndLeaveTheOutputAlone)
             }
         }
         fs::remove(output);
+    }
+}
+
+// An OUTPUT that is a FIFO, a device or a socket (or a link to one) is refused before the photo is
+// read, and stays what it was.
+TEST_F(QzReplayProgram, AnOutputThatIsNoFileIsRefusedAndLeftAsItWas)
+{
+    const fs::path input = write("input.png", makeDistinct(20, 10));
+    for (const example_test::HostileFile& file : example_test::hostileOutputs(dir_)) {
+        SCOPED_TRACE(file.path);
+        const fs::file_type before = fs::symlink_status(file.path).type();
+        EXPECT_EQ(run({input.string(), file.path, "rotate=1"}), 2) << output_;
+        EXPECT_NE(output_.find(file.path + ": " + file.reason), std::string::npos) << output_;
+        EXPECT_EQ(fs::symlink_status(file.path).type(), before);
+        EXPECT_EQ(example_test::partialFilesIn(dir_), std::vector<std::string>{});
+    }
+}
+
+// Under a file size limit the write fails with its reason instead of the program dying of the
+// signal: the partial file goes and an earlier OUTPUT stays.
+TEST_F(QzReplayProgram, PastAFileSizeLimitTheWriteFailsAndTheEarlierOutputStays)
+{
+    const fs::path input = write("big.png", qop_test::makeSeededNoise(500, 500, 3, true));
+    const fs::path output = dir_ / "out.png";
+    std::ofstream(output) << "earlier";
+    const example_test::ProgramRun ran =
+        example_test::runProgramWithFileSizeLimit(QZ_REPLAY_PATH, {input.string(), output.string(), "rotate=1"}, 200);
+    EXPECT_EQ(ran.status, 1) << ran.output;
+    EXPECT_NE(ran.output.find("File too large"), std::string::npos) << ran.output;
+    std::ifstream kept(output);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "earlier");
+    EXPECT_EQ(example_test::partialFilesIn(dir_), std::vector<std::string>{});
+}
+
+// "--" ends the options: a photo whose name begins with dashes can be named.
+TEST_F(QzReplayProgram, ADashedInputIsNamedAfterTheEndOfOptions)
+{
+    const TestBitmap picture = makeDistinct(20, 10);
+    write("-x.png", picture);
+    write("--y.png", picture);
+    for (const char* name : {"-x.png", "--y.png"}) {
+        SCOPED_TRACE(name);
+        const fs::path output = dir_ / "out.png";
+        fs::remove(output);
+        const example_test::ProgramRun ran =
+            example_test::runProgram(QZ_REPLAY_PATH, {"--", name, output.string(), "rotate=0"}, {}, dir_.string());
+        EXPECT_EQ(ran.status, 0) << ran.output;
+        EXPECT_TRUE(fs::exists(output));
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include "ImageIO/ImageIOCodec.h"
 #include "testing/ProgramSpawn.h"
+#include "testing/SmallFileSystem.h"
 #include "testing/TesselFixtureServer.h"
 #include "testing/TestSandbox.h"
 #include "testing/ZipBuilder.h"
@@ -78,10 +79,11 @@ protected:
         const std::string logs = sandbox.path("run" + std::to_string(++runs));
         return finish(spawn(all, logs), logs);
     }
+    // The installed file whose path ends with `name` ("m2_banner@2x.jpg", "packs/st1/resources.zip").
     std::string installedArchive(const std::string& name)
     {
         for (const auto& entry : fs::recursive_directory_iterator(root))
-            if (entry.path().filename() == name) return entry.path().string();
+            if (entry.path().string().ends_with("/" + name)) return entry.path().string();
         return {};
     }
 
@@ -113,7 +115,7 @@ TEST_F(TesselContentExampleTest, UpdateListAndDownloadKeepTheirContract)
     EXPECT_EQ(download.status, 0) << download.err;
     EXPECT_EQ(download.out, "st1 1.0 3\n");
     EXPECT_NE(download.err.find("st1 100%"), std::string::npos) << download.err;
-    const std::string archive = installedArchive("st1.zip");
+    const std::string archive = installedArchive("packs/st1/resources.zip");
     ASSERT_FALSE(archive.empty());
     const std::string before = readFile(archive);
 
@@ -158,6 +160,34 @@ TEST_F(TesselContentExampleTest, FailedDownloadsAndHeldBackUpdatesSayWhy)
     EXPECT_EQ(damaged.status, 1);
     EXPECT_NE(damaged.err.find("the download of st1 failed: the archive is incomplete or damaged"), std::string::npos)
         << damaged.err;
+    EXPECT_NE(damaged.err.find("status.json"), std::string::npos) << "the refused file, named: " << damaged.err;
+}
+
+TEST_F(TesselContentExampleTest, AFullDiskLeavesTheStoreAndEachCommandExitsOneSayingWhy)
+{
+    serve("content-tree");
+    SmallFileSystem disk(fs::path(root) / "Library" / "Application Support", 4 << 20);
+    if (!disk.mounted()) GTEST_SKIP() << "no tmpfs can be mounted here: " << disk.reason();
+    ASSERT_EQ(run({"update"}).status, 0);
+    const ProgramRun before = run({"list"});
+    ASSERT_EQ(before.status, 0);
+    ASSERT_NE(before.out.find("st1 "), std::string::npos);
+
+    const fs::path filler = disk.fill();
+    for (const char* command : {"list", "update"}) {
+        SCOPED_TRACE(command);
+        const ProgramRun full = run({command});
+        EXPECT_EQ(full.status, 1);
+        EXPECT_NE(full.err.find("the content store cannot be used: "), std::string::npos) << full.err;
+        EXPECT_EQ(full.out, "");
+    }
+    for (const auto& entry : fs::recursive_directory_iterator(disk.directory()))
+        EXPECT_EQ(entry.path().filename().string().find(".damaged-"), std::string::npos) << entry.path();
+
+    fs::remove(filler);
+    const ProgramRun after = run({"list"});
+    EXPECT_EQ(after.status, 0) << after.err;
+    EXPECT_EQ(after.out, before.out) << "every pack is found again";
 }
 
 TEST_F(TesselContentExampleTest, MalformedCommandLinesExitTwoAndNoServiceExitsOne)

@@ -51,7 +51,7 @@ protected:
     }
     static fs::path supportFolder(const fs::path& root)
     {
-        return root / "Library" / "Application Support" / "tessel_editor";
+        return root / "Library" / "Application Support" / "com.tessel.TesselHost";
     }
     // "identifier|packType" of every pack in the root's store, by identifier.
     static std::vector<std::string>
@@ -93,7 +93,8 @@ TEST_F(TesselEditorContentOptions, ANewRootStartsFromTheShippedPacksAndARootLack
     EXPECT_EQ(storedPacks(root),
               (std::vector<std::string>{"classic_effects|effect", "classic_frames|frame", "doodle_stickers|sticker"}));
     // Nothing was asked of a content service: none was named.
-    EXPECT_FALSE(fs::exists(supportFolder(root) / "TesselContentPacks" / "classic_frames_thumbnail.zip"));
+    EXPECT_FALSE(
+        fs::exists(supportFolder(root) / "TesselContentPacks" / "packs" / "classic_frames" / "thumbnails.zip"));
 
     // The store is the root's from now on, but a pack the editor ships that it lacks comes back at
     // the next start, once.
@@ -123,8 +124,57 @@ TEST_F(TesselEditorContentOptions, WithAServerTheUpdateAndItsDownloadsFinishBefo
     EXPECT_EQ(
         storedPacks(root, "SELECT A_identifier, A_index FROM E_Pack ORDER BY A_index, A_identifier"),
         (std::vector<std::string>{"harbour|0", "classic_effects|1000", "classic_frames|1000", "doodle_stickers|1000"}));
-    EXPECT_TRUE(fs::is_regular_file(supportFolder(root) / "TesselContentPacks" / "harbour_thumbnail.zip"));
+    EXPECT_TRUE(
+        fs::is_regular_file(supportFolder(root) / "TesselContentPacks" / "packs" / "harbour" / "thumbnails.zip"));
     EXPECT_EQ(server.requestCount("/ios/cds/api/tessel-example/version.json"), 1);
+}
+
+// The editor and tessel_content take turns on one root: each sees the packs and the update clock
+// the other left, and the root keeps one store.
+TEST_F(TesselEditorContentOptions, TheEditorAndTesselContentOnOneRootShareItsPacks)
+{
+    if (!haveGL()) GTEST_SKIP() << "no GL context here";
+    const fs::path tree = dir_ / "store-tree";
+    fs::copy(std::string(TESSEL_CONTENT_FIXTURES_DIR) + "/store-tree", tree, fs::copy_options::recursive);
+    TesselFixtureServer server;
+    server.serveDirectory(tree.string());
+    const fs::path root = dir_ / "root";
+    auto content = [&](const std::vector<std::string>& command) {
+        std::vector<std::string> args = {"--root", root.string(), "--server", server.baseURL()};
+        args.insert(args.end(), command.begin(), command.end());
+        return example_test::runProgram(TESSEL_CONTENT_PATH, args);
+    };
+
+    const fs::path script = dir_ / "script.txt";
+    std::ofstream(script) << "expect Photo Editor\ntap Done\n";
+    ASSERT_EQ(run({"--script", script.string(), "--content-root", root.string(), "--server", server.baseURL(),
+                   "--output", output_.string(), input_.string()}),
+              0)
+        << output;
+    const int asked = server.requestCount("/ios/cds/api/tessel-example/version.json");
+    ASSERT_EQ(asked, 1);
+
+    // tessel_content finds the editor's packs and its update clock.
+    const example_test::ProgramRun update = content({"update"});
+    EXPECT_EQ(update.status, 0) << update.output;
+    EXPECT_NE(update.output.find("nothing was asked"), std::string::npos) << update.output;
+    EXPECT_NE(update.output.find("harbour 1.0 1"), std::string::npos) << "the editor's pack: " << update.output;
+    const example_test::ProgramRun download = content({"download", "harbour"});
+    EXPECT_EQ(download.status, 0) << download.output;
+
+    // And the editor what tessel_content downloaded, without asking the service again.
+    ASSERT_EQ(run({"--script", script.string(), "--content-root", root.string(), "--server", server.baseURL(),
+                   "--output", output_.string(), input_.string()}),
+              0)
+        << output;
+    EXPECT_EQ(server.requestCount("/ios/cds/api/tessel-example/version.json"), asked);
+    EXPECT_TRUE(
+        fs::is_regular_file(supportFolder(root) / "TesselContentPacks" / "packs" / "harbour" / "resources.zip"));
+
+    std::vector<std::string> stores;
+    for (const auto& entry : fs::recursive_directory_iterator(root))
+        if (entry.path().filename() == "TesselContentPackData.sqlite") stores.push_back(entry.path().string());
+    EXPECT_EQ(stores.size(), 1u) << "one store on the root";
 }
 
 // The first launch on a root fetches the service's messages; the next presents the latest one

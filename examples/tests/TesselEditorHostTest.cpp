@@ -152,6 +152,41 @@ TEST_F(TesselEditorHostTest, FromDoneTheProgressShowsOverThePhotoUntilTheResultI
     EXPECT_EQ(host_->progressView(), nullptr);
 }
 
+// ---- Cancel ----
+
+// A tool applied without changing anything (Enhance with no mode, a crop box over the whole photo)
+// is no edit to ask about: Cancel ends the editor at once. A real edit still asks.
+TEST_F(TesselEditorHostTest, CancelAsksOnlyAfterAnEditThatChangesThePhoto)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> tool;
+        ScriptResult::Status status;
+    };
+    const Case cases[] = {
+        {"enhance with no mode", {"tap Enhance", "wait 0.5", "tap Apply", "wait 1"}, ScriptResult::Status::Cancelled},
+        {"a crop of the whole photo",
+         {"drag 310,510 10,510 1", "wait 1", "tap Crop", "wait 0.5", "tap Apply", "wait 1"},
+         ScriptResult::Status::Cancelled},
+        {"an adjust drag",
+         {"drag 310,510 10,510 1", "wait 1", "tap Adjust", "wait 0.5", "drag 160,485 300,485 0.5", "wait 0.5",
+          "tap Apply", "wait 1"},
+         ScriptResult::Status::Ended},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        open("root");
+        std::vector<std::string> lines{"wait 1"};
+        lines.insert(lines.end(), c.tool.begin(), c.tool.end());
+        lines.insert(lines.end(), {"tap Cancel", "wait 0.5"});
+        const ScriptResult played = play(lines);
+        EXPECT_EQ(played.status, c.status) << "line " << played.line << ": " << played.message;
+        if (c.status == ScriptResult::Status::Ended) {
+            EXPECT_TRUE(host_->editor()->isShowingConfirmation()) << "the edit was not asked about";
+        }
+    }
+}
+
 // The wait for the result turns the host's loop while the replay works and never gives up on it:
 // it ends when the replay delivers, or when the replay reports it failed (here: cancelled, as a
 // lost GPU context or a closing host cancels it), and then nothing is taken for the edit.

@@ -1,8 +1,13 @@
 // tessel_editor's script lines as read before anything is acted out: what each command carries,
 // and the usage a malformed one answers with.
 #include "TesselEditorScriptLine.h"
+#include "TesselScriptText.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
 
 namespace {
 
@@ -85,6 +90,39 @@ TEST(TesselEditorScriptLine, MalformedLinesSayHowAndCarryNothing)
         EXPECT_EQ(line.error, message);
         EXPECT_EQ(line.kind, Kind::Skip);
     }
+}
+
+// A script file's text: the UTF-8 mark is dropped (once, at the start only), UTF-16 in either order
+// is refused, and a refused file leaves the text as it was.
+TEST(TesselEditorScriptText, TheMarkIsDroppedAndUTF16Refused)
+{
+    struct Case {
+        std::string file;
+        bool read;
+        std::string text;  // or the reason
+    };
+    const std::string utf16Reason = "the script is UTF-16; save it as UTF-8";
+    const Case cases[] = {
+        {"wait 1\n", true, "wait 1\n"},
+        {"\xEF\xBB\xBFwait 1\n", true, "wait 1\n"},
+        {"\xEF\xBB\xBF\xEF\xBB\xBFtap Done", true, "\xEF\xBB\xBFtap Done"},
+        {"tap \xEF\xBB\xBF", true, "tap \xEF\xBB\xBF"},
+        {"", true, ""},
+        {std::string("\xFF\xFEw\0", 4), false, utf16Reason},
+        {std::string("\xFE\xFF\0w", 4), false, utf16Reason},
+    };
+    const std::string path = ::testing::TempDir() + "script-text.txt";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::ofstream(path, std::ios::binary) << c.file;
+        std::string text = "before", reason;
+        ASSERT_EQ(tessel_editor::readScriptFile(path, 1 << 20, &text, &reason), c.read);
+        EXPECT_EQ(c.read ? text : reason, c.text);
+        if (!c.read) {
+            EXPECT_EQ(text, "before");
+        }
+    }
+    std::remove(path.c_str());
 }
 
 }  // namespace

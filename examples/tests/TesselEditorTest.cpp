@@ -305,6 +305,38 @@ TEST_F(TesselEditorProgram, BadInputAndMalformedCommandLines)
     }
 }
 
+// A bundle named where there is none: the program says where it looked, and writes nothing.
+TEST_F(TesselEditorProgram, WithoutTheBundleItSaysWhereItLookedAndWritesNothing)
+{
+    const std::string nowhere = (dir_ / "nowhere").string();
+    EXPECT_EQ(run({"--output", output_.string(), input_.string()}, {{"TESSEL_RESOURCES_BUNDLE", nowhere}}), 1)
+        << output();
+    EXPECT_NE(output().find("tessel_editor: TesselSDKResources.bundle not found; looked in: " + nowhere),
+              std::string::npos)
+        << output();
+    EXPECT_FALSE(fs::exists(output_));
+}
+
+// Scripts as some editors save them: UTF-8 behind a byte order mark plays as without it; UTF-16 in
+// either byte order is refused as unreadable before the editor opens.
+TEST_F(TesselEditorProgram, AMarkedScriptPlaysAndAUTF16OneIsRefused)
+{
+    const std::string utf16le("\xFF\xFEw\0a\0i\0t\0 \0\x31\0\n\0", 16);
+    const std::string utf16be("\xFE\xFF\0w\0a\0i\0t\0 \0\x31\0\n", 16);
+    for (const std::string& text : {utf16le, utf16be}) {
+        const fs::path wide = script("wide.txt", text);
+        EXPECT_EQ(run({"--script", wide.string(), "--output", output_.string(), input_.string()}), 1) << output();
+        EXPECT_NE(output().find("cannot read the script " + wide.string() + ": the script is UTF-16; save it as UTF-8"),
+                  std::string::npos)
+            << output();
+        EXPECT_FALSE(fs::exists(output_));
+    }
+    if (!haveGL()) GTEST_SKIP() << "no GL context here";
+    const fs::path marked = script("marked.txt", "\xEF\xBB\xBFwait 0.5\ntap Done\n");
+    ASSERT_EQ(run({"--script", marked.string(), "--output", output_.string(), input_.string()}), 0) << output();
+    EXPECT_TRUE(fs::exists(output_));
+}
+
 // In place of the photo or the script: a folder, a device, a FIFO, a script of megabytes, and a
 // valid PNG header claiming 20000 x 20000 pixels. Each is refused at once, naming the file and the
 // reason, and nothing is written.

@@ -3,7 +3,9 @@
 // the X server shows, not the program's own snapshot), the pointer moved and clicked there. The
 // canvas shows the photo; an Adjust drag brightens it; Done hands the photo back at full size, the
 // same as the headless run of the same edit; Cancel says "cancelled"; closing the window, or
-// destroying it from another X client, ends the program and writes nothing; without a GL context an alert says so and its button ends the program
+// destroying it from another X client, ends the program and writes nothing (after an applied edit
+// closing asks first); a double-click on a tool changes nothing; an unreachable display ends the
+// program at once; without a GL context an alert says so and its button ends the program
 // with the message.
 #include <gtest/gtest.h>
 
@@ -18,10 +20,12 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -49,7 +53,9 @@ constexpr const char* kNoGLMessage = "Photo editing needs OpenGL ES, which is no
 constexpr int kPhoneWidth = 320, kPhoneHeight = 568;
 constexpr int kCancelX = 34, kDoneX = 286, kBarButtonY = 42;
 constexpr double kCanvasTop = 64, kCanvasBottom = 455;
-constexpr int kStripY = 510, kAdjustX = 255;
+constexpr int kStripY = 510, kAdjustX = 255, kEnhanceX = 37;
+// Cancel's question once an edit is applied: "Retake Photo" under the bar's left end.
+constexpr int kRetakeX = 51, kRetakeY = 75;
 constexpr int kKnobX = 160, kKnobY = 485, kTrackEndX = 300;
 // The alert of an editor without GL: its one button, in the panel at the window's centre.
 constexpr int kAlertButtonX = 160, kAlertButtonY = 330;
@@ -179,6 +185,7 @@ protected:
             kill(child_, SIGKILL);
             waitpid(child_, nullptr, 0);
         }
+        if (rest_ >= 0) close(rest_);
         if (display_) XCloseDisplay(display_);
         if (!dir_.empty()) fs::remove_all(dir_);
     }
@@ -195,27 +202,35 @@ protected:
 
     // Starts the program with --output on the photo (and `arguments`) and waits until its window is
     // wholly on the screen; answers the window's scale (pixels per point, the device `pointsWide`).
-    // Its stdout and stderr go to stdout.txt and stderr.txt.
+    // Its stdout and stderr go to stdout.txt and stderr.txt; it says on a pipe when it is at rest.
     std::optional<double> start(const std::vector<std::pair<std::string, std::string>>& environment = {},
                                 const std::vector<std::string>& arguments = {}, int pointsWide = kPhoneWidth)
     {
         window_.reset();
+        if (rest_ >= 0) close(rest_);
+        int ends[2];
+        if (pipe2(ends, O_CLOEXEC) != 0) return std::nullopt;
+        rest_ = ends[0];
+        fcntl(rest_, F_SETFL, O_NONBLOCK);
+        fcntl(ends[1], F_SETFD, 0);  // the program's
         tessel_testing::ProgramSpawn spawn{TESSEL_EDITOR_PATH, {"--output", output().string()}, environment};
+        spawn.environment.emplace_back("TESSEL_REST_FD", std::to_string(ends[1]));
         spawn.arguments.insert(spawn.arguments.end(), arguments.begin(), arguments.end());
         spawn.arguments.push_back(input().string());
         spawn.stdoutFile = (dir_ / "stdout.txt").string();
         spawn.stderrFile = (dir_ / "stderr.txt").string();
+        spawn.descriptorsToClose.push_back(rest_);
         child_ = tessel_testing::spawnProgram(spawn);
+        close(ends[1]);  // so the pipe ends with the program
         if (child_ < 0) return std::nullopt;
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(kStepSeconds);
-        while (std::chrono::steady_clock::now() < end) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            if (waitForExit(0)) {
-                ADD_FAILURE() << "the program ended before its window showed: " << printed("stderr.txt");
-                return std::nullopt;
-            }
+        // The window is made before the program first comes to rest.
+        for (bool resting = awaitRest(); resting; resting = window_ ? handled() : awaitRest()) {
             if (!window_) window_ = findWindowNamed(display_, DefaultRootWindow(display_), kWindowTitle);
             if (window_ && grab()) return double(grab()->width) / pointsWide;
+        }
+        if (waitForExit(kStepSeconds)) {
+            ADD_FAILURE() << "the program ended before its window showed: " << printed("stderr.txt");
+            return std::nullopt;
         }
         ADD_FAILURE() << (window_ ? "the window is not wholly on the screen" : "no window named \"Tessel editor\"");
         return std::nullopt;
@@ -223,51 +238,82 @@ protected:
 
     std::optional<WindowPixels> grab() const { return grabWindowPixels(display_, *window_); }
 
-    // Grabs until the canvas shows the photo (a correlation of at least 0.9), then until the window
-    // has come to rest a while later, and answers the correlation then: the scaled photo shows
-    // while the editor fades in, before the GL canvas that must go on showing it takes its place.
+    // Waits for the program's next word that it is at rest: true once heard, false when the
+    // program has ended or not come to rest within a step's time.
+    bool awaitRest()
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(kStepSeconds);
+        for (;;) {
+            char buffer[256];
+            const ssize_t got = read(rest_, buffer, sizeof buffer);
+            if (got > 0 && std::memchr(buffer, '\n', size_t(got))) return true;
+            if (got > 0) continue;
+            if (got == 0 || (errno != EAGAIN && errno != EINTR)) return false;
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+            if (left.count() <= 0) return false;
+            pollfd readable{rest_, POLLIN, 0};
+            poll(&readable, 1, int(left.count()));
+        }
+    }
+    void forgetRest()
+    {
+        char buffer[256];
+        while (read(rest_, buffer, sizeof buffer) > 0) {}
+    }
+    // Waits until the program has handled what was sent to its window so far. Every event sent
+    // reaches it as an SDL event (SDL_SYSWMEVENT is on), and it says it is at rest only with none
+    // left unread; a word written after XSync has answered therefore follows those events. Words
+    // said before are forgotten, and a pointer move where the pointer is (which moves nothing)
+    // makes the program say one more after that.
+    bool handled()
+    {
+        XSync(display_, False);
+        forgetRest();
+        sendPointerEvent(display_, *window_, PointerEvent::Move, pointerX_, pointerY_);
+        XSync(display_, False);
+        return awaitRest();
+    }
+    // The picture once the program has handled everything sent so far and come to rest.
+    std::optional<WindowPixels> atRest()
+    {
+        if (!handled()) return std::nullopt;
+        return grab();
+    }
+
+    // Waits until the canvas shows the photo (a correlation of at least 0.9) with the window at
+    // rest, and answers the correlation then: the scaled photo shows while the editor fades in,
+    // before the GL canvas that must go on showing it takes its place.
     double waitForThePhoto(double scale)
     {
-        double seen = -1;
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(kStepSeconds);
-        while (std::chrono::steady_clock::now() < end && seen < 0.9) {
-            if (std::optional<WindowPixels> pixels = grab()) seen = correlationWithPhoto(*pixels, photo_, scale);
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        std::optional<WindowPixels> shown = atRest();
+        double seen = shown ? correlationWithPhoto(*shown, photo_, scale) : -1;
+        // Work on the editor's other threads reaches the window later, and the program comes to
+        // rest again after it.
+        while (shown && seen < 0.9 && awaitRest()) {
+            shown = atRest();
+            if (shown) seen = correlationWithPhoto(*shown, photo_, scale);
         }
-        if (seen < 0.9) return seen;
-        std::this_thread::sleep_for(std::chrono::seconds(2));
-        const std::optional<WindowPixels> still = waitUntilStill();
-        return still ? correlationWithPhoto(*still, photo_, scale) : -1;
+        return seen;
     }
 
-    // Grabs until the picture has stayed the same for 2 s, the screen having changed from `before`
-    // (when given): an animation or a scroll has come to rest. Answers that picture. A loaded
-    // machine running a sanitizer build can draw less than a frame a second, so two equal grabs
-    // a moment apart do not yet mean rest.
+    // The picture once the window is at rest, the screen having changed from `before` (when
+    // given): an animation or a scroll has come to rest. A change made on the editor's other
+    // threads reaches the window later, and the program comes to rest again after it.
     std::optional<WindowPixels> waitUntilStill(const std::optional<WindowPixels>& before = std::nullopt)
     {
-        std::optional<WindowPixels> last = grab();
-        auto stillSince = std::chrono::steady_clock::now();
-        const auto end = stillSince + std::chrono::seconds(kStepSeconds);
-        while (std::chrono::steady_clock::now() < end) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(250));
-            std::optional<WindowPixels> now = grab();
-            const auto at = std::chrono::steady_clock::now();
-            if (!now || !last || now->rgb != last->rgb) {
-                stillSince = at;
-                last = std::move(now);
-                continue;
-            }
-            const bool changed = !before || now->rgb != before->rgb;
-            if (changed && at - stillSince >= std::chrono::seconds(2)) return now;
-        }
-        return std::nullopt;
+        std::optional<WindowPixels> now = atRest();
+        while (now && before && now->rgb == before->rgb && awaitRest()) now = atRest();
+        if (now && before && now->rgb == before->rgb) return std::nullopt;
+        return now;
     }
 
+    // Sent, then awaited until handled.
     void pointer(PointerEvent event, double x, double y, double scale)
     {
-        sendPointerEvent(display_, *window_, event, int(x * scale), int(y * scale));
-        std::this_thread::sleep_for(std::chrono::milliseconds(event == PointerEvent::Drag ? 100 : 150));
+        pointerX_ = int(x * scale), pointerY_ = int(y * scale);
+        sendPointerEvent(display_, *window_, event, pointerX_, pointerY_);
+        handled();
     }
 
     // The pointer moved to the point (in points), then the left button pressed and released there.
@@ -279,22 +325,25 @@ protected:
     }
 
     // Pressed at the start, moved slowly in steps to the end, held still there, released: no
-    // fling, even where the program hears the events late and in bunches (a sanitizer build), as
-    // the touches are timed when they are handled.
+    // fling, as the touches are timed when they are handled, each step awaited. The pauses are
+    // the drag's own time, what makes it slow: held before moving, 100 ms a step of 10 points,
+    // and still at the end long enough that the release carries no speed.
     void drag(double x1, double y1, double x2, double y2, double scale)
     {
         pointer(PointerEvent::Move, x1, y1, scale);
         pointer(PointerEvent::Press, x1, y1, scale);
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));  // held before moving
         const int steps = 30;
-        for (int i = 1; i <= steps; ++i)
+        for (int i = 1; i <= steps; ++i) {
             pointer(PointerEvent::Drag, x1 + (x2 - x1) * i / steps, y1 + (y2 - y1) * i / steps, scale);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the speed: 10 points a step
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1000));  // still, so the release flings nothing
         pointer(PointerEvent::Release, x2, y2, scale);
     }
 
-    // Clicks the point once a second until the program ends: a click that lands while the screen
-    // is still moving is not heard, and the next one is.
+    // Clicks the point until the program ends, again when it has not ended a second after a
+    // click: a click that lands while the screen is still moving is not heard, and the next one is.
     std::optional<int> clickUntilExit(double x, double y, double scale)
     {
         for (int i = 0; i < kStepSeconds; ++i) {
@@ -361,6 +410,8 @@ protected:
     const TestBitmap photo_ = makePhoto();
     Display* display_ = nullptr;
     std::optional<Window> window_;
+    int pointerX_ = 0, pointerY_ = 0;  // where the last pointer event was sent, in window pixels
+    int rest_ = -1;                    // where the program says it is at rest
     pid_t child_ = -1;
     fs::path dir_;
 };
@@ -397,9 +448,11 @@ TEST_F(TesselEditorWindowTest, AnAdjustDragBrightensTheCanvasAndDoneWritesWhatTh
     drag(kKnobX, kKnobY, kTrackEndX, kKnobY, *scale);
     double after = before;
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(kStepSeconds);
-    while (after < before + 5 && std::chrono::steady_clock::now() < end) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        if (std::optional<WindowPixels> now = grab()) after = meanLuma(*now, canvas);
+    // The canvas is drawn again on the GL thread; the program comes to rest after each change.
+    for (std::optional<WindowPixels> now = atRest(); now && std::chrono::steady_clock::now() < end;) {
+        after = meanLuma(*now, canvas);
+        if (after >= before + 5 || !awaitRest()) break;
+        now = atRest();
     }
     EXPECT_GE(after, before + 5) << "the canvas is not brighter; " << keepPicture(grab(), "dragged");
 
@@ -526,7 +579,7 @@ TEST_F(TesselEditorWindowTest, TheWheelScrollsTheToolStripWithoutATap)
     pointer(PointerEvent::Move, 160, kStripY, *scale);
     for (int i = 0; i < 4; ++i) {
         sendWheelNotch(display_, *window_, WheelNotch::Down, int(160 * *scale), int(kStripY * *scale));
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        handled();
     }
     const std::optional<WindowPixels> scrolled = waitUntilStill(home);
     ASSERT_TRUE(scrolled) << "the wheel did not move the strip; " << keepPicture(grab(), "wheel");
@@ -535,11 +588,91 @@ TEST_F(TesselEditorWindowTest, TheWheelScrollsTheToolStripWithoutATap)
         << "the bar or the canvas changed: a tool opened; " << keepPicture(scrolled, "wheel");
     for (int i = 0; i < 4; ++i) {
         sendWheelNotch(display_, *window_, WheelNotch::Up, int(160 * *scale), int(kStripY * *scale));
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        handled();
     }
     const std::optional<WindowPixels> back = waitUntilStill(scrolled);
     ASSERT_TRUE(back) << keepPicture(grab(), "wheel-back");
     EXPECT_EQ(back->rgb, home->rgb) << keepPicture(back, "wheel-back");
+}
+
+// A double-click on the Enhance cell, its clicks as close as a quick hand makes them: the second
+// lands where the tool's modes slide in, and must not choose one. Apply and Done then hand back
+// the photo as it was.
+TEST_F(TesselEditorWindowTest, ADoubleClickOnAToolCellOpensItAndChangesNothing)
+{
+    const std::optional<double> scale = start();
+    ASSERT_TRUE(scale);
+    ASSERT_GE(waitForThePhoto(*scale), 0.9) << keepPicture(grab(), "canvas");
+    const std::optional<WindowPixels> home = waitUntilStill();
+    ASSERT_TRUE(home);
+    const int x = int(kEnhanceX * *scale), y = int(kStripY * *scale);
+    sendPointerEvent(display_, *window_, PointerEvent::Move, x, y);
+    for (int click = 0; click < 2; ++click) {
+        sendPointerEvent(display_, *window_, PointerEvent::Press, x, y);
+        // The clicks' own timing is what is tested: held 50 ms, 80 ms apart, as a quick hand
+        // double-clicks (within SDL's double-click time).
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        sendPointerEvent(display_, *window_, PointerEvent::Release, x, y);
+        std::this_thread::sleep_for(std::chrono::milliseconds(80));
+    }
+    ASSERT_TRUE(waitUntilStill(home)) << "Enhance did not open; " << keepPicture(grab(), "enhance");
+    ASSERT_EQ(clickUntilExit(kDoneX, kBarButtonY, *scale), std::optional<int>(0)) << printed("stderr.txt");
+    EXPECT_TRUE(writtenMatches(photo_, 1)) << "the second click chose a mode";
+}
+
+// With DISPLAY naming an X server that is not there, the program says so and fails at once rather
+// than editing in a window nobody sees.
+TEST_F(TesselEditorWindowTest, AnUnreachableDisplayEndsTheProgramWithItsName)
+{
+    int number = 901;
+    const auto taken = [](int n) {
+        const std::string digits = std::to_string(n);
+        return fs::exists(fs::path("/tmp/.X11-unix") / std::string("X").append(digits)) ||
+               fs::exists(fs::path("/tmp") / std::string(".X").append(digits).append("-lock"));
+    };
+    while (number < 999 && taken(number)) ++number;
+    std::string unreachable = ":";  // appended: GCC 12 takes ":" + ... for an overlapping copy
+    unreachable += std::to_string(number);
+    tessel_testing::ProgramSpawn spawn{TESSEL_EDITOR_PATH,
+                                       {"--output", output().string(), input().string()},
+                                       {{"DISPLAY", unreachable}, {"WAYLAND_DISPLAY", ""}}};
+    spawn.stdoutFile = (dir_ / "stdout.txt").string();
+    spawn.stderrFile = (dir_ / "stderr.txt").string();
+    child_ = tessel_testing::spawnProgram(spawn);
+    ASSERT_GT(child_, 0);
+    EXPECT_EQ(waitForExit(10), std::optional<int>(1)) << printed("stderr.txt");
+    EXPECT_NE(printed("stderr.txt").find("no display: cannot open DISPLAY " + unreachable), std::string::npos)
+        << printed("stderr.txt");
+    EXPECT_FALSE(fs::exists(output()));
+}
+
+// Closing the window after an applied edit asks as Cancel does, and the window stays; retaking the
+// photo there ends the program as closing does, writing and printing nothing.
+TEST_F(TesselEditorWindowTest, ClosingAfterAnAppliedEditAsksFirst)
+{
+    const std::optional<double> scale = start();
+    ASSERT_TRUE(scale);
+    ASSERT_GE(waitForThePhoto(*scale), 0.9) << keepPicture(grab(), "canvas");
+    drag(310, kStripY, 10, kStripY, *scale);
+    const std::optional<WindowPixels> home = waitUntilStill();
+    ASSERT_TRUE(home);
+    click(kAdjustX, kStripY, *scale);
+    const std::optional<WindowPixels> opened = waitUntilStill(home);
+    ASSERT_TRUE(opened);
+    drag(kKnobX, kKnobY, kTrackEndX, kKnobY, *scale);
+    const std::optional<WindowPixels> dragged = waitUntilStill(opened);
+    ASSERT_TRUE(dragged);
+    click(kDoneX, kBarButtonY, *scale);  // Apply
+    const std::optional<WindowPixels> applied = waitUntilStill(dragged);
+    ASSERT_TRUE(applied) << keepPicture(grab(), "applied");
+
+    closeWindow();
+    const std::optional<WindowPixels> asked = waitUntilStill(applied);
+    ASSERT_TRUE(asked) << "nothing was asked; " << keepPicture(grab(), "asked");
+    ASSERT_EQ(waitForExit(0), std::nullopt) << "ended without asking: " << printed("stderr.txt");
+    EXPECT_EQ(clickUntilExit(kRetakeX, kRetakeY, *scale), std::optional<int>(0)) << keepPicture(asked, "asked");
+    EXPECT_FALSE(fs::exists(output()));
+    EXPECT_EQ(printed("stdout.txt"), "");
 }
 
 }  // namespace

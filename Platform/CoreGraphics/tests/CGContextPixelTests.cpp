@@ -268,6 +268,34 @@ TEST(CGContextShadow, ShadowDrawnAmongOthersIsTheShadowDrawnAlone)
         for (size_t i = 0; i < std::size(cases); ++i) EXPECT_TRUE(draw(cases[i]) == alone[i]) << cases[i].name;
 }
 
+// What a thread keeps of its shadows stays within a few megabytes however large the shadowed
+// layers (a tablet's canvas), and a small shadow drawn again is still found.
+TEST(CGContextShadow, ShadowsKeptByAThreadStayWithinTheirBytes)
+{
+    std::thread([] {
+        auto draw = [](int size, CGFloat inset) {
+            CGTestCanvas canvas(size, size);
+            CGColorSpaceRef rgb = CGColorSpaceCreateDeviceRGB();
+            const CGFloat black[] = {0, 0, 0, 1};
+            CGColorRef shadow = CGColorCreate(rgb, black);
+            CGContextSetShadowWithColor(canvas.context, CGSizeMake(3, -3), 4, shadow);
+            CGContextSetRGBFillColor(canvas.context, 1, 0, 0, 1);
+            CGContextFillRect(canvas.context, CGRectMake(inset, inset, size - 2 * inset, size - 2 * inset));
+            CGColorRelease(shadow);
+            CGColorSpaceRelease(rgb);
+        };
+        for (int i = 0; i < 8; ++i) {
+            draw(700, 20 + i);
+            EXPECT_LE(CGShadowCacheBytes(), size_t(4) << 20) << "after shadow " << i;
+        }
+        draw(40, 10);
+        const size_t kept = CGShadowCacheBytes();
+        EXPECT_GT(kept, 0u);
+        draw(40, 10);
+        EXPECT_EQ(CGShadowCacheBytes(), kept) << "the same shadow was kept again";
+    }).join();
+}
+
 TEST(CGContextGradient, ExtendOptionsDecideWhatLiesBeyondTheEnds)
 {
     CGColorSpaceRef rgb = CGColorSpaceCreateDeviceRGB();

@@ -2,6 +2,7 @@
 #include "Foundation/NSPathUtilities.h"
 #include "Foundation/PlatformSettings.h"
 
+#include "testing/CurrentTestName.h"
 #include "testing/FaultInjection.h"
 
 #include <gtest/gtest.h>
@@ -99,13 +100,24 @@ std::string contents(const fs::path& path)
 
 bool sameDevice(const fs::path& a, const fs::path& b)
 {
-    struct stat sa {}, sb {};
+    struct stat sa {
+    }, sb{};
     return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev;
 }
 
 TEST_F(NSFileManagerTest, ReplaceSwapsTheWholeFileOrLeavesTheDestinationAsItWas)
 {
     auto fm = NSFileManager::defaultManager();
+    if (tessel_testing::faultInjectionRole() == "replace") {
+        // The replace of a case with a full disk, in a process limited to that size.
+        tessel_testing::enterParentSandbox();
+        std::shared_ptr<NSError> error;
+        const bool replaced = fm->replaceItemAtPath(tessel_testing::faultInjectionValue("TESSEL_TEST_DESTINATION"),
+                                                    tessel_testing::faultInjectionValue("TESSEL_TEST_SOURCE"), &error);
+        EXPECT_EQ(replaced, tessel_testing::faultInjectionValue("TESSEL_TEST_REPLACES") == "yes");
+        EXPECT_EQ(replaced, !error);
+        return;
+    }
     const fs::path destination = root_ / "pack.zip";
     // The other file system (tmpfs) makes rename(2) fail with EXDEV.
     const fs::path elsewhere = fs::path("/dev/shm") / ("NSFileManagerTest." + std::to_string(getpid()));
@@ -132,12 +144,19 @@ TEST_F(NSFileManagerTest, ReplaceSwapsTheWholeFileOrLeavesTheDestinationAsItWas)
         }
         std::ofstream(destination, std::ios::binary) << "old";
         if (c.sourceExists) std::ofstream(c.source, std::ios::binary) << big;
-        int status = runInChildWithFileSizeLimit(c.fileSizeLimit ? c.fileSizeLimit : ~0ull, [&] {
+        if (c.fileSizeLimit) {
+            EXPECT_EQ(tessel_testing::runCaseWithFileSizeLimit(c.fileSizeLimit, tessel_testing::currentTestName(),
+                                                               "replace",
+                                                               {{"TESSEL_TEST_DESTINATION", destination.string()},
+                                                                {"TESSEL_TEST_SOURCE", c.source.string()},
+                                                                {"TESSEL_TEST_REPLACES", c.replaces ? "yes" : "no"}}),
+                      0);
+        } else {
             std::shared_ptr<NSError> error;
-            bool replaced = fm->replaceItemAtPath(destination.string(), c.source.string(), &error);
-            return replaced == c.replaces && replaced == !error ? 0 : 1;
-        });
-        EXPECT_EQ(status, 0);
+            const bool replaced = fm->replaceItemAtPath(destination.string(), c.source.string(), &error);
+            EXPECT_EQ(replaced, c.replaces);
+            EXPECT_EQ(replaced, !error);
+        }
         EXPECT_EQ(contents(destination), c.replaces ? big : "old");
         EXPECT_EQ(fs::exists(c.source), c.sourceExists && !c.replaces);
         EXPECT_EQ(fm->contentsOfDirectoryAtPath(root_.string()), std::vector<std::string>{"pack.zip"})

@@ -12,6 +12,8 @@
 #include <iterator>
 #include <new>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -268,6 +270,46 @@ TEST_F(ImageIOFiles, FilesRoundTripAndErrorsNameThePath)
     EXPECT_EQ(error, nowhere + ": No such file or directory");
     EXPECT_FALSE(ImageIOWritePNGFile(path, nullptr, 0, 0, &error));
     EXPECT_EQ(error, path + ": no pixels to write");
+}
+
+// A rename over a FIFO a viewer reads, a device or a socket would put a file in its place: such a
+// target is refused with its reason and stays as it was. New files and regular ones, through a link
+// or not, are written.
+TEST_F(ImageIOFiles, ATargetThatIsNoRegularFileIsRefusedAndLeftAsItWas)
+{
+    const Image image = noise(8, 8, 4, false);
+    const fs::path fifo = dir_ / "fifo.png", device = dir_ / "device.png", folder = dir_ / "folder.png",
+                   fifoLink = dir_ / "fifo-link.png";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    // /dev/full's numbers, made here: a failing test replaces only this copy.
+    ASSERT_EQ(mknod(device.c_str(), S_IFCHR | 0600, makedev(1, 7)), 0);
+    fs::create_directory(folder);
+    fs::create_symlink(fifo, fifoLink);
+    const std::string notRegular = ": is not a regular file (a device, a FIFO or a socket)";
+    for (const auto& [path, reason] :
+         {std::pair{fifo, notRegular}, std::pair{device, notRegular},
+          std::pair{folder, std::string(": is a directory")}, std::pair{fifoLink, notRegular}}) {
+        SCOPED_TRACE(path);
+        const fs::file_type before = fs::symlink_status(path).type();
+        std::string error;
+        EXPECT_FALSE(ImageIOCheckOutputPath(path.string(), &error));
+        EXPECT_EQ(error, path.string() + reason);
+        EXPECT_FALSE(ImageIOWritePNGFile(path.string(), image.rgba.data(), image.width, image.height, &error));
+        EXPECT_EQ(error, path.string() + reason);
+        EXPECT_FALSE(ImageIOWriteFile(path.string(), {1, 2, 3}, &error));
+        EXPECT_EQ(fs::symlink_status(path).type(), before);
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 4) << "a partial file was left";
+
+    const fs::path regular = dir_ / "regular.png", regularLink = dir_ / "regular-link.png";
+    std::ofstream(regular) << "earlier";
+    fs::create_symlink(regular, regularLink);
+    for (const fs::path& path : {dir_ / "new.png", regular, regularLink}) {
+        SCOPED_TRACE(path);
+        std::string error;
+        EXPECT_TRUE(ImageIOCheckOutputPath(path.string(), &error)) << error;
+        EXPECT_TRUE(ImageIOWritePNGFile(path.string(), image.rgba.data(), image.width, image.height, &error)) << error;
+    }
 }
 
 TEST_F(ImageIOFiles, AWriteCutShortLeavesTheOldFileAndNoPartialOne)

@@ -7,6 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
 namespace {
 
 struct RecordingMailDelegate : MFMailComposeViewControllerDelegate {
@@ -22,11 +28,50 @@ struct RecordingMailDelegate : MFMailComposeViewControllerDelegate {
     }
 };
 
+// A PATH holding only a folder of our own, with a stand-in xdg-email that writes its arguments,
+// one a line, to a file and then renames it into place; or with none.
+struct DesktopMailProgram {
+    explicit DesktopMailProgram(bool present)
+    {
+        char pattern[] = "/tmp/mf_mail_test.XXXXXX";
+        dir = mkdtemp(pattern);
+        if (present) {
+            std::ofstream(dir + "/xdg-email")
+                << "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" << dir << "/args.part' && /bin/mv '" << dir << "/args.part' '"
+                << dir << "/args'\n";
+            std::filesystem::permissions(dir + "/xdg-email", std::filesystem::perms::owner_all);
+        }
+        const char* was = std::getenv("PATH");
+        previousPath = was ? was : "";
+        setenv("PATH", dir.c_str(), 1);
+    }
+    ~DesktopMailProgram()
+    {
+        setenv("PATH", previousPath.c_str(), 1);
+        std::filesystem::remove_all(dir);
+    }
+    // What the program was given, once it has run (at most 30 s).
+    std::vector<std::string> arguments() const
+    {
+        const std::string path = dir + "/args";
+        for (int i = 0; i < 3000 && !std::filesystem::exists(path); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::vector<std::string> lines;
+        std::ifstream in(path);
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        return lines;
+    }
+    std::string dir;
+    std::string previousPath;
+};
+
 class MFMailComposeViewControllerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         MFMailComposeViewController::clearOutbox();
+        // Nothing leaves the process unless a test asks for the desktop's mail program.
+        PlatformSettings::setCanSendMail(true);
         window_->setRootViewController(host_);
         window_->makeKeyAndVisible();
     }
@@ -52,11 +97,31 @@ protected:
 
 TEST_F(MFMailComposeViewControllerTest, MailCanBeSentOnlyWhereAnAccountIsSetUp)
 {
+    // No mail program on the PATH: none, unless the setting says so.
+    PlatformSettings::reset();
+    const DesktopMailProgram none(false);
     EXPECT_FALSE(MFMailComposeViewController::canSendMail());
     PlatformSettings::setCanSendMail(true);
     EXPECT_TRUE(MFMailComposeViewController::canSendMail());
     PlatformSettings::reset();
     EXPECT_FALSE(MFMailComposeViewController::canSendMail());
+}
+
+// On a desktop with xdg-email, Send hands it the message as text; the setting, when a test sets
+// it, keeps the message in the process.
+TEST_F(MFMailComposeViewControllerTest, SendHandsTheMessageToTheDesktopMailProgram)
+{
+    PlatformSettings::reset();
+    const DesktopMailProgram program(true);
+    EXPECT_TRUE(MFMailComposeViewController::canSendMail());
+    EXPECT_EQ(MFMailComposeViewController::desktopMailProgram(), program.dir + "/xdg-email");
+    present();
+    ASSERT_TRUE(driver_.tapViewWithLabel("Send"));
+    EXPECT_EQ(delegate_->results, std::vector<MFMailComposeResult>{MFMailComposeResultSent});
+    EXPECT_EQ(program.arguments(),
+              (std::vector<std::string>{"--utf8", "--subject", "Photo Editor Feedback", "--body", "", "",
+                                        "Please type above the line.", "SDK Version: 3.3.11", "--",
+                                        "feedback@example.com", "second@example.com"}));
 }
 
 TEST_F(MFMailComposeViewControllerTest, ShowsTheComposedMessageAndSendsItToTheOutbox)

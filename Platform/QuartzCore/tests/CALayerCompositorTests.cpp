@@ -247,4 +247,45 @@ TEST_F(CALayerCompositorTest, AnAnimationIsDrawnEveryFrameUntilItEnds)
     EXPECT_TRUE(compositor.composite(*root, scale).empty());
 }
 
+// A caret's blink moves in steps: a frame is drawn, and a host woken, only when it blinks, and
+// then only where the caret is.
+TEST_F(CALayerCompositorTest, AStepAnimationIsDrawnOnlyWhenItsValueChanges)
+{
+    auto caret = CALayer::layer();
+    caret->setFrame(CGRectMake(120, 10, 2, 16));
+    setColor(*caret, 0, 0, 1);
+    root->addSublayer(caret);
+    auto blink = CAKeyframeAnimation::animationWithKeyPath("opacity");
+    blink->setValues({Value(1.0), Value(0.0), Value(1.0)});
+    blink->setKeyTimes({0.0, 0.5, 1.0});
+    blink->setDuration(0.5);
+    blink->setCalculationMode(kCAAnimationDiscrete);
+    blink->setAutoreverses(true);
+    blink->setRepeatCount(HUGE_VALF);
+    caret->addAnimation(blink, "opacity");
+    CAAnimationTick();
+    compositor.composite(*root, scale);
+
+    std::vector<double> drawnAt, wakeAt;
+    const double start = CACurrentMediaTime();
+    for (int i = 1; i <= 90; ++i) {
+        const double due = CAAnimationsNextChange(CACurrentMediaTime(), 1);
+        DispatchClock::advance(1.0 / 60);
+        CAAnimationTick();
+        const std::vector<CALayerPixelRect> drawn = compositor.composite(*root, scale);
+        if (drawn.empty()) continue;
+        drawnAt.push_back(CACurrentMediaTime() - start);
+        wakeAt.push_back(due - start);
+        ASSERT_EQ(drawn.size(), 1u);
+        EXPECT_LE(drawn[0].width * drawn[0].height, 12 * 40) << "more than the caret was drawn";
+        EXPECT_TRUE(frameIsTheWholeRender()) << "frame " << i;
+    }
+    // It shows for a quarter second, then hides and shows every half second.
+    ASSERT_EQ(drawnAt.size(), 3u);
+    EXPECT_NEAR(drawnAt[0], 0.25, 1.5 / 60);
+    EXPECT_NEAR(drawnAt[1], 0.75, 1.5 / 60);
+    EXPECT_NEAR(drawnAt[2], 1.25, 1.5 / 60);
+    for (size_t i = 0; i < drawnAt.size(); ++i) EXPECT_NEAR(wakeAt[i], drawnAt[i], 1e-6) << "woken at another time";
+}
+
 }  // namespace

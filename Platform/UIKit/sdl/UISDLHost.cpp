@@ -1,13 +1,17 @@
 #include "UIKit/sdl/UISDLHost.h"
+#include "UIKit/sdl/UISDLRestSignal.h"
 #include "UIKit/sdl/UISDLX11Window.h"
 
 #include "Dispatch/DispatchMainQueue.h"
 #include "Dispatch/DispatchRunLoop.h"
 #include "UIKit/UIApplication.h"
+#include "UIKit/UIHardwareKeys.h"
 #include "UIKit/UIKeyboard.h"
 #include "UIKit/UIScreen.h"
 #include "UIKit/UIScrollView.h"
 #include "UIKit/UITouchInput.h"
+#include "QuartzCore/CAAnimation.h"
+#include "QuartzCore/CABase.h"
 #include "QuartzCore/CALayerCompositor.h"
 
 #include <SDL.h>
@@ -17,6 +21,13 @@
 #include <cmath>
 
 namespace {
+
+// The longest sleep without looking again, in seconds.
+constexpr double kLongestRest = 0.25;
+
+// The zoom a Ctrl+wheel notch makes, and a touchpad pinch's per unit of SDL's normalised distance.
+constexpr CGFloat kZoomPerWheelNotch = 1.25f;
+constexpr CGFloat kPinchZoomPerDistance = 4;
 
 // Points a wheel notch (or a touchpad's scroll of the same amount) moves the content.
 constexpr CGFloat kPointsPerWheelNotch = 40;
@@ -32,11 +43,14 @@ struct UISDLHost::Impl {
     int textureWidth = 0, textureHeight = 0;
     bool mouseDown = false;
     bool closed = false;
+    std::function<bool()> closeRequested;
     bool inBackground = false;  // sent there by minimising
-    bool mirrored = false;  // Shift was held at the press: a second finger mirrors the first
+    bool mirrored = false;      // Shift was held at the press: a second finger mirrors the first
     CALayerCompositor compositor;
     std::uint64_t changesComposited = 0;
-    bool composited = false;  // the texture holds a frame
+    bool composited = false;     // the texture holds a frame
+    double animationStepAt = 0;  // on the media clock
+    UISDLRestSignal restSignal;  // tells a watcher when the window comes to rest
 
     CGPoint windowPoint(int x, int y) const
     {
@@ -49,10 +63,10 @@ struct UISDLHost::Impl {
 
     // The left button is one finger; with Shift held when it goes down, a second finger moves
     // mirrored through the window's centre, so a mouse can pinch and rotate.
-    void postMouse(UITouchPhase phase, int x, int y)
+    void postMouse(UITouchPhase phase, int x, int y, int click = 0)
     {
         CGPoint p = windowPoint(x, y);
-        std::vector<UITouchInputPoint> points{{0, phase, p}};
+        std::vector<UITouchInputPoint> points{{0, phase, p, click}};
         if (mirrored) {
             CGRect b = window->bounds();
             points.push_back({1, phase, CGPointMake(b.size.width - p.x, b.size.height - p.y)});
@@ -65,7 +79,9 @@ struct UISDLHost::Impl {
         if (event.type == SDL_MOUSEBUTTONDOWN && event.button.button == SDL_BUTTON_LEFT && !mouseDown) {
             mouseDown = true;
             mirrored = (SDL_GetModState() & KMOD_SHIFT) != 0;
-            postMouse(UITouchPhaseBegan, event.button.x, event.button.y);
+            // SDL counts the clicks of a double-click; the second must not land on what the first
+            // brought in under the pointer.
+            postMouse(UITouchPhaseBegan, event.button.x, event.button.y, event.button.clicks);
         } else if (event.type == SDL_MOUSEMOTION && mouseDown) {
             postMouse(UITouchPhaseMoved, event.motion.x, event.motion.y);
         } else if (event.type == SDL_MOUSEBUTTONUP && event.button.button == SDL_BUTTON_LEFT && mouseDown) {
@@ -85,9 +101,26 @@ struct UISDLHost::Impl {
                                           -event.wheel.preciseY * flip * kPointsPerWheelNotch);
         if (delta.x == 0 && delta.y == 0) return;
         const CGPoint p = windowPoint(event.wheel.mouseX, event.wheel.mouseY);
+        // Ctrl+wheel zooms, as a pinch does: up (away from the person) in.
+        if ((SDL_GetModState() & KMOD_CTRL) != 0) {
+            UIScrollView::zoomByWheelInWindow(*window, p, std::pow(kZoomPerWheelNotch, event.wheel.preciseY * flip));
+            return;
+        }
         for (std::shared_ptr<UIView> view = window->hitTest(p, nullptr); view; view = view->superview())
             if (auto scroll = std::dynamic_pointer_cast<UIScrollView>(view))
                 if (scroll->scrollByWheel(delta)) return;
+    }
+
+    // A touchpad's pinch (SDL's two-finger gesture), about the pointer.
+    void handlePinch(const SDL_Event& event)
+    {
+        if (event.type != SDL_MULTIGESTURE || mouseDown || event.mgesture.numFingers != 2 || event.mgesture.dDist == 0)
+            return;
+        int x = 0, y = 0;
+        SDL_GetMouseState(&x, &y);
+        UIScrollView::zoomByWheelInWindow(
+            *window, windowPoint(x, y),
+            std::max(CGFloat(0.5), CGFloat(1 + event.mgesture.dDist * kPinchZoomPerDistance)));
     }
 
     // Typed text reaches the keyboard, which takes it only while a key input is first responder.
@@ -99,6 +132,20 @@ struct UISDLHost::Impl {
         if (UIKeyboard::sharedKeyboard()->keyResponder() && !SDL_IsTextInputActive()) SDL_StartTextInput();
     }
 
+    static std::optional<UIKeyInputEditingKey> editingKey(SDL_Keycode key)
+    {
+        switch (key) {
+        case SDLK_LEFT: return UIKeyInputEditingKey::Left;
+        case SDLK_RIGHT: return UIKeyInputEditingKey::Right;
+        case SDLK_HOME: return UIKeyInputEditingKey::Home;
+        case SDLK_END: return UIKeyInputEditingKey::End;
+        case SDLK_UP: return UIKeyInputEditingKey::Up;
+        case SDLK_DOWN: return UIKeyInputEditingKey::Down;
+        case SDLK_DELETE: return UIKeyInputEditingKey::DeleteForward;
+        default: return std::nullopt;
+        }
+    }
+
     void handleKeys(const SDL_Event& event)
     {
         auto keyboard = UIKeyboard::sharedKeyboard();
@@ -106,8 +153,16 @@ struct UISDLHost::Impl {
             keyboard->typeText(event.text.text);
         } else if (event.type == SDL_KEYDOWN) {
             const SDL_Keycode key = event.key.keysym.sym;
-            if (key == SDLK_RETURN || key == SDLK_KP_ENTER) keyboard->pressReturn();
+            if (key == SDLK_RETURN || key == SDLK_KP_ENTER) {
+                if (keyboard->keyResponder())
+                    keyboard->pressReturn();
+                else
+                    UIHardwareKeyReturn(*window);
+            }
+            if (key == SDLK_ESCAPE) UIHardwareKeyEscape(*window);
             if (key == SDLK_BACKSPACE) keyboard->pressBackspace();
+            if (const std::optional<UIKeyInputEditingKey> editing = editingKey(key))
+                keyboard->pressEditingKey(*editing, (event.key.keysym.mod & KMOD_SHIFT) != 0);
         }
     }
 
@@ -142,17 +197,32 @@ struct UISDLHost::Impl {
     }
 
     // Something may look different: a layer changed (a GL layer's present counts), or an
-    // animation runs.
+    // animation shows something new (one that moves in steps, as a caret's blink, only when it
+    // steps).
     bool frameDue() const
     {
-        return !composited || CALayerChangesSoFar() != changesComposited || CAAnimationsPending();
+        return !composited || CALayerChangesSoFar() != changesComposited ||
+               (CAAnimationsPending() && CACurrentMediaTime() >= animationStepAt);
+    }
+
+    // After a frame: when the animations next show something new.
+    void noteAnimationStep() { animationStepAt = CAAnimationsNextChange(CACurrentMediaTime(), kLongestRest); }
+
+    // How long nothing needs drawing: until the animations' next step, at most kLongestRest.
+    std::chrono::steady_clock::duration rest() const
+    {
+        const double seconds = CAAnimationsPending()
+                                   ? std::clamp(animationStepAt - CACurrentMediaTime(), 0.0, kLongestRest)
+                                   : kLongestRest;
+        return std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(seconds));
     }
 
     // Brings the frame up to date and shows what was drawn again; answers whether anything was.
     bool composite()
     {
         window->layoutIfNeeded();
-        const std::vector<CALayerPixelRect> drawn = compositor.composite(*window->layer(), UIScreen::mainScreen()->scale());
+        const std::vector<CALayerPixelRect> drawn =
+            compositor.composite(*window->layer(), UIScreen::mainScreen()->scale());
         // Changes made while compositing (presentation copies, backing images) are in this frame.
         changesComposited = CALayerChangesSoFar();
         if (drawn.empty()) return false;
@@ -193,7 +263,8 @@ struct UISDLHost::Impl {
     static SDL_Rect placement(int width, int height)
     {
         SDL_Rect area{};
-        if (SDL_GetDisplayUsableBounds(0, &area) != 0) return {int(SDL_WINDOWPOS_CENTERED), int(SDL_WINDOWPOS_CENTERED), width, height};
+        if (SDL_GetDisplayUsableBounds(0, &area) != 0)
+            return {int(SDL_WINDOWPOS_CENTERED), int(SDL_WINDOWPOS_CENTERED), width, height};
         return {area.x + std::max(0, (area.w - width) / 2), area.y + std::max(0, (area.h - height) / 2), width, height};
     }
 
@@ -203,7 +274,9 @@ struct UISDLHost::Impl {
     {
         SDL_Rect area{};
         int top = 0, left = 0, bottom = 0, right = 0, x = 0, y = 0, w = 0, h = 0;
-        if (SDL_GetDisplayUsableBounds(0, &area) != 0 || SDL_GetWindowBordersSize(sdlWindow, &top, &left, &bottom, &right) != 0)
+        const int display = std::max(0, SDL_GetWindowDisplayIndex(sdlWindow));
+        if (SDL_GetDisplayUsableBounds(display, &area) != 0 ||
+            SDL_GetWindowBordersSize(sdlWindow, &top, &left, &bottom, &right) != 0)
             return;
         SDL_GetWindowPosition(sdlWindow, &x, &y);
         SDL_GetWindowSize(sdlWindow, &w, &h);
@@ -216,13 +289,51 @@ struct UISDLHost::Impl {
 UISDLHost::UISDLHost(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 UISDLHost::~UISDLHost() = default;
 
-std::optional<CGSize> UISDLHost::usableDisplaySize()
+namespace {
+
+// Started by usableDisplaySize and kept for the window that open then makes, so that both see the
+// same display through the same driver.
+bool videoHeld = false;
+
+// SDL's video on a driver that shows something, X's errors taken from then on; false with the
+// reason otherwise. Where no display answers, SDL falls back to drivers that draw nowhere
+// (offscreen, dummy): a window there would be an editor nobody sees that never ends, so they are
+// taken only when asked for by name.
+bool startVideo(std::string* error)
 {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return std::nullopt;
+    UISDLTakeX11Errors();
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        if (error) *error = SDL_GetError();
+        UISDLStopTakingX11Errors();
+        return false;
+    }
+    const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    const bool showsNothing = driver == "offscreen" || driver == "dummy" || driver == "evdev";
+    if (showsNothing && !(asked && driver == asked)) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        UISDLStopTakingX11Errors();
+        const char* display = SDL_getenv("DISPLAY");
+        if (error)
+            *error = std::string("no display: cannot open DISPLAY ") + (display && *display ? display : "(not set)");
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::optional<CGSize> UISDLHost::usableDisplaySize(std::string* error)
+{
+    if (!videoHeld) {
+        if (!startVideo(error)) return std::nullopt;
+        videoHeld = true;
+    }
     SDL_Rect area{};
-    const bool known = SDL_GetDisplayUsableBounds(0, &area) == 0;
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    if (!known) return std::nullopt;
+    if (SDL_GetDisplayUsableBounds(0, &area) != 0) {
+        if (error) *error = SDL_GetError();
+        return std::nullopt;
+    }
     return CGSizeMake(CGFloat(area.w), CGFloat(area.h));
 }
 
@@ -230,12 +341,11 @@ std::unique_ptr<UISDLHost> UISDLHost::open(std::shared_ptr<UIWindow> window, con
                                            std::string* error)
 {
     DispatchMainQueue::requireMainThread("UISDLHost::open");
-    UISDLTakeX11Errors();
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        if (error) *error = SDL_GetError();
-        UISDLStopTakingX11Errors();
+    // The video usableDisplaySize started is this window's now: the Impl quits it.
+    if (videoHeld)
+        videoHeld = false;
+    else if (!startVideo(error))
         return nullptr;
-    }
     auto impl = std::make_unique<Impl>();
     impl->window = std::move(window);
     // One window pixel per snapshot pixel: the tree is drawn at the screen's scale, never resampled.
@@ -247,6 +357,9 @@ std::unique_ptr<UISDLHost> UISDLHost::open(std::shared_ptr<UIWindow> window, con
     // being made current there during a hand-over from the GL thread (EGL_BAD_ACCESS).
     SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_OVERRIDE);
     SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, "software", SDL_HINT_OVERRIDE);
+    // The close button is the window's own close request, which the application may answer by
+    // asking first; SDL_QUIT then comes only from a quit signal.
+    SDL_SetHintWithPriority(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0", SDL_HINT_OVERRIDE);
     // The frame's size: whole pixels covering the points, as a snapshot has them.
     const SDL_Rect place = Impl::placement(int(std::ceil(b.size.width * scale)), int(std::ceil(b.size.height * scale)));
     impl->sdlWindow = SDL_CreateWindow(title.c_str(), place.x, place.y, place.w, place.h, 0);
@@ -274,6 +387,11 @@ bool UISDLHost::isClosed() const
     return impl_->closed;
 }
 
+void UISDLHost::setCloseRequestHandler(std::function<bool()> handler)
+{
+    impl_->closeRequested = std::move(handler);
+}
+
 int UISDLHost::run(double seconds)
 {
     using Clock = std::chrono::steady_clock;
@@ -286,18 +404,27 @@ int UISDLHost::run(double seconds)
         // Nothing to draw: sleep until an event, a post to the main queue (which pushes one) or the
         // end of the run, looking again a few times a second.
         auto wakeAt = nextFrame;
-        if (!impl_->frameDue()) wakeAt = std::max(nextFrame, Clock::now() + std::chrono::milliseconds(250));
-        if (seconds > 0) wakeAt = std::min(wakeAt, start + std::chrono::duration_cast<Clock::duration>(
-                                                               std::chrono::duration<double>(seconds)));
+        if (!impl_->frameDue()) wakeAt = std::max(nextFrame, Clock::now() + impl_->rest());
+        if (seconds > 0)
+            wakeAt = std::min(
+                wakeAt, start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds)));
         int timeout = int(std::chrono::duration_cast<std::chrono::milliseconds>(wakeAt - Clock::now()).count());
+        if (!impl_->frameDue()) {
+            // Events X has sent already are read first: only then is the window at rest.
+            SDL_PumpEvents();
+            if (!SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) impl_->restSignal.atRest();
+        }
         bool got = SDL_WaitEventTimeout(&event, timeout > 0 ? timeout : 0) != 0;
+        if (got) impl_->restSignal.busy();
         while (got) {
             if (event.type == SDL_QUIT || UISDLIsX11WindowDestroyed(event)) impl_->close();
             impl_->handleMouse(event);
             impl_->handleWheel(event);
+            impl_->handlePinch(event);
             impl_->handleKeys(event);
             if (event.type == SDL_WINDOWEVENT) {
-                if (event.window.event == SDL_WINDOWEVENT_CLOSE) impl_->close();
+                if (event.window.event == SDL_WINDOWEVENT_CLOSE && (!impl_->closeRequested || impl_->closeRequested()))
+                    impl_->close();
                 if (event.window.event == SDL_WINDOWEVENT_EXPOSED) impl_->present();
                 if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) impl_->compositor.invalidate();
                 if (event.window.event == SDL_WINDOWEVENT_MINIMIZED) impl_->minimised(true);
@@ -311,7 +438,11 @@ int UISDLHost::run(double seconds)
         // At most once a frame, and only when something may have changed: an idle window sleeps
         // in the wait for events.
         if (Clock::now() >= nextFrame) {
-            if (impl_->frameDue() && impl_->composite()) ++frames;
+            if (impl_->frameDue() && impl_->composite()) {
+                ++frames;
+                impl_->restSignal.busy();
+            }
+            impl_->noteAnimationStep();
             // Destroyed from outside while drawing: closed as well.
             if (UISDLX11WindowIsGone()) impl_->close();
             nextFrame = Clock::now() + std::chrono::microseconds(16667);

@@ -6,24 +6,30 @@
 // context on the main thread, which stays free to take the GL thread's context in a hand-over.
 // The left mouse button is one touch (with Shift held as it goes down, a second touch mirrored
 // through the window's centre: pinch and rotate with a mouse). Minimising sends the application to
-// the background and restoring brings it back; closing ends the loop, as does another X client
+// the background and restoring brings it back; closing ends the loop (unless the application,
+// asked, keeps the window: setCloseRequestHandler), as does a quit signal or another X client
 // destroying the window (UISDLX11Window.h), and brings a minimised application back, so that what
 // it still has to do runs. While a key input is first responder, typed text,
-// Return and Backspace reach it through the keyboard.
+// Return, Backspace, the arrows, Home, End and Delete (Shift extending) reach it through the
+// keyboard.
 
 #include "UIKit/UIWindow.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
 class UISDLHost {
 public:
-    // The pixels of the primary display's usable area (without panels and docks), for a host that
-    // picks the screen's scale before it opens a window; nullopt when SDL's video cannot start.
-    static std::optional<CGSize> usableDisplaySize();
+    // The pixels of the usable area (without panels and docks) of the display the window will open
+    // on, for a host that picks the screen's scale before it opens a window; nullopt, with the
+    // reason, when SDL's video cannot start. SDL's video stays started for the window open makes.
+    static std::optional<CGSize> usableDisplaySize(std::string* error = nullptr);
 
-    // Null, with the reason, when SDL's video cannot start or the window cannot be made.
+    // Null, with the reason, when SDL's video cannot start or the window cannot be made. A driver
+    // that shows nothing (offscreen, dummy) is taken only when SDL_VIDEODRIVER names it; without a
+    // display the reason is "no display: cannot open DISPLAY ...".
     static std::unique_ptr<UISDLHost> open(std::shared_ptr<UIWindow> window, const std::string& title,
                                            std::string* error);
     ~UISDLHost();
@@ -36,6 +42,10 @@ public:
     // The window was closed (by the person, the window manager or a quit request): a turn that
     // ends then may have run its full time, so a host loop asks this rather than timing it.
     bool isClosed() const;
+    // Asked when the person (or the window manager) asks to close the window: true closes it, false
+    // leaves it open (the application asks first and ends itself). Without one, it closes. A
+    // window destroyed from outside and a quit signal close it without asking.
+    void setCloseRequestHandler(std::function<bool()> handler);
 
 private:
     struct Impl;

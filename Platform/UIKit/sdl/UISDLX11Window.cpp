@@ -14,8 +14,9 @@ namespace {
 struct Watched {
     std::atomic<Window> window{0};
     std::atomic<bool> gone{false};
-    XErrorHandler previous = nullptr;
-    bool installed = false;
+    // Read by the handler on any thread while the main thread puts the handler in or takes it out.
+    std::atomic<XErrorHandler> previous{nullptr};
+    std::atomic<bool> installed{false};
 };
 Watched watched;
 
@@ -29,7 +30,8 @@ int takeErrorsOfTheWatchedWindow(Display* display, XErrorEvent* error)
         watched.gone = true;
         return 0;
     }
-    return watched.previous ? watched.previous(display, error) : 0;
+    const XErrorHandler previous = watched.previous.load();
+    return previous ? previous(display, error) : 0;
 }
 
 }  // namespace
@@ -55,10 +57,9 @@ void UISDLWatchX11Window(SDL_Window* window)
 
 void UISDLStopTakingX11Errors()
 {
-    if (!watched.installed) return;
-    XSetErrorHandler(watched.previous);
+    if (!watched.installed.exchange(false)) return;
+    XSetErrorHandler(watched.previous.load());
     watched.previous = nullptr;
-    watched.installed = false;
     watched.window = 0;
     watched.gone = false;
 }

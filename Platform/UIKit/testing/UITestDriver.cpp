@@ -6,13 +6,15 @@
 #include "UIKit/UIAlertView.h"
 #include "UIKit/UIApplication.h"
 #include "UIKit/UIButton.h"
+#include "UIKit/UIHardwareKeys.h"
 #include "UIKit/UIKeyboard.h"
 #include "UIKit/UILabel.h"
+#include "UIKit/UIScrollView.h"
 #include "UIKit/UIWindow.h"
 
 #include <chrono>
+#include <algorithm>
 #include <cmath>
-#include <thread>
 
 namespace {
 constexpr double kFrame = 1.0 / 60;
@@ -84,19 +86,18 @@ void UITestDriver::advance(double seconds)
 bool UITestDriver::runUntil(const std::function<bool()>& predicate, double timeout)
 {
     // Virtual frames cost almost nothing, so on a loaded machine the timeout could pass before a
-    // GL or CPU queue thread has run at all: past it, frames go on with a real pause between them
-    // until the work has had kRealPatience seconds of real time too.
-    constexpr auto kRealPatience = std::chrono::seconds(30);
+    // GL or CPU queue thread has run at all: past it, the clock stands still and the run loop
+    // turns as blocks are posted (DispatchRunLoop::runUntil) until the work has had realPatience_ of real time too.
     const auto start = std::chrono::steady_clock::now();
-    for (double waited = 0;; waited += kFrame) {
+    const double virtualStart = DispatchClock::nowSeconds();
+    for (;;) {
         turn();
         if (predicate()) return true;
-        if (waited >= timeout) {
-            if (std::chrono::steady_clock::now() - start >= kRealPatience) return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
+        if (DispatchClock::nowSeconds() - virtualStart >= timeout - 1e-9) break;
         DispatchClock::advance(kFrame);
     }
+    const std::chrono::duration<double> left = realPatience_ - (std::chrono::steady_clock::now() - start);
+    return DispatchRunLoop::runUntil(predicate, std::max(0.0, left.count()));
 }
 
 std::shared_ptr<UIImage> UITestDriver::snapshot(UIView& view)
@@ -155,6 +156,18 @@ void UITestDriver::tap(CGPoint point, int taps)
     for (int i = 0; i < taps; ++i) {
         if (i > 0) advance(kTapGap);
         touchDown(0, point);
+        advance(kTapDown);
+        touchUp(0, point);
+    }
+}
+
+void UITestDriver::click(CGPoint point, int clicks, double gap)
+{
+    for (int i = 0; i < clicks; ++i) {
+        if (i > 0) advance(std::max(0.0, gap - kTapDown));
+        UITouchInputPoint down{0, UITouchPhaseBegan, point};
+        down.click = i + 1;
+        touches({down});
         advance(kTapDown);
         touchUp(0, point);
     }
@@ -240,6 +253,46 @@ bool UITestDriver::pressBackspace()
     if (!keyboard->keyResponder()) return false;
     advance(kFrame);
     const bool pressed = keyboard->pressBackspace();
+    turn();
+    return pressed;
+}
+
+bool UITestDriver::pressEditingKey(UIKeyInputEditingKey key, bool extendSelection)
+{
+    auto keyboard = UIKeyboard::sharedKeyboard();
+    if (!keyboard->keyResponder()) return false;
+    advance(kFrame);
+    const bool pressed = keyboard->pressEditingKey(key, extendSelection);
+    turn();
+    return pressed;
+}
+
+bool UITestDriver::zoomWheel(CGPoint point, CGFloat factor)
+{
+    auto window = UIApplication::sharedApplication()->keyWindow();
+    if (!window) return false;
+    advance(kFrame);
+    const bool zoomed = UIScrollView::zoomByWheelInWindow(*window, point, factor);
+    turn();
+    return zoomed;
+}
+
+bool UITestDriver::pressEscape()
+{
+    auto window = UIApplication::sharedApplication()->keyWindow();
+    if (!window) return false;
+    advance(kFrame);
+    const bool pressed = UIHardwareKeyEscape(*window);
+    turn();
+    return pressed;
+}
+
+bool UITestDriver::pressReturnOutsideText()
+{
+    auto window = UIApplication::sharedApplication()->keyWindow();
+    if (!window || UIKeyboard::sharedKeyboard()->keyResponder()) return false;
+    advance(kFrame);
+    const bool pressed = UIHardwareKeyReturn(*window);
     turn();
     return pressed;
 }

@@ -8,9 +8,11 @@
 // now. Gestures move their fingers 60 times per virtual second, each move with a run-loop turn.
 
 #include "UIKit/UIImage.h"
+#include "UIKit/UIKeyInput.h"
 #include "UIKit/UITouchInput.h"
 #include "UIKit/UIView.h"
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -30,9 +32,12 @@ public:
     // way, so that what falls due runs at its own time.
     void advance(double seconds);
     // Turns (advancing a frame of virtual time each) until the predicate holds or `timeout`
-    // seconds of virtual time have passed, and at least 30 s of real time for work on other
-    // threads; answers the predicate's last value.
+    // seconds of virtual time have passed; then, the clock standing still, goes on turning until
+    // the predicate holds or the real patience (30 s from the call) has passed, for work on other
+    // threads. Answers the predicate's last value.
     bool runUntil(const std::function<bool()>& predicate, double timeout = 5);
+    // How long runUntil waits in real time; for the driver's own tests of a false answer.
+    void setRealPatience(std::chrono::milliseconds patience) { realPatience_ = patience; }
 
     static std::shared_ptr<UIImage> snapshot(UIView& view);
     // The snapshot as a PNG file; false when it cannot be written.
@@ -47,6 +52,9 @@ public:
     // last lift (a recogniser waiting for more taps needs the clock advanced).
     void tap(CGPoint point, int taps = 1);
     void tap(const UIView& view, int taps = 1);
+    // Mouse clicks as a desktop host posts them, each down for 0.05 s, `gap` seconds from one
+    // press to the next, the second and later counted as repeats of the first (a double-click).
+    void click(CGPoint point, int clicks, double gap);
     // One finger down at `point` for `seconds`, then lifted.
     void press(CGPoint point, double seconds);
     // One finger down at the path's first point, moved along it (by length) over `seconds`, held
@@ -67,6 +75,10 @@ public:
     // Several touches changing in one event.
     void touches(std::vector<UITouchInputPoint> points);
 
+    // A wheel notch with Ctrl held at a window point, as the desktop host turns it: a zoom by
+    // `factor` of the scroll view there (UIScrollView::zoomByWheelInWindow); NO when none zooms.
+    bool zoomWheel(CGPoint point, CGFloat factor);
+
     // ---- Keys ----
     // Typed as the keyboard types (UIKeyboard::typeText): one key per composed character, the
     // clock moving on 1/60 s before each key. NO, with nothing typed and the clock where it was,
@@ -75,6 +87,11 @@ public:
     // One key each, the clock moving on 1/60 s first; NO without a key input first responder.
     bool pressReturn();
     bool pressBackspace();
+    bool pressEditingKey(UIKeyInputEditingKey key, bool extendSelection = false);
+    // Escape, and Return where no text takes it (UIHardwareKeys.h), to the key window, the clock
+    // moving on 1/60 s first; NO when the key did nothing.
+    bool pressEscape();
+    bool pressReturnOutsideText();
     // The keyboard and its accessory in window points where they stand once shown; null while
     // the keyboard is hidden.
     static CGRect keyboardFrame();
@@ -98,6 +115,8 @@ public:
     bool pressAlertButton(const std::string& title);
 
 private:
+    std::chrono::milliseconds realPatience_{30000};
+
     // Posts one event per step: `step(fraction)` gives the touches at that fraction of the way.
     void moveOver(double seconds, const std::function<std::vector<UITouchInputPoint>(double)>& step);
 };

@@ -97,4 +97,34 @@ TEST_F(AlertTest, WithoutAKeyWindowNothingShows)
     EXPECT_EQ(capture.lines().size(), 1u);
 }
 
+// A desktop keyboard on an alert: Escape as its cancel button, Return as its default button.
+TEST_F(AlertTest, EscapeCancelsAndReturnPressesTheDefaultButton)
+{
+    struct Case {
+        const char* name;
+        std::optional<std::string> cancel;
+        std::vector<std::string> others;
+        bool escape;  // else Return
+        std::vector<std::string> heard;
+    };
+    const Case cases[] = {
+        {"escape on cancel and OK", "Cancel", {"OK"}, true, {"A clicked 0", "A dismissed 0"}},
+        {"return on cancel and OK", "Cancel", {"OK"}, false, {"A clicked 1", "A dismissed 1"}},
+        {"return on a lone cancel", "Close", {}, false, {"A clicked 0", "A dismissed 0"}},
+        {"escape without a cancel button", std::nullopt, {"Only"}, true, {}},
+        {"return without a cancel button", std::nullopt, {"Only", "Other"}, false, {"A clicked 0", "A dismissed 0"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        delegate->heard.clear();
+        auto alert = UIAlertView::make("A", "", delegate, c.cancel, c.others);
+        alert->show();
+        EXPECT_EQ(c.escape ? driver.pressEscape() : driver.pressReturnOutsideText(), !c.heard.empty());
+        driver.advance(0.3);
+        EXPECT_EQ(delegate->heard, c.heard);
+        if (alert->isVisible()) alert->dismissWithClickedButtonIndex(0, false);
+        driver.advance(0.3);
+    }
+}
+
 }  // namespace

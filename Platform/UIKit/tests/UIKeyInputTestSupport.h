@@ -46,6 +46,7 @@ struct EditingLog : UITextViewDelegate {
     }
     void textViewDidBeginEditing(UITextView*) override { log->push_back(name + " begin"); }
     void textViewDidChange(UITextView*) override { log->push_back(name + " change"); }
+    void textViewDidChangeSelection(UITextView*) override { log->push_back(name + " selection"); }
     void textViewDidEndEditing(UITextView*) override { log->push_back(name + " end"); }
 };
 

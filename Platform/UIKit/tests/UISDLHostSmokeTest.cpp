@@ -192,6 +192,53 @@ TEST(UISDLHostSmokeTest, TheWheelScrollsTheScrollViewUnderThePointer)
     EXPECT_EQ(page->contentOffset().y, 0);
 }
 
+struct ZoomsContent : UIScrollViewDelegate {
+    std::shared_ptr<UIView> content;
+    int zooms = 0;
+    UIView* viewForZoomingInScrollView(UIScrollView*) override { return content.get(); }
+    void scrollViewDidEndZoomingWithViewAtScale(UIScrollView*, UIView*, CGFloat) override { ++zooms; }
+};
+
+// Ctrl+wheel zooms the scroll view under the pointer about the pointer, within its limits, as a
+// pinch there does; without Ctrl the wheel scrolls.
+TEST(UISDLHostSmokeTest, CtrlWheelZoomsAboutThePointer)
+{
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    PlatformSettings::setScreenScale(2);
+    auto window = UIWindow::window();
+    auto canvas = UIView::viewWithFrame<UIScrollView>(window->bounds());
+    auto zoom = std::make_shared<ZoomsContent>();
+    zoom->content = UIView::viewWithFrame<UIView>(window->bounds());
+    canvas->addSubview(zoom->content);
+    canvas->setContentSize(window->bounds().size);
+    canvas->setDelegate(zoom);
+    canvas->setMinimumZoomScale(1);
+    canvas->setMaximumZoomScale(2);
+    window->addSubview(canvas);
+    std::string error;
+    auto host = UISDLHost::open(window, "zoom", &error);
+    if (!host) GTEST_SKIP() << "no SDL video: " << error;
+
+    const CGPoint pointer = CGPointMake(100, 200);
+    SDL_SetModState(KMOD_LCTRL);
+    pushWheel(200, 400, 1);
+    host->run(0.05);
+    EXPECT_FLOAT_EQ(canvas->zoomScale(), 1.25f);
+    EXPECT_EQ(zoom->zooms, 1) << "the delegate did not hear a zoom";
+    const CGPoint under = zoom->content->convertPointFromView(pointer, window.get());
+    EXPECT_NEAR(under.x, pointer.x, 0.01);
+    EXPECT_NEAR(under.y, pointer.y, 0.01);
+    pushWheel(200, 400, 5);
+    host->run(0.05);
+    EXPECT_FLOAT_EQ(canvas->zoomScale(), 2) << "past the maximum";
+    SDL_SetModState(KMOD_NONE);
+    const CGPoint offset = canvas->contentOffset();
+    pushWheel(200, 400, -1);
+    host->run(0.05);
+    EXPECT_FLOAT_EQ(canvas->zoomScale(), 2) << "the plain wheel zoomed";
+    EXPECT_EQ(canvas->contentOffset().y, offset.y + 40) << "the plain wheel did not scroll";
+}
+
 void pushText(const char* text)
 {
     SDL_Event event{};
@@ -200,12 +247,13 @@ void pushText(const char* text)
     SDL_PushEvent(&event);
 }
 
-void pushKey(SDL_Keycode key)
+void pushKey(SDL_Keycode key, Uint16 modifiers = KMOD_NONE)
 {
     SDL_Event event{};
     event.type = SDL_KEYDOWN;
     event.key.state = SDL_PRESSED;
     event.key.keysym.sym = key;
+    event.key.keysym.mod = modifiers;
     SDL_PushEvent(&event);
 }
 
@@ -241,6 +289,38 @@ TEST(UISDLHostSmokeTest, TypingReachesTheFocusedKeyInput)
     pushText("z");
     host->run(0.05);
     EXPECT_EQ(text->text(), "Ol\u00e1\n") << "nothing after the key input resigned";
+}
+
+// The desktop keyboard's arrows, Home, End and Delete reach the focused text view (Shift extends),
+// and Escape ends the typing.
+TEST(UISDLHostSmokeTest, EditingKeysReachTheFocusedKeyInput)
+{
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    auto window = UIWindow::window();
+    auto text = UIView::viewWithFrame<UITextView>(CGRectMake(10, 10, 200, 40));
+    window->addSubview(text);
+    std::string error;
+    auto host = UISDLHost::open(window, "editing keys", &error);
+    if (!host) GTEST_SKIP() << "no SDL video: " << error;
+    text->setText("abcd");
+    ASSERT_TRUE(text->becomeFirstResponder());
+    pushKey(SDLK_LEFT);
+    pushKey(SDLK_LEFT);
+    pushKey(SDLK_DELETE);
+    pushKey(SDLK_HOME, KMOD_LSHIFT);
+    host->run(0.05);
+    EXPECT_EQ(text->text(), "abd");
+    EXPECT_EQ(text->selectedRange(), NSMakeRange(0, 2));
+    pushKey(SDLK_END);
+    pushKey(SDLK_UP);
+    host->run(0.05);
+    EXPECT_EQ(text->selectedRange(), NSMakeRange(0, 0));
+    // Escape ends the typing; Return then types nothing.
+    pushKey(SDLK_ESCAPE);
+    pushKey(SDLK_RETURN);
+    host->run(0.05);
+    EXPECT_FALSE(text->isFirstResponder());
+    EXPECT_EQ(text->text(), "abd");
 }
 
 }  // namespace

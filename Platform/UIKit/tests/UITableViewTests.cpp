@@ -28,11 +28,23 @@ struct CountedCell : UITableViewCell {
     }
 };
 
+// Counts the section views alive.
+struct CountedSectionView : UIView {
+    using UIView::UIView;
+    static inline int alive = 0;
+    void didConstruct() override
+    {
+        UIView::didConstruct();
+        ++alive;
+    }
+    ~CountedSectionView() override { --alive; }
+};
+
 struct Rows : UITableViewDataSource, UITableViewDelegate {
     std::vector<NSInteger> counts{1000};
     std::optional<CGFloat> height;
-    CGFloat headerHeight = 0;
-    int made = 0;
+    CGFloat headerHeight = 0, footerHeight = 0;
+    int made = 0, headersMade = 0;
     std::vector<std::string> heard;
 
     std::optional<NSInteger> numberOfSectionsInTableView(UITableView*) override { return NSInteger(counts.size()); }
@@ -58,7 +70,13 @@ struct Rows : UITableViewDataSource, UITableViewDelegate {
     std::optional<CGFloat> tableViewHeightForHeaderInSection(UITableView*, NSInteger) override { return headerHeight; }
     std::shared_ptr<UIView> tableViewViewForHeaderInSection(UITableView*, NSInteger) override
     {
-        return UIView::viewWithFrame();
+        ++headersMade;
+        return UIView::viewWithFrame<CountedSectionView>();
+    }
+    std::optional<CGFloat> tableViewHeightForFooterInSection(UITableView*, NSInteger) override { return footerHeight; }
+    std::shared_ptr<UIView> tableViewViewForFooterInSection(UITableView*, NSInteger) override
+    {
+        return UIView::viewWithFrame<CountedSectionView>();
     }
     void tableViewDidSelectRowAtIndexPath(UITableView*, const std::shared_ptr<NSIndexPath>& path) override
     {
@@ -135,6 +153,33 @@ TEST_F(TableTest, AThousandRowsScrolledEndToEndKeepOnlyTheVisibleCellsAlive)
     EXPECT_EQ(first->textLabel()->text(), "0.0");
     EXPECT_GT(first->reuses, 0);
     EXPECT_FALSE(table->cellForRowAtIndexPath(NSIndexPath::indexPathForRowInSection(500, 0)));
+}
+
+TEST_F(TableTest, TwentyThousandSectionsHaveHeaderAndFooterViewsOnlyNearTheScreen)
+{
+    rows->counts.assign(20000, 1);
+    rows->headerHeight = 20;
+    rows->footerHeight = 4;
+    table->reloadData();
+    driver.turn();
+    EXPECT_EQ(table->contentSize().height, 20000 * (20 + 44 + 4));
+    // 480 points and half of that either side: about 960 / 68 sections.
+    EXPECT_LE(CountedSectionView::alive, 2 * 16);
+    EXPECT_GT(CountedSectionView::alive, 0);
+    const int madeAtTheTop = rows->headersMade;
+
+    table->setContentOffset(CGPointMake(0, 10000 * 68));
+    driver.turn();
+    EXPECT_LE(CountedSectionView::alive, 2 * 16) << "the views of the sections left behind are let go";
+    auto path = NSIndexPath::indexPathForRowInSection(0, 10000);
+    ASSERT_TRUE(table->cellForRowAtIndexPath(path));
+    // The section on the screen has its header above its row.
+    bool headerAbove = false;
+    for (const auto& view : table->subviews())
+        if (dynamic_cast<CountedSectionView*>(view.get()) && view->frame().origin.y == 10000 * 68)
+            headerAbove = view->frame().size.height == 20;
+    EXPECT_TRUE(headerAbove);
+    EXPECT_LE(rows->headersMade, madeAtTheTop + 2 * 16) << "made for the sections reached, not for every one";
 }
 
 TEST_F(TableTest, RowsUnderAPointInARotatedStripWithNegativeInsets)

@@ -67,6 +67,70 @@ TEST_F(KeyInputTest, KeysEditTheSelectionAsTheDelegateAllows)
     EXPECT_TRUE(log.empty()) << "setting the text is no edit";
 }
 
+// A hardware keyboard's editing keys: the caret by composed characters and lines, Delete forward,
+// Shift extending the selection from the end that moved last.
+TEST_F(KeyInputTest, EditingKeysMoveTheCaretAndDeleteForward)
+{
+    using K = UIKeyInputEditingKey;
+    struct Press {
+        K key;
+        bool shift = false;
+    };
+    struct Case {
+        const char* name;
+        const char* text;
+        NSRange selection;
+        std::vector<Press> keys;
+        const char* result;
+        NSRange selected;
+    };
+    const Case cases[] = {
+        {"left twice", "abcd", {4, 0}, {{K::Left}, {K::Left}}, "abcd", {2, 0}},
+        {"left at the start", "abcd", {0, 0}, {{K::Left}}, "abcd", {0, 0}},
+        {"right over an emoji with its modifier", "a👍🏽b", {1, 0}, {{K::Right}}, "a👍🏽b", {5, 0}},
+        {"left over a letter with its mark", "céx", {3, 0}, {{K::Left}}, "céx", {1, 0}},
+        {"left collapses a selection to its start", "hello", {1, 3}, {{K::Left}}, "hello", {1, 0}},
+        {"right collapses a selection to its end", "hello", {1, 3}, {{K::Right}}, "hello", {4, 0}},
+        {"home of the middle line", "ab\ncdef\ng", {5, 0}, {{K::Home}}, "ab\ncdef\ng", {3, 0}},
+        {"end of the middle line", "ab\ncdef\ng", {4, 0}, {{K::End}}, "ab\ncdef\ng", {7, 0}},
+        {"up keeps the column, at most the line's end", "ab\ncdef", {7, 0}, {{K::Up}}, "ab\ncdef", {2, 0}},
+        {"down keeps the column", "abcd\nxyz", {1, 0}, {{K::Down}}, "abcd\nxyz", {6, 0}},
+        {"up from the first line goes to the start", "abc", {2, 0}, {{K::Up}}, "abc", {0, 0}},
+        {"down from the last line goes to the end", "ab\ncd", {3, 0}, {{K::Down}}, "ab\ncd", {5, 0}},
+        {"delete forward", "abcd", {1, 0}, {{K::DeleteForward}}, "acd", {1, 0}},
+        {"delete forward of a flag, whole", "x🇵🇹y", {1, 0}, {{K::DeleteForward}}, "xy", {1, 0}},
+        {"delete forward at the end", "ab", {2, 0}, {{K::DeleteForward}}, "ab", {2, 0}},
+        {"delete forward of a selection", "hello", {1, 3}, {{K::DeleteForward}}, "ho", {1, 0}},
+        {"shift extends to the left", "abcd", {3, 0}, {{K::Left, true}, {K::Left, true}}, "abcd", {1, 2}},
+        {"shift back over the anchor",
+         "abcd",
+         {2, 0},
+         {{K::Right, true}, {K::Left, true}, {K::Left, true}},
+         "abcd",
+         {1, 1}},
+        {"shift end selects to the line's end", "ab\ncd", {0, 0}, {{K::End, true}}, "ab\ncd", {0, 2}},
+    };
+    auto view = textView("t");
+    view->setAutocapitalizationType(UITextAutocapitalizationTypeNone);
+    ASSERT_TRUE(view->becomeFirstResponder());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        view->setText(c.text);
+        view->setSelectedRange(c.selection);
+        for (const Press& press : c.keys) ASSERT_TRUE(driver.pressEditingKey(press.key, press.shift));
+        EXPECT_EQ(view->text(), c.result);
+        EXPECT_EQ(view->selectedRange(), c.selected);
+    }
+    // "abcd", Left, Left, "X": typed where the caret went.
+    view->setText("abcd");
+    log.clear();
+    ASSERT_TRUE(driver.pressEditingKey(K::Left));
+    ASSERT_TRUE(driver.pressEditingKey(K::Left));
+    ASSERT_TRUE(driver.typeText("X"));
+    EXPECT_EQ(view->text(), "abXcd");
+    EXPECT_EQ(log, (Log{"t selection", "t selection", "t change"}));
+}
+
 // One insertText per composed character, each with the selection it replaces.
 TEST_F(KeyInputTest, EachComposedCharacterIsOneKey)
 {

@@ -75,8 +75,10 @@ void QopToolRenderPreviewBox(QopBitmap_t *bitmapPreview, QopBitmap_t *srcBitmap,
 /* Full size: a processed copy of the bitmap blended over it through the (stretched) mask. */
 void QopToolRenderHiRes(QopBitmap_t *bitmap, QopBitmap_t *mask, QopToolDrawParams_t *params);
 
-/* Red-eye: for each pixel of src with r >= g + b, bitmap's red becomes round((g + b) / 2); all else
- * in bitmap is left. Nothing when the sizes differ. */
+/* Red-eye: where src's red dominates green and blue in hue (0.5133 r against the larger of g and
+ * 0.1933 b: none up to 0.7 of it, fully from 0.8, a linear ramp between), bitmap's red moves towards
+ * (g + b) / 2, never upwards; where r >= g + b it ends at most round((g + b) / 2). All else in bitmap
+ * is left. Nothing when the sizes differ. */
 void QopRedEye(QopBitmap_t *bitmap, QopBitmap_t *src);
 /* Whitening in place: slightly red, yellowish pixels are lightened and lose yellow (up to 65 % at
  * a* = 132, b* = 140 in the library's L*a*b* bytes); neutral pixels keep their colour. */

@@ -22,13 +22,13 @@ namespace {
 
 using GLToolsTest = GLTest;
 
-void report(const std::string &name, const ImageDiff &diff)
+void report(const std::string& name, const ImageDiff& diff)
 {
     std::printf("[ agreement ] %-34s %s\n", name.c_str(), describe(diff).c_str());
 }
 
 // A mask's alpha in all four channels, so masks compare as images.
-TestBitmap alphaOf(const TestBitmap &mask)
+TestBitmap alphaOf(const TestBitmap& mask)
 {
     TestBitmap out(mask.width(), mask.height());
     for (size_t i = 0; i < mask.pixelCount(); ++i) {
@@ -41,28 +41,30 @@ TestBitmap alphaOf(const TestBitmap &mask)
 // What the mask calls promise to leave as they found it.
 struct RecordState {
     GLuint read, write, width, height;
-    bool operator==(const RecordState &) const = default;
+    bool operator==(const RecordState&) const = default;
 };
 
-RecordState stateOf(const QopGLData_t *glData)
+RecordState stateOf(const QopGLData_t* glData)
 {
-    return {glData->glRenderingObjects.readTexture, glData->glRenderingObjects.writeTexture,
-            glData->glImageData.width, glData->glImageData.height};
+    return {glData->glRenderingObjects.readTexture, glData->glRenderingObjects.writeTexture, glData->glImageData.width,
+            glData->glImageData.height};
 }
 
 TEST_F(GLToolsTest, FocusMasksAgreeWithTheCpu)
 {
-    if (!haveContext_)
-        GTEST_SKIP() << "no GL context";
+    if (!haveContext_) GTEST_SKIP() << "no GL context";
     TestBitmap image = makePhotoLike(97, 61);
     QopGLSetBitmap(image.get(), gl());
     struct Case {
         bool linear;
         double x, y, sigma, angle;
     };
-    const Case cases[] = {{false, 40.0, 30.0, 9.0, 0.0},  {false, 10.3, 50.7, 22.0, 0.0}, {true, 48.0, 30.0, 7.0, 0.0},
-                          {true, 30.5, 20.2, 12.0, 0.7}, {true, 60.0, 10.0, 5.0, -2.2}};
-    for (const Case &c : cases) {
+    const Case cases[] = {{false, 40.0, 30.0, 9.0, 0.0},
+                          {false, 10.3, 50.7, 22.0, 0.0},
+                          {true, 48.0, 30.0, 7.0, 0.0},
+                          {true, 30.5, 20.2, 12.0, 0.7},
+                          {true, 60.0, 10.0, 5.0, -2.2}};
+    for (const Case& c : cases) {
         TestBitmap size(97, 61), cpu(97, 61);
         if (c.linear)
             QopMaskLinear(size.get(), cpu.get(), c.x, c.y, c.sigma, c.angle);
@@ -92,12 +94,11 @@ TEST_F(GLToolsTest, FocusMasksAgreeWithTheCpu)
 // position, fragments from their centre), the falloff and the colour weight.
 TEST_F(GLToolsTest, SingleDabsAgreeWithTheCpu)
 {
-    if (!haveContext_)
-        GTEST_SKIP() << "no GL context";
+    if (!haveContext_) GTEST_SKIP() << "no GL context";
     TestBitmap image = makeHueWheel(80, 64);
     QopGLSetBitmap(image.get(), gl());
     struct Case {
-        const char *name;
+        const char* name;
         QopGLMaskType type;
         double x, y, sigmaR, alpha;
         bool erase;
@@ -108,7 +109,7 @@ TEST_F(GLToolsTest, SingleDabsAgreeWithTheCpu)
                           {"smart dab", QopGLMaskTypeSplash, 40.2, 20.5, 14.0, 1.0, false},
                           {"smart dab elsewhere", QopGLMaskTypeSplash, 22.0, 45.0, 12.0, 1.0, false},
                           {"erasing dab", QopGLMaskTypeNormal, 33.0, 25.0, 8.0, 1.0, true}};
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         const QopColor_t reference = image.at(static_cast<size_t>(c.x), static_cast<size_t>(c.y));
         const bool smart = c.type == QopGLMaskTypeSplash;
         const double sigmaC = smart ? 10.0 : 99999999.0;
@@ -135,8 +136,7 @@ TEST_F(GLToolsTest, SingleDabsAgreeWithTheCpu)
         report(c.name, diff);
         EXPECT_TRUE(imagesAgree(alphaOf(cpu), alphaOf(gpu), {2}, "dab", true)) << c.name;
         int painted = 0;
-        for (size_t i = 0; i < gpu.pixelCount(); ++i)
-            painted += gpu.data()[i].a != 0 ? 1 : 0;
+        for (size_t i = 0; i < gpu.pixelCount(); ++i) painted += gpu.data()[i].a != 0 ? 1 : 0;
         EXPECT_GT(painted, 20) << c.name << ": the dab painted something";
         QOP_EXPECT_NO_GL_ERROR();
     }
@@ -144,8 +144,7 @@ TEST_F(GLToolsTest, SingleDabsAgreeWithTheCpu)
 
 TEST_F(GLToolsTest, BadMaskCallsDrawNothing)
 {
-    if (!haveContext_)
-        GTEST_SKIP() << "no GL context";
+    if (!haveContext_) GTEST_SKIP() << "no GL context";
     TestBitmap image = makePhotoLike(32, 32);
     QopGLSetBitmap(image.get(), gl());
     GLuint mask = 0;
@@ -173,8 +172,7 @@ TEST_F(GLToolsTest, BadMaskCallsDrawNothing)
 // Mask calls made inside an open effect lend it nothing it would lose: the inverted image survives.
 TEST_F(GLToolsTest, MaskCallsInsideAnEffectKeepItsResult)
 {
-    if (!haveContext_)
-        GTEST_SKIP() << "no GL context";
+    if (!haveContext_) GTEST_SKIP() << "no GL context";
     const TestBitmap photo = makePhotoLike(40, 30);
     TestBitmap image = gpuBitmap(photo);
     GLuint mask = 0;
@@ -213,10 +211,22 @@ TestBitmap cosmeticFixture()
     return image;
 }
 
+// The cosmetic fixture with flash-lit pupils, their halo and skin: pink to beige across the
+// red-eye ramp.
+TestBitmap flashFixture()
+{
+    TestBitmap image = cosmeticFixture();
+    for (size_t y = 24; y < 32; ++y)
+        for (size_t x = 0; x < 96; ++x)
+            image.at(x, y) = QopColor_t{static_cast<uint8_t>(130 + x), static_cast<uint8_t>(60 + (x * 3) % 80 + y * 3),
+                                        static_cast<uint8_t>(70 + (x * 5 + y * 11) % 110), 255};
+    return image;
+}
+
 TEST(GLToolsAgreement, WhitenAndRedEyeAgreeWithTheCpu)
 {
     const TestBitmap image = cosmeticFixture();
-    QOP_COMPARE_CPU_GPU_OR_SKIP(whiten, image, [](QopBitmap_t *bitmap) {
+    QOP_COMPARE_CPU_GPU_OR_SKIP(whiten, image, [](QopBitmap_t* bitmap) {
         if (bitmap->glData)
             QopGLWhiten(bitmap);
         else
@@ -226,7 +236,8 @@ TEST(GLToolsAgreement, WhitenAndRedEyeAgreeWithTheCpu)
     EXPECT_TRUE(gpuAgreesWithCpu(whiten, {2}, "whiten"));
     EXPECT_FALSE(whiten.cpu == image) << "the fixture has pixels to whiten";
 
-    QOP_COMPARE_CPU_GPU_OR_SKIP(redeye, image, [](QopBitmap_t *bitmap) {
+    const TestBitmap flash = flashFixture();
+    QOP_COMPARE_CPU_GPU_OR_SKIP(redeye, flash, [](QopBitmap_t* bitmap) {
         if (bitmap->glData)
             QopGLRedeye(bitmap);
         else
@@ -234,31 +245,35 @@ TEST(GLToolsAgreement, WhitenAndRedEyeAgreeWithTheCpu)
     });
     report("red-eye", redeye.diff);
     EXPECT_TRUE(gpuAgreesWithCpu(redeye, {1}, "redeye"));
-    EXPECT_FALSE(redeye.cpu == image) << "the fixture has red pixels";
+    EXPECT_FALSE(redeye.cpu == flash) << "the fixture has red pixels";
 }
 
 TEST(GLToolsAgreement, AdjustmentsAgreeWithTheCpu)
 {
     const TestBitmap photo = makePhotoLike(160, 120);
     struct Case {
-        const char *name;
-        std::function<void(QopBitmap_t *)> run;
+        const char* name;
+        std::function<void(QopBitmap_t*)> run;
         Tolerance tolerance;
     };
     const Case cases[] = {
-        {"brightness -40 (gamma table)", [](QopBitmap_t *b) { QopToolBrightness(b, -40); }, {0}},
-        {"brightness +40 (matrix)", [](QopBitmap_t *b) { QopToolBrightness(b, 40); }, {1}},
-        {"contrast +30 (curve table)", [](QopBitmap_t *b) { QopToolContrast(b, 30); }, {0}},
-        {"contrast -70 (curve table)", [](QopBitmap_t *b) { QopToolContrast(b, -70); }, {0}},
-        {"warmth +60 (tables)", [](QopBitmap_t *b) { QopToolWarmth(b, 60); }, {0}},
-        {"warmth -35 (tables)", [](QopBitmap_t *b) { QopToolWarmth(b, -35); }, {0}},
-        {"saturation -50 (matrix)", [](QopBitmap_t *b) { QopToolSaturation(b, -50); }, {1}},
-        {"saturation +80 (matrix)", [](QopBitmap_t *b) { QopToolSaturation(b, 80); }, {1}},
-        {"combined 30 20 -40 25", [](QopBitmap_t *b) { QopToolAdjustBrightnessContrastWarmthSaturation(b, 30, 20, -40, 25); }, {1}},
-        {"combined -50 -30 70 -60", [](QopBitmap_t *b) { QopToolAdjustBrightnessContrastWarmthSaturation(b, -50, -30, 70, -60); }, {1}},
-        {"sharpness -40 (blur)", [](QopBitmap_t *b) { QopToolSharpness(b, -40); }, {2, -1, 0.5}},
+        {"brightness -40 (gamma table)", [](QopBitmap_t* b) { QopToolBrightness(b, -40); }, {0}},
+        {"brightness +40 (matrix)", [](QopBitmap_t* b) { QopToolBrightness(b, 40); }, {1}},
+        {"contrast +30 (curve table)", [](QopBitmap_t* b) { QopToolContrast(b, 30); }, {0}},
+        {"contrast -70 (curve table)", [](QopBitmap_t* b) { QopToolContrast(b, -70); }, {0}},
+        {"warmth +60 (tables)", [](QopBitmap_t* b) { QopToolWarmth(b, 60); }, {0}},
+        {"warmth -35 (tables)", [](QopBitmap_t* b) { QopToolWarmth(b, -35); }, {0}},
+        {"saturation -50 (matrix)", [](QopBitmap_t* b) { QopToolSaturation(b, -50); }, {1}},
+        {"saturation +80 (matrix)", [](QopBitmap_t* b) { QopToolSaturation(b, 80); }, {1}},
+        {"combined 30 20 -40 25",
+         [](QopBitmap_t* b) { QopToolAdjustBrightnessContrastWarmthSaturation(b, 30, 20, -40, 25); },
+         {1}},
+        {"combined -50 -30 70 -60",
+         [](QopBitmap_t* b) { QopToolAdjustBrightnessContrastWarmthSaturation(b, -50, -30, 70, -60); },
+         {1}},
+        {"sharpness -40 (blur)", [](QopBitmap_t* b) { QopToolSharpness(b, -40); }, {2, -1, 0.5}},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         QOP_COMPARE_CPU_GPU_OR_SKIP(result, photo, c.run);
         report(c.name, result.diff);
         EXPECT_TRUE(gpuAgreesWithCpu(result, c.tolerance, c.name)) << c.name;
@@ -273,9 +288,9 @@ TEST(GLToolsAgreement, SharpnessMovesAnEdgeTheSameWayOnBothPaths)
         for (size_t x = 0; x < 400; ++x)
             edge.at(x, y) = x < 200 ? QopColor_t{60, 60, 60, 255} : QopColor_t{190, 190, 190, 255};
     for (double value : {60.0, -60.0}) {
-        QOP_COMPARE_CPU_GPU_OR_SKIP(result, edge, [value](QopBitmap_t *b) { QopToolSharpness(b, value); });
+        QOP_COMPARE_CPU_GPU_OR_SKIP(result, edge, [value](QopBitmap_t* b) { QopToolSharpness(b, value); });
         report("sharpness " + std::to_string(static_cast<int>(value)) + " at an edge", result.diff);
-        for (const TestBitmap *out : {&result.cpu, &result.gpu}) {
+        for (const TestBitmap* out : {&result.cpu, &result.gpu}) {
             const int dark = out->at(199, 100).g - 60, bright = out->at(200, 100).g - 190;
             if (value > 0) {
                 EXPECT_LT(dark, 0) << (out == &result.cpu ? "cpu" : "gpu");
@@ -290,20 +305,19 @@ TEST(GLToolsAgreement, SharpnessMovesAnEdgeTheSameWayOnBothPaths)
 
 TEST_F(GLToolsTest, MaskEffectsRenderTheProcessedImageOnce)
 {
-    if (!haveContext_)
-        GTEST_SKIP() << "no GL context";
+    if (!haveContext_) GTEST_SKIP() << "no GL context";
     const TestBitmap image = cosmeticFixture();
     struct Case {
-        const char *name;
-        void (*effect)(QopBitmap_t *, GLuint *);
-        void (*cpu)(TestBitmap *);
+        const char* name;
+        void (*effect)(QopBitmap_t*, GLuint*);
+        void (*cpu)(TestBitmap*);
         int tolerance;
     };
     const Case cases[] = {
-        {"whiten preprocess", QopMaskEffectWhiten, [](TestBitmap *b) { QopWhiten(b->get()); }, 2},
-        {"red-eye preprocess", QopMaskEffectRedeye, [](TestBitmap *b) { QopRedEye(b->get(), b->get()); }, 1},
+        {"whiten preprocess", QopMaskEffectWhiten, [](TestBitmap* b) { QopWhiten(b->get()); }, 2},
+        {"red-eye preprocess", QopMaskEffectRedeye, [](TestBitmap* b) { QopRedEye(b->get(), b->get()); }, 1},
         {"desaturate preprocess", QopMaskEffectDesaturateProcess,
-         [](TestBitmap *b) {
+         [](TestBitmap* b) {
              QopColorMatrix_t cm;
              QopColorMatrixSetIdentity(cm);
              QopColorMatrixAdjSaturation(cm, 0.0f);
@@ -311,7 +325,7 @@ TEST_F(GLToolsTest, MaskEffectsRenderTheProcessedImageOnce)
          },
          1},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         TestBitmap bitmap = gpuBitmap(image);
         GLuint texture = 0;
         c.effect(bitmap.get(), &texture);
@@ -327,8 +341,7 @@ TEST_F(GLToolsTest, MaskEffectsRenderTheProcessedImageOnce)
         EXPECT_TRUE(untouched == image) << "the bitmap's pixels are not written";
         // Only the desaturate preprocessor leaves the brush session's effect open.
         EXPECT_EQ(gl()->effectDepth, c.effect == QopMaskEffectDesaturateProcess ? 1 : 0) << c.name;
-        if (gl()->effectDepth > 0)
-            QopGLFinalizeEffect(bitmap.get());
+        if (gl()->effectDepth > 0) QopGLFinalizeEffect(bitmap.get());
     }
     QOP_EXPECT_NO_GL_ERROR();
 }
@@ -336,7 +349,7 @@ TEST_F(GLToolsTest, MaskEffectsRenderTheProcessedImageOnce)
 // --- Drawing strokes ------------------------------------------------------------------------
 
 // Pixels where the red stroke shows over a white image (green well below white).
-int paintedCount(const TestBitmap &image, double *centreX = nullptr, double *centreY = nullptr)
+int paintedCount(const TestBitmap& image, double* centreX = nullptr, double* centreY = nullptr)
 {
     int count = 0;
     double sx = 0, sy = 0;
@@ -347,10 +360,8 @@ int paintedCount(const TestBitmap &image, double *centreX = nullptr, double *cen
                 sx += static_cast<double>(x) + 0.5;
                 sy += static_cast<double>(y) + 0.5;
             }
-    if (centreX && count)
-        *centreX = sx / count;
-    if (centreY && count)
-        *centreY = sy / count;
+    if (centreX && count) *centreX = sx / count;
+    if (centreY && count) *centreY = sy / count;
     return count;
 }
 
@@ -358,8 +369,7 @@ constexpr QopColor_t kStrokeRed{255, 0, 0, 255};
 
 TEST_F(GLToolsTest, DrawingWithNoStrokeLeavesTheImage)
 {
-    if (!haveContext_)
-        GTEST_SKIP() << "no GL context";
+    if (!haveContext_) GTEST_SKIP() << "no GL context";
     const TestBitmap photo = makeSeededNoise(70, 50, 3, true);
     TestBitmap image = gpuBitmap(photo);
     QopGLBeginDrawingEffect(image.get());
@@ -370,8 +380,7 @@ TEST_F(GLToolsTest, DrawingWithNoStrokeLeavesTheImage)
 
 TEST_F(GLToolsTest, OnePointDrawsADiscOfTheLineWidth)
 {
-    if (!haveContext_)
-        GTEST_SKIP() << "no GL context";
+    if (!haveContext_) GTEST_SKIP() << "no GL context";
     TestBitmap white(64, 64);
     white.fill({255, 255, 255, 255});
     TestBitmap image = gpuBitmap(white);
@@ -389,8 +398,7 @@ TEST_F(GLToolsTest, OnePointDrawsADiscOfTheLineWidth)
 
 TEST_F(GLToolsTest, LongDiagonalStrokeHasNoGaps)
 {
-    if (!haveContext_)
-        GTEST_SKIP() << "no GL context";
+    if (!haveContext_) GTEST_SKIP() << "no GL context";
     TestBitmap white(200, 200);
     white.fill({255, 255, 255, 255});
     TestBitmap image = gpuBitmap(white);
@@ -399,8 +407,7 @@ TEST_F(GLToolsTest, LongDiagonalStrokeHasNoGaps)
     QopGLBeginDrawingEffect(image.get());
     QopGLDrawStrokeWithPoints(image.get(), points, 5, 3.0f, &kStrokeRed);
     QopGLEndDrawingEffect(image.get());
-    for (size_t i = 12; i < 188; ++i)
-        EXPECT_LT(image.at(i, i).g, 128) << "gap at " << i;
+    for (size_t i = 12; i < 188; ++i) EXPECT_LT(image.at(i, i).g, 128) << "gap at " << i;
     EXPECT_EQ(image.at(150, 50).g, 255) << "nothing off the stroke";
     QOP_EXPECT_NO_GL_ERROR();
 }
@@ -409,8 +416,7 @@ TEST_F(GLToolsTest, LongDiagonalStrokeHasNoGaps)
 // premultiplied layer with DST_ALPHA would darken it.
 TEST_F(GLToolsTest, RedStrokeOnRedStaysRedAtItsEdges)
 {
-    if (!haveContext_)
-        GTEST_SKIP() << "no GL context";
+    if (!haveContext_) GTEST_SKIP() << "no GL context";
     const size_t size = 800;
     const float points[] = {-0.6f, -0.2f, 0.0f, 0.4f, 0.6f, -0.3f};
     // The same stroke over white shows that its edges are soft (partly covered pixels exist).
@@ -437,8 +443,7 @@ TEST_F(GLToolsTest, RedStrokeOnRedStaysRedAtItsEdges)
 
 TEST_F(GLToolsTest, HairlineAndZeroWidthStrokesTerminate)
 {
-    if (!haveContext_)
-        GTEST_SKIP() << "no GL context";
+    if (!haveContext_) GTEST_SKIP() << "no GL context";
     TestBitmap white(100, 100);
     white.fill({255, 255, 255, 255});
     const float points[] = {-0.8f, -0.8f, 0.1f, 0.5f, 0.8f, 0.8f};
@@ -472,5 +477,5 @@ TEST(GLDrawingGeometry, CircleCountsAndCurvePoints)
     EXPECT_NEAR(getSeparationConstant(1.0f), 2.0f * std::sqrt(1.0f - 0.875f * 0.875f), 1e-6f);
 }
 
-} // namespace
-} // namespace qop_test
+}  // namespace
+}  // namespace qop_test

@@ -2,11 +2,45 @@
 
 #include "Model/QZRegularFile.h"
 
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
 namespace customizer {
 namespace {
 
 // A theme file may come from anyone: a busy wait is the most a locked one may cost.
 constexpr int kBusyTimeoutMilliseconds = 2000;
+
+// A file in write-ahead-log mode, its header says (both format bytes 2).
+bool isWriteAheadLogFile(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    char header[20] = {};
+    return file.read(header, sizeof header) && header[18] == 2 && header[19] == 2;
+}
+
+bool exists(const std::string& path)
+{
+    std::error_code ignored;
+    return std::filesystem::exists(path, ignored);
+}
+
+// "file:" URI of a path: the characters a URI gives a meaning to are escaped.
+std::string fileURI(const std::string& path)
+{
+    std::string uri = "file:";
+    for (unsigned char c : path) {
+        if (c == '%' || c == '?' || c == '#' || c < 0x20 || c >= 0x7f) {
+            char escaped[4];
+            std::snprintf(escaped, sizeof escaped, "%%%02X", c);
+            uri += escaped;
+        } else {
+            uri += char(c);
+        }
+    }
+    return uri;
+}
 
 }  // namespace
 
@@ -52,7 +86,15 @@ std::unique_ptr<QZSQLiteDatabase> QZSQLiteDatabase::open(const std::string& path
         return nullptr;
     }
     sqlite3* db = nullptr;
-    int status = sqlite3_open_v2(path.c_str(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
+    // Reading a file in write-ahead-log mode makes "-shm" and "-wal" beside it, and fails where its
+    // folder cannot be written. With no log beside it, everything is in the file itself: it is
+    // read as immutable, which needs nothing beside it and takes no lock.
+    std::string name = path;
+    if (mode == Mode::ReadOnly && isWriteAheadLogFile(path) && !exists(path + "-wal")) {
+        name = fileURI(path) + "?immutable=1";
+        flags |= SQLITE_OPEN_URI;
+    }
+    int status = sqlite3_open_v2(name.c_str(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
     if (status != SQLITE_OK) {
         if (error) *error = path + ": " + (db ? sqlite3_errmsg(db) : sqlite3_errstr(status));
         sqlite3_close_v2(db);

@@ -44,7 +44,7 @@ private:
 class QZSQLiteDatabase {
 public:
     enum class Mode {
-        ReadOnly,   // never writes the file (a hot journal beside it makes reads fail instead)
+        ReadOnly,   // never writes the file nor beside it (a hot journal beside it makes reads fail instead)
         ReadWrite,  // an existing file
         Create,     // an existing or a new file
     };

@@ -1,17 +1,24 @@
 #include "Render/CGImage.h"
 
+#include <cerrno>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 
 namespace customizer {
 
 CGImage::CGImage(Token, cairo_surface_t* surface) : surface_(surface) {}
 
-CGImage::~CGImage() { cairo_surface_destroy(surface_); }
+CGImage::~CGImage()
+{
+    cairo_surface_destroy(surface_);
+}
 
 CGImageRef CGImage::imageWithSurface(cairo_surface_t* surface)
 {
     if (!surface) return nullptr;
-    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS || cairo_surface_get_type(surface) != CAIRO_SURFACE_TYPE_IMAGE) {
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS ||
+        cairo_surface_get_type(surface) != CAIRO_SURFACE_TYPE_IMAGE) {
         cairo_surface_destroy(surface);
         return nullptr;
     }
@@ -40,9 +47,15 @@ CGImageRef CGImage::imageWithContentsOfPNGFile(const std::string& path)
     return imageWithSurface(converted);
 }
 
-int CGImage::width() const { return cairo_image_surface_get_width(surface_); }
+int CGImage::width() const
+{
+    return cairo_image_surface_get_width(surface_);
+}
 
-int CGImage::height() const { return cairo_image_surface_get_height(surface_); }
+int CGImage::height() const
+{
+    return cairo_image_surface_get_height(surface_);
+}
 
 CGColor CGImage::colorAt(int x, int y) const
 {
@@ -55,11 +68,39 @@ CGColor CGImage::colorAt(int x, int y) const
     return {channel(16), channel(8), channel(0), a};
 }
 
+namespace {
+
+// Cairo's own file writer says only "error while writing to output stream": the file's own
+// failure (a full disk) is kept to be told.
+struct PNGSink {
+    std::FILE* file = nullptr;
+    int failure = 0;
+};
+
+cairo_status_t writePNGChunk(void* closure, const unsigned char* data, unsigned int length)
+{
+    auto* sink = static_cast<PNGSink*>(closure);
+    if (std::fwrite(data, 1, length, sink->file) == length) return CAIRO_STATUS_SUCCESS;
+    sink->failure = errno ? errno : EIO;
+    return CAIRO_STATUS_WRITE_ERROR;
+}
+
+}  // namespace
+
 bool CGImage::writePNG(const std::string& path, std::string* error) const
 {
-    cairo_status_t status = cairo_surface_write_to_png(surface_, path.c_str());
-    if (status != CAIRO_STATUS_SUCCESS && error) *error = cairo_status_to_string(status);
-    return status == CAIRO_STATUS_SUCCESS;
+    PNGSink sink{std::fopen(path.c_str(), "wb")};
+    if (!sink.file) {
+        if (error) *error = std::strerror(errno);
+        return false;
+    }
+    errno = 0;
+    cairo_status_t status = cairo_surface_write_to_png_stream(surface_, writePNGChunk, &sink);
+    if (std::fflush(sink.file) != 0 && !sink.failure) sink.failure = errno ? errno : EIO;
+    if (std::fclose(sink.file) != 0 && !sink.failure) sink.failure = errno ? errno : EIO;
+    if (status == CAIRO_STATUS_SUCCESS && !sink.failure) return true;
+    if (error) *error = sink.failure ? std::strerror(sink.failure) : cairo_status_to_string(status);
+    return false;
 }
 
 }  // namespace customizer

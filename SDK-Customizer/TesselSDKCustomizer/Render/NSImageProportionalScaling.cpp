@@ -64,7 +64,6 @@ NSImagePtr NSImage::imageByResizingToSize(CGSize targetSize, CGFloat capInset, C
             CGFloat x = i * w + c;
             CGFloat width = std::min((W - c) - x, w);
             if (width <= 0) continue;
-            NSLog("%f", width);
             drawInRect(CGRectMake(x, 0, width, H), CGRectMake(c, 0, strip, h), NSCompositeSourceOver, 1.0);
         }
         return true;

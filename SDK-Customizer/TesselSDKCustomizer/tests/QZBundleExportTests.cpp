@@ -38,8 +38,8 @@ const std::vector<std::string> kChips = {"0xffff0000"};
 OverallAppearance defaultTheme()
 {
     std::string error;
-    auto defaults =
-        QZCustomizationDefaults::readFromFile(TESSEL_CUSTOMIZER_RESOURCES_DIR "/CustomizationDefaults.plist", &error);
+    auto defaults = QZCustomizationDefaults::readFromFile(
+        std::string(TESSEL_CUSTOMIZER_RESOURCES_DIR) + "/CustomizationDefaults.plist", &error);
     EXPECT_TRUE(defaults) << error;
     return defaults ? defaults->appearance() : OverallAppearance();
 }

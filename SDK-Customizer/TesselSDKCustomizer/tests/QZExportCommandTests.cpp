@@ -22,6 +22,7 @@
 #include "UIKit/UIImage.h"
 #include "support/QZExpectedBundleFiles.h"
 #include "support/QZTestFolders.h"
+#include "testing/SmallFileSystem.h"
 
 extern char** environ;
 
@@ -124,7 +125,7 @@ CommandRun exportCommand(const std::vector<std::string>& arguments, const QZTemp
 std::vector<std::string> shippedList(const char* name)
 {
     std::vector<std::string> strings;
-    Value list = Value::fromPropertyListFile(std::string(TESSEL_CUSTOMIZER_SOURCE_DIR "/Resources/") + name);
+    Value list = Value::fromPropertyListFile(std::string(TESSEL_CUSTOMIZER_SOURCE_DIR) + "/Resources/" + name);
     EXPECT_TRUE(list.isArray()) << name;
     if (const Value::Array* array = list.asArray())
         for (const Value& item : *array) strings.push_back(item.stringValue());
@@ -252,6 +253,53 @@ TEST_F(QZExportCommandTest, AThemeFilesColourReachesColorsPlist)
     EXPECT_NEAR(a, 0.75, 1e-6);
 }
 
+// A theme kept in write-ahead-log mode is read where its folder cannot be written and leaves
+// nothing beside it; an output disk that fills up says so.
+TEST_F(QZExportCommandTest, AWriteAheadLogThemeIsReadInPlaceAndAFullOutputDiskSaysSo)
+{
+    const fs::path themes = scratch_ / "themes";
+    SmallFileSystem themeDisk(themes, 1 << 20);
+    if (!themeDisk.mounted()) GTEST_SKIP() << "no tmpfs can be mounted here: " << themeDisk.reason();
+    const std::string theme = (themes / "wal.tslcst").string();
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(theme.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "PRAGMA journal_mode = WAL; PRAGMA application_id = 1414745155; PRAGMA user_version = 1;"
+                           "CREATE TABLE attribute (name TEXT PRIMARY KEY NOT NULL, red REAL, green REAL, blue REAL, "
+                           "alpha REAL, flag INTEGER);"
+                           "INSERT INTO attribute (name, red, green, blue, alpha) VALUES ('textColor', 1, 0.5, 0, 1);",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    ASSERT_FALSE(fs::exists(theme + "-wal"));
+    auto besideTheTheme = [&] {
+        std::set<std::string> names;
+        for (const auto& entry : fs::directory_iterator(themes)) names.insert(entry.path().filename().string());
+        return names;
+    };
+
+    for (bool readOnly : {false, true}) {
+        SCOPED_TRACE(readOnly ? "on a read-only file system" : "in a folder that can be written");
+        if (readOnly) {
+            ASSERT_EQ(::mount(nullptr, themes.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0);
+        }
+        const std::string out = scratch_ / (readOnly ? "out-ro" : "out");
+        CommandRun run = exportCommand({"--theme", theme, "--no-compress", "--out", out}, scratch_);
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(Value::fromPropertyListFile(out + "/TesselSDKResources.bundle/Colors.plist")["textColor"]["hex"],
+                  Value("#ff8000"));
+        EXPECT_EQ(besideTheTheme(), std::set<std::string>{"wal.tslcst"});
+    }
+
+    const fs::path outputs = scratch_ / "outputs";
+    SmallFileSystem outputDisk(outputs, 256 << 10);
+    ASSERT_TRUE(outputDisk.mounted()) << outputDisk.reason();
+    CommandRun full = exportCommand({"--theme", theme, "--no-compress", "--out", (outputs / "out").string()}, scratch_);
+    EXPECT_EQ(full.status, 1);
+    EXPECT_NE(full.err.find("No space left on device"), std::string::npos) << full.err;
+    EXPECT_FALSE(fs::exists(outputs / "out" / "TesselSDKResources.bundle"));
+}
+
 TEST_F(QZExportCommandTest, MalformedCommandsAndUnreadableThemesLeaveNothingBehind)
 {
     writeFile(scratch_ / "text.tslcst", "no theme in here");
@@ -277,8 +325,8 @@ TEST_F(QZExportCommandTest, MalformedCommandsAndUnreadableThemesLeaveNothingBehi
         EXPECT_EQ(run.status, row.status) << run.err;
         EXPECT_EQ(run.out, "");
         // A usage error shows the usage; a theme that cannot be read is named.
-        const char* shown = row.status == 2 ? "usage: tessel-customizer-export [--theme FILE] [--no-compress] --out DIR"
-                                            : ".tslcst";
+        const char* shown =
+            row.status == 2 ? "usage: tessel-customizer-export [--theme FILE] [--no-compress] --out DIR" : ".tslcst";
         EXPECT_NE(run.err.find(shown), std::string::npos) << run.err;
         EXPECT_FALSE(fs::exists(out));
     }

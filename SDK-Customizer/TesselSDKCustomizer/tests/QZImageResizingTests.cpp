@@ -33,27 +33,26 @@ TEST(NSImageProportionalScaling, ResizingKeepsTheCapsAndTilesTheCentreStrip)
         CGColor expected;
     } probes[] = {{0, kRed}, {11, kRed}, {12, kWhite}, {40, kGreen}, {72, kWhite}, {90, kGreen}, {100, kBlue}, {111, kBlue}};
     for (const Probe& p : probes) EXPECT_TRUE(colorNear(pixelAt(resized, p.x, 30), p.expected, 0.02)) << "x " << p.x;
-    EXPECT_EQ(log.lines(), (std::vector<std::string>{"60.000000", "28.000000"}));
+    EXPECT_TRUE(log.lines().empty()) << "drawing a preview logs nothing";
 }
 
 TEST(NSImageProportionalScaling, ResizingDrawsNoTileWithoutWidthNorAnEmptyStrip)
 {
     struct Case {
         int width, cap, target;
-        std::vector<std::string> logged;
         std::vector<std::pair<int, CGColor>> probes;
     } cases[] = {
         // The second tile would start at 100 with width -30: drawn, it would mirror the strip
         // over the right cap.
-        {70, 30, 100, {"40.000000"}, {{30, kWhite}, {69, kGreen}, {70, kBlue}, {99, kBlue}}},
+        {70, 30, 100, {{30, kWhite}, {69, kGreen}, {70, kBlue}, {99, kBlue}}},
         // An empty centre strip: caps only.
-        {60, 30, 100, {}, {{29, kRed}, {30, kClear}, {69, kClear}, {70, kBlue}}},
+        {60, 30, 100, {{29, kRed}, {30, kClear}, {69, kClear}, {70, kBlue}}},
     };
     for (const Case& c : cases) {
         NSLogCapture log;
         NSImagePtr resized = capped(c.width, 20, c.cap)->imageByResizingToSize(CGSizeMake(c.target, 20), c.cap, 0);
         ASSERT_NE(resized, nullptr) << c.width;
-        EXPECT_EQ(log.lines(), c.logged) << c.width;
+        EXPECT_TRUE(log.lines().empty()) << c.width;
         for (auto [x, expected] : c.probes) EXPECT_TRUE(colorNear(pixelAt(resized, x, 10), expected, 0.02)) << c.width << " x " << x;
     }
 }

@@ -33,7 +33,8 @@ using namespace customizer::masks;
 std::vector<std::string> iconList()
 {
     std::string error;
-    auto names = QZReadStringList(TESSEL_CUSTOMIZER_SOURCE_DIR "/Resources/CustomizationIconList.plist", &error);
+    auto names =
+        QZReadStringList(std::string(TESSEL_CUSTOMIZER_SOURCE_DIR) + "/Resources/CustomizationIconList.plist", &error);
     EXPECT_TRUE(names) << error;
     return names ? *names : std::vector<std::string>{};
 }

@@ -232,8 +232,8 @@ TEST(QZCustomizationDefaults, AStringHoldingANulIsAColourOfTheWrongForm)
 TEST(QZCustomizationDefaults, TheShippedDefaultsResolveEveryColour)
 {
     std::string error;
-    auto defaults =
-        QZCustomizationDefaults::readFromFile(TESSEL_CUSTOMIZER_RESOURCES_DIR "/CustomizationDefaults.plist", &error);
+    auto defaults = QZCustomizationDefaults::readFromFile(
+        std::string(TESSEL_CUSTOMIZER_RESOURCES_DIR) + "/CustomizationDefaults.plist", &error);
     ASSERT_TRUE(defaults) << error;
     const OverallAppearance& theme = defaults->appearance();
     for (const QZAttributeDescription& d : QZAppearanceAttributes()) {

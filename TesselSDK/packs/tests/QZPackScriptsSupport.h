@@ -144,7 +144,7 @@ inline fs::path storeTree()
 // Where a content root keeps the downloaded packs.
 inline fs::path packsFolder(const fs::path& root)
 {
-    return root / "Library" / "Application Support" / "tessel_editor" / "TesselContentPacks";
+    return root / "Library" / "Application Support" / "com.tessel.TesselHost" / "TesselContentPacks";
 }
 
 // The script played by the built tessel_editor on the photo, on the new content root `root`

@@ -134,7 +134,8 @@ TEST_P(QZPackStoreFlowTest, GetMoreListPageDownloadStoreAndClose)
     DispatchRunLoop::drain();
     EXPECT_TRUE(visible("Installed"));
     EXPECT_FALSE(visible("Installing"));
-    EXPECT_TRUE(std::filesystem::is_regular_file(*QZFileSystemUtils::resourcesDirectoryURL() + "/harbour.zip"));
+    EXPECT_TRUE(
+        std::filesystem::is_regular_file(*QZFileSystemUtils::resourcesDirectoryURL() + "/packs/harbour/resources.zip"));
 
     // Store: back to the list, whose row reads installed.
     ASSERT_TRUE(tap("Store"));

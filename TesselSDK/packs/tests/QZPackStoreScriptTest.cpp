@@ -29,7 +29,7 @@ TEST_F(QZPackStoreProgramTest, DownloadsHarbourAndAppliesRope)
     const std::optional<Pixels> output = runThroughProgram("store", photoPath(), dir_, root, server.url());
     ASSERT_TRUE(output);
     expectFramed(photo_, *output);
-    EXPECT_TRUE(fs::is_regular_file(packsFolder(root) / "harbour.zip"));
+    EXPECT_TRUE(fs::is_regular_file(packsFolder(root) / "packs" / "harbour" / "resources.zip"));
 }
 
 // A section of the frames strip: its header (empty for none) and the names of its cells,
@@ -91,7 +91,7 @@ TEST_F(QZPackStoreScriptTest, HarbourIsDownloadedFromTheStoreAndItsRopeFrameAppl
     const std::optional<std::string> packs = QZFileSystemUtils::resourcesDirectoryURL();
     ASSERT_TRUE(packs);
     EXPECT_EQ(fs::path(*packs).lexically_relative(root_).begin()->string(), "Library");
-    EXPECT_TRUE(fs::is_regular_file(fs::path(*packs) / "harbour.zip"));
+    EXPECT_TRUE(fs::is_regular_file(fs::path(*packs) / "packs" / "harbour" / "resources.zip"));
     EXPECT_TRUE(
         eventsInOrder({"Welcome to Frames: cancelled", "ListView(Frames) :opened", "LeftGetMoreFrames :selected",
                        "ListView(harbour) :selected", "DetailView(harbour) : installed", "DetailView(Frame) : closed",

@@ -42,7 +42,7 @@ TEST_F(QZContentPackDownloadConcurrencyTest, SixDownloadsRunThreeAtATimeAndAllIn
     for (const auto& provider : providers) {
         SCOPED_TRACE(provider->contentPackIdentifier());
         EXPECT_EQ(provider->state(), 3);
-        EXPECT_EQ(readFile(contentDirectory() / (provider->contentPackIdentifier() + ".zip")), archive);
+        EXPECT_EQ(readFile(provider->archivePath().value()), archive);
         EXPECT_FALSE(provider->dataForResourceNamed("a.png").isNil());
     }
     for (const auto& event : events) EXPECT_NE(event.name, "fail");

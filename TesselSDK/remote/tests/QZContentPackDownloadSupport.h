@@ -9,12 +9,15 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "Dispatch/Dispatch.h"
 #include "Foundation/NSNotificationCenter.h"
 #include "TesselSDKFoundation/QZFileSystemUtils.h"
+#include "TesselSDK/remote/QZAssetManager.h"
 #include "TesselSDK/remote/QZContentPackResourceProvider.h"
 #include "TesselSDK/remote/tests/QZContentManagerFixture.h"
 #include "TesselSDK/remote/tests/QZResourceArchiveSupport.h"
@@ -134,10 +137,16 @@ protected:
             },
             20);
     }
-    // Turns the run loop a little longer: anything still to come arrives now.
+    // Anything still to come arrives now. A download's last steps, its provider's reset among them,
+    // run on the main thread, which the queue lets go of once they are over; what they posted to
+    // the main queue runs before a marker block posted after them.
     static void settle()
     {
-        DispatchRunLoop::runUntil([] { return false; }, 0.3);
+        auto downloads = QZAssetManager::sharedManager()->downloadQueue();
+        ASSERT_TRUE(DispatchRunLoop::runUntil([&] { return downloads->operationCount() == 0; }, 20));
+        auto markerRan = std::make_shared<bool>(false);
+        dispatch_async(dispatch_get_main_queue(), [markerRan] { *markerRan = true; });
+        ASSERT_TRUE(DispatchRunLoop::runUntil([&] { return *markerRan; }, 20));
     }
 
     TesselFixtureServer server;

@@ -12,7 +12,6 @@
 #include "Network/SCNetworkReachability.h"
 #include "TesselSDK/remote/QZAssetManager.h"
 #include "TesselSDK/remote/tests/QZContentPackDownloadSupport.h"
-#include "testing/FaultInjection.h"
 
 namespace {
 
@@ -64,7 +63,8 @@ TEST_F(QZContentPackDownloadTest, AHighResolutionDownloadReportsItsStatesAndProg
     for (const auto& event : events) EXPECT_NE(event.name, "fail");
 
     EXPECT_FALSE(provider->isDownloading());
-    const fs::path installed = contentDirectory() / "fx.zip";
+    const fs::path installed = provider->archivePath().value();
+    EXPECT_EQ(installed, contentDirectory() / "packs" / "fx" / "resources.zip");
     EXPECT_EQ(readFile(installed), archive);
     EXPECT_TRUE(markedNotToBackUp(installed));
     EXPECT_TRUE(tree(temporaryDirectory()).empty());
@@ -72,6 +72,28 @@ TEST_F(QZContentPackDownloadTest, AHighResolutionDownloadReportsItsStatesAndProg
     auto image = provider->imageNamed("a.png");
     ASSERT_TRUE(image);
     EXPECT_EQ(image->size().width, 4);
+}
+
+// The provider resets on the main thread and posts what it reports behind it: settle() still
+// delivers those reports once the reset is seen.
+TEST_F(QZContentPackDownloadTest, SettlingAfterTheResetDeliversTheReportsPostedBehindIt)
+{
+    for (bool fails : {false, true}) {
+        SCOPED_TRACE(fails ? "failed download" : "installed download");
+        const std::string identifier = fails ? "broken" : "fine";
+        server.setRoute("/" + identifier + ".zip", fails ? binary("no zip") : binary(validArchive()));
+        auto provider = pack(identifier)->highResolutionResourceProvider();
+        events.clear();
+        provider->downloadResources();
+        ASSERT_TRUE(DispatchRunLoop::runUntil([&] { return !provider->isDownloading(); }, 20));
+        ASSERT_TRUE(events.empty() || events.back().progress != -1.0f) << "the reset's reports are still queued";
+        settle();
+        ASSERT_GE(events.size(), 2u);
+        EXPECT_EQ(events[events.size() - 2].name, "state");
+        EXPECT_EQ(events[events.size() - 2].state, fails ? 1 : 3);
+        EXPECT_EQ(events.back().name, "downloadProgress");
+        EXPECT_EQ(events.back().progress, -1.0f);
+    }
 }
 
 TEST_F(QZContentPackDownloadTest, WithoutAContentLengthNoProgressRisesAboveMinusOne)
@@ -103,8 +125,44 @@ TEST_F(QZContentPackDownloadTest, AThumbnailDownloadAnnouncesThePackOnceAndPosts
     ASSERT_EQ(names(events), std::vector<std::string>{"available"});
     EXPECT_EQ(events.front().identifier, "fx");
     EXPECT_TRUE(stored->assetsAvailableForLowResUse());
-    EXPECT_TRUE(fs::exists(contentDirectory() / "fx_thumbnail.zip"));
-    EXPECT_FALSE(fs::exists(contentDirectory() / "fx.zip"));
+    EXPECT_TRUE(fs::exists(contentDirectory() / "packs" / "fx" / "thumbnails.zip"));
+    EXPECT_FALSE(fs::exists(contentDirectory() / "packs" / "fx" / "resources.zip"));
+}
+
+TEST_F(QZContentPackDownloadTest, APackNamedLikeAnotherPacksThumbnailsHasArchivesOfItsOwn)
+{
+    const std::string thumbnails = archiveBytes(ZipBuilder()
+                                                    .addStored("status.json", R"({"status": "OK"})")
+                                                    .addStored("iap_preview.png", qz_archive_test::squarePNG(2)));
+    const std::string full = validArchive();
+    auto twinOf = [&](const std::string& identifier) {
+        return manager()->insertPackForTesting(Value::dictionary({
+            {"identifier", identifier + "_thumbnail"},
+            {"packType", "effect"},
+            {"requiresDownload", true},
+            {"highResURL", server.url("/twin-of-" + identifier + ".zip")},
+            {"thumbnailURL", server.url("/twin-of-" + identifier + "_thumbnail.zip")},
+        }));
+    };
+
+    // An earlier version kept st0's thumbnails as "st0_thumbnail.zip": they are st0's only.
+    write(contentDirectory() / "st0_thumbnail.zip", thumbnails);
+    EXPECT_EQ(pack("st0")->thumbnailResourceProvider()->state(), 3);
+    EXPECT_EQ(twinOf("st0")->highResolutionResourceProvider()->state(), 1);
+
+    server.setRoute("/st1_thumbnail.zip", binary(thumbnails));
+    server.setRoute("/twin-of-st1.zip", binary(full));
+    auto st1 = pack("st1")->thumbnailResourceProvider();
+    auto twin = twinOf("st1")->highResolutionResourceProvider();
+    st1->downloadResources();
+    ASSERT_TRUE(DispatchRunLoop::runUntil([&] { return st1->state() == 3 && !st1->isDownloading(); }, 20));
+    EXPECT_EQ(twin->state(), 1) << "st1's thumbnails do not install st1_thumbnail";
+    twin->downloadResources();
+    ASSERT_TRUE(DispatchRunLoop::runUntil([&] { return twin->state() == 3 && !twin->isDownloading(); }, 20));
+    settle();
+    EXPECT_NE(st1->archivePath(), twin->archivePath());
+    EXPECT_EQ(readFile(st1->archivePath().value()), thumbnails) << "st1's thumbnails, untouched";
+    EXPECT_EQ(readFile(twin->archivePath().value()), full);
 }
 
 TEST_F(QZContentPackDownloadTest, AThumbnailDownloadWithoutTheInternetDoesNothing)
@@ -176,9 +234,10 @@ TEST_F(QZContentPackDownloadTest, TheRegistryHandsOutOneLiveProviderPerPackAndTy
 TEST_F(QZContentPackDownloadTest, ThumbnailDownloadsStartOnTheMainThreadForPacksThatCannotShow)
 {
     write(resourceBundle() / "shown" / "iap_preview.png", qz_archive_test::squarePNG(2));
-    server.setRoute("/missing_thumbnail.zip", binary(archiveBytes(ZipBuilder()
-                                                                      .addStored("status.json", R"({"status": "OK"})")
-                                                                      .addStored("iap_preview.png", qz_archive_test::squarePNG(2)))));
+    server.setRoute("/missing_thumbnail.zip",
+                    binary(archiveBytes(ZipBuilder()
+                                            .addStored("status.json", R"({"status": "OK"})")
+                                            .addStored("iap_preview.png", qz_archive_test::squarePNG(2)))));
     pack("shown");
     pack("missing");
     std::atomic<bool> returned{false};

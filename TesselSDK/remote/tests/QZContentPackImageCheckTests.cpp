@@ -29,7 +29,8 @@ std::string randomBytes(std::size_t length)
     return bytes;
 }
 
-const std::string kSVG = R"(<svg xmlns="http://www.w3.org/2000/svg" width="64" height="64"><rect width="64" height="64"/></svg>)";
+const std::string kSVG =
+    R"(<svg xmlns="http://www.w3.org/2000/svg" width="64" height="64"><rect width="64" height="64"/></svg>)";
 // A whole 1 x 1 GIF.
 const std::string kGIF("GIF89a\x01\x00\x01\x00\x80\x00\x00\x00\x00\x00\xff\xff\xff!\xf9\x04\x01\x00\x00\x00\x00,"
                        "\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02D\x01\x00;",
@@ -128,7 +129,9 @@ TEST_F(QZContentPackImageCheckTest, APackWithABrokenOrOversizedImageIsRefusedAnd
         for (bool installedFirst : {false, true}) {
             SCOPED_TRACE(std::string(c.name) + (installedFirst ? ", over an installed archive" : ""));
             const std::string identifier = std::string("img") + std::to_string(++number);
-            const fs::path installed = contentDirectory() / (identifier + ".zip");
+            // Installed by an earlier version, or into the pack's own folder.
+            const fs::path installed = number % 4 == 0 ? contentDirectory() / (identifier + ".zip")
+                                                       : contentDirectory() / "packs" / identifier / "resources.zip";
             const std::string before = archiveBytes(stickerArchive(qz_archive_test::squarePNG(16)));
             auto provider = this->provider(identifier, archiveBytes(c.archive));
             ASSERT_EQ(provider->state(), 1);  // read before the archive appears: state 3 downloads nothing
@@ -160,7 +163,8 @@ TEST_F(QZContentPackImageCheckTest, ImagesAtTheLimitsInstallAndOnePastTheTotalDo
         ZipBuilder builder;
         builder.addStored("status.json", kOK);
         for (std::size_t piece = 0; piece < kQZFramePieceCount; ++piece)
-            builder.addStored(std::string("f1") + QZFrameContentPackItem::suffixForPiece(static_cast<QZFramePiece>(piece)) + ".png",
+            builder.addStored(std::string("f1") +
+                                  QZFrameContentPackItem::suffixForPiece(static_cast<QZFramePiece>(piece)) + ".png",
                               blackBitmapPNG(4096, piece + 1 == kQZFramePieceCount ? lastHeight : 1024));
         return builder;
     };
@@ -192,12 +196,12 @@ TEST_F(QZContentPackImageCheckTest, ImagesAtTheLimitsInstallAndOnePastTheTotalDo
 
 TEST_F(QZContentPackImageCheckTest, ABrokenThumbnailCostsOnlyItsThumbnail)
 {
-    const std::string archive = archiveBytes(ZipBuilder()
-                                                 .addStored("status.json", kOK)
-                                                 .addStored("good_thumbnail.png", qz_archive_test::squarePNG(8))
-                                                 .addStored("broken_thumbnail.png", randomBytes(500))
-                                                 .addStored("huge_thumbnail.png",
-                                                            qz_archive_test::blackBitmapPNG(9000, 9000)));
+    const std::string archive =
+        archiveBytes(ZipBuilder()
+                         .addStored("status.json", kOK)
+                         .addStored("good_thumbnail.png", qz_archive_test::squarePNG(8))
+                         .addStored("broken_thumbnail.png", randomBytes(500))
+                         .addStored("huge_thumbnail.png", qz_archive_test::blackBitmapPNG(9000, 9000)));
     auto provider = download("thumbs", archive, true);
     EXPECT_EQ(provider->state(), 3);
     EXPECT_EQ(provider->lastDownloadError(), nullptr);
@@ -212,7 +216,11 @@ TEST_F(QZContentPackImageCheckTest, AnArchiveAnswersNoImagePastItsEntrysLimits)
 {
     const std::string path = sandbox->path("unchecked.zip");
     const std::string strip = qz_archive_test::blackBitmapPNG(30000, 4);
-    ASSERT_TRUE(ZipBuilder().addStored("status.json", kOK).addStored("s1-large.png", strip).addStored("s1-small.png", strip).writeTo(path));
+    ASSERT_TRUE(ZipBuilder()
+                    .addStored("status.json", kOK)
+                    .addStored("s1-large.png", strip)
+                    .addStored("s1-small.png", strip)
+                    .writeTo(path));
     auto archive = Archive::make(path);
     EXPECT_EQ(archive->imageNamed("s1-large.png"), nullptr);
     EXPECT_NE(archive->imageNamed("s1-small.png"), nullptr);

@@ -9,6 +9,7 @@
 
 #include "Foundation/NSLogCapture.h"
 #include "TesselSDK/remote/tests/QZContentPackDownloadSupport.h"
+#include "testing/CurrentTestName.h"
 #include "testing/FaultInjection.h"
 
 namespace {
@@ -48,6 +49,33 @@ std::vector<std::string> names(const std::vector<QZProviderEvent>& events)
 
 TEST_F(QZContentPackInstallSafetyTest, EveryCorruptionIsRefusedAndAnInstalledArchiveStaysAsItWas)
 {
+    if (tessel_testing::faultInjectionRole() == "download") {
+        // The download of a case with a full disk, in a process limited to that size, of the pack
+        // the parent stored, from the parent's server.
+        tessel_testing::enterParentSandbox();
+        restart();
+        auto stored = manager()->packWithIdentifier(tessel_testing::faultInjectionValue("TESSEL_TEST_PACK"));
+        ASSERT_TRUE(stored);
+        // Read before the installed archive appears, as in the parent: moved aside meanwhile.
+        const fs::path installed = contentDirectory() / (stored->identifier() + ".zip");
+        const fs::path aside = installed.string() + ".aside";
+        const bool installedFirst = fs::exists(installed);
+        if (installedFirst) fs::rename(installed, aside);
+        auto provider = stored->highResolutionResourceProvider();
+        ASSERT_EQ(provider->state(), 1);
+        if (installedFirst) fs::rename(aside, installed);
+        const int stateAfter = std::stoi(tessel_testing::faultInjectionValue("TESSEL_TEST_STATE_AFTER"));
+        provider->downloadResources();
+        ASSERT_TRUE(pumpUntilReset());
+        settle();
+        EXPECT_EQ(names(events), (std::vector<std::string>{"state", "fail", "state", "downloadProgress"}));
+        for (const auto& event : events) EXPECT_TRUE(event.name != "fail" || event.highRes);
+        ASSERT_GE(events.size(), 2u);
+        EXPECT_EQ(events[events.size() - 2].state, stateAfter);
+        EXPECT_EQ(provider->state(), stateAfter);
+        EXPECT_FALSE(provider->isDownloading());
+        return;
+    }
     const std::string ok = R"({"status": "OK"})";
     const std::string image = qz_archive_test::squarePNG(4);
     const std::string valid = validArchive();
@@ -112,15 +140,12 @@ TEST_F(QZContentPackInstallSafetyTest, EveryCorruptionIsRefusedAndAnInstalledArc
             std::vector<std::string> expected = {"state", "fail", "state", "downloadProgress"};
             if (!safeName) expected.erase(expected.begin());  // no download starts
             if (c.fileSizeLimit) {
-                int status = runInChildWithFileSizeLimit(c.fileSizeLimit, [&] {
-                    provider->downloadResources();
-                    if (!pumpUntilReset()) return 10;
-                    settle();
-                    if (names(events) != expected) return 11;
-                    if (events[events.size() - 2].state != stateAfter) return 12;
-                    return provider->state() == stateAfter && !provider->isDownloading() ? 0 : 13;
-                });
-                EXPECT_EQ(status, 0);
+                ASSERT_TRUE(safeName) << "a full disk is met by a download";
+                EXPECT_EQ(
+                    tessel_testing::runCaseWithFileSizeLimit(
+                        c.fileSizeLimit, tessel_testing::currentTestName(), "download",
+                        {{"TESSEL_TEST_PACK", identifier}, {"TESSEL_TEST_STATE_AFTER", std::to_string(stateAfter)}}),
+                    0);
             } else {
                 provider->downloadResources();
                 ASSERT_TRUE(pumpUntilReset());

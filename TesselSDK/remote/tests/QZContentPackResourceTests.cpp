@@ -184,7 +184,7 @@ TEST_F(QZContentPackResourceTest, IdentifiersThatWouldLeaveTheirFolderFormNoPath
     // The longest name that may form one still does, with room for the thumbnail suffix.
     auto longest = mapPack(R"({"identifier": ")" + std::string(200, 'x') + R"(", "packType": "frame"})");
     EXPECT_EQ(longest->thumbnailResourceProvider()->archivePath(),
-              (contentDirectory() / (std::string(200, 'x') + "_thumbnail.zip")).string());
+              (contentDirectory() / "packs" / std::string(200, 'x') / "thumbnails.zip").string());
     auto frames = mapPack(R"({"identifier": "frames", "packType": "frame", "items": [{"identifier": "../f"}]})");
     NSLogCapture log;
     EXPECT_EQ(frames->orderedItems().at(0)->thumbnailImage(), nullptr);

@@ -3,6 +3,7 @@
 
 #include <sys/xattr.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <functional>
 #include <vector>
@@ -10,7 +11,9 @@
 #include "CoreData/NSPersistentStore.h"
 #include "CoreData/NSPersistentStoreCoordinator.h"
 #include "QZContentManagerFixture.h"
+#include "testing/SmallFileSystem.h"
 #include "TesselSDK/remote/QZContentPackClass.h"
+#include "TesselSDK/remote/QZContentPackItem.h"
 #include "TesselSDK/remote/QZContentPacksDataModel.h"
 
 namespace {
@@ -262,11 +265,105 @@ TEST_F(QZContentStoreSetUpTest, AStoreLackingAShippedPackGetsItOnceAtTheNextStar
     manager()->contentPackManagedObjectContext();
     EXPECT_FALSE(manager()->packWithIdentifier("withdrawn")) << "not added back";
     for (const char* identifier : {"old", "doodles"})
-        EXPECT_EQ(sqlite(storePath(), std::string("SELECT COUNT(*) FROM E_Pack WHERE A_identifier = '") + identifier +
-                                          "'"),
-                  "1")
+        EXPECT_EQ(
+            sqlite(storePath(), std::string("SELECT COUNT(*) FROM E_Pack WHERE A_identifier = '") + identifier + "'"),
+            "1")
             << identifier << " once";
     EXPECT_EQ(sqlite(storePath(), "SELECT COUNT(*) FROM E_PackItem"), "3");
+}
+
+TEST_F(QZContentStoreSetUpTest, AFullDiskLeavesTheStoreWholeAndTheNextStartWithRoomFindsEveryPack)
+{
+    SmallFileSystem disk(std::filesystem::path(sandbox->sandboxRoot()) / "Library" / "Application Support", 1 << 20);
+    if (!disk.mounted()) GTEST_SKIP() << "no tmpfs can be mounted here: " << disk.reason();
+    writePrebuiltStore(prebuiltPath(), "seeded");
+    ASSERT_TRUE(
+        manager()->insertPackForTesting(Value::dictionary({{"identifier", "downloaded"}, {"packType", "effect"}})));
+    defaults()->setObject(Value("7.0.0"), kQZContentManagerCurrentContentManifestVerion);
+    defaults()->synchronize();
+    restart();
+    // Closed, the store keeps no companions; opening it again must make its -shm on a full disk.
+    std::filesystem::remove(storePath() + "-shm");
+    std::filesystem::remove(storePath() + "-wal");
+    const std::filesystem::path filler = disk.fill();
+    const std::string stored = readFile(storePath());
+
+    {
+        NSLogCapture log;
+        EXPECT_FALSE(manager()->storeFailure().empty());
+        EXPECT_TRUE(manager()->packWithIdentifier("seeded")) << "the shipped packs, in memory";
+        EXPECT_FALSE(manager()->packWithIdentifier("downloaded"));
+        EXPECT_TRUE(log.contains("cannot be used now")) << "the reason is logged";
+        EXPECT_TRUE(damagedStoresKept().empty());
+        EXPECT_EQ(readFile(storePath()), stored) << "the store is left as it is";
+        EXPECT_EQ(defaults()->objectForKey(kQZContentManagerCurrentContentManifestVerion), Value("7.0.0"));
+    }
+
+    std::filesystem::remove(filler);
+    restart();
+    EXPECT_TRUE(manager()->storeFailure().empty());
+    EXPECT_TRUE(manager()->packWithIdentifier("downloaded")) << "found again once there is room";
+    EXPECT_TRUE(manager()->packWithIdentifier("seeded"));
+    restart();
+}
+
+TEST_F(QZContentStoreSetUpTest, TheStoresOfTwoProgramsOnOneRootAreMergedOnceKeepingTheNewerVersionOfEachPack)
+{
+    auto mergeLines = [](const NSLogCapture& log) {
+        const auto lines = log.lines();
+        return std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
+            return line.find("Merged the content store") != std::string::npos;
+        });
+    };
+    auto document = [](const char* identifier, const char* version, const char* item) {
+        return Value::dictionary({{"identifier", identifier},
+                                  {"packType", "sticker"},
+                                  {"packVersion", version},
+                                  {"items", Value::array({Value::dictionary({{"identifier", item}})})}});
+    };
+    // What earlier versions left: a store and archives per program.
+    const std::filesystem::path programs = supportDirectory().parent_path();
+    writePrebuiltStore(programs / "tessel_editor" / kQZContentStoreFileName,
+                       {document("shared", "1.0", "old_item"), document("editor_only", "1.0", "e1")});
+    writePrebuiltStore(programs / "tessel_content" / kQZContentStoreFileName,
+                       {document("shared", "2.0", "new_item"), document("content_only", "1.0", "c1")});
+    write(programs / "tessel_editor" / kQZContentDirectoryName / "shared.zip", "the editor's 1.0 set");
+    write(programs / "tessel_editor" / kQZContentDirectoryName / "editor_only.zip", "editor_only's set");
+    write(programs / "tessel_content" / kQZContentDirectoryName / "content_only_thumbnail.zip", "thumbnails");
+    defaults()->setObject(Value("7.0.0"), kQZContentManagerCurrentContentManifestVerion);
+    defaults()->synchronize();
+
+    {
+        NSLogCapture log;
+        manager()->contentPackManagedObjectContext();
+        EXPECT_EQ(mergeLines(log), 2);
+    }
+    for (const char* identifier : {"shared", "editor_only", "content_only"})
+        EXPECT_TRUE(manager()->packWithIdentifier(identifier)) << identifier;
+    auto shared = manager()->packWithIdentifier("shared");
+    ASSERT_TRUE(shared);
+    EXPECT_EQ(shared->packVersion(), "2.0") << "the newer version wins";
+    ASSERT_EQ(shared->orderedItems().size(), 1u);
+    EXPECT_EQ(shared->orderedItems()[0]->valueForKey("identifier"), Value("new_item"));
+    EXPECT_EQ(sqlite(storePath(), "SELECT COUNT(*) FROM E_PackItem WHERE A_identifier = 'old_item'"), "0");
+    EXPECT_EQ(defaults()->objectForKey(kQZContentManagerCurrentContentManifestVerion), Value("7.0.0"))
+        << "the committed version describes the merged packs";
+    const std::filesystem::path content = supportDirectory() / kQZContentDirectoryName;
+    EXPECT_EQ(readFile(content / "packs" / "editor_only" / "resources.zip"), "editor_only's set");
+    EXPECT_EQ(readFile(content / "packs" / "content_only" / "thumbnails.zip"), "thumbnails");
+    EXPECT_FALSE(std::filesystem::exists(content / "packs" / "shared")) << "the older version's set stays behind";
+    for (const char* program : {"tessel_editor", "tessel_content"})
+        EXPECT_FALSE(std::filesystem::exists(programs / program / kQZContentStoreFileName)) << program;
+
+    // Once: the next start merges nothing and keeps every pack.
+    restart();
+    {
+        NSLogCapture log;
+        manager()->contentPackManagedObjectContext();
+        EXPECT_EQ(mergeLines(log), 0);
+    }
+    for (const char* identifier : {"shared", "editor_only", "content_only"})
+        EXPECT_TRUE(manager()->packWithIdentifier(identifier)) << identifier;
 }
 
 }  // namespace

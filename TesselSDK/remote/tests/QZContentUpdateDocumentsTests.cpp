@@ -108,6 +108,30 @@ TEST(QZContentUpdateDocumentsTest, ManifestShapesAbortOrRefuseSingleEntries)
     EXPECT_EQ(log.lines().size(), 6u);
 }
 
+TEST(QZContentUpdateDocumentsTest, AManifestGivesAtMostItsLimitOfPacks)
+{
+    // Refused and repeated entries take no place; the count of those left out is kept.
+    std::string entries = R"({"identifier": "../x", "manifestURL": "u"}, {"identifier": "p0", "manifestURL": "u"})";
+    for (std::size_t i = 0; i < kQZManifestPackLimit + 10; ++i) {
+        entries += R"(, {"identifier": "p)";
+        entries += std::to_string(i);
+        entries += R"(", "manifestURL": "u"})";
+    }
+    const std::string text = R"({"sdkVersion": "1", "manifestVersion": "1", "packs": [)" + entries + "]}";
+    std::string reason;
+    NSLogCapture log;
+    auto manifest = QZReadManifest(Value::Data(text.begin(), text.end()), &reason);
+    ASSERT_TRUE(manifest) << reason;
+    ASSERT_EQ(manifest->packs.size(), kQZManifestPackLimit);
+    // Appended: GCC 12 takes "p" + ... for an overlapping copy (-Wrestrict).
+    std::string last = "p";
+    last += std::to_string(kQZManifestPackLimit - 1);
+    EXPECT_EQ(manifest->packs.back().identifier, last);
+    EXPECT_EQ(manifest->ignoredEntries, 10u);
+    EXPECT_EQ(manifest->refusedEntries.size(), 1u);
+    EXPECT_TRUE(log.contains("lists 10 entries past the first 2000 packs"));
+}
+
 TEST(QZContentUpdateDocumentsTest, PackDocumentCheck)
 {
     struct Case {
@@ -117,8 +141,18 @@ TEST(QZContentUpdateDocumentsTest, PackDocumentCheck)
     };
     const std::vector<Case> cases = {
         {"sticker without items", packDocument("sticker", ""), true},
-        {"frame item with width", packDocument("frame", R"([{"identifier": "i", "displayName": "I", "width": 3}])"),
+        {"frame item with width", packDocument("frame", R"([{"identifier": "i", "displayName": "I", "width": 0.3}])"),
          true},
+        {"frame item with width -5", packDocument("frame", R"([{"identifier": "i", "displayName": "I", "width": -5}])"),
+         false},
+        {"frame item with width 0", packDocument("frame", R"([{"identifier": "i", "displayName": "I", "width": 0}])"),
+         false},
+        {"frame item with width 0.5, its bands meeting",
+         packDocument("frame", R"([{"identifier": "i", "displayName": "I", "width": 0.5}])"), false},
+        {"frame item with width 1e30",
+         packDocument("frame", R"([{"identifier": "i", "displayName": "I", "width": 1e30}])"), false},
+        {"frame item with width as text",
+         packDocument("frame", R"([{"identifier": "i", "displayName": "I", "width": "0.1"}])"), false},
         {"frame item without width", packDocument("frame", R"([{"identifier": "i", "displayName": "I"}])"), false},
         {"frame item with null width",
          packDocument("frame", R"([{"identifier": "i", "displayName": "I", "width": null}])"), false},

@@ -6,6 +6,7 @@
 
 #include "Foundation/NSLogCapture.h"
 #include "TesselSDK/remote/QZContentPackFetchOperation.h"
+#include "testing/CurrentTestName.h"
 #include "testing/FaultInjection.h"
 
 namespace {
@@ -22,9 +23,23 @@ std::uintmax_t storeJournalSize(const std::string& root)
 
 TEST_F(QZContentUpdateTest, ADiskFillingDuringPackSavesFailsThoseFetchesAndCommitsNothing)
 {
-#if defined(__SANITIZE_THREAD__)
-    GTEST_SKIP() << "ThreadSanitizer does not support threads started in a child forked from threads";
-#endif
+    if (tessel_testing::faultInjectionRole() == "update") {
+        // The update, in a process allowed to write half of what it needs, over the parent's
+        // empty store and from the parent's server.
+        tessel_testing::enterParentSandbox();
+        QZRemoteConfiguration::setContentServiceRoot(tessel_testing::faultInjectionValue("TESSEL_TEST_SERVER"));
+        QZTesselContentManager::resetSharedManagerForTesting();
+        NSLogCapture quiet;
+        const QZContentUpdateResult result = runUpdate();
+        EXPECT_EQ(result.outcome, QZContentUpdateOutcome::Failed);
+        bool coreDataError = false;
+        for (const auto& [identifier, error] : result.fetchErrors)
+            coreDataError |= error->domain() == kQZCoreDataErrorDomain && error->code() == 0;
+        EXPECT_TRUE(coreDataError);
+        EXPECT_EQ(committedVersion(), "");
+        EXPECT_FALSE(manager()->isUpdatingAssets());
+        return;
+    }
     // Every pack gets many items, so that each pack save writes many pages of the journal. With the
     // fixture's one or two items a pack, a whole update writes about nine pages: half of that is
     // hardly more than the shared-memory index below, and a page or two spared by another order of
@@ -51,7 +66,7 @@ TEST_F(QZContentUpdateTest, ADiskFillingDuringPackSavesFailsThoseFetchesAndCommi
     const std::uintmax_t journal = storeJournalSize(sandbox.sandboxRoot()) - emptyStore;
     ASSERT_GT(journal, 0u);
     // The update's thumbnail downloads end first: one ending later would open the store again on
-    // the main queue, and a connection open across the fork is shared with the child.
+    // the main queue, over the store the child writes.
     ASSERT_TRUE(DispatchRunLoop::runUntil([&] { return !thumbnailsDownloading(); }, kTimeout));
     QZTesselContentManager::resetSharedManagerForTesting();
     QZTranslationManager::resetSharedManagerForTesting();
@@ -67,20 +82,9 @@ TEST_F(QZContentUpdateTest, ADiskFillingDuringPackSavesFailsThoseFetchesAndCommi
     constexpr std::uintmax_t kSharedMemoryIndex = 32 * 1024;
     const std::uintmax_t limit = journal / 2;
     ASSERT_GT(limit, 2 * kSharedMemoryIndex) << "the packs are too small to fill the journal";
-    const int status = runInChildWithFileSizeLimit(limit, [&] {
-        NSLogCapture quiet;
-        const QZContentUpdateResult result = runUpdate();
-        if (result.outcome != QZContentUpdateOutcome::Failed) return 10;
-        bool coreDataError = false;
-        for (const auto& [identifier, error] : result.fetchErrors)
-            coreDataError |= error->domain() == kQZCoreDataErrorDomain && error->code() == 0;
-        if (!coreDataError) return 11;
-        if (!committedVersion().empty()) return 12;
-        if (manager()->isUpdatingAssets()) return 13;
-        QZTesselContentManager::resetSharedManagerForTesting();
-        return 0;
-    });
-    EXPECT_EQ(status, 0);
+    EXPECT_EQ(tessel_testing::runCaseWithFileSizeLimit(limit, tessel_testing::currentTestName(), "update",
+                                                       {{"TESSEL_TEST_SERVER", server.baseURL()}}),
+              0);
 
     // The store opens, and the next update installs everything.
     NSUserDefaults::resetStandardUserDefaults();

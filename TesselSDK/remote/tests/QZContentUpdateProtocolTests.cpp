@@ -12,6 +12,8 @@
 #include "Foundation/NSNotificationCenter.h"
 #include "TesselSDKFoundation/QZFileSystemUtils.h"
 #include "TesselSDK/remote/QZContentPackItem.h"
+#include "TesselSDK/remote/QZContentPackResourceProvider.h"
+#include "TesselSDK/remote/QZContentUpdateDocuments.h"
 #include "TesselSDK/remote/QZFrameContentPackItem.h"
 
 namespace {
@@ -72,7 +74,7 @@ TEST_F(QZContentUpdateTest, AnUpdateInstallsEveryPackOfTheManifestAndCommitsItsV
     EXPECT_EQ(stickers[1]->identifier(), "st1_heart");
     auto frames = stored["fr1"]->orderedItems();
     ASSERT_EQ(frames.size(), 1u);
-    EXPECT_EQ(frames[0]->valueForKey("width").intValue(), 12);
+    EXPECT_DOUBLE_EQ(frames[0]->valueForKey("width").doubleValue(), 0.12);
 
     // An effect item's recipe is the whole item document, and nothing of it is stored elsewhere.
     const Value document = Value::fromJSON(readTreeFile("content/packs/fx1.json"));
@@ -262,6 +264,113 @@ TEST_F(QZContentUpdateTest, EveryAbortLeavesTheFlagDownAndNoDateSoTheNextCallAsk
     EXPECT_EQ(events("CDS Update: Succeeded") + events("CDS Update: Failed"), 0);
 }
 
+TEST_F(QZContentUpdateTest, ADocumentAnsweredWithoutA2xxStatusFailsItsFetchNamingTheStatusAndTheAddress)
+{
+    struct Case {
+        const char* name;
+        const char* path;
+        Response response;
+        std::string expected;  // the reason names this
+    };
+    const std::vector<Case> cases = {
+        {"version document 503 with a valid body", kVersionPath,
+         Response::text(readTreeFile("ios/cds/api/tessel-example/version.json"), 503),
+         "the service answered 503 for " + server.baseURL() + kVersionPath},
+        {"manifest 500 with a valid body", kManifestPath, Response::text(readTreeFile("content/manifest.json"), 500),
+         "the service answered 500 for " + server.baseURL() + kManifestPath},
+        {"manifest redirected to a 404", kManifestPath, Response::redirect("/gone.json"),
+         "the service answered 404 for " + server.baseURL() + "/gone.json"},
+        {"pack document 500 with a valid body", "/content/packs/fx1.json",
+         Response::text(readTreeFile("content/packs/fx1.json"), 500),
+         "fx1: the service answered 500 for " + server.baseURL() + "/content/packs/fx1.json"},
+    };
+    NSLogCapture quiet;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.setRoute(c.path, c.response);
+        const QZContentUpdateResult result = runUpdate();
+        EXPECT_EQ(result.outcome, QZContentUpdateOutcome::Failed) << result.reason;
+        EXPECT_NE(result.reason.find(c.expected), std::string::npos) << result.reason;
+        EXPECT_TRUE(committedVersion().empty());
+        server.removeRoute(c.path);
+        forgetLastUpdate();
+    }
+}
+
+TEST_F(QZContentUpdateTest, AFrameItemThatCannotBeDrawnRefusesItsPackNamingTheItem)
+{
+    const std::string document = readTreeFile("content/packs/fr1.json");
+    const std::string good = R"("width": 0.12)";
+    ASSERT_NE(document.find(good), std::string::npos);
+    NSLogCapture quiet;
+    for (const char* width : {"-5", "0", "0.5", "1e30", "\"0.12\""}) {
+        SCOPED_TRACE(width);
+        std::string bad = document;
+        bad.replace(bad.find(good), good.size(), std::string(R"("width": )") + width);
+        writeTreeFile("content/packs/fr1.json", bad);
+        const QZContentUpdateResult result = runUpdate();
+        EXPECT_EQ(result.outcome, QZContentUpdateOutcome::Failed);
+        EXPECT_NE(result.reason.find("fr1: "), std::string::npos) << result.reason;
+        EXPECT_NE(result.reason.find("frame item fr1_wood has width"), std::string::npos) << result.reason;
+        EXPECT_FALSE(packs().count("fr1"));
+        EXPECT_TRUE(committedVersion().empty());
+        forgetLastUpdate();
+    }
+}
+
+TEST_F(QZContentUpdateTest, AManifestOfTwentyThousandPacksGivesTheFirstTwoThousandAndSaysHowManyItIgnored)
+{
+    constexpr int kListed = 20000;
+    std::string entries;
+    for (int i = 0; i < kListed; ++i) {
+        std::string identifier = "p";  // appended: GCC 12 takes "p" + ... for an overlapping copy
+        identifier += std::to_string(i);
+        entries += std::string(i ? ",\n" : "") + R"({"identifier": ")" + identifier +
+                   R"(", "packVersion": "1.0", "manifestURL": "@BASE@/content/packs/)" + identifier + R"(.json"})";
+        writeTreeFile("content/packs/" + identifier + ".json",
+                      R"({"identifier": ")" + identifier + R"(", "packType": "effect", "displayName": ")" + identifier +
+                          R"(", "displayDescription": "One effect", "codeName": ")" + identifier +
+                          R"(", "assetVersion": "1", "requiresDownload": false, "packVersion": "1.0", "items": [)" +
+                          R"({"identifier": ")" + identifier + R"(_e", "displayName": "E", "processors": []}]})");
+    }
+    writeTreeFile("content/manifest.json", R"({"sdkVersion": "3.3", "manifestVersion": "1.1", "deletedPacks": [], )" +
+                                               std::string(R"("packs": [)") + entries + "]}");
+    NSLogCapture log;
+    const QZContentUpdateResult result = runUpdate();
+    ASSERT_EQ(result.outcome, QZContentUpdateOutcome::Committed) << result.reason;
+    EXPECT_EQ(packs().size(), kQZManifestPackLimit);
+    EXPECT_TRUE(packs().count("p" + std::to_string(kQZManifestPackLimit - 1)));
+    EXPECT_FALSE(packs().count("p" + std::to_string(kQZManifestPackLimit)));
+    EXPECT_TRUE(log.contains("The manifest lists 18000 entries past the first 2000 packs; they are ignored"));
+    EXPECT_EQ(server.requestCount("/content/packs/p" + std::to_string(kQZManifestPackLimit) + ".json"), 0);
+}
+
+TEST_F(QZContentUpdateTest, APackDocumentOfTheWrongTypesFailsNamingThePackAndTheField)
+{
+    const std::string document = readTreeFile("content/packs/fx1.json");
+    const struct {
+        const char* from;
+        const char* to;
+        const char* named;
+    } cases[] = {
+        {R"("requiresDownload": true)", R"("requiresDownload": "false")", "requiresDownload"},
+        {R"("displayName": "Warm Tones")", R"("displayName": ["Warm", "Tones"])", "displayName"},
+    };
+    NSLogCapture quiet;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.to);
+        std::string wrong = document;
+        ASSERT_NE(wrong.find(c.from), std::string::npos);
+        wrong.replace(wrong.find(c.from), std::string(c.from).size(), c.to);
+        writeTreeFile("content/packs/fx1.json", wrong);
+        const QZContentUpdateResult result = runUpdate();
+        EXPECT_EQ(result.outcome, QZContentUpdateOutcome::Failed);
+        EXPECT_NE(result.reason.find("fx1: "), std::string::npos) << result.reason;
+        EXPECT_NE(result.reason.find(c.named), std::string::npos) << result.reason;
+        forgetLastUpdate();
+    }
+}
+
 TEST_F(QZContentUpdateTest, AStalledVersionRequestAbortsAtItsTimeOutAndTheNextCallRetries)
 {
     PlatformSettings::setNetworkTimeoutScale(0.02);  // 15 s becomes 0.3 s
@@ -275,25 +384,26 @@ TEST_F(QZContentUpdateTest, AStalledVersionRequestAbortsAtItsTimeOutAndTheNextCa
     EXPECT_EQ(runUpdate().outcome, QZContentUpdateOutcome::Committed);
 }
 
-TEST_F(QZContentUpdateTest, AServerSendingOneByteASecondIsCutOffAtTheDocumentsTotalLimit)
+TEST_F(QZContentUpdateTest, AServerSendingOneByteATenthOfASecondIsCutOffAtTheDocumentsTotalLimit)
 {
-    // Each scale keeps the idle limit above a second, so only the whole load's limit can end it.
+    // Each scale keeps the idle limit over 0.8 s above the tenth of a second between bytes (what a
+    // busy machine may add to a gap), so only the whole load's limit can end it.
     struct Case {
         const char* path;
         double scale;
         const char* reason;  // in the outcome's reason or the fetch's error
     };
     const Case cases[] = {
-        {kVersionPath, 0.125, "took longer than the 7.5 seconds allowed"},            // 15 s idle, 60 s in all
-        {"/content/packs/st1.json", 0.03, "took longer than the 9 seconds allowed"},  // 60 s idle, 300 s
+        {kVersionPath, 0.0625, "took longer than the 3.75 seconds allowed"},             // 15 s idle, 60 s in all
+        {"/content/packs/st1.json", 0.015, "took longer than the 4.5 seconds allowed"},  // 60 s idle, 300 s
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
         PlatformSettings::setNetworkTimeoutScale(c.scale);
         std::string body = readTreeFile(c.path + 1);
-        body.append(200, ' ');  // some minutes at a byte a second
+        body.append(200, ' ');  // far longer than the limit at a byte a tenth of a second
         auto trickle = Response::text(body);
-        trickle.trickleSeconds = 1;
+        trickle.trickleSeconds = 0.1;
         server.setRoute(c.path, trickle);
         forgetLastUpdate();
         const QZContentUpdateResult result = runUpdate();
@@ -344,8 +454,12 @@ TEST_F(QZContentUpdateTest, ManifestDifferencesReorderUnlistDeleteAndRelistPacks
     // fx1's high-resolution archive as a download would have left it.
     const std::string contentDirectory = *QZFileSystemUtils::resourcesDirectoryURL();
     std::ofstream(contentDirectory + "/fx1.zip") << readTreeFile("content/archives/fx1.zip");
-    auto archiveExists = [&](const char* name) { return std::filesystem::exists(contentDirectory + "/" + name); };
-    ASSERT_TRUE(archiveExists("fx1_thumbnail.zip"));
+    auto archiveExists = [&](const char* identifier, QZContentPackResourceProviderType type) {
+        return std::filesystem::exists(QZContentPackResourceProvider::archivePathForPack(identifier, type).value());
+    };
+    const auto full = QZContentPackResourceProviderTypeHighResolution;
+    const auto thumbnails = QZContentPackResourceProviderTypeThumbnail;
+    ASSERT_TRUE(archiveExists("fx1", thumbnails));
     auto publish = [&](const std::string& version, const std::string& manifestText) {
         writeTreeFile("ios/cds/api/tessel-example/version.json", versionDocument(version));
         writeTreeFile("content/manifest.json", manifestText);
@@ -373,13 +487,14 @@ TEST_F(QZContentUpdateTest, ManifestDifferencesReorderUnlistDeleteAndRelistPacks
     EXPECT_FALSE(packs()["fr1"]->valueForKey("shouldDelete").boolValue());
     EXPECT_TRUE(packs()["fx1"]->valueForKey("shouldDelete").boolValue());
     EXPECT_EQ(packs().size(), 3u);
-    EXPECT_TRUE(archiveExists("fx1.zip")) << "a marked pack keeps its archives while this run may use them";
+    EXPECT_TRUE(archiveExists("fx1", full)) << "a marked pack keeps its archives while this run may use them";
     restart();
     EXPECT_EQ(packs().count("fx1"), 0u) << "deleted at the next run";
     EXPECT_EQ(packs().size(), 2u);
-    EXPECT_FALSE(archiveExists("fx1.zip")) << "its archives went with it";
-    EXPECT_FALSE(archiveExists("fx1_thumbnail.zip"));
-    EXPECT_TRUE(archiveExists("fr1_thumbnail.zip")) << "an unlisted pack keeps its archives";
+    EXPECT_FALSE(archiveExists("fx1", full)) << "its archives went with it";
+    EXPECT_FALSE(archiveExists("fx1", thumbnails));
+    EXPECT_FALSE(std::filesystem::exists(contentDirectory + "/packs/fx1")) << "and their folder";
+    EXPECT_TRUE(archiveExists("fr1", thumbnails)) << "an unlisted pack keeps its archives";
 
     // Marked, then listed again before the next run: it stays.
     ASSERT_EQ(publish("1.4", manifest("1.4", {"st1"}, R"("fr1")")).outcome, QZContentUpdateOutcome::Committed);

@@ -24,6 +24,7 @@
 #include "Foundation/NSNotificationCenter.h"
 #include "TesselSDK/remote/QZDownloadManager.h"
 #include "TesselSDK/remote/QZDownloadOperation.h"
+#include "testing/CurrentTestName.h"
 #include "testing/FaultInjection.h"
 #include "testing/TesselFixtureServer.h"
 #include "testing/TestSandbox.h"
@@ -291,27 +292,33 @@ TEST_F(QZDownloadOperationTest, ASecondResponseStartsTheFileAfresh)
 
 TEST_F(QZDownloadOperationTest, AFullDiskFailsWithTheWriteErrorAndKeepsTheInstalledFile)
 {
-#if defined(__SANITIZE_THREAD__)
-    GTEST_SKIP() << "ThreadSanitizer does not support threads started in a child forked from threads";
-#endif
+    if (tessel_testing::faultInjectionRole() == "download") {
+        // The download, in a process that may write files of 256 KiB at most: its writes fail
+        // with EFBIG.
+        tessel_testing::enterParentSandbox();
+        destination = tessel_testing::faultInjectionValue("TESSEL_TEST_DESTINATION");
+        Outcome outcome;
+        auto operation = makeOperation(tessel_testing::faultInjectionValue("TESSEL_TEST_URL"), outcome, true);
+        queue->addOperation(operation);
+        ASSERT_TRUE(DispatchRunLoop::runUntil([&] { return outcome.calls() > 0; }, 20));
+        std::lock_guard lock(outcome.mutex);
+        EXPECT_EQ(outcome.failures, 1);
+        EXPECT_FALSE(outcome.validatedBytes);
+        ASSERT_TRUE(outcome.error);
+        EXPECT_EQ(outcome.error->domain(), NSPOSIXErrorDomain);
+        EXPECT_EQ(outcome.error->code(), EFBIG);
+        return;
+    }
     // The installed file comes from a download of its own, in the parent.
     server.setRoute("/installed.zip", binary("installed"));
     Outcome installing;
     run(makeOperation(server.url("/installed.zip"), installing, true), installing);
     ASSERT_EQ(readFile(destination), "installed");
     server.setRoute("/a.zip", binary(std::string(1 << 20, 'z')));
-    // The child may write files of 256 KiB at most: the download's writes fail with EFBIG.
-    int status = runInChildWithFileSizeLimit(256 << 10, [&] {
-        Outcome outcome;
-        auto operation = makeOperation(server.url("/a.zip"), outcome, true);
-        queue->addOperation(operation);
-        if (!DispatchRunLoop::runUntil([&] { return outcome.calls() > 0; }, 20)) return 10;
-        std::lock_guard lock(outcome.mutex);
-        if (outcome.failures != 1 || outcome.validatedBytes) return 11;
-        if (!outcome.error || outcome.error->domain() != NSPOSIXErrorDomain) return 12;
-        return outcome.error->code() == EFBIG ? 0 : 13;
-    });
-    EXPECT_EQ(status, 0);
+    EXPECT_EQ(tessel_testing::runCaseWithFileSizeLimit(
+                  256 << 10, tessel_testing::currentTestName(), "download",
+                  {{"TESSEL_TEST_DESTINATION", destination}, {"TESSEL_TEST_URL", server.url("/a.zip")}}),
+              0);
     EXPECT_EQ(readFile(destination), "installed");
     EXPECT_TRUE(listing(NSTemporaryDirectory()).empty());
 }

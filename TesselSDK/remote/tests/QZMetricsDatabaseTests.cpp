@@ -49,8 +49,10 @@ TEST_F(QZMetricsDatabaseTest, UploadBlobPutsUnstagedEventsFirstThenEachHeaderWit
 
 TEST_F(QZMetricsDatabaseTest, CustomDimensionsZeroToNineStoreTextAndNull)
 {
-    for (int index = 0; index <= 9; ++index) EXPECT_TRUE(store_.setCustomDimension(index, "d" + std::to_string(index)));
-    for (int index = 0; index <= 9; ++index) EXPECT_EQ(store_.customDimension(index), "d" + std::to_string(index));
+    for (int index = 0; index <= 9; ++index)
+        EXPECT_TRUE(store_.setCustomDimension(index, std::string("d") + std::to_string(index)));
+    for (int index = 0; index <= 9; ++index)
+        EXPECT_EQ(store_.customDimension(index), std::string("d") + std::to_string(index));
     EXPECT_FALSE(store_.setCustomDimension(10, "x"));
     EXPECT_FALSE(store_.setCustomDimension(-1, "x"));
     EXPECT_EQ(store_.customDimension(10), std::nullopt);

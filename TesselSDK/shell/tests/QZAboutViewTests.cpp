@@ -189,8 +189,8 @@ TEST_F(QZAboutViewTest, PanelsAsDrawn)
     backdrop->addSubview(developer);
     auto image = UIViewSnapshot(*backdrop);
     ASSERT_TRUE(image);
-    UIGoldenOutcome outcome =
-        UICompareWithGolden(image->CGImage(), TESSEL_SHELL_GOLDEN_DIR "/about_panels.png", ::testing::TempDir());
+    UIGoldenOutcome outcome = UICompareWithGolden(
+        image->CGImage(), std::string(TESSEL_SHELL_GOLDEN_DIR) + "/about_panels.png", ::testing::TempDir());
     if (outcome.updated) GTEST_SKIP() << outcome.message;
     EXPECT_TRUE(outcome.matches) << outcome.message;
 }

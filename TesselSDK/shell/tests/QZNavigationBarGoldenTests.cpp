@@ -22,8 +22,8 @@ protected:
     {
         auto image = UIViewSnapshot(view);
         ASSERT_TRUE(image);
-        UIGoldenOutcome outcome = UICompareWithGolden(image->CGImage(), std::string(TESSEL_SHELL_GOLDEN_DIR "/") + name,
-                                                      ::testing::TempDir());
+        UIGoldenOutcome outcome = UICompareWithGolden(
+            image->CGImage(), std::string(TESSEL_SHELL_GOLDEN_DIR) + "/" + name, ::testing::TempDir());
         if (outcome.updated) GTEST_SKIP() << outcome.message;
         EXPECT_TRUE(outcome.matches) << outcome.message;
     }

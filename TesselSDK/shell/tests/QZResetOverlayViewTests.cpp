@@ -120,8 +120,8 @@ TEST_F(QZResetOverlayViewTest, BubblesAsDrawn)
           CGPointMake(150, 170));
     auto image = UIViewSnapshot(*backdrop);
     ASSERT_TRUE(image);
-    UIGoldenOutcome outcome =
-        UICompareWithGolden(image->CGImage(), TESSEL_SHELL_GOLDEN_DIR "/reset_overlay.png", ::testing::TempDir());
+    UIGoldenOutcome outcome = UICompareWithGolden(
+        image->CGImage(), std::string(TESSEL_SHELL_GOLDEN_DIR) + "/reset_overlay.png", ::testing::TempDir());
     if (outcome.updated) GTEST_SKIP() << outcome.message;
     EXPECT_TRUE(outcome.matches) << outcome.message;
 }

@@ -426,6 +426,7 @@ TEST_F(QZSDKViewControllerFlowGLTest, FeedbackAndDeveloperPanels)
     ASSERT_TRUE(tap("Send Feedback"));
     ASSERT_NE(UIAlertView::visibleAlert(), nullptr);
     EXPECT_EQ(UIAlertView::visibleAlert()->title(), "Set up Mail");
+    EXPECT_EQ(UIAlertView::visibleAlert()->message(), "No mail program is set up on this computer.");
     ASSERT_TRUE(driver_.pressAlertButton("Okay"));
     driver_.advance(0.3);
     EXPECT_NE(editor_->aboutView(), nullptr);

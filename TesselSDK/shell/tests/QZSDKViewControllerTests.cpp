@@ -9,6 +9,8 @@
 #include "TesselSDK/shell/QZPhotoEditorController.h"
 #include "TesselSDK/shell/QZSDKViewController.h"
 #include "TesselSDK/shell/QZToolViewController.h"
+#include "TesselSDK/remote/QZManagedObjectClass.h"
+#include "TesselSDK/remote/QZRemoteRegisterClasses.h"
 
 #include "Foundation/NSClass.h"
 
@@ -114,6 +116,22 @@ TEST_F(QZSDKViewControllerTablesTest, HighlightedIconNames)
 // Every row of the shipped tool table names a class the editor's registration makes, and a screen
 // of its own: a renamed or unregistered class would open the plain tool base, an empty panel whose
 // Apply changes nothing.
+// The root screen's class set-up registers the content store's record classes, so a host has no
+// start-up step of its own; a host that still registers them (twice, even) changes nothing.
+TEST_F(QZSDKViewControllerTablesTest, TheRootScreenRegistersTheStoresRecordClasses)
+{
+    QZSDKViewController::initialize();
+    for (int hostCalls = 0; hostCalls < 3; ++hostCalls) {
+        SCOPED_TRACE(hostCalls);
+        if (hostCalls > 0) TesselSDKRemoteRegisterClasses();
+        const auto pack = QZManagedObjectClass::classNamed("QZStickerContentPack");
+        ASSERT_NE(pack, nullptr);
+        EXPECT_EQ(pack->entityName(), "StickerPack");
+        EXPECT_NE(pack->recordClass(), nullptr);
+        EXPECT_NE(QZManagedObjectClass::classNamed("QZEffectContentPackItem"), nullptr);
+    }
+}
+
 TEST_F(QZSDKViewControllerTablesTest, EveryShippedToolRowMakesAToolScreenOfItsOwn)
 {
     QZRegisterEditorClasses();

@@ -1,18 +1,21 @@
-// The root screen where no GL context can be made (the EGL route "none", on any machine): the host
-// can read why the editor cannot edit as soon as it is made, the editor says so when it appears,
-// in the person's language, and the alert's one button ends it through the host's cancel path.
+// The root screen where no GL context can be made (the EGL route "none", on any machine) or without
+// the resource bundle: the host can read why the editor cannot edit as soon as it is made, the
+// editor says so when it appears, in the person's language, and the alert's one button ends it
+// through the host's cancel path.
 #include "QZPhotoEditorReplaySupport.h"
 #include "QZShellTestSupport.h"
 #include "TesselSDKImaging/tests/QZGLTestSupport.h"
 
 #include "TesselSDK/shell/QZPhotoEditorController.h"
 #include "TesselSDK/shell/QZSDKViewController.h"
+#include "TesselSDKFoundation/QZSDKResources.h"
 
 #include "Dispatch/DispatchRunLoop.h"
 #include "UIKit/UIAlertView.h"
 #include "UIKit/UIViewController.h"
 
 #include <cstdlib>
+#include <filesystem>
 
 namespace {
 
@@ -107,6 +110,36 @@ TEST_F(QZSDKViewControllerWithoutGLTest, WithAContextThereIsNoFailureAndNoAlert)
     root_->presentViewController(editor, false);
     settle();
     EXPECT_EQ(UIAlertView::visibleAlert(), nullptr);
+}
+
+// A host whose bundle is nowhere to be found: an editor without tools, strings or images would open
+// as if all were well, so it says where the bundle was looked for and ends as without GL does.
+TEST_F(QZSDKViewControllerWithoutGLTest, WithoutTheBundleTheAlertSaysWhereItWasLookedForAndCancels)
+{
+    unsetenv("TESSEL_EGL_PLATFORM");
+    const std::string nowhere = (std::filesystem::temp_directory_path() / "QZNoResourceBundle.missing").string();
+    setenv("TESSEL_RESOURCES_BUNDLE", nowhere.c_str(), 1);
+    QZSDKResources::unloadResources();
+    const std::string message = "TesselSDKResources.bundle not found; looked in: " + nowhere;
+
+    auto host = std::make_shared<HostRecorder>();
+    auto editor = QZPhotoEditorController::initWithImage(qz_test::imageOf(qz_test::gradient(120, 80)));
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->setupFailure(), message);
+    editor->setDelegate(host);
+    root_->presentViewController(editor, false);
+    settle();
+    std::shared_ptr<UIAlertView> alert = UIAlertView::visibleAlert();
+    ASSERT_NE(alert, nullptr) << "no alert on appearing";
+    EXPECT_EQ(alert->message(), message);
+    ASSERT_TRUE(driver_.pressAlertButton("Cancel"));
+    driver_.advance(0.3);
+    settle();
+    EXPECT_EQ(host->cancelled, 1);
+    EXPECT_EQ(host->finished, 0);
+
+    unsetenv("TESSEL_RESOURCES_BUNDLE");
+    QZSDKResources::unloadResources();
 }
 
 }  // namespace

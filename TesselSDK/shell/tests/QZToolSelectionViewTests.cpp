@@ -217,8 +217,8 @@ TEST_F(QZToolSelectionViewTest, StripAsDrawn)
     driver_.turn();
     auto image = UIViewSnapshot(*strip_);
     ASSERT_TRUE(image);
-    UIGoldenOutcome outcome =
-        UICompareWithGolden(image->CGImage(), TESSEL_SHELL_GOLDEN_DIR "/tool_strip.png", ::testing::TempDir());
+    UIGoldenOutcome outcome = UICompareWithGolden(
+        image->CGImage(), std::string(TESSEL_SHELL_GOLDEN_DIR) + "/tool_strip.png", ::testing::TempDir());
     if (outcome.updated) GTEST_SKIP() << outcome.message;
     EXPECT_TRUE(outcome.matches) << outcome.message;
 }

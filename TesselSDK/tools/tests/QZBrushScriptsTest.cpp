@@ -2,7 +2,7 @@
 // photo, whose colours leave almost no pixel grey: one stroke across the canvas's middle reaches
 // the photo the host gets, through the built program and in-process, where the session's module,
 // its processor and the tool's analytics are checked and the result equals replays of the closed
-// session. redeye.txt strokes one red pupil of the drawn face redeye.png.
+// session. redeye.txt strokes both flash-red eyes of the drawn face redeye.png.
 #include "QZToolScriptsSupport.h"
 
 #include "TesselSDKImaging/Modules/QZBlockModule.h"
@@ -67,40 +67,64 @@ void expectBrushedBand(const Pixels& input, const Pixels& output)
     EXPECT_GE(shareDiffering(input, output, 1, true), 0.90) << "more than the stroke's band changed";
 }
 
-// A pixel the red-eye kernel changes: red at least green and blue together.
-bool isRedEyeRed(const std::array<std::uint8_t, 4>& p)
+// The drawn face's eyes: pupils of radius 9 with a pink halo to radius 11, on row 190.
+constexpr std::size_t kEyeRow = 190;
+constexpr std::size_t kEyeColumns[] = {210, 390};
+constexpr double kHaloRadius = 11.0;
+
+double distanceToEye(std::size_t x, std::size_t y, std::size_t eye)
 {
-    return int(p[0]) >= int(p[1]) + int(p[2]);
+    return std::hypot(double(x) - double(kEyeColumns[eye]), double(y) - double(kEyeRow));
 }
 
-// The face's left pupil (the stroke's) turned dark; every other pixel, the right pupil's red
-// included, as it was.
-void expectLeftPupilDarkened(const Pixels& input, const Pixels& output)
+// How much red stands above green and blue in one pixel.
+double redness(const std::array<std::uint8_t, 4>& p)
+{
+    return std::max(0.0, double(p[0]) - (double(p[1]) + double(p[2])) / 2.0);
+}
+
+// Each pupil (with its halo) keeps at most a third of its redness; every other pixel (the whites,
+// the irises, the flash-lit skin around them and the rest of the face) stays within a few levels.
+void expectPupilsCorrected(const Pixels& input, const Pixels& output)
 {
     ASSERT_TRUE(sameSize(output, input));
-    std::size_t left = 0, right = 0, darkened = 0, changedElsewhere = 0;
+    ASSERT_EQ(input.width, 600u);
+    double before[2] = {0, 0}, after[2] = {0, 0};
+    std::size_t pupil[2] = {0, 0}, changedElsewhere = 0;
+    int mostElsewhere = 0;
     for (std::size_t y = 0; y < input.height; ++y)
         for (std::size_t x = 0; x < input.width; ++x) {
-            const auto& before = input.at(x, y);
-            const auto& after = output.at(x, y);
-            const bool stroked = isRedEyeRed(before) && x < input.width / 2;
-            if (isRedEyeRed(before)) ++(stroked ? left : right);
-            if (stroked)
-                darkened += after[0] <= std::max(after[1], after[2]) + 8 && luma(after) <= 60;
-            else
-                changedElsewhere += pixelDifference(before, after) > 1;
+            const auto& was = input.at(x, y);
+            const auto& is = output.at(x, y);
+            bool inPupil = false;
+            for (std::size_t eye = 0; eye < 2; ++eye)
+                if (distanceToEye(x, y, eye) <= kHaloRadius) {
+                    inPupil = true;
+                    ++pupil[eye];
+                    before[eye] += redness(was);
+                    after[eye] += redness(is);
+                    EXPECT_LE(luma(is), luma(was) + 1) << "a corrected pixel grew lighter at " << x << ", " << y;
+                }
+            if (inPupil) continue;
+            const int difference = pixelDifference(was, is);
+            mostElsewhere = std::max(mostElsewhere, difference);
+            changedElsewhere += difference > 3;
         }
-    ASSERT_GE(left, 200u) << "the photo has no red pupil on the left";
-    ASSERT_GE(right, 200u) << "the photo has no red pupil on the right";
-    EXPECT_GE(double(darkened), 0.95 * double(left)) << darkened << " of the pupil's " << left << " pixels darkened";
-    EXPECT_EQ(changedElsewhere, 0u) << "pixels outside the stroked pupil changed";
+    for (std::size_t eye = 0; eye < 2; ++eye) {
+        SCOPED_TRACE(eye == 0 ? "left pupil" : "right pupil");
+        ASSERT_GT(pupil[eye], 300u);
+        const double wasRed = before[eye] / double(pupil[eye]), isRed = after[eye] / double(pupil[eye]);
+        ASSERT_GE(wasRed, 40.0) << "the photo's pupil is not red (run scripts/fetch-photos.sh)";
+        EXPECT_LE(isRed, wasRed / 3.0) << "mean redness " << wasRed << " -> " << isRed;
+    }
+    EXPECT_EQ(changedElsewhere, 0u) << "pixels outside the pupils changed by up to " << mostElsewhere << " levels";
 }
 
 const ToolScript kRows[] = {
     {"splash", "coffee.png", expectSplashed},
     {"blemish", "coffee.png", expectBrushedBand},
     {"whiten", "coffee.png", expectBrushedBand},
-    {"redeye", "redeye.png", expectLeftPupilDarkened},
+    {"redeye", "redeye.png", expectPupilsCorrected},
 };
 
 INSTANTIATE_TEST_SUITE_P(Brush, QZToolScriptsProgramTest, ::testing::ValuesIn(kRows), scriptTestName);
@@ -230,7 +254,7 @@ TEST_F(QZBrushScriptsInProcessTest, WhitenRecordsItsStrokeAtTheStripsMediumSize)
     expectReplaysAgree();
 }
 
-// The strip's Large brush over the left pupil of the drawn face.
+// The strip's Large brush across both eyes of the drawn face.
 TEST_F(QZBrushScriptsInProcessTest, RedeyeRecordsItsStrokeAtTheStripsLargeSize)
 {
     const auto face = readPNG(photoPath(kRows[3].photo));

@@ -5,6 +5,7 @@
 #include "TesselSDK/tools/QZCropConveyorViewCell.h"
 #include "TesselSDK/tools/QZCropOverlayView.h"
 #include "TesselSDK/tools/QZCropPreset.h"
+#include "TesselSDK/tools/QZCropViewController.h"
 
 #include "TesselSDK/shell/tests/QZPhotoEditorReplaySupport.h"
 #include "TesselSDK/shell/tests/QZShellTestSupport.h"
@@ -508,6 +509,40 @@ TEST_F(QZCropOverlayViewTest, DraggingKeepsTheContentOnThePhotoAndTheDimmersFoll
     EXPECT_NEAR(outside[1], 0.3 * 100, 2);
     EXPECT_NEAR(outside[2], 0.3 * 50, 2);
     EXPECT_GE(inside[0], 190) << "the crop itself is not darkened";
+}
+
+// The box's rectangle in the photo's pixels: a ratio preset's ratio holds in whole pixels however
+// the dragged box's float sides fell, and the box stays on the photo, moved rather than cut.
+TEST(QZCropImageRectTest, ARatioHoldsInWholePixelsAndTheBoxStaysOnThePhoto)
+{
+    struct Case {
+        const char* name;
+        CGRect rect;
+        std::optional<CGSize> ratio;
+        CGRect expected;
+    };
+    const CGSize photo = CGSizeMake(600, 450);
+    const Case cases[] = {
+        {"a square a hair off", CGRectMake(20.3f, 10.2f, 417.6f, 417.4f), CGSizeMake(1, 1),
+         CGRectMake(20, 10, 418, 418)},
+        {"a square on half pixels", CGRectMake(10.5f, 10.5f, 241.5f, 241.49f), CGSizeMake(1, 1),
+         CGRectMake(11, 11, 242, 242)},
+        {"a square past the bottom, moved up", CGRectMake(100, 30.4f, 422.6f, 422.4f), CGSizeMake(1, 1),
+         CGRectMake(100, 27, 423, 423)},
+        {"a square larger than the photo's height", CGRectMake(0, 0, 460.2f, 459.8f), CGSizeMake(1, 1),
+         CGRectMake(0, 0, 450, 450)},
+        {"4:3 from its width", CGRectMake(0, 0, 400.4f, 299.6f), CGSizeMake(4, 3), CGRectMake(0, 0, 400, 300)},
+        {"3:4 from its height", CGRectMake(0, 0, 299.6f, 400.4f), CGSizeMake(3, 4), CGRectMake(0, 0, 300, 400)},
+        {"free form, each side rounded", CGRectMake(0.4f, 0, 417.6f, 417.4f), std::nullopt, CGRectMake(0, 0, 418, 417)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CGRect r = QZCropViewController::imageRectForCropRect(c.rect, photo, c.ratio);
+        EXPECT_EQ(r.origin.x, c.expected.origin.x);
+        EXPECT_EQ(r.origin.y, c.expected.origin.y);
+        EXPECT_EQ(r.size.width, c.expected.size.width);
+        EXPECT_EQ(r.size.height, c.expected.size.height);
+    }
 }
 
 }  // namespace

@@ -377,6 +377,7 @@ std::optional<bool> QZTextField::textViewShouldChangeTextInRangeReplacementText(
                                                                                 const std::string& replacement)
 {
     const std::string typed = withoutControlCharacters(replacement);
+    changingInStep_ = text_ == textView->text();
     if (typed.size() == replacement.size()) return true;
     // Only an insertion carries characters: it replaces the selection, as the clean text does.
     if (!typed.empty()) textView->insertText(typed);
@@ -400,12 +401,27 @@ void QZTextField::textViewDidChange(UITextView* textView)
     NSPerformAfterDelay(
         cursorView_, [](QZTextFieldCursorView& cursor) { cursor.setBlinkEnabled(QZTextFieldCursorBlink); }, 0.5);
     const NSInteger newLength = lengthOf(text_);
-    NSInteger offset = currentOffset_ + (newLength - oldLength);
+    NSInteger offset =
+        changingInStep_ ? NSInteger(textView->selectedRange().location) : currentOffset_ + (newLength - oldLength);
+    changingInStep_ = false;
     // Typed over a text the hidden view does not hold (a placeholder): the cursor goes to the end.
     if (offset < 0 || offset > newLength) offset = newLength;
     currentOffset_ = offset;
     setNeedsDisplay();
     if (auto delegate = delegate_.lock()) delegate->textFieldDidChange(this);
+}
+
+void QZTextField::textViewDidChangeSelection(UITextView* textView)
+{
+    // Over a placeholder the view holds no text, and the cursor stays.
+    if (text_ != textView->text()) return;
+    const NSRange selected = textView->selectedRange();
+    currentOffset_ = NSInteger(selected.location + selected.length);
+    NSCancelPreviousPerformRequests(cursorView_);
+    cursorView_->setBlinkEnabled(QZTextFieldCursorSteady);
+    NSPerformAfterDelay(
+        cursorView_, [](QZTextFieldCursorView& cursor) { cursor.setBlinkEnabled(QZTextFieldCursorBlink); }, 0.5);
+    setNeedsDisplay();
 }
 
 void QZTextField::textViewDidEndEditing(UITextView*)

@@ -116,6 +116,8 @@ public:
                                                                        const std::string& replacement) override;
     void textViewDidBeginEditing(UITextView* textView) override;
     void textViewDidChange(UITextView* textView) override;
+    // A key moved the caret (or a selection's end): the cursor follows, steady a moment.
+    void textViewDidChangeSelection(UITextView* textView) override;
     void textViewDidEndEditing(UITextView* textView) override;
 
 protected:
@@ -136,6 +138,9 @@ private:
     QZTextViewVerticalAlignment alignment_ = QZTextFieldTopAlign;
     std::shared_ptr<QZTextFieldCursorView> cursorView_;
     NSInteger currentOffset_ = 1;
+    // The field showed the hidden view's text when the change now under way was asked for: the
+    // cursor then goes where the view puts its caret.
+    bool changingInStep_ = false;
     std::shared_ptr<UIColor> textColor_;
     std::shared_ptr<UIColor> textBorderColor_;
     std::shared_ptr<UILongPressGestureRecognizer> longPressRecognizer_;

@@ -1,9 +1,14 @@
 #include "support/HostileFiles.h"
 
 #include <array>
+#include <cstring>
 #include <fstream>
 
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace example_test {
 
@@ -43,6 +48,40 @@ std::vector<HostileFile> hostileFiles(const std::filesystem::path& dir)
     mkfifo(fifo.c_str(), 0600);
     const char* notRegular = "is not a regular file (a device, a FIFO or a socket)";
     return {{folder.string(), "is a directory"}, {"/dev/zero", notRegular}, {fifo.string(), notRegular}};
+}
+
+std::vector<HostileFile> hostileOutputs(const std::filesystem::path& dir)
+{
+    const char* notRegular = "is not a regular file (a device, a FIFO or a socket)";
+    const std::filesystem::path fifo = dir / "out-fifo.png", device = dir / "out-device.png",
+                                socketPath = dir / "out-socket.png", folder = dir / "out-folder.png",
+                                link = dir / "out-link.png";
+    mkfifo(fifo.c_str(), 0600);
+    // Made here, never the machine's own /dev/full: a test gone wrong replaces only its copy.
+    mknod(device.c_str(), S_IFCHR | 0600, makedev(1, 7));
+    if (const int fd = socket(AF_UNIX, SOCK_STREAM, 0); fd >= 0) {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, socketPath.c_str(), sizeof address.sun_path - 1);
+        bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+        close(fd);
+    }
+    std::filesystem::create_directories(folder);
+    std::filesystem::create_symlink(fifo, link);
+    return {{fifo.string(), notRegular},
+            {device.string(), notRegular},
+            {socketPath.string(), notRegular},
+            {folder.string(), "is a directory"},
+            {link.string(), notRegular}};
+}
+
+std::vector<std::string> partialFilesIn(const std::filesystem::path& dir)
+{
+    std::vector<std::string> partial;
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+        if (entry.path().filename().string().find(".partial-") != std::string::npos)
+            partial.push_back(entry.path().filename().string());
+    return partial;
 }
 
 void writePNGHeaderOnly(const std::filesystem::path& path, std::uint32_t width, std::uint32_t height)

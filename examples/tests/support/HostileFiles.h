@@ -18,6 +18,14 @@ struct HostileFile {
 // under `dir`.
 std::vector<HostileFile> hostileFiles(const std::filesystem::path& dir);
 
+// What a person may name as OUTPUT that is no file to replace, made under `dir`: a FIFO, a
+// character device with /dev/full's numbers, a socket, a folder and a symbolic link to the FIFO.
+// A program must refuse each with its reason and leave it as it was.
+std::vector<HostileFile> hostileOutputs(const std::filesystem::path& dir);
+
+// The names in `dir` a write left behind beside its target (NAME.partial-...).
+std::vector<std::string> partialFilesIn(const std::filesystem::path& dir);
+
 // A well-formed PNG whose header claims width x height pixels and holds no pixel data: a few dozen
 // bytes that ask for gigabytes.
 void writePNGHeaderOnly(const std::filesystem::path& path, std::uint32_t width, std::uint32_t height);

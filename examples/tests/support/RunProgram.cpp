@@ -43,4 +43,13 @@ ProgramRun runProgram(const std::string& path, const std::vector<std::string>& a
     return run;
 }
 
+ProgramRun runProgramWithFileSizeLimit(const std::string& path, const std::vector<std::string>& args, int blocks,
+                                       const std::vector<std::pair<std::string, std::string>>& environment)
+{
+    // The shell sets the limit on itself and becomes the program, which keeps it.
+    std::vector<std::string> shellArgs{"-c", "ulimit -f " + std::to_string(blocks) + " && exec \"$0\" \"$@\"", path};
+    shellArgs.insert(shellArgs.end(), args.begin(), args.end());
+    return runProgram("/bin/sh", shellArgs, environment);
+}
+
 }  // namespace example_test

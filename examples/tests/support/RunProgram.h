@@ -18,4 +18,9 @@ ProgramRun runProgram(const std::string& path, const std::vector<std::string>& a
                       const std::vector<std::pair<std::string, std::string>>& environment = {},
                       const std::string& workingDirectory = "");
 
+// The same under a file size limit of `blocks` blocks of `ulimit -f` (512 bytes for /bin/sh,
+// whichever shell it is at most 1024): a write past it is refused by the system.
+ProgramRun runProgramWithFileSizeLimit(const std::string& path, const std::vector<std::string>& args, int blocks,
+                                       const std::vector<std::pair<std::string, std::string>>& environment = {});
+
 }  // namespace example_test

@@ -10,8 +10,8 @@ QZThemeStoreTest::QZThemeStoreTest()
                                                   [](const std::string& reason) { throw QZApplicationEnded(reason); }))
 {
     std::string error;
-    auto read =
-        QZCustomizationDefaults::readFromFile(TESSEL_CUSTOMIZER_RESOURCES_DIR "/CustomizationDefaults.plist", &error);
+    auto read = QZCustomizationDefaults::readFromFile(
+        std::string(TESSEL_CUSTOMIZER_RESOURCES_DIR) + "/CustomizationDefaults.plist", &error);
     EXPECT_TRUE(read) << error;
     if (read) defaults_ = read->appearance();
 }

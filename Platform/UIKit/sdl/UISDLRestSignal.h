@@ -1,0 +1,22 @@
+#pragma once
+// Tells whoever started the program when its window has come to rest: a line "idle" on the
+// descriptor that the environment's TESSEL_REST_FD names, each time the host is about to wait with
+// no event pending and no frame due (nothing to composite, no animation running), having handled
+// or drawn something since the last line. Tests of the window await it rather than watch its
+// pixels for a while. Without the variable nothing is written.
+
+class UISDLRestSignal {
+public:
+    UISDLRestSignal();
+    UISDLRestSignal(const UISDLRestSignal&) = delete;
+    UISDLRestSignal& operator=(const UISDLRestSignal&) = delete;
+
+    // Something was handled or drawn.
+    void busy() { busy_ = true; }
+    // Nothing is pending or due: a line, once per stretch of rest.
+    void atRest();
+
+private:
+    int descriptor_ = -1;
+    bool busy_ = true;
+};

@@ -1,0 +1,75 @@
+#pragma once
+// The script player: plays a script (one command per line, read by parseScriptLine,
+// TesselEditorScriptLine.h) on a window presenting the editor's root screen, as a person would
+// (touches on the virtual clock), until the edit has ended (Done or Cancel) or the lines run out.
+//
+// type types TEXT (the rest of the line, literally: UTF-8, no quotes or escapes) into the focused
+// key input as the keyboard would, one key a frame; key presses Return or Backspace. Both fail
+// the line when no key input is focused; type also for an empty TEXT or ill-formed UTF-8.
+//
+// tap LABEL and expect LABEL need the view reachable: the middle of its visible part hit-tests to
+// it or a view inside it (to a view it lies in, for a view that takes no touches itself, such as
+// a cell's label). A view covered there fails the line: a tap would reach the other view.
+//
+// Lines starting with # and blank lines are skipped. Every command but wait is followed by
+// settling the queues without moving the clock; wait moves it in 1/60 s steps, settling after each.
+// The host calls useVirtualClock() before it opens the editor, so that what the editor starts as
+// it opens (its entrance, a message card coming in) runs on the clock the waits move. Main thread
+// only.
+
+#include "TesselEditorScriptLine.h"
+
+#include "UIKit/UIWindow.h"
+#include "UIKit/testing/UITestDriver.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tessel_editor {
+
+struct ScriptResult {
+    enum class Status { Finished, Cancelled, Ended, Failed };
+    Status status = Status::Ended;
+    int line = 0;         // the failing line (from 1)
+    std::string message;  // why it failed
+};
+
+// Where the edit stands, as the host's delegate has heard it.
+enum class EditState { Editing, Finished, Cancelled };
+
+std::vector<std::string> splitLines(const std::string& text);
+
+class ScriptPlayer {
+public:
+    // Screenshots of the window are written as DIR/NAME.png; without a folder a screenshot line
+    // fails (nothing is written where the person did not ask).
+    ScriptPlayer(std::shared_ptr<UIWindow> window, std::function<EditState()> editState,
+                 std::optional<std::string> screenshotDirectory);
+
+    // Runs the lines until the edit has ended (later lines are not run), the end, or the first line
+    // that fails.
+    ScriptResult run(const std::vector<std::string>& lines);
+
+    // Runs the main queue until every block queued on the GPU and CPU queues so far has run and the
+    // main queue has nothing left, however long that work takes; the clock does not move. It also
+    // waits, in real time and at most 90 s, until no content or message update runs and no pack
+    // download is under way: false when that work did not finish.
+    static bool settle();
+
+    // From now on the process's clock is the virtual one the script's waits move.
+    static void useVirtualClock();
+
+private:
+    // Empty on success, else why the line failed.
+    std::string runLine(const ScriptLine& line);
+
+    std::shared_ptr<UIWindow> window_;
+    std::function<EditState()> editState_;
+    std::optional<std::string> screenshotDirectory_;
+    UITestDriver driver_;
+};
+
+}  // namespace tessel_editor

@@ -1,0 +1,210 @@
+// tessel_editor's host in-process under a desktop person's mouse and keyboard, as the SDL window
+// hands them over: clicks counted as a double-click, keys and the wheel, on the phone's screens.
+#include "TesselEditorHost.h"
+
+#include "TesselSDK/shell/tests/QZPhotoEditorReplaySupport.h"
+#include "TesselSDKImaging/QZOpenGLManager.h"
+
+#include "Dispatch/DispatchClock.h"
+#include "Foundation/PlatformSettings.h"
+#include "TesselSDK/tools/text/QZTextField.h"
+#include "UIKit/UIKeyboard.h"
+#include "UIKit/UITextView.h"
+#include "UIKit/testing/UITestDriver.h"
+#include "UIKit/testing/UITestReach.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace fs = std::filesystem;
+using namespace tessel_editor;
+
+namespace {
+
+class TesselEditorDesktopInputTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        PlatformSettings::setMainBundlePath(fs::path(TESSEL_SDK_RESOURCES_BUNDLE_DIR).parent_path().string());
+        if (QZOpenGLManager::sharedOpenGLManager()->setupFailed()) GTEST_SKIP() << "no EGL display";
+        configureDevice(Device::Phone);
+        photo_ = qz_test::imageOf(qz_test::makePixels(600, 400, [](std::size_t x, std::size_t y) {
+            return std::array<std::uint8_t, 4>{std::uint8_t(60 + x % 97), std::uint8_t(70 + y % 83),
+                                               std::uint8_t(90 + (x + y) % 71), 255};
+        }));
+    }
+    void TearDown() override
+    {
+        close();
+        PlatformSettings::reset();
+    }
+
+    // A fresh editor on the photo, its entrance over.
+    void open()
+    {
+        close();
+        std::string error;
+        host_ = EditorHost::open(photo_, &error, EditorHost::Clock::Script);
+        ASSERT_NE(host_, nullptr) << error;
+        driver_.emplace();
+        wait(1);
+    }
+    void close()
+    {
+        driver_.reset();
+        if (host_) host_->close();
+        host_.reset();
+        DispatchClock::useVirtualTime(false);
+    }
+
+    // As a script's wait: a frame at a time, the editor's queued work run at each.
+    void wait(double seconds)
+    {
+        constexpr double frame = 1.0 / DispatchClock::framesPerSecond;
+        for (double waited = 0; waited + 1e-9 < seconds; waited += frame) {
+            driver_->advance(std::min(frame, seconds - waited));
+            ASSERT_TRUE(EditorHost::settle());
+        }
+    }
+
+    std::optional<CGPoint> pointOf(const std::string& label) const
+    {
+        const std::shared_ptr<UIView> view = UITestDriver::visibleViewWithLabel(label);
+        if (!view) return std::nullopt;
+        return UITestReachablePoint(*view);
+    }
+
+    qz_test::Pixels shot() const { return qz_test::pixelsOf(host_->window()->snapshot()); }
+
+    std::shared_ptr<UIImage> photo_;
+    std::shared_ptr<EditorHost> host_;
+    std::optional<UITestDriver> driver_;
+};
+
+// ---- Double-clicks ----
+
+// The second click of a double-click lands where the tool's controls slide in: the tool shows the
+// same as after a single click, whatever the gap between the clicks.
+TEST_F(TesselEditorDesktopInputTest, ADoubleClickOnAToolCellOpensTheToolAndChangesNothing)
+{
+    const double settled = 2;
+    for (const char* cell : {"Enhance", "Frames"}) {
+        SCOPED_TRACE(cell);
+        open();
+        const std::optional<CGPoint> at = pointOf(cell);
+        ASSERT_TRUE(at);
+        driver_->click(*at, 1, 0);
+        wait(settled);
+        const qz_test::Pixels once = shot();
+        for (const double gap : {0.12, 0.2, 0.3}) {
+            SCOPED_TRACE(gap);
+            open();
+            driver_->click(*at, 2, gap);
+            wait(settled - gap);
+            EXPECT_LE(qz_test::maxDifference(shot(), once), 1) << "the second click made an edit";
+        }
+    }
+}
+
+// ---- Keys ----
+
+// In the text tool's box the arrows move the caret the field draws, and typing goes there.
+TEST_F(TesselEditorDesktopInputTest, ArrowKeysMoveTheCaretOfTheTextBox)
+{
+    open();
+    // Text is the twelfth cell of the strip: two slow swipes bring it in.
+    for (int i = 0; i < 2; ++i) {
+        driver_->drag({CGPointMake(310, 510), CGPointMake(10, 510)}, 1);
+        wait(1);
+    }
+    const std::optional<CGPoint> text = pointOf("Text");
+    ASSERT_TRUE(text);
+    driver_->tap(*text);
+    wait(1);
+    auto hidden = std::dynamic_pointer_cast<UITextView>(UIKeyboard::sharedKeyboard()->keyResponder());
+    ASSERT_NE(hidden, nullptr) << "the text box is not focused";
+    auto field = std::dynamic_pointer_cast<QZTextField>(hidden->superview());
+    ASSERT_NE(field, nullptr);
+
+    ASSERT_TRUE(driver_->typeText("abcd"));
+    ASSERT_TRUE(driver_->pressEditingKey(UIKeyInputEditingKey::Left));
+    ASSERT_TRUE(driver_->pressEditingKey(UIKeyInputEditingKey::Left));
+    EXPECT_EQ(field->currentOffset(), 2) << "the drawn caret did not move";
+    ASSERT_TRUE(driver_->typeText("X"));
+    EXPECT_EQ(field->text(), "AbXcd");
+    EXPECT_EQ(field->currentOffset(), 3);
+    ASSERT_TRUE(driver_->pressEditingKey(UIKeyInputEditingKey::Home));
+    ASSERT_TRUE(driver_->pressEditingKey(UIKeyInputEditingKey::DeleteForward));
+    EXPECT_EQ(field->text(), "bXcd");
+    EXPECT_EQ(field->currentOffset(), 0);
+}
+
+// Escape steps back as the screens' own buttons do: out of the typing, out of the tool through its
+// left bar button, then the home screen's Cancel, which ends an unchanged editor.
+TEST_F(TesselEditorDesktopInputTest, EscapeStepsBackThroughTheScreens)
+{
+    open();
+    for (int i = 0; i < 2; ++i) {
+        driver_->drag({CGPointMake(310, 510), CGPointMake(10, 510)}, 1);
+        wait(1);
+    }
+    const std::optional<CGPoint> text = pointOf("Text");
+    ASSERT_TRUE(text);
+    driver_->tap(*text);
+    wait(1);
+    ASSERT_NE(UIKeyboard::sharedKeyboard()->keyResponder(), nullptr);
+    ASSERT_NE(host_->editor()->toolViewController(), nullptr);
+
+    EXPECT_TRUE(driver_->pressEscape());
+    wait(0.5);
+    EXPECT_EQ(UIKeyboard::sharedKeyboard()->keyResponder(), nullptr) << "the typing did not end";
+    EXPECT_NE(host_->editor()->toolViewController(), nullptr) << "the tool closed with the typing";
+    EXPECT_TRUE(driver_->pressEscape());
+    wait(1);
+    EXPECT_EQ(host_->editor()->toolViewController(), nullptr) << "the tool did not close";
+    EXPECT_EQ(host_->outcome(), EditorHost::Outcome::Editing);
+    EXPECT_TRUE(driver_->pressEscape());
+    wait(0.5);
+    EXPECT_EQ(host_->outcome(), EditorHost::Outcome::Cancelled);
+}
+
+// ---- The wheel ----
+
+// Ctrl+wheel over a brush tool's canvas zooms about the pointer, as a pinch there does, though the
+// canvas holds still for painting; within the canvas's limits, and back out again.
+TEST_F(TesselEditorDesktopInputTest, CtrlWheelZoomsTheBrushCanvasAboutThePointer)
+{
+    open();
+    for (int i = 0; i < 2; ++i) {
+        driver_->drag({CGPointMake(310, 510), CGPointMake(10, 510)}, 1);
+        wait(1);
+    }
+    const std::optional<CGPoint> splash = pointOf("Splash");
+    ASSERT_TRUE(splash);
+    driver_->tap(*splash);
+    wait(1);
+    ASSERT_NE(host_->editor()->toolViewController(), nullptr);
+    const auto canvas = host_->editor()->scrollableImageView();
+    ASSERT_NE(canvas, nullptr);
+    ASSERT_TRUE(canvas->isPositionLocked()) << "the brush canvas should hold still";
+    const CGFloat fitted = canvas->zoomScale();
+    const CGPoint pointer = CGPointMake(200, 300);
+    UIView* photo = canvas->imageView().get();
+    const CGPoint before = photo->convertPointFromView(pointer, host_->window().get());
+
+    ASSERT_TRUE(driver_->zoomWheel(pointer, 1.25f));
+    EXPECT_FLOAT_EQ(canvas->zoomScale(), fitted * 1.25f);
+    const CGPoint after = photo->convertPointFromView(pointer, host_->window().get());
+    // The photo, wider than tall, stays centred up and down until it is taller than the canvas.
+    EXPECT_NEAR(after.x, before.x, 0.5) << "not about the pointer";
+    EXPECT_TRUE(canvas->isPositionLocked()) << "painting would move the canvas";
+    for (int i = 0; i < 40; ++i) driver_->zoomWheel(pointer, 1.25f);
+    EXPECT_FLOAT_EQ(canvas->zoomScale(), canvas->calculatedMaximumZoomScale());
+    for (int i = 0; i < 60; ++i) driver_->zoomWheel(pointer, 0.8f);
+    EXPECT_FLOAT_EQ(canvas->zoomScale(), canvas->calculatedMinimumZoomScale());
+}
+
+}  // namespace
