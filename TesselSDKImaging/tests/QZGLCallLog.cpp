@@ -10,16 +10,18 @@
 namespace qz_test {
 namespace {
 
+// Never destroyed: a GL instance released as a test ends deletes its textures on the GL thread,
+// which may still be noting the call while the process runs its exit handlers.
 std::mutex& logMutex()
 {
-    static std::mutex mutex;
-    return mutex;
+    static auto* mutex = new std::mutex;
+    return *mutex;
 }
 
 std::vector<GLCall>& log()
 {
-    static std::vector<GLCall> calls;
-    return calls;
+    static auto* calls = new std::vector<GLCall>;
+    return *calls;
 }
 
 }  // namespace
