@@ -229,10 +229,14 @@ TestBitmap markedCorner(size_t width, size_t height)
 }
 
 // Every EXIF orientation, through every geometric step and a few chains of them, gives the pixels
-// the same steps give on the upright photo, on both paths.
-TEST_F(QzReplayProgram, EveryStoredOrientationEditsAsTheUprightPhoto)
+// the same steps give on the upright photo, on both paths. One case an orientation, so that they
+// run side by side.
+class QzReplayOrientation : public QzReplayProgram, public ::testing::WithParamInterface<int> {};
+
+TEST_P(QzReplayOrientation, EveryGeometricStepEditsAsTheUprightPhoto)
 {
     SKIP_WITHOUT_GL();
+    const int orientation = GetParam();
     const TestBitmap upright = markedCorner(40, 26);
     const fs::path uprightPath = write("upright.png", upright);
     const std::vector<std::vector<std::string>> chains = {
@@ -247,28 +251,31 @@ TEST_F(QzReplayProgram, EveryStoredOrientationEditsAsTheUprightPhoto)
         {"flip=h", "crop=0.1,0.2,0.5,0.5"},
         {"straighten=-7", "crop=0,0,0.5,0.5", "flip=v"},
     };
-    for (int orientation = 1; orientation <= 8; ++orientation) {
-        // The stored pixels are the upright ones taken back through the orientation.
-        const int inverse = orientation == 6 ? 8 : orientation == 8 ? 6 : orientation;
-        const TestBitmap stored = shownForOrientation(upright, inverse);
-        ASSERT_TRUE(shownForOrientation(stored, orientation) == upright);
-        std::vector<std::uint8_t> png;
-        std::string error;
-        ASSERT_TRUE(ImageIOEncodePNG(stored.data(), stored.width(), stored.height(), &png, &error)) << error;
-        const fs::path input = dir_ / ("orientation-" + std::to_string(orientation) + ".png");
-        ASSERT_TRUE(imageio_test::writeFile(
-            input.string(),
-            imageio_test::withChunkAfterHeader(png, "eXIf", imageio_test::exifWithOrientation(orientation, false))));
-        for (const std::vector<std::string>& steps : chains)
-            for (bool gpu : {false, true}) {
-                std::string name = "orientation-" + std::to_string(orientation) + (gpu ? "-gpu" : "-cpu");
-                for (const std::string& step : steps) name += " " + step;
-                SCOPED_TRACE(name);
-                EXPECT_TRUE(qop_test::imagesAgree(replay(uprightPath, steps, gpu), replay(input, steps, gpu),
-                                                  {2, -1, 0.25}, name, true));
-            }
-    }
+    // The stored pixels are the upright ones taken back through the orientation.
+    const int inverse = orientation == 6 ? 8 : orientation == 8 ? 6 : orientation;
+    const TestBitmap stored = shownForOrientation(upright, inverse);
+    ASSERT_TRUE(shownForOrientation(stored, orientation) == upright);
+    std::vector<std::uint8_t> png;
+    std::string error;
+    ASSERT_TRUE(ImageIOEncodePNG(stored.data(), stored.width(), stored.height(), &png, &error)) << error;
+    const fs::path input = dir_ / ("orientation-" + std::to_string(orientation) + ".png");
+    ASSERT_TRUE(imageio_test::writeFile(
+        input.string(),
+        imageio_test::withChunkAfterHeader(png, "eXIf", imageio_test::exifWithOrientation(orientation, false))));
+    for (const std::vector<std::string>& steps : chains)
+        for (bool gpu : {false, true}) {
+            std::string name = "orientation-" + std::to_string(orientation) + (gpu ? "-gpu" : "-cpu");
+            for (const std::string& step : steps) name += " " + step;
+            SCOPED_TRACE(name);
+            EXPECT_TRUE(qop_test::imagesAgree(replay(uprightPath, steps, gpu), replay(input, steps, gpu),
+                                              {2, -1, 0.25}, name, true));
+        }
 }
+
+INSTANTIATE_TEST_SUITE_P(EXIF, QzReplayOrientation, ::testing::Range(1, 9),
+                         [](const ::testing::TestParamInfo<int>& orientation) {
+                             return "orientation" + std::to_string(orientation.param);
+                         });
 
 // Distinct colours under four levels of alpha in bands: a pixel composited twice, or drawn over
 // what the buffer held before, shows in its alpha.
