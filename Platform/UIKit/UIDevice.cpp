@@ -2,8 +2,10 @@
 
 std::shared_ptr<UIDevice> UIDevice::currentDevice()
 {
-    static const std::shared_ptr<UIDevice> device = NSObject::create<UIDevice>();
-    return device;
+    // Never destroyed: the GL queue's set-up asks for the device on its own thread, which may still
+    // run while a host that gave up early (no resource bundle) runs its exit handlers.
+    static const auto* device = new std::shared_ptr<UIDevice>(NSObject::create<UIDevice>());
+    return *device;
 }
 
 bool UIDevice::respondsToSelector(std::string_view selector) const
