@@ -7,3 +7,11 @@ add_compile_options(-Wall -Wextra -ffp-contract=off)
 function(tessel_target_warnings target)
   target_compile_options(${target} PRIVATE -Wshadow=local -Wpointer-arith -Wvla)
 endfunction()
+
+# Programs link with lld where it is installed: the test programs link the same large static
+# libraries again and again, which GNU ld takes several times longer to do.
+include(CheckLinkerFlag)
+check_linker_flag(CXX -fuse-ld=lld TESSEL_HAVE_LLD)
+if(TESSEL_HAVE_LLD)
+  add_link_options(-fuse-ld=lld)
+endif()
