@@ -114,7 +114,9 @@ configure_and_build() {
 
 # CTest starts the tests it timed longest first. A fresh tree takes its timings from the last run
 # of the same tree (kept beside the compiler cache), else from the optimised tree here, whose order
-# the sanitizer runs share; its timings go back there after the run.
+# the sanitizer runs share, else from testing/ctest-first-costs.txt (the tests of 2 s and more in
+# an optimised run), so that a first run on a new machine does not end on its slowest tests; its
+# timings go back beside the cache after the run.
 run_tests() {
   local tree=$1; shift
   local costs=Testing/Temporary/CTestCostData.txt status=0
@@ -124,6 +126,8 @@ run_tests() {
       cp "$timings_dir/$tree-CTestCostData.txt" "build/$tree/$costs"
     elif [[ -s build/release/$costs ]]; then
       cp build/release/$costs "build/$tree/$costs"
+    else
+      cp testing/ctest-first-costs.txt "build/$tree/$costs"
     fi
   fi
   echo "=== $tree tests, $test_jobs jobs ==="
