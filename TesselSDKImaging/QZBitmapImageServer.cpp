@@ -86,18 +86,39 @@ bool QZBitmapImageServer::initWithCGImage(CGImageRef image, CGFloat scale, UIIma
 std::shared_ptr<QZImageBytes> QZBitmapImageServer::data()
 {
     std::lock_guard lock(mutex_);
+    std::shared_ptr<QZImageBytes> buffer = bufferLocked();
     // The caller may write into it.
     bufferIsInputImage_ = false;
-    return bufferLocked();
+    return buffer;
+}
+
+std::shared_ptr<QZImageBytes> QZBitmapImageServer::makeBufferLocked(std::size_t length)
+{
+    std::shared_ptr<QZImageBytes> buffer;
+    if (spare_.capacity() >= length) {
+        buffer = std::make_shared<QZImageBytes>(std::move(spare_));
+    } else {
+        buffer = std::make_shared<QZImageBytes>();
+        fullSizeAllocations_.fetch_add(1);
+    }
+    spare_ = QZImageBytes();
+    buffer->resize(length);
+    return buffer;
 }
 
 const std::shared_ptr<QZImageBytes>& QZBitmapImageServer::bufferLocked()
 {
-    // Zero-filled: a read-back or a processor before any draw sees black, not old memory.
-    if (!data_) {
-        data_ = std::make_shared<QZImageBytes>(bytesForSize(size()), 0);
-        fullSizeAllocations_.fetch_add(1);
+    if (data_) return data_;
+    const std::size_t length = bytesForSize(size());
+    data_ = makeBufferLocked(length);
+    // After a commit the buffer's pixels went to the input image: they come back from it.
+    // Otherwise zero-filled: a read-back or a processor before any draw sees black, not old memory.
+    std::size_t copied = 0;
+    if (bufferIsInputImage_ && inputImage_) {
+        copied = std::min(length, CGImageGetHeight(inputImage_) * CGImageGetBytesPerRow(inputImage_));
+        std::memcpy(data_->data(), CGImageGetBytes(inputImage_), copied);
     }
+    std::fill(data_->begin() + std::ptrdiff_t(copied), data_->end(), std::uint8_t(0));
     return data_;
 }
 
@@ -265,9 +286,8 @@ void QZBitmapImageServer::doDrawingStep(UIImageOrientation orientation, std::uin
         if (!data_ && inputImage_ && !stopped_.load() && orientation == UIImageOrientationUp && scale() == 1 &&
             CGFloat(CGImageGetWidth(inputImage_)) == size.width &&
             CGFloat(CGImageGetHeight(inputImage_)) == size.height) {
-            const std::uint8_t* pixels = CGImageGetBytes(inputImage_);
-            data_ = std::make_shared<QZImageBytes>(pixels, pixels + bytesForSize(size));
-            fullSizeAllocations_.fetch_add(1);
+            data_ = makeBufferLocked(bytesForSize(size));
+            std::memcpy(data_->data(), CGImageGetBytes(inputImage_), data_->size());
             bufferIsInputImage_ = false;
             return;
         }
@@ -343,34 +363,45 @@ void QZBitmapImageServer::doCommit(std::uint64_t queuedAt)
     const CGSize size = this->size();
     const std::size_t needed = bytesForSize(size);
     const std::size_t width = std::size_t(size.width), height = std::size_t(size.height);
-    std::shared_ptr<QZImageBytes> buffer;
+    QZImageBytes pixels;
     CGImageRef previous = nullptr;
     {
         std::lock_guard lock(mutex_);
         if (queuedAt != releaseCount_) return;
-        buffer = bufferLocked();
+        const std::shared_ptr<QZImageBytes>& buffer = bufferLocked();
         // Nothing to commit (no context would fit, and none takes a side above 32767): the input
         // image stays.
         if (needed == 0 || needed > buffer->size() || width > 32767 || height > 32767) {
             NSLog("%s %@", "-[QZBitmapImageServer commit]", "NULL context in image server");
             return;
         }
+        // The buffer's storage becomes the committed image's, with no full-size copy: until a
+        // step needs a buffer again, the server holds one full-size store, not two.
+        pixels = std::move(*buffer);
+        data_ = nullptr;
         previous = inputImage_;
         inputImage_ = nullptr;
     }
-    // The image being replaced gives its pixels' storage to the new one when nobody else holds
-    // it, so a replay allocates its full-size images once, not at every step.
-    CGImageBytes pixels;
-    CGImageReleaseReclaimingBytes(previous, &pixels);
-    if (pixels.capacity() < needed) fullSizeAllocations_.fetch_add(1);
     pixels.resize(needed);
-    std::memcpy(pixels.data(), buffer->data(), needed);
     CGImageRef committed = CGImageCreateWithRGBAVector(width, height, std::move(pixels));
-    if (!committed) return;
+    // The image being replaced lends its storage to the next buffer when nobody else holds it, so
+    // a replay allocates its full-size stores once, not at every step.
+    QZImageBytes reclaimed;
+    if (committed) CGImageReleaseReclaimingBytes(previous, &reclaimed);
     {
         std::lock_guard lock(mutex_);
-        // Steps run on this queue one at a time: none came between the copy and here.
+        if (!committed) {
+            // Kept as they were.
+            data_ = std::make_shared<QZImageBytes>(std::move(pixels));
+            if (queuedAt == releaseCount_ && !inputImage_)
+                inputImage_ = previous;
+            else
+                CGImageRelease(previous);
+            return;
+        }
+        // Steps run on this queue one at a time: none came between the hand-over and here.
         bufferIsInputImage_ = queuedAt == releaseCount_;
+        if (bufferIsInputImage_) spare_ = std::move(reclaimed);
     }
     setInputImage(committed);
     setScale(1.0f);
@@ -397,7 +428,7 @@ void QZBitmapImageServer::getProcessedImage(QZImageBlock completion)
         CGImageRef input = nullptr;
         {
             std::lock_guard lock(self->mutex_);
-            drawn = self->data_ != nullptr;
+            drawn = self->data_ != nullptr || self->bufferIsInputImage_;
             if (!drawn) input = CGImageRetain(self->inputImage_);
         }
         if (!drawn) {
@@ -502,6 +533,7 @@ void QZBitmapImageServer::releaseInputImage()
         inputImage_ = nullptr;
         buffer = std::move(data_);
         data_ = nullptr;
+        spare_ = QZImageBytes();
         bufferIsInputImage_ = false;
         ++releaseCount_;
     }
