@@ -106,11 +106,12 @@ std::shared_ptr<QZImageBytes> QZBitmapImageServer::makeBufferLocked(std::size_t 
     return buffer;
 }
 
-const std::shared_ptr<QZImageBytes>& QZBitmapImageServer::bufferLocked()
+const std::shared_ptr<QZImageBytes>& QZBitmapImageServer::bufferLocked(bool overwritten)
 {
     if (data_) return data_;
     const std::size_t length = bytesForSize(size());
     data_ = makeBufferLocked(length);
+    if (overwritten) return data_;
     // After a commit the buffer's pixels went to the input image: they come back from it.
     // Otherwise zero-filled: a read-back or a processor before any draw sees black, not old memory.
     std::size_t copied = 0;
@@ -162,7 +163,7 @@ void QZBitmapImageServer::enqueueQopBlock(QZQopBitmapBlock block)
     });
 }
 
-void QZBitmapImageServer::doStep(const Step& step, std::uint64_t queuedAt)
+void QZBitmapImageServer::doStep(const Step& step, std::uint64_t queuedAt, bool copiesFromTheInput)
 {
     std::shared_ptr<QZImageBytes> buffer;
     CGImageRef image = nullptr;
@@ -170,7 +171,7 @@ void QZBitmapImageServer::doStep(const Step& step, std::uint64_t queuedAt)
         std::lock_guard lock(mutex_);
         if (queuedAt != releaseCount_) return;
         // Held for the step: a release meanwhile frees neither.
-        buffer = bufferLocked();
+        buffer = bufferLocked(copiesFromTheInput && inputIsUprightAtItsSizeLocked());
         bufferIsInputImage_ = false;
         image = CGImageRetain(inputImage_);
     }
@@ -275,20 +276,24 @@ QZBitmapImageServer::Step QZBitmapImageServer::drawingStep(UIImageOrientation or
     };
 }
 
+bool QZBitmapImageServer::inputIsUprightAtItsSizeLocked() const
+{
+    const CGSize size = this->size();
+    return inputImage_ && orientation() == UIImageOrientationUp && scale() == 1 &&
+           CGFloat(CGImageGetWidth(inputImage_)) == size.width && CGFloat(CGImageGetHeight(inputImage_)) == size.height;
+}
+
 void QZBitmapImageServer::doDrawingStep(UIImageOrientation orientation, std::uint64_t queuedAt)
 {
     {
         std::lock_guard lock(mutex_);
         if (queuedAt != releaseCount_) return;
-        // The first draw of an upright picture at its own size copies its pixels one to one: the
-        // buffer is made as that copy, without zero-filling it first.
-        const CGSize size = this->size();
-        if (!data_ && inputImage_ && !stopped_.load() && orientation == UIImageOrientationUp && scale() == 1 &&
-            CGFloat(CGImageGetWidth(inputImage_)) == size.width &&
-            CGFloat(CGImageGetHeight(inputImage_)) == size.height) {
-            data_ = makeBufferLocked(bytesForSize(size));
-            std::memcpy(data_->data(), CGImageGetBytes(inputImage_), data_->size());
-            bufferIsInputImage_ = false;
+        // The first draw of an upright picture at its own size copies its pixels one to one: no
+        // buffer is made yet. The step that needs one makes it as that copy, or leaves it unfilled
+        // when the step copies its own pixels from the input (an upright crop).
+        if (!data_ && !stopped_.load() && orientation == UIImageOrientationUp && this->orientation() == orientation &&
+            inputIsUprightAtItsSizeLocked()) {
+            bufferIsInputImage_ = true;
             return;
         }
     }
@@ -345,9 +350,16 @@ void QZBitmapImageServer::drawStraightenedwithRotation(CGFloat rotation, CGFloat
 
 void QZBitmapImageServer::cropImageToRect(CGRect rect)
 {
-    enqueueStep([this, rect](CGContextRef context, CGImageRef image, QZImageBytes&) {
-        if (!context) return;
-        setSize(QZBitmapServerDrawCropped(context, size(), image, rect, orientation()));
+    runBlock([self = self<QZBitmapImageServer>(), rect, queuedAt = releaseCount()] {
+        // An upright crop of the input at its own size copies every pixel it keeps from the input:
+        // a buffer made for it is not filled first. A crop that keeps nothing draws nothing.
+        const bool copies = !CGRectIsNull(QZBitmapServerCropRect(self->size(), rect));
+        self->doStep(
+            [&](CGContextRef context, CGImageRef image, QZImageBytes&) {
+                if (!context) return;
+                self->setSize(QZBitmapServerDrawCropped(context, self->size(), image, rect, self->orientation()));
+            },
+            queuedAt, copies);
     });
 }
 

@@ -4,8 +4,9 @@
 //   queue, and QopLite blocks work on the instance's current image through the shared GPU record.
 // - CPU server, made without one: every block runs on a sub-queue of its own on the CPU queue
 //   (Hires, or Headless for a headless server), and QopLite blocks work on the buffer.
-// Both own an RGBA buffer (`data`), made zero-filled on first use (by a first draw of the upright
-// picture at its own size: made as a copy of its pixels, with no zero-fill), over which every bitmap block
+// Both own an RGBA buffer (`data`), made on first use: zero-filled; or, after a first draw of the
+// upright picture at its own size (which makes no buffer itself) or a commit, as a copy of the input
+// image; or left unfilled for an upright crop of it, which writes every pixel it keeps. Over it every bitmap block
 // (drawing, cropping, straightening, snapshots, read-backs) gets a bitmap context. A commit hands
 // the buffer's storage to the new input image, and the next step makes the buffer again as a copy
 // of it, in the storage of the input image the commit replaced when the server held that alone:
@@ -117,16 +118,20 @@ private:
     using Step = std::function<void(CGContextRef context, CGImageRef image, QZImageBytes& buffer)>;
 
     void makeOwnQueue(QZQueueType type);
-    // data() with mutex_ held.
-    const std::shared_ptr<QZImageBytes>& bufferLocked();
+    // data() with mutex_ held. `overwritten`: the step about to run writes its whole context from
+    // the input image, so a buffer made now is left unfilled.
+    const std::shared_ptr<QZImageBytes>& bufferLocked(bool overwritten = false);
+    // The input image is upright, at scale 1 and at the server's size: drawn, it is a copy.
+    bool inputIsUprightAtItsSizeLocked() const;
     // A buffer of `length` bytes, not filled: the spare storage when it is large enough.
     std::shared_ptr<QZImageBytes> makeBufferLocked(std::size_t length);
     // The number of releases so far, noted when a step is queued.
     std::uint64_t releaseCount() const;
     // Queues the step through runBlock; it does nothing when a release came in between.
     void enqueueStep(Step step);
-    // Runs the step now, unless a release came after `queuedAt`.
-    void doStep(const Step& step, std::uint64_t queuedAt);
+    // Runs the step now, unless a release came after `queuedAt`. copiesFromTheInput: the step
+    // copies every pixel of its context from the input when that is upright at its size.
+    void doStep(const Step& step, std::uint64_t queuedAt, bool copiesFromTheInput = false);
     void doWithQopBitmap(const QZQopBitmapBlock& block, std::uint64_t queuedAt);
     // The buffer made into the input image, from the server's queue.
     void doCommit(std::uint64_t queuedAt);

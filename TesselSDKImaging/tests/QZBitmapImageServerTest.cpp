@@ -254,6 +254,11 @@ TEST_F(QZBitmapImageServerTest, CropRectanglesStayInsideTheImage)
     server->cropImageToRect(CGRectMake(0, INFINITY, 1, 1));
     EXPECT_EQ(readBack(server), cropped);
     EXPECT_TRUE(log.contains("Crop rectangle is not finite"));
+    // Also as the first step after the draw, before the server has a buffer of its own.
+    server = serverFor(ramp_);
+    server->drawImage();
+    server->cropImageToRect(CGRectMake(NAN, 0, 1, 1));
+    EXPECT_EQ(readBack(server), ramp_);
 
     // The crop keeps the top-left pixels it names.
     server = serverFor(ramp_);
