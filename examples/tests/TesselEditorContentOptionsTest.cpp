@@ -2,7 +2,7 @@
 // from the packs the editor ships and asks nobody; a root made earlier keeps its store; with a
 // server the content update and its downloads finish before the script goes on; editors sharing
 // a root with the service's messages all answer Done; options that cannot work are refused.
-#include "support/RunProgram.h"
+#include "support/ProgramTest.h"
 
 #include "GLES/EGLDisplayConnection.h"
 #include "ImageIO/ImageIOCodec.h"
@@ -16,8 +16,6 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 namespace fs = std::filesystem;
 
 namespace {
@@ -28,26 +26,31 @@ bool haveGL()
     return EGLDisplayConnection::open(nullptr) != nullptr;
 }
 
-class TesselEditorContentOptions : public ::testing::Test {
+class TesselEditorContentOptions : public example_test::ProgramTest {
 protected:
+    TesselEditorContentOptions() : ProgramTest(TESSEL_EDITOR_PATH) {}
     void SetUp() override
     {
-        char pattern[] = "/tmp/tessel_editor_content.XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
+        ASSERT_NO_FATAL_FAILURE(ProgramTest::SetUp());
         input_ = dir_ / "input.png";
         output_ = dir_ / "out.png";
         std::vector<std::uint8_t> pixels(64 * 48 * 4, 200);
         std::string error;
         ASSERT_TRUE(ImageIOWritePNGFile(input_.string(), pixels.data(), 64, 48, &error)) << error;
     }
-    void TearDown() override { fs::remove_all(dir_); }
 
-    int run(const std::vector<std::string>& args)
+    // The content fixture tree `name`, copied into the test's folder and served.
+    void serveFixtureTree(TesselFixtureServer& server, const std::string& name) const
     {
-        example_test::ProgramRun run = example_test::runProgram(TESSEL_EDITOR_PATH, args);
-        output = std::move(run.output);
-        return run.status;
+        const fs::path tree = dir_ / name;
+        fs::copy(std::string(TESSEL_CONTENT_FIXTURES_DIR) + "/" + name, tree, fs::copy_options::recursive);
+        server.serveDirectory(tree.string());
+    }
+    // The editor running `script` on the photo with the content root and the server given.
+    int runScript(const fs::path& script, const fs::path& root, const TesselFixtureServer& server)
+    {
+        return run({"--script", script.string(), "--content-root", root.string(), "--server", server.baseURL(),
+                    "--output", output_.string(), input_.string()});
     }
     static fs::path supportFolder(const fs::path& root)
     {
@@ -79,19 +82,19 @@ protected:
         return rows;
     }
 
-    fs::path dir_, input_, output_;
-    std::string output;
+    fs::path input_, output_;
 };
 
 TEST_F(TesselEditorContentOptions, ANewRootStartsFromTheShippedPacksAndARootLackingOneGetsItBackOnce)
 {
     if (!haveGL()) GTEST_SKIP() << "no GL context here";
     const fs::path root = dir_ / "new" / "root";
+    const std::vector<std::string> shipped = {"classic_effects|effect", "classic_frames|frame",
+                                              "doodle_stickers|sticker"};
     ASSERT_EQ(run({"--headless", "--content-root", root.string(), "--output", output_.string(), input_.string()}), 0)
-        << output;
+        << output();
     EXPECT_TRUE(fs::is_regular_file(output_));
-    EXPECT_EQ(storedPacks(root),
-              (std::vector<std::string>{"classic_effects|effect", "classic_frames|frame", "doodle_stickers|sticker"}));
+    EXPECT_EQ(storedPacks(root), shipped);
     // Nothing was asked of a content service: none was named.
     EXPECT_FALSE(
         fs::exists(supportFolder(root) / "TesselContentPacks" / "packs" / "classic_frames" / "thumbnails.zip"));
@@ -99,28 +102,22 @@ TEST_F(TesselEditorContentOptions, ANewRootStartsFromTheShippedPacksAndARootLack
     // The store is the root's from now on, but a pack the editor ships that it lacks comes back at
     // the next start, once.
     storedPacks(root, "DELETE FROM E_Pack WHERE A_identifier = 'classic_effects'");
-    ASSERT_EQ(run({"--headless", "--content-root", root.string(), input_.string()}), 0) << output;
-    EXPECT_EQ(storedPacks(root),
-              (std::vector<std::string>{"classic_effects|effect", "classic_frames|frame", "doodle_stickers|sticker"}));
-    ASSERT_EQ(run({"--headless", "--content-root", root.string(), input_.string()}), 0) << output;
-    EXPECT_EQ(storedPacks(root),
-              (std::vector<std::string>{"classic_effects|effect", "classic_frames|frame", "doodle_stickers|sticker"}));
+    for (const char* start : {"the next start brings it back", "the one after keeps the store as it is"}) {
+        SCOPED_TRACE(start);
+        ASSERT_EQ(run({"--headless", "--content-root", root.string(), input_.string()}), 0) << output();
+        EXPECT_EQ(storedPacks(root), shipped);
+    }
 }
 
 TEST_F(TesselEditorContentOptions, WithAServerTheUpdateAndItsDownloadsFinishBeforeTheScriptGoesOn)
 {
     if (!haveGL()) GTEST_SKIP() << "no GL context here";
-    const fs::path tree = dir_ / "store-tree";
-    fs::copy(std::string(TESSEL_CONTENT_FIXTURES_DIR) + "/store-tree", tree, fs::copy_options::recursive);
     TesselFixtureServer server;
-    server.serveDirectory(tree.string());
+    serveFixtureTree(server, "store-tree");
     const fs::path root = dir_ / "root";
     const fs::path script = dir_ / "script.txt";
     std::ofstream(script) << "expect Photo Editor\ntap Done\n";
-    ASSERT_EQ(run({"--script", script.string(), "--content-root", root.string(), "--server", server.baseURL(),
-                   "--output", output_.string(), input_.string()}),
-              0)
-        << output;
+    ASSERT_EQ(runScript(script, root, server), 0) << output();
     EXPECT_EQ(
         storedPacks(root, "SELECT A_identifier, A_index FROM E_Pack ORDER BY A_index, A_identifier"),
         (std::vector<std::string>{"harbour|0", "classic_effects|1000", "classic_frames|1000", "doodle_stickers|1000"}));
@@ -134,10 +131,8 @@ TEST_F(TesselEditorContentOptions, WithAServerTheUpdateAndItsDownloadsFinishBefo
 TEST_F(TesselEditorContentOptions, TheEditorAndTesselContentOnOneRootShareItsPacks)
 {
     if (!haveGL()) GTEST_SKIP() << "no GL context here";
-    const fs::path tree = dir_ / "store-tree";
-    fs::copy(std::string(TESSEL_CONTENT_FIXTURES_DIR) + "/store-tree", tree, fs::copy_options::recursive);
     TesselFixtureServer server;
-    server.serveDirectory(tree.string());
+    serveFixtureTree(server, "store-tree");
     const fs::path root = dir_ / "root";
     auto content = [&](const std::vector<std::string>& command) {
         std::vector<std::string> args = {"--root", root.string(), "--server", server.baseURL()};
@@ -147,10 +142,7 @@ TEST_F(TesselEditorContentOptions, TheEditorAndTesselContentOnOneRootShareItsPac
 
     const fs::path script = dir_ / "script.txt";
     std::ofstream(script) << "expect Photo Editor\ntap Done\n";
-    ASSERT_EQ(run({"--script", script.string(), "--content-root", root.string(), "--server", server.baseURL(),
-                   "--output", output_.string(), input_.string()}),
-              0)
-        << output;
+    ASSERT_EQ(runScript(script, root, server), 0) << output();
     const int asked = server.requestCount("/ios/cds/api/tessel-example/version.json");
     ASSERT_EQ(asked, 1);
 
@@ -163,10 +155,7 @@ TEST_F(TesselEditorContentOptions, TheEditorAndTesselContentOnOneRootShareItsPac
     EXPECT_EQ(download.status, 0) << download.output;
 
     // And the editor what tessel_content downloaded, without asking the service again.
-    ASSERT_EQ(run({"--script", script.string(), "--content-root", root.string(), "--server", server.baseURL(),
-                   "--output", output_.string(), input_.string()}),
-              0)
-        << output;
+    ASSERT_EQ(runScript(script, root, server), 0) << output();
     EXPECT_EQ(server.requestCount("/ios/cds/api/tessel-example/version.json"), asked);
     EXPECT_TRUE(
         fs::is_regular_file(supportFolder(root) / "TesselContentPacks" / "packs" / "harbour" / "resources.zip"));
@@ -183,10 +172,8 @@ TEST_F(TesselEditorContentOptions, TheEditorAndTesselContentOnOneRootShareItsPac
 TEST_F(TesselEditorContentOptions, EditorsSharingARootWithMessagesAllAnswerDoneAndTheCardIsDismissed)
 {
     if (!haveGL()) GTEST_SKIP() << "no GL context here";
-    const fs::path tree = dir_ / "content-tree";
-    fs::copy(std::string(TESSEL_CONTENT_FIXTURES_DIR) + "/content-tree", tree, fs::copy_options::recursive);
     TesselFixtureServer server;
-    server.serveDirectory(tree.string());
+    serveFixtureTree(server, "content-tree");
     const struct {
         const char* name;
         const char* script;
@@ -202,10 +189,7 @@ TEST_F(TesselEditorContentOptions, EditorsSharingARootWithMessagesAllAnswerDoneA
         SCOPED_TRACE(launch.name);
         std::ofstream(script) << launch.script;
         fs::remove(output_);
-        EXPECT_EQ(run({"--script", script.string(), "--content-root", root.string(), "--server", server.baseURL(),
-                       "--output", output_.string(), input_.string()}),
-                  0)
-            << output;
+        EXPECT_EQ(runScript(script, root, server), 0) << output();
         EXPECT_TRUE(fs::is_regular_file(output_));
     }
 }
@@ -229,8 +213,8 @@ TEST_F(TesselEditorContentOptions, OptionsThatCannotWorkAreRefused)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);
-        EXPECT_EQ(run(c.args), c.status) << output;
-        EXPECT_NE(output.find(c.message), std::string::npos) << output;
+        EXPECT_EQ(run(c.args), c.status) << output();
+        EXPECT_NE(output().find(c.message), std::string::npos) << output();
         EXPECT_FALSE(fs::exists(output_));
     }
 }
