@@ -134,14 +134,9 @@ TEST_F(TesselEditorOutput, PastAFileSizeLimitTheWriteFailsAndTheEarlierOutputSta
     ASSERT_TRUE(ImageIOWritePNGFile(big.string(), noise.data(), noise.width(), noise.height(), &error)) << error;
     // The content root made first, at its full size.
     ASSERT_EQ(runHeadless({"--output", output.string(), input_.string()}), 0);
-    std::ofstream(output) << "earlier";
-    const example_test::ProgramRun ran = example_test::runProgramWithFileSizeLimit(
+    example_test::expectAWritePastTheLimitKeepsTheEarlierOutput(
         TESSEL_EDITOR_PATH, {"--headless", "--content-root", root_.string(), "--output", output.string(), big.string()},
-        1000);
-    EXPECT_EQ(ran.status, 1) << ran.output;
-    EXPECT_NE(ran.output.find("File too large"), std::string::npos) << ran.output;
-    EXPECT_EQ(textOf(output), "earlier");
-    EXPECT_EQ(example_test::partialFilesIn(dir_), std::vector<std::string>{});
+        1000, output, dir_);
 }
 
 // "--" ends the options: a photo whose name begins with a dash can be named.

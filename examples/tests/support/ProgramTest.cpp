@@ -1,10 +1,13 @@
 #include "ProgramTest.h"
 
+#include "HostileFiles.h"
 #include "QopTestBitmap.h"
 
 #include "ImageIO/ImageIOCodec.h"
 
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 
 namespace fs = std::filesystem;
 
@@ -42,6 +45,18 @@ void ProgramTest::writePNG(const fs::path& path, const qop_test::TestBitmap& pho
 {
     std::string error;
     ASSERT_TRUE(ImageIOWritePNGFile(path.string(), photo.data(), photo.width(), photo.height(), &error)) << error;
+}
+
+void expectAWritePastTheLimitKeepsTheEarlierOutput(const std::string& program, const std::vector<std::string>& args,
+                                                   int blocks, const fs::path& output, const fs::path& folder)
+{
+    std::ofstream(output) << "earlier";
+    const ProgramRun ran = runProgramWithFileSizeLimit(program, args, blocks);
+    EXPECT_EQ(ran.status, 1) << ran.output;
+    EXPECT_NE(ran.output.find("File too large"), std::string::npos) << ran.output;
+    std::ifstream kept(output, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "earlier");
+    EXPECT_EQ(partialFilesIn(folder), std::vector<std::string>{});
 }
 
 }  // namespace example_test

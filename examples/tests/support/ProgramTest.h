@@ -47,4 +47,11 @@ private:
     std::string output_;
 };
 
+// Runs `program` under a file size limit of `blocks` blocks (see runProgramWithFileSizeLimit) over
+// an `output` that holds "earlier": the write must fail with its reason, exit 1, and leave `output`
+// as it was and no partial file in `folder`.
+void expectAWritePastTheLimitKeepsTheEarlierOutput(const std::string& program, const std::vector<std::string>& args,
+                                                   int blocks, const std::filesystem::path& output,
+                                                   const std::filesystem::path& folder);
+
 }  // namespace example_test
