@@ -49,13 +49,6 @@ protected:
     // The editor edits only on a GL context: the tests of its edits skip where none can be made.
     static bool haveGL() { return EGLDisplayConnection::open(nullptr) != nullptr; }
 
-    fs::path script(const std::string& name, const std::string& text)
-    {
-        const fs::path path = dir_ / name;
-        std::ofstream(path) << text;
-        return path;
-    }
-
     const TestBitmap photo_ = makePhoto(1500, 1000);
     fs::path input_, output_;
 };

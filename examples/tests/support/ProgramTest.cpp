@@ -41,6 +41,13 @@ int ProgramTest::runProgram(const std::string& program, const std::vector<std::s
     return ran.status;
 }
 
+fs::path ProgramTest::script(const std::string& name, const std::string& text) const
+{
+    const fs::path path = dir_ / name;
+    std::ofstream(path) << text;
+    return path;
+}
+
 void ProgramTest::writePNG(const fs::path& path, const qop_test::TestBitmap& photo)
 {
     std::string error;

@@ -37,6 +37,8 @@ protected:
                    const Environment& environment = {}, const std::string& workingDirectory = "");
     const std::string& output() const { return output_; }
 
+    // Writes `text` as the file `name` in the folder (a script for the editor, mostly); its path.
+    std::filesystem::path script(const std::string& name, const std::string& text) const;
     // Writes `photo` as a PNG file at `path` (fatal on failure: call under ASSERT_NO_FATAL_FAILURE).
     static void writePNG(const std::filesystem::path& path, const qop_test::TestBitmap& photo);
 
