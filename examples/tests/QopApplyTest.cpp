@@ -208,14 +208,7 @@ TEST_F(QopApplyProgram, RefusesBadCommandLinesAndInputWithoutWriting)
 // or made, and stays what it was; a link to a regular file is replaced as before.
 TEST_F(QopApplyProgram, AnOutputThatIsNoFileIsRefusedAndLeftAsItWas)
 {
-    for (const example_test::HostileFile &file : example_test::hostileOutputs(dir_)) {
-        SCOPED_TRACE(file.path);
-        const fs::file_type before = fs::symlink_status(file.path).type();
-        EXPECT_EQ(run({input_.string(), file.path, "sepia"}), 2) << output();
-        EXPECT_NE(output().find(file.path + ": " + file.reason), std::string::npos) << output();
-        EXPECT_EQ(fs::symlink_status(file.path).type(), before);
-        EXPECT_EQ(example_test::partialFilesIn(dir_), std::vector<std::string>{});
-    }
+    expectEveryHostileOutputRefused([&](const std::string &output) { return run({input_.string(), output, "sepia"}); });
     const fs::path target = dir_ / "target.png", link = dir_ / "link.png";
     std::ofstream(target) << "earlier";
     fs::create_symlink(target, link);

@@ -666,14 +666,9 @@ TEST_F(QzReplayProgram, FailuresExitWithTheirStatusAndLeaveTheOutputAlone)
 TEST_F(QzReplayProgram, AnOutputThatIsNoFileIsRefusedAndLeftAsItWas)
 {
     const fs::path input = write("input.png", makeDistinct(20, 10));
-    for (const example_test::HostileFile& file : example_test::hostileOutputs(dir_)) {
-        SCOPED_TRACE(file.path);
-        const fs::file_type before = fs::symlink_status(file.path).type();
-        EXPECT_EQ(run({input.string(), file.path, "rotate=1"}), 2) << output();
-        EXPECT_NE(output().find(file.path + ": " + file.reason), std::string::npos) << output();
-        EXPECT_EQ(fs::symlink_status(file.path).type(), before);
-        EXPECT_EQ(example_test::partialFilesIn(dir_), std::vector<std::string>{});
-    }
+    expectEveryHostileOutputRefused([&](const std::string& output) {
+        return run({input.string(), output, "rotate=1"});
+    });
 }
 
 // Under a file size limit the write fails with its reason instead of the program dying of the

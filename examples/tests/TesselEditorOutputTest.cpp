@@ -63,15 +63,11 @@ protected:
 // the reason before anything is made (the content root included), and left as it was.
 TEST_F(TesselEditorOutput, AnOutputThatIsNoFileIsRefusedBeforeAnythingOpens)
 {
-    for (const example_test::HostileFile& file : example_test::hostileOutputs(dir_)) {
-        SCOPED_TRACE(file.path);
-        const fs::file_type before = fs::symlink_status(file.path).type();
-        EXPECT_EQ(runHeadless({"--output", file.path, input_.string()}), 2) << output();
-        EXPECT_NE(output().find(file.path + ": " + file.reason), std::string::npos) << output();
-        EXPECT_EQ(fs::symlink_status(file.path).type(), before);
-        EXPECT_FALSE(fs::exists(root_)) << "made before the refusal";
-        EXPECT_EQ(example_test::partialFilesIn(dir_), std::vector<std::string>{});
-    }
+    expectEveryHostileOutputRefused(
+        [&](const std::string& output) {
+            return runHeadless({"--output", output, input_.string()});
+        },
+        [&] { EXPECT_FALSE(fs::exists(root_)) << "made before the refusal"; });
 }
 
 // A folder that does not exist, or a path through a plain file: found at start (exit 1 with the

@@ -48,6 +48,20 @@ fs::path ProgramTest::script(const std::string& name, const std::string& text) c
     return path;
 }
 
+void ProgramTest::expectEveryHostileOutputRefused(const std::function<int(const std::string& output)>& runNaming,
+                                                  const std::function<void()>& alsoCheck)
+{
+    for (const HostileFile& file : hostileOutputs(dir_)) {
+        SCOPED_TRACE(file.path);
+        const fs::file_type before = fs::symlink_status(file.path).type();
+        EXPECT_EQ(runNaming(file.path), 2) << output();
+        EXPECT_NE(output().find(file.path + ": " + file.reason), std::string::npos) << output();
+        EXPECT_EQ(fs::symlink_status(file.path).type(), before);
+        if (alsoCheck) alsoCheck();
+        EXPECT_EQ(partialFilesIn(dir_), std::vector<std::string>{});
+    }
+}
+
 void ProgramTest::writePNG(const fs::path& path, const qop_test::TestBitmap& photo)
 {
     std::string error;

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -41,6 +42,12 @@ protected:
     std::filesystem::path script(const std::string& name, const std::string& text) const;
     // Writes `photo` as a PNG file at `path` (fatal on failure: call under ASSERT_NO_FATAL_FAILURE).
     static void writePNG(const std::filesystem::path& path, const qop_test::TestBitmap& photo);
+
+    // Runs `runNaming` with each of hostileOutputs(dir_) as the output it names: each must be refused
+    // with exit 2 and its reason, stay what it was and leave no partial file behind; `alsoCheck`
+    // adds the suite's own checks after each.
+    void expectEveryHostileOutputRefused(const std::function<int(const std::string& output)>& runNaming,
+                                         const std::function<void()>& alsoCheck = {});
 
     std::filesystem::path dir_;
 
