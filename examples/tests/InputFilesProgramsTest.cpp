@@ -2,9 +2,9 @@
 // PngSuite (x*) is refused with exit 1 and its reason, and nothing is written; an interlaced 16-bit
 // file with gAMA is edited as its plain twin; an orientation stored as a LONG is honoured; an
 // arithmetic-coded JPEG cut short is refused as a Huffman-coded one is.
+#include "QopTestBitmap.h"
 #include "support/ProgramTest.h"
 
-#include "ImageIO/ImageIOCodec.h"
 #include "ImageIOFixtures.h"
 
 #include <gtest/gtest.h>
@@ -94,20 +94,11 @@ TEST_F(InputFilesPrograms, AnOrientationStoredAsALongIsHonoured)
     ASSERT_TRUE(imageio_test::writeFile(
         photo.string(), imageio_test::encodeJPEG(std::vector<std::uint8_t>(30 * 20 * 3, 128), 30, 20, options)));
     ASSERT_EQ(runProgram(QOP_APPLY_PATH, {photo.string(), outFile.string(), "sepia"}), 0) << output();
-    std::size_t width = 0, height = 0;
-    std::vector<std::uint8_t> pixels;
+    qop_test::TestBitmap written;
     std::string error;
-    ASSERT_TRUE(ImageIODecodeFile(
-        outFile.string(),
-        [&](std::size_t w, std::size_t h) {
-            width = w, height = h;
-            pixels.resize(w * h * 4);
-            return static_cast<void*>(pixels.data());
-        },
-        &error))
-        << error;
-    EXPECT_EQ(width, 20u);
-    EXPECT_EQ(height, 30u);
+    ASSERT_TRUE(qop_test::readImageFile(outFile.string(), &written, &error)) << error;
+    EXPECT_EQ(written.width(), 20u);
+    EXPECT_EQ(written.height(), 30u);
 }
 
 TEST_F(InputFilesPrograms, AnArithmeticCodedJpegCutShortIsRefused)
