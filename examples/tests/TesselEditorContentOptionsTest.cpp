@@ -147,10 +147,23 @@ TEST_F(TesselEditorContentOptions, ASlowServiceHoldsNoLineOfTheScriptBack)
     TesselFixtureServer::Response drips = TesselFixtureServer::Response::text(
         R"({"manifestVersion": "1.1", "manifestURL": "@BASE@/content/manifest.json"})");
     drips.trickleSeconds = 2;
+    // Later steps held back too: the editor ends wherever the update then stands (how far it got
+    // before the script ended is a matter of real time), Harbour stored only once its document came.
+    const std::vector<std::string> shipped = {"classic_effects|effect", "classic_frames|frame",
+                                              "doodle_stickers|sticker"};
+    std::vector<std::string> withHarbour = shipped;
+    withHarbour.push_back("harbour|frame");
     const struct {
         const char* name;
-        TesselFixtureServer::Response version;
-    } services[] = {{"a service that never answers", never}, {"one that drips version.json", drips}};
+        std::string path;
+        TesselFixtureServer::Response response;
+        bool versionHeldBack;
+    } services[] = {
+        {"a service that never answers", version, never, true},
+        {"one that drips version.json", version, drips, true},
+        {"one that never sends a pack's document", "/content/packs/harbour.json", never, false},
+        {"one that never sends a pack's thumbnails", "/content/archives/harbour_thumbnail.zip", never, false},
+    };
     const fs::path script = dir_ / "script.txt";
     std::ofstream(script) << "expect Photo Editor\ntap Frames\nwait 0.5\nexpect Oak\nscreenshot frames\ntap Editor\n"
                              "wait 0.5\ntap Done\n";
@@ -161,7 +174,7 @@ TEST_F(TesselEditorContentOptions, ASlowServiceHoldsNoLineOfTheScriptBack)
         fs::copy(std::string(TESSEL_CONTENT_FIXTURES_DIR) + "/store-tree", tree, fs::copy_options::recursive);
         TesselFixtureServer server;
         server.serveDirectory(tree.string());
-        server.setRoute(version, service.version);
+        server.setRoute(service.path, service.response);
         const fs::path root = dir_ / "root";
         fs::remove_all(root);
         fs::remove(output_);
@@ -173,11 +186,15 @@ TEST_F(TesselEditorContentOptions, ASlowServiceHoldsNoLineOfTheScriptBack)
         EXPECT_EQ(run.status, 0) << run.output;
         EXPECT_TRUE(fs::is_regular_file(output_));
         EXPECT_TRUE(fs::is_regular_file(dir_ / "shots" / "frames.png"));
-        // The script ran to its end before the service had said anything: the update's packs never came.
         EXPECT_EQ(server.requestCount(version), 1);
-        EXPECT_EQ(server.requestCount("/content/manifest.json"), 0);
-        EXPECT_EQ(storedPacks(root), (std::vector<std::string>{"classic_effects|effect", "classic_frames|frame",
-                                                               "doodle_stickers|sticker"}));
+        const std::vector<std::string> packs = storedPacks(root);
+        if (service.versionHeldBack) {
+            // The script ran to its end before the service had said anything.
+            EXPECT_EQ(server.requestCount("/content/manifest.json"), 0);
+            EXPECT_EQ(packs, shipped);
+        } else {
+            EXPECT_TRUE(packs == shipped || packs == withHarbour) << ::testing::PrintToString(packs);
+        }
     }
 }
 
