@@ -218,5 +218,9 @@ CFRange CTUTF16Range(const std::string& text, CFRange byteRange);
 void CTDrawGlyphRun(CGContextRef context, const CTGlyphRun& run, const CGAffineTransform& tm, CGColorRef color,
                     double strokeWidth);
 
+// The run's glyph outlines in user space: glyph space (y down) turned y up, then through the text
+// matrix, whose translation is the text position. Null when the run has no outline.
+CGPathRef CTGlyphRunOutline(const CTGlyphRun& run, const CGAffineTransform& tm);
+
 // Moves a byte range onto the text: clamped, its ends out to character edges.
 CFRange CTClampRange(const std::string& text, CFRange range);
