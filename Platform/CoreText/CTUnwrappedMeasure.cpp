@@ -14,6 +14,8 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string_view>
 #include <unordered_map>
@@ -183,8 +185,21 @@ size_t pieceEnd(std::string_view text, size_t from, const CutRule& rule)
     return text.size();
 }
 
+// How many bytes two strings share from their start, compared a block at a time.
+size_t sharedPrefix(std::string_view a, std::string_view b)
+{
+    constexpr size_t kBlock = 64;
+    const size_t n = std::min(a.size(), b.size());
+    size_t i = 0;
+    while (i + kBlock <= n && std::memcmp(a.data() + i, b.data() + i, kBlock) == 0) i += kBlock;
+    while (i < n && a[i] == b[i]) ++i;
+    return i;
+}
+
+// `keep`: the paragraph is kept by its text, for texts of several paragraphs; the last one measured
+// is kept in pieces all the same.
 std::optional<Measure> paragraphMeasure(CFAttributedStringRef string, CFRange paragraph, const std::string& fontKey,
-                                        const CutRule& rule)
+                                        const CutRule& rule, bool keep)
 {
     Kept& k = kept();
     const std::string_view text(string->text.data() + paragraph.location, size_t(paragraph.length));
@@ -192,26 +207,25 @@ std::optional<Measure> paragraphMeasure(CFAttributedStringRef string, CFRange pa
     key.push_back('\0');
     const size_t keyStart = key.size();
     key.append(text);
-    if (auto found = k.paragraphs.find(key); found != k.paragraphs.end()) {
-        if (found->second.width < 0) return std::nullopt;
-        return found->second;
+    if (keep) {
+        if (auto found = k.paragraphs.find(key); found != k.paragraphs.end()) {
+            if (found->second.width < 0) return std::nullopt;
+            return found->second;
+        }
     }
     // The pieces the last paragraph shares with this one: those that end before the first byte
     // that differs, as a cut depends only on the two bytes about it.
-    const size_t same =
-        size_t(std::mismatch(key.begin(), key.end(), k.lastKey.begin(), k.lastKey.end()).first - key.begin());
-    std::vector<std::pair<size_t, Measure>> ends;
-    if (same > keyStart) {
-        for (const auto& end : k.lastEnds) {
-            if (end.first >= same - keyStart) break;
-            ends.push_back(end);
-        }
-    }
+    const size_t same = sharedPrefix(key, k.lastKey);
+    std::vector<std::pair<size_t, Measure>>& ends = k.lastEnds;
+    if (same <= keyStart) ends.clear();
+    while (!ends.empty() && ends.back().first >= same - keyStart) ends.pop_back();
+    k.lastKey = std::move(key);
+    const std::string_view font(k.lastKey.data(), keyStart);
     size_t from = ends.empty() ? 0 : ends.back().first;
     Measure sum = ends.empty() ? Measure{} : ends.back().second;
     while (from < text.size()) {
         const size_t to = pieceEnd(text, from, rule);
-        std::string pieceKey = key.substr(0, keyStart);
+        std::string pieceKey(font);
         pieceKey.append(text.substr(from, to - from));
         auto found = k.pieces.find(pieceKey);
         if (found == k.pieces.end()) {
@@ -232,21 +246,44 @@ std::optional<Measure> paragraphMeasure(CFAttributedStringRef string, CFRange pa
         ends.push_back({to, sum});
         from = to;
     }
-    if (k.paragraphBytes + key.size() > kMaxParagraphBytes) {
-        k.paragraphs.clear();
-        k.paragraphBytes = 0;
+    if (keep) {
+        if (k.paragraphBytes + k.lastKey.size() > kMaxParagraphBytes) {
+            k.paragraphs.clear();
+            k.paragraphBytes = 0;
+        }
+        k.paragraphBytes += k.lastKey.size();
+        k.paragraphs.emplace(k.lastKey, sum);
     }
-    k.paragraphBytes += key.size();
-    k.paragraphs.emplace(key, sum);
-    if (sum.width < 0) return std::nullopt;
-    k.lastKey = std::move(key);
-    k.lastEnds = std::move(ends);
+    if (sum.width < 0) {
+        k.lastKey.clear();
+        ends.clear();
+        return std::nullopt;
+    }
     return sum;
 }
 
+bool printableOrLineFeed(char c)
+{
+    return c == '\n' || (c >= 0x20 && c <= 0x7E);
+}
+
+// Printable ASCII and line feeds only, eight bytes a step where none is below a space or past the
+// tilde.
 bool printableOrLineFeed(std::string_view text)
 {
-    return std::all_of(text.begin(), text.end(), [](char c) { return c == '\n' || (c >= 0x20 && c <= 0x7E); });
+    constexpr uint64_t kOnes = 0x0101010101010101ull, kHighBits = 0x8080808080808080ull;
+    size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        uint64_t word = 0;
+        std::memcpy(&word, text.data() + i, 8);
+        const uint64_t deletes = word ^ (kOnes * 0x7F);
+        const bool plain = (word & kHighBits) == 0 && ((word - kOnes * 0x20) & ~word & kHighBits) == 0 &&
+                           ((deletes - kOnes) & ~deletes & kHighBits) == 0;
+        if (!plain && !std::all_of(text.begin() + std::ptrdiff_t(i), text.begin() + std::ptrdiff_t(i + 8),
+                                   [](char c) { return printableOrLineFeed(c); }))
+            return false;
+    }
+    return std::all_of(text.begin() + std::ptrdiff_t(i), text.end(), [](char c) { return printableOrLineFeed(c); });
 }
 
 CTFontRef fontOf(const CFAttributedString::Attributes& attributes)
@@ -288,14 +325,17 @@ bool CTMeasureUnwrappedLines(CFAttributedStringRef string, CFRange range, std::v
     const CutRule& rule = cutRuleFor(fontKey, font->description);
     if (!rule.usable) return false;
     std::vector<CTLineExtent> measured;
+    const size_t firstBreak = text.find('\n');
+    const bool severalParagraphs = firstBreak != std::string_view::npos && firstBreak + 1 < text.size();
     for (size_t start = 0; start < text.size();) {
         const size_t separator = std::min(text.find('\n', start), text.size());
         const size_t end = std::min(separator + 1, text.size());
         CTLineExtent line;
         line.end = range.location + CFIndex(end);
         if (separator > start) {
-            const std::optional<Measure> m = paragraphMeasure(
-                string, CFRangeMake(range.location + CFIndex(start), CFIndex(separator - start)), fontKey, rule);
+            const std::optional<Measure> m =
+                paragraphMeasure(string, CFRangeMake(range.location + CFIndex(start), CFIndex(separator - start)),
+                                 fontKey, rule, severalParagraphs);
             if (!m) return false;
             line.ascent = m->ascent;
             line.descent = m->descent;
