@@ -86,18 +86,40 @@ bool QZBitmapImageServer::initWithCGImage(CGImageRef image, CGFloat scale, UIIma
 std::shared_ptr<QZImageBytes> QZBitmapImageServer::data()
 {
     std::lock_guard lock(mutex_);
+    std::shared_ptr<QZImageBytes> buffer = bufferLocked();
     // The caller may write into it.
     bufferIsInputImage_ = false;
-    return bufferLocked();
+    return buffer;
 }
 
-const std::shared_ptr<QZImageBytes>& QZBitmapImageServer::bufferLocked()
+std::shared_ptr<QZImageBytes> QZBitmapImageServer::makeBufferLocked(std::size_t length)
 {
-    // Zero-filled: a read-back or a processor before any draw sees black, not old memory.
-    if (!data_) {
-        data_ = std::make_shared<QZImageBytes>(bytesForSize(size()), 0);
+    std::shared_ptr<QZImageBytes> buffer;
+    if (spare_.capacity() >= length) {
+        buffer = std::make_shared<QZImageBytes>(std::move(spare_));
+    } else {
+        buffer = std::make_shared<QZImageBytes>();
         fullSizeAllocations_.fetch_add(1);
     }
+    spare_ = QZImageBytes();
+    buffer->resize(length);
+    return buffer;
+}
+
+const std::shared_ptr<QZImageBytes>& QZBitmapImageServer::bufferLocked(bool overwritten)
+{
+    if (data_) return data_;
+    const std::size_t length = bytesForSize(size());
+    data_ = makeBufferLocked(length);
+    if (overwritten) return data_;
+    // After a commit the buffer's pixels went to the input image: they come back from it.
+    // Otherwise zero-filled: a read-back or a processor before any draw sees black, not old memory.
+    std::size_t copied = 0;
+    if (bufferIsInputImage_ && inputImage_) {
+        copied = std::min(length, CGImageGetHeight(inputImage_) * CGImageGetBytesPerRow(inputImage_));
+        std::memcpy(data_->data(), CGImageGetBytes(inputImage_), copied);
+    }
+    std::fill(data_->begin() + std::ptrdiff_t(copied), data_->end(), std::uint8_t(0));
     return data_;
 }
 
@@ -141,7 +163,7 @@ void QZBitmapImageServer::enqueueQopBlock(QZQopBitmapBlock block)
     });
 }
 
-void QZBitmapImageServer::doStep(const Step& step, std::uint64_t queuedAt)
+void QZBitmapImageServer::doStep(const Step& step, std::uint64_t queuedAt, bool copiesFromTheInput)
 {
     std::shared_ptr<QZImageBytes> buffer;
     CGImageRef image = nullptr;
@@ -149,7 +171,7 @@ void QZBitmapImageServer::doStep(const Step& step, std::uint64_t queuedAt)
         std::lock_guard lock(mutex_);
         if (queuedAt != releaseCount_) return;
         // Held for the step: a release meanwhile frees neither.
-        buffer = bufferLocked();
+        buffer = bufferLocked(copiesFromTheInput && inputIsUprightAtItsSizeLocked());
         bufferIsInputImage_ = false;
         image = CGImageRetain(inputImage_);
     }
@@ -254,21 +276,24 @@ QZBitmapImageServer::Step QZBitmapImageServer::drawingStep(UIImageOrientation or
     };
 }
 
+bool QZBitmapImageServer::inputIsUprightAtItsSizeLocked() const
+{
+    const CGSize size = this->size();
+    return inputImage_ && orientation() == UIImageOrientationUp && scale() == 1 &&
+           CGFloat(CGImageGetWidth(inputImage_)) == size.width && CGFloat(CGImageGetHeight(inputImage_)) == size.height;
+}
+
 void QZBitmapImageServer::doDrawingStep(UIImageOrientation orientation, std::uint64_t queuedAt)
 {
     {
         std::lock_guard lock(mutex_);
         if (queuedAt != releaseCount_) return;
-        // The first draw of an upright picture at its own size copies its pixels one to one: the
-        // buffer is made as that copy, without zero-filling it first.
-        const CGSize size = this->size();
-        if (!data_ && inputImage_ && !stopped_.load() && orientation == UIImageOrientationUp && scale() == 1 &&
-            CGFloat(CGImageGetWidth(inputImage_)) == size.width &&
-            CGFloat(CGImageGetHeight(inputImage_)) == size.height) {
-            const std::uint8_t* pixels = CGImageGetBytes(inputImage_);
-            data_ = std::make_shared<QZImageBytes>(pixels, pixels + bytesForSize(size));
-            fullSizeAllocations_.fetch_add(1);
-            bufferIsInputImage_ = false;
+        // The first draw of an upright picture at its own size copies its pixels one to one: no
+        // buffer is made yet. The step that needs one makes it as that copy, or leaves it unfilled
+        // when the step copies its own pixels from the input (an upright crop).
+        if (!data_ && !stopped_.load() && orientation == UIImageOrientationUp && this->orientation() == orientation &&
+            inputIsUprightAtItsSizeLocked()) {
+            bufferIsInputImage_ = true;
             return;
         }
     }
@@ -325,9 +350,16 @@ void QZBitmapImageServer::drawStraightenedwithRotation(CGFloat rotation, CGFloat
 
 void QZBitmapImageServer::cropImageToRect(CGRect rect)
 {
-    enqueueStep([this, rect](CGContextRef context, CGImageRef image, QZImageBytes&) {
-        if (!context) return;
-        setSize(QZBitmapServerDrawCropped(context, size(), image, rect, orientation()));
+    runBlock([self = self<QZBitmapImageServer>(), rect, queuedAt = releaseCount()] {
+        // An upright crop of the input at its own size copies every pixel it keeps from the input:
+        // a buffer made for it is not filled first. A crop that keeps nothing draws nothing.
+        const bool copies = !CGRectIsNull(QZBitmapServerCropRect(self->size(), rect));
+        self->doStep(
+            [&](CGContextRef context, CGImageRef image, QZImageBytes&) {
+                if (!context) return;
+                self->setSize(QZBitmapServerDrawCropped(context, self->size(), image, rect, self->orientation()));
+            },
+            queuedAt, copies);
     });
 }
 
@@ -343,34 +375,45 @@ void QZBitmapImageServer::doCommit(std::uint64_t queuedAt)
     const CGSize size = this->size();
     const std::size_t needed = bytesForSize(size);
     const std::size_t width = std::size_t(size.width), height = std::size_t(size.height);
-    std::shared_ptr<QZImageBytes> buffer;
+    QZImageBytes pixels;
     CGImageRef previous = nullptr;
     {
         std::lock_guard lock(mutex_);
         if (queuedAt != releaseCount_) return;
-        buffer = bufferLocked();
+        const std::shared_ptr<QZImageBytes>& buffer = bufferLocked();
         // Nothing to commit (no context would fit, and none takes a side above 32767): the input
         // image stays.
         if (needed == 0 || needed > buffer->size() || width > 32767 || height > 32767) {
             NSLog("%s %@", "-[QZBitmapImageServer commit]", "NULL context in image server");
             return;
         }
+        // The buffer's storage becomes the committed image's, with no full-size copy: until a
+        // step needs a buffer again, the server holds one full-size store, not two.
+        pixels = std::move(*buffer);
+        data_ = nullptr;
         previous = inputImage_;
         inputImage_ = nullptr;
     }
-    // The image being replaced gives its pixels' storage to the new one when nobody else holds
-    // it, so a replay allocates its full-size images once, not at every step.
-    CGImageBytes pixels;
-    CGImageReleaseReclaimingBytes(previous, &pixels);
-    if (pixels.capacity() < needed) fullSizeAllocations_.fetch_add(1);
     pixels.resize(needed);
-    std::memcpy(pixels.data(), buffer->data(), needed);
     CGImageRef committed = CGImageCreateWithRGBAVector(width, height, std::move(pixels));
-    if (!committed) return;
+    // The image being replaced lends its storage to the next buffer when nobody else holds it, so
+    // a replay allocates its full-size stores once, not at every step.
+    QZImageBytes reclaimed;
+    if (committed) CGImageReleaseReclaimingBytes(previous, &reclaimed);
     {
         std::lock_guard lock(mutex_);
-        // Steps run on this queue one at a time: none came between the copy and here.
+        if (!committed) {
+            // Kept as they were.
+            data_ = std::make_shared<QZImageBytes>(std::move(pixels));
+            if (queuedAt == releaseCount_ && !inputImage_)
+                inputImage_ = previous;
+            else
+                CGImageRelease(previous);
+            return;
+        }
+        // Steps run on this queue one at a time: none came between the hand-over and here.
         bufferIsInputImage_ = queuedAt == releaseCount_;
+        if (bufferIsInputImage_) spare_ = std::move(reclaimed);
     }
     setInputImage(committed);
     setScale(1.0f);
@@ -397,7 +440,7 @@ void QZBitmapImageServer::getProcessedImage(QZImageBlock completion)
         CGImageRef input = nullptr;
         {
             std::lock_guard lock(self->mutex_);
-            drawn = self->data_ != nullptr;
+            drawn = self->data_ != nullptr || self->bufferIsInputImage_;
             if (!drawn) input = CGImageRetain(self->inputImage_);
         }
         if (!drawn) {
@@ -502,6 +545,7 @@ void QZBitmapImageServer::releaseInputImage()
         inputImage_ = nullptr;
         buffer = std::move(data_);
         data_ = nullptr;
+        spare_ = QZImageBytes();
         bufferIsInputImage_ = false;
         ++releaseCount_;
     }

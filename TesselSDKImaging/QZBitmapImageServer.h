@@ -4,11 +4,14 @@
 //   queue, and QopLite blocks work on the instance's current image through the shared GPU record.
 // - CPU server, made without one: every block runs on a sub-queue of its own on the CPU queue
 //   (Hires, or Headless for a headless server), and QopLite blocks work on the buffer.
-// Both own an RGBA buffer (`data`), made zero-filled on first use (by a first draw of the upright
-// picture at its own size: made as a copy of its pixels, with no zero-fill), over which every bitmap block
-// (drawing, cropping, straightening, snapshots, read-backs) gets a bitmap context. A commit copies
-// the buffer into the input image, reusing the storage of the input image it replaces when the
-// server held that alone: a CPU replay keeps two full-size stores from step to step.
+// Both own an RGBA buffer (`data`), made on first use: zero-filled; or, after a first draw of the
+// upright picture at its own size (which makes no buffer itself) or a commit, as a copy of the input
+// image; or left unfilled for an upright crop of it, which writes every pixel it keeps. Over it every bitmap block
+// (drawing, cropping, straightening, snapshots, read-backs) gets a bitmap context. A commit hands
+// the buffer's storage to the new input image, and the next step makes the buffer again as a copy
+// of it, in the storage of the input image the commit replaced when the server held that alone:
+// between a commit and the next step the server holds one full-size store, and a CPU replay keeps
+// two from step to step.
 //
 // A queued block holds the server strongly. `releaseInputImage` may come from any thread while
 // work is queued or running: blocks that use the buffer or the input image hold their own
@@ -48,14 +51,15 @@ public:
     static std::shared_ptr<QZBitmapImageServer> makeHeadless(CGImageRef image, CGFloat scale,
                                                              UIImageOrientation orientation);
 
-    // The buffer, made zero-filled at kQZBytesPerPixel x the current size when there is none.
+    // The buffer, made at kQZBytesPerPixel x the current size when there is none: zero-filled, or
+    // after a commit the committed pixels.
     std::shared_ptr<QZImageBytes> data();
     // The server's sub-queue on the CPU queue; 0 for a GPU server.
     int queueID() const { return queueID_; }
     bool isStopped() const { return stopped_.load(); }
-    // Full-size pixel stores made so far: the buffer, and the storage of a committed image when the
-    // one it replaces could not lend its own. A replay makes its few in the first steps; from then
-    // on the count stays.
+    // Full-size pixel stores made so far: the first buffer, and a buffer after a commit when the
+    // image that commit replaced could not lend its storage. A replay makes its few in the first
+    // steps; from then on the count stays.
     std::uint64_t fullSizeAllocations() const { return fullSizeAllocations_.load(); }
     NSUInteger lastOperationHash() const { return lastOperationHash_; }
     void setLastOperationHash(NSUInteger hash) { lastOperationHash_ = hash; }
@@ -114,14 +118,20 @@ private:
     using Step = std::function<void(CGContextRef context, CGImageRef image, QZImageBytes& buffer)>;
 
     void makeOwnQueue(QZQueueType type);
-    // data() with mutex_ held.
-    const std::shared_ptr<QZImageBytes>& bufferLocked();
+    // data() with mutex_ held. `overwritten`: the step about to run writes its whole context from
+    // the input image, so a buffer made now is left unfilled.
+    const std::shared_ptr<QZImageBytes>& bufferLocked(bool overwritten = false);
+    // The input image is upright, at scale 1 and at the server's size: drawn, it is a copy.
+    bool inputIsUprightAtItsSizeLocked() const;
+    // A buffer of `length` bytes, not filled: the spare storage when it is large enough.
+    std::shared_ptr<QZImageBytes> makeBufferLocked(std::size_t length);
     // The number of releases so far, noted when a step is queued.
     std::uint64_t releaseCount() const;
     // Queues the step through runBlock; it does nothing when a release came in between.
     void enqueueStep(Step step);
-    // Runs the step now, unless a release came after `queuedAt`.
-    void doStep(const Step& step, std::uint64_t queuedAt);
+    // Runs the step now, unless a release came after `queuedAt`. copiesFromTheInput: the step
+    // copies every pixel of its context from the input when that is upright at its size.
+    void doStep(const Step& step, std::uint64_t queuedAt, bool copiesFromTheInput = false);
     void doWithQopBitmap(const QZQopBitmapBlock& block, std::uint64_t queuedAt);
     // The buffer made into the input image, from the server's queue.
     void doCommit(std::uint64_t queuedAt);
@@ -139,7 +149,10 @@ private:
     NSUInteger lastOperationHash_ = 0;
     // Guarded by mutex_.
     std::shared_ptr<QZImageBytes> data_;
-    // The buffer holds exactly the input image's pixels: true from a commit to the next step.
+    // The buffer's pixels are exactly the input image's: true from a commit to the next step. The
+    // commit hands the buffer's storage to the image, and a step makes the buffer again from it.
     bool bufferIsInputImage_ = false;
+    // The storage of an input image a commit replaced, kept for the next buffer.
+    QZImageBytes spare_;
     std::uint64_t releaseCount_ = 0;
 };

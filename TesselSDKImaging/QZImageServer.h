@@ -23,8 +23,9 @@
 class QZModule;
 class QZOpenGLInstance;
 
-// The server's pixels handed out by a read-back or a snapshot: RGBA bytes, rows without gaps.
-using QZImageBytes = std::vector<std::uint8_t>;
+// The server's pixels handed out by a read-back or a snapshot: RGBA bytes, rows without gaps. The
+// same storage type as an image's, so a commit can hand the buffer's storage to the image it makes.
+using QZImageBytes = CGImageBytes;
 using QZImageBlock = std::function<void(CGImageRef image)>;
 using QZImageAndDataBlock = std::function<void(CGImageRef image, std::uint8_t* bytes)>;
 using QZImageSizeAndDataBlock = std::function<void(CGSize size, std::uint8_t* bytes)>;

@@ -4,12 +4,15 @@
 #include "TesselSDKImaging/QZDeviceInfo.h"
 #include "TesselSDKFoundation/QZPhotoEditorCustomization.h"
 
+#include "Dispatch/DispatchMainQueue.h"
 #include "Foundation/NSLog.h"
 #include "GLES/EAGLContext.h"
 #include "QopLite/QopGL.h"
 
 #include <GLES2/gl2.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 
 namespace {
@@ -26,6 +29,40 @@ std::shared_ptr<QZDispatchPriorityQueue> gpuQueue()
 {
     return QZDispatchPriorityQueue::processingQueue();
 }
+
+// The set-up blocks not yet run or dropped. Never destroyed: a block may go while the exit
+// handlers run.
+struct SetupBlocks {
+    std::mutex mutex;
+    std::condition_variable gone;
+    int pending = 0;
+};
+SetupBlocks& setupBlocks()
+{
+    static auto* blocks = new SetupBlocks;
+    return *blocks;
+}
+
+// Captured by a set-up block: it counts until the block has run or been dropped (every copy of a
+// queued block dies then).
+class SetupBlockToken {
+public:
+    SetupBlockToken()
+    {
+        std::lock_guard lock(setupBlocks().mutex);
+        ++setupBlocks().pending;
+    }
+    ~SetupBlockToken()
+    {
+        {
+            std::lock_guard lock(setupBlocks().mutex);
+            --setupBlocks().pending;
+        }
+        setupBlocks().gone.notify_all();
+    }
+    SetupBlockToken(const SetupBlockToken&) = delete;
+    SetupBlockToken& operator=(const SetupBlockToken&) = delete;
+};
 
 }  // namespace
 
@@ -66,6 +103,31 @@ void QZOpenGLManager::cancelOpenGLDataPurgeRequest()
     std::shared_ptr<QZOpenGLManager> manager = sharedOpenGLManager();
     std::lock_guard lock(manager->mutex_);
     manager->purgeFlag_ = false;
+}
+
+void QZOpenGLManager::waitForSetupBlocks()
+{
+    if (!DispatchMainQueue::isMainThread()) return;
+    // In the background GL work stays paused at its next pause point until the main thread brings
+    // the application back: a paused block touches nothing the exit handlers destroy.
+    auto paused = [] {
+        bool shouldPause = false;
+        if (std::shared_ptr<QZOpenGLManager> manager = existingOpenGLManager())
+            manager->withGLData([&](QopGLData_t* record) {
+                shouldPause = record && std::atomic_ref<bool>(record->shouldPauseGLRendering).load();
+            });
+        return shouldPause;
+    };
+    SetupBlocks& blocks = setupBlocks();
+    std::unique_lock lock(blocks.mutex);
+    while (blocks.pending > 0) {
+        lock.unlock();
+        if (paused()) return;
+        // A block ahead of them on the GPU queue may be waiting for the main thread.
+        const bool ran = DispatchMainQueue::runWaitingSyncs() > 0;
+        lock.lock();
+        if (!ran) blocks.gone.wait_for(lock, std::chrono::milliseconds(1));
+    }
 }
 
 const std::array<QopGLPrewarmFunction, 14>& QZOpenGLManager::prewarmFunctions()
@@ -148,7 +210,7 @@ void QZOpenGLManager::setup()
     const int loadQueue = priorityQueue_->generateQueueForType(QZQueueTypeLoad);
     std::shared_ptr<QZOpenGLManager> manager = self<QZOpenGLManager>();
     addBlock(
-        [manager, record] {
+        [manager, record, token = std::make_shared<SetupBlockToken>()] {
             if (QopGLInitialize(record, QZDeviceInfo::detecteDeviceGPUSpeed(), QopGLRenderingModeDefault)) return;
             // No identity program: nothing can be drawn on this set-up.
             record->state = QopGLStateFailed;
@@ -181,7 +243,8 @@ void QZOpenGLManager::beginPrewarmingShaders()
     QopGLData_t* record = glData_.load();
     if (!glContext_ || !record) return;
     const int prewarmQueue = gpuQueue()->generateQueueForType(QZQueueTypePrewarm);
-    for (QopGLPrewarmFunction load : prewarmFunctions()) addBlock([load, record] { load(record, true); }, prewarmQueue);
+    for (QopGLPrewarmFunction load : prewarmFunctions())
+        addBlock([load, record, token = std::make_shared<SetupBlockToken>()] { load(record, true); }, prewarmQueue);
     prewarmQueueIdentifer_ = prewarmQueue;
 }
 

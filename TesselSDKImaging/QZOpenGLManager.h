@@ -46,6 +46,12 @@ public:
     static void cancelOpenGLDataPurgeRequest();
     // The shader-group loaders the warm-up runs, one block each, in this order.
     static const std::array<QopGLPrewarmFunction, 14>& prewarmFunctions();
+    // Main thread: returns once every block a set-up queued (the record's initialisation, the
+    // shaders' warm-up) has run or been dropped, running meanwhile the blocks workers wait for in
+    // sync on the main queue. A host may return from main as soon as the editor is gone; set-up
+    // blocks still running then would meet what the exit handlers destroy. Returns at once on
+    // another thread, and in the background, where GL work stays paused.
+    static void waitForSetupBlocks();
 
     // Sets up when nobody holds the manager and it is not set up, then counts one more holder.
     std::shared_ptr<QZOpenGLManager> retainManager();

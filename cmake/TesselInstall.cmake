@@ -21,6 +21,9 @@ set(TESSEL_SDK_ARCHIVE_LIBRARIES
   PlatformNetwork PlatformImageIO PlatformGLES PlatformEGL PlatformDispatch PlatformFiles PlatformFoundation)
 set(TESSEL_SCRIPT_ARCHIVE_LIBRARIES TesselScript TesselEditorScriptLine PlatformUIKitTesting)
 set(TESSEL_WINDOW_ARCHIVE_LIBRARIES PlatformUIKitSDL)
+if(TARGET PlatformUIKitX11)
+  list(APPEND TESSEL_WINDOW_ARCHIVE_LIBRARIES PlatformUIKitX11)
+endif()
 
 # One archive holding every member of the libraries, made by ar's MRI script: members of the same
 # name from different folders (two Value.cpp.o, say) are kept side by side, as extracting them
@@ -63,7 +66,7 @@ install(DIRECTORY ${PROJECT_SOURCE_DIR}/TesselSDK DESTINATION ${TESSEL_INSTALL_I
         PATTERN Resources EXCLUDE)
 set(window_filter)
 if(NOT TESSEL_HAS_WINDOW)
-  set(window_filter PATTERN sdl EXCLUDE)
+  set(window_filter PATTERN sdl EXCLUDE PATTERN x11 EXCLUDE)
 endif()
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/Platform/ DESTINATION ${TESSEL_INSTALL_INCLUDEDIR} ${header_filter}
         ${window_filter})

@@ -7,22 +7,27 @@ include(GoogleTest)
 # COST, the seconds every case of the suite takes, makes a run with no timings of its own start
 # the suite's cases first instead of ending on them; CTest averages it with the measured time, so
 # give it only to a suite each of whose cases takes that long.
+# tessel_test_sanitizer_setup(target "labels"): ThreadSanitizer's suppressions compiled into the
+# test program of that build; a suite labelled tsan gathered in one target, so that the
+# ThreadSanitizer run of CI builds only them.
+function(tessel_test_sanitizer_setup target labels)
+  if(TESSEL_SANITIZE STREQUAL "thread")
+    target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/testing/sanitizers/TsanDefaultSuppressions.cpp)
+  endif()
+  if("tsan" IN_LIST labels)
+    if(NOT TARGET tessel_tsan_tests)
+      add_custom_target(tessel_tsan_tests)
+    endif()
+    add_dependencies(tessel_tsan_tests ${target})
+  endif()
+endfunction()
+
 function(tessel_add_test)
   cmake_parse_arguments(ARG "" "NAME;COST" "LABELS;SOURCES;LIBS" ${ARGN})
   add_executable(${ARG_NAME} ${ARG_SOURCES})
   target_link_libraries(${ARG_NAME} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
   tessel_target_warnings(${ARG_NAME})
-  if(TESSEL_SANITIZE STREQUAL "thread")
-    target_sources(${ARG_NAME} PRIVATE ${PROJECT_SOURCE_DIR}/testing/sanitizers/TsanDefaultSuppressions.cpp)
-  endif()
-  # Suites labelled tsan are gathered in one target, so that the ThreadSanitizer run of CI
-  # builds only them.
-  if("tsan" IN_LIST ARG_LABELS)
-    if(NOT TARGET tessel_tsan_tests)
-      add_custom_target(tessel_tsan_tests)
-    endif()
-    add_dependencies(tessel_tsan_tests ${ARG_NAME})
-  endif()
+  tessel_test_sanitizer_setup(${ARG_NAME} "${ARG_LABELS}")
   # Parameter values stay out of the names: CTest keeps its timings by name up to the first
   # space, so a case named with "  # GetParam() = ..." never had its cost read back and started
   # last in every run, and values that print pointers renamed the case at every link.

@@ -76,8 +76,8 @@ public:
     // main queue has nothing left, however long that work takes while blocks complete; the clock
     // does not move. A queue that completes no block for queueStallLimit() (60 s) ends the program
     // with status 1, naming it (TesselSDK/script/TesselScriptQueueWatch.h). It also
-    // waits, in real time and at most 90 s, until no content or message update runs and no pack
-    // download is under way: false when that work did not finish.
+    // waits, in real time and at most 90 s, until no pack's archive is downloading: false when that
+    // work did not finish. The content update the editor starts runs behind it, never waited for.
     static bool settle();
 
     const std::shared_ptr<UIWindow>& window() const { return window_; }

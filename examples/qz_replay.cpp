@@ -22,7 +22,6 @@
 #include "TesselSDKImaging/QZOpenGLManager.h"
 
 #include "Dispatch/DispatchRunLoop.h"
-#include "Files/FileContents.h"
 #include "GLES/EAGLContext.h"
 #include "ImageIO/ImageIOCodec.h"
 #include "UIKit/UIImage.h"
@@ -132,7 +131,6 @@ bool parseCommandLine(int argc, char** argv, Invocation* invocation, std::string
     return true;
 }
 
-
 // Pumps the main queue until a block queued on the server now has run, so all queued before it.
 bool waitForServer(const std::shared_ptr<QZBitmapImageServer>& server)
 {
@@ -179,8 +177,8 @@ std::shared_ptr<UIImage> replayOnCPU(const Invocation& invocation, CGImageRef im
     CGImageRef committed = CGImageRetain(server->inputImage());
     // A step that left no pixels (a crop to nothing) commits nothing: there is no result then.
     const CGSize size = server->size();
-    const bool current = CGFloat(CGImageGetWidth(committed)) == size.width &&
-                         CGFloat(CGImageGetHeight(committed)) == size.height;
+    const bool current =
+        CGFloat(CGImageGetWidth(committed)) == size.width && CGFloat(CGImageGetHeight(committed)) == size.height;
     server->releaseInputImage();
     std::shared_ptr<UIImage> result = current ? UIImage::imageWithCGImage(committed) : nullptr;
     CGImageRelease(committed);
@@ -208,8 +206,7 @@ std::shared_ptr<UIImage> replayOnGPU(const Invocation& invocation, CGImageRef im
                  std::to_string(long(maxSize.height));
         return nullptr;
     }
-    std::shared_ptr<QZBitmapImageServer> server =
-        QZBitmapImageServer::make(image, scale, orientation, instance);
+    std::shared_ptr<QZBitmapImageServer> server = QZBitmapImageServer::make(image, scale, orientation, instance);
     // As a replay context sets up: the drawn input handed to the GL instance, the server's copy freed.
     server->drawImage();
     server->getProcessedImageSizeAndData([instance, server](CGSize drawn, std::uint8_t* bytes) {
@@ -250,15 +247,8 @@ int replay(const Invocation& invocation)
     std::string reason;
     CGImageRef image = nullptr;
     UIImageOrientation orientation = UIImageOrientationUp;
-    {
-        std::vector<std::uint8_t> bytes;
-        if (FileReadContents(invocation.input, kImageIOMaximumFileBytes, &bytes, &reason))
-            if (std::shared_ptr<UIImage> input =
-                    UIImage::imageWithData(bytes, 1, kUIImageMaximumDecodedPixels, &reason)) {
-                image = CGImageRetain(input->CGImage());
-                orientation = input->imageOrientation();
-            }
-    }
+    // Read as a stream, straight into the image's own pixels.
+    image = UIImageDecodeCGImageFile(invocation.input, kUIImageMaximumDecodedPixels, &reason, &orientation);
     if (!image) return failed("cannot read " + invocation.input + ": " + reason);
     CGSize upright = CGSizeMake(CGFloat(CGImageGetWidth(image)), CGFloat(CGImageGetHeight(image)));
     if (QZImageOrientationIsTurned(orientation)) std::swap(upright.width, upright.height);

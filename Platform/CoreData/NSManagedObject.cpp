@@ -168,6 +168,15 @@ std::vector<std::shared_ptr<NSManagedObject>> NSRelationshipMutableSet::allObjec
     return objects;
 }
 
+std::size_t NSRelationshipMutableSet::count() const
+{
+    owner_->requireContextQueue("count");
+    auto relationship = owner_->entity() ? owner_->entity()->relationshipNamed(key_) : nullptr;
+    auto context = owner_->context_.lock();
+    if (!relationship || !relationship->isToMany() || !context) return allObjects().size();
+    return context->countOfRelatedObjects(*owner_, *relationship);
+}
+
 bool NSRelationshipMutableSet::containsObject(const std::shared_ptr<NSManagedObject>& object) const
 {
     auto all = allObjects();

@@ -30,7 +30,9 @@ public:
     {
     }
     std::vector<std::shared_ptr<NSManagedObject>> allObjects() const;
-    std::size_t count() const { return allObjects().size(); }
+    // Counted by the store where nothing in the context changed which objects are related: the
+    // objects are not read.
+    std::size_t count() const;
     bool containsObject(const std::shared_ptr<NSManagedObject>& object) const;
     void addObject(const std::shared_ptr<NSManagedObject>& object);
     void removeObject(const std::shared_ptr<NSManagedObject>& object);

@@ -331,6 +331,36 @@ NSManagedObjectContext::Objects NSManagedObjectContext::relatedObjects(NSManaged
     return result;
 }
 
+std::size_t NSManagedObjectContext::countOfRelatedObjects(NSManagedObject& source,
+                                                          const NSRelationshipDescription& relationship)
+{
+    auto inverse = relationship.inverseRelationship();
+    auto destination = relationship.destinationEntity();
+    if (!inverse || !destination) return 0;
+    // An object changed here that links to the source, or did when it was read, may count
+    // otherwise than its row: then the objects are read.
+    auto linkedInStore = [&](const NSManagedObject& o) {
+        auto it = o.snapshot_.find(inverse->name());
+        auto id = it == o.snapshot_.end() ? nullptr : NSManagedObject::referencedID(it->second);
+        return id && source.objectID_ && id->isEqual(*source.objectID_);
+    };
+    const bool linksChanged = std::any_of(changed_.begin(), changed_.end(), [&](const auto& entry) {
+        const NSManagedObject& o = *entry.second;
+        return o.entity_->isKindOfEntity(*destination) &&
+               (o.inserted_ || o.deleted_ || o.changedKeys_.count(inverse->name())) &&
+               (o.refersTo(inverse->name(), source) || linkedInStore(o));
+    });
+    if (linksChanged || !source.objectID_ || source.objectID_->isTemporaryID() || !coordinator_)
+        return relatedObjects(source, relationship).size();
+    std::vector<std::shared_ptr<NSEntityDescription>> kinds{destination};
+    for (std::size_t i = 0; i < kinds.size(); ++i)
+        for (const auto& sub : kinds[i]->subentities()) kinds.push_back(sub);
+    std::size_t count = 0;
+    coordinator_->withStore(
+        [&](SQLiteStore& store) { count = store.countReferencing(*inverse, kinds, source.objectID_->row()); });
+    return count;
+}
+
 void NSManagedObjectContext::applyDeleteRules()
 {
     Objects work;
@@ -561,17 +591,25 @@ NSManagedObjectContext::executeFetchRequest(const NSFetchRequest& request, std::
         return std::any_of(entities.begin(), entities.end(), [&](const auto& w) { return w.get() == &e; });
     };
 
-    // A predicate naming a value of a string attribute, or object IDs, lets the store read the
-    // matching rows only. The objects changed here since they were read may match now although
-    // their rows do not, so they are candidates too; the predicate then decides on every one.
+    // A predicate naming a value of a string, integer or Boolean attribute, or object IDs, lets
+    // the store read the matching rows only. The objects changed here since they were read may
+    // match now although their rows do not, so they are candidates too; the predicate then
+    // decides on every one.
     std::string key;
     Value compared;
-    std::shared_ptr<NSAttributeDescription> byText;
+    std::shared_ptr<NSAttributeDescription> byText, byNumber;
     const std::vector<std::shared_ptr<NSManagedObjectID>>* byID =
         request.predicate() ? request.predicate()->selfInObjectIDs() : nullptr;
-    if (!byID && request.predicate() && request.predicate()->isEqualityOnKey(&key, &compared) && compared.isString()) {
-        byText = entity->attributeNamed(key);
-        if (byText && byText->attributeType() != NSAttributeType::String) byText.reset();
+    if (!byID && request.predicate() && request.predicate()->isEqualityOnKey(&key, &compared)) {
+        auto attribute = entity->attributeNamed(key);
+        const auto type = attribute ? attribute->attributeType() : NSAttributeType::BinaryData;
+        const bool whole = compared.isInteger() || compared.isBool();
+        if (type == NSAttributeType::String && compared.isString())
+            byText = attribute;
+        else if ((type == NSAttributeType::Integer64 && whole) ||
+                 (type == NSAttributeType::Boolean && whole &&
+                  (compared.longLongValue() == 0 || compared.longLongValue() == 1)))
+            byNumber = attribute;
     }
     std::vector<std::int64_t> numbers;
     if (byID) {
@@ -579,13 +617,15 @@ NSManagedObjectContext::executeFetchRequest(const NSFetchRequest& request, std::
         for (const auto& id : *byID)
             if (id && !id->isTemporaryID() && id->storeIdentifier() == store) numbers.push_back(id->row());
     }
-    const bool narrowed = byID || byText;
+    const bool narrowed = byID || byText || byNumber;
 
     std::vector<StoredRow> rows;
     std::shared_ptr<NSError> failure;
     if (!coordinator_->withStore([&](SQLiteStore& store) {
             if (byText)
                 rows = store.rowsWithText(entities, *byText, *compared.asString(), &failure);
+            else if (byNumber)
+                rows = store.rowsWithNumber(entities, *byNumber, compared.longLongValue(), &failure);
             else if (byID)
                 rows = store.rowsNumbered(entities, numbers, &failure);
             else
@@ -617,13 +657,24 @@ NSManagedObjectContext::executeFetchRequest(const NSFetchRequest& request, std::
     for (const auto& o : candidates)
         if (!o->deleted_ && (!request.predicate() || request.predicate()->evaluateWithObject(*o))) result.push_back(o);
     if (!request.sortDescriptors().empty()) {
-        std::stable_sort(result.begin(), result.end(), [&](const auto& a, const auto& b) {
-            for (const auto& d : request.sortDescriptors()) {
-                int c = d->compareObject(*a, *b);
+        // Each object's sort values read once, not at every comparison.
+        const auto& descriptors = request.sortDescriptors();
+        std::vector<std::pair<std::vector<Value>, std::shared_ptr<NSManagedObject>>> keyed;
+        keyed.reserve(result.size());
+        for (auto& o : result) {
+            std::vector<Value> values;
+            values.reserve(descriptors.size());
+            for (const auto& d : descriptors) values.push_back(o->valueForKeyPath(d->key()));
+            keyed.emplace_back(std::move(values), std::move(o));
+        }
+        std::stable_sort(keyed.begin(), keyed.end(), [&](const auto& a, const auto& b) {
+            for (std::size_t i = 0; i < descriptors.size(); ++i) {
+                int c = descriptors[i]->compareValues(a.first[i], b.first[i]);
                 if (c != 0) return c < 0;
             }
             return false;
         });
+        for (std::size_t i = 0; i < keyed.size(); ++i) result[i] = std::move(keyed[i].second);
     }
     if (request.fetchLimit() > 0 && result.size() > request.fetchLimit()) result.resize(request.fetchLimit());
     return result;

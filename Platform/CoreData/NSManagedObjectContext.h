@@ -96,6 +96,7 @@ public:
 
 private:
     friend class NSManagedObject;
+    friend class NSRelationshipMutableSet;
 
     bool initWithConcurrencyType(NSManagedObjectContextConcurrencyType type);
     bool isOnQueue() const;
@@ -107,6 +108,9 @@ private:
     // The live destinations of a to-many relationship: stored links not changed here, plus links
     // made in this context.
     Objects relatedObjects(NSManagedObject& source, const NSRelationshipDescription& relationship);
+    // How many relatedObjects answers, without reading them when no object of the destination was
+    // inserted, deleted or relinked here.
+    std::size_t countOfRelatedObjects(NSManagedObject& source, const NSRelationshipDescription& relationship);
     void applyDeleteRules();
     void takeStoredValues(NSManagedObject& object, const std::map<std::string, Value>& stored, bool keepChanges);
     void forget(const std::shared_ptr<NSManagedObject>& object);

@@ -13,8 +13,11 @@ std::shared_ptr<NSSortDescriptor> NSSortDescriptor::sortDescriptorWithKey(std::s
 
 int NSSortDescriptor::compareObject(NSManagedObject& a, NSManagedObject& b) const
 {
-    Value x = a.valueForKeyPath(keyPath_);
-    Value y = b.valueForKeyPath(keyPath_);
+    return compareValues(a.valueForKeyPath(keyPath_), b.valueForKeyPath(keyPath_));
+}
+
+int NSSortDescriptor::compareValues(const Value& x, const Value& y) const
+{
     int result;
     if (x.isNil() || y.isNil()) {
         result = x.isNil() == y.isNil() ? 0 : (x.isNil() ? -1 : 1);

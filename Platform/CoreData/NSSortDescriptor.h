@@ -3,6 +3,7 @@
 // dates by time; nil sorts first (ascending).
 
 #include "Foundation/NSObject.h"
+#include "Foundation/Value.h"
 
 #include <memory>
 #include <string>
@@ -18,6 +19,8 @@ public:
     bool ascending() const { return ascending_; }
     // Negative, zero or positive as `a` sorts before, with or after `b`.
     int compareObject(NSManagedObject& a, NSManagedObject& b) const;
+    // The same for the values the two objects hold at the key path.
+    int compareValues(const Value& x, const Value& y) const;
 
 private:
     std::string keyPath_;

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <fstream>
 #include <set>
+#include <string_view>
 
 namespace {
 
@@ -108,7 +109,18 @@ bool isFailureOfTheFileSystem(int result)
 class Statement {
 public:
     Statement(sqlite3* db, const std::string& sql) { sqlite3_prepare_v2(db, sql.c_str(), -1, &statement_, nullptr); }
-    ~Statement() { sqlite3_finalize(statement_); }
+    // A statement of the store's cache: reset and unbound when done with, not finalized, so that
+    // it holds no read transaction open between uses.
+    explicit Statement(sqlite3_stmt* cached) : statement_(cached), cached_(true) {}
+    ~Statement()
+    {
+        if (!cached_) {
+            sqlite3_finalize(statement_);
+        } else if (statement_) {
+            sqlite3_reset(statement_);
+            sqlite3_clear_bindings(statement_);
+        }
+    }
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
     sqlite3_stmt* get() const { return statement_; }
@@ -116,7 +128,17 @@ public:
 
 private:
     sqlite3_stmt* statement_ = nullptr;
+    bool cached_ = false;
 };
+
+Statement reusable(sqlite3* db, sqlite3_stmt* cached, const std::string& sql)
+{
+    if (cached) return Statement(cached);
+    return Statement(db, sql);
+}
+
+// Reads use few distinct queries, many times each (one per object whose items are read).
+constexpr std::size_t kCachedStatementLimit = 64;
 
 void bindValue(sqlite3_stmt* statement, int index, const Value& value)
 {
@@ -167,6 +189,17 @@ Value readValue(sqlite3_stmt* statement, int index, const NSPropertyDescription&
 
 }  // namespace
 
+// How the columns of one query's rows map to the properties of each entity met in them, worked
+// out once per query rather than once per row.
+struct SQLiteStore::RowLayout {
+    struct OfEntity {
+        std::shared_ptr<NSEntityDescription> entity;
+        std::vector<std::pair<std::string, std::shared_ptr<NSPropertyDescription>>> columns;  // by column
+    };
+    std::vector<std::string> columnNames;
+    std::map<std::string, OfEntity, std::less<>> entities;  // by Z_ENT
+};
+
 std::unique_ptr<SQLiteStore> SQLiteStore::open(const std::string& path, std::shared_ptr<NSManagedObjectModel> model,
                                                const Value& options, std::shared_ptr<NSError>* error)
 {
@@ -196,7 +229,22 @@ std::unique_ptr<SQLiteStore> SQLiteStore::open(const std::string& path, std::sha
 
 SQLiteStore::~SQLiteStore()
 {
+    for (const auto& [sql, statement] : statements_) sqlite3_finalize(statement);
     sqlite3_close_v2(db_);
+}
+
+sqlite3_stmt* SQLiteStore::cachedStatement(const std::string& sql)
+{
+    auto found = statements_.find(sql);
+    if (found != statements_.end()) return sqlite3_stmt_busy(found->second) ? nullptr : found->second;
+    if (statements_.size() >= kCachedStatementLimit) return nullptr;
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v3(db_, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(statement);
+        return nullptr;
+    }
+    statements_.emplace(sql, statement);
+    return statement;
 }
 
 bool SQLiteStore::execute(const std::string& sql, std::shared_ptr<NSError>* error, NSInteger code)
@@ -358,7 +406,8 @@ std::vector<StoredRow> SQLiteStore::selectRows(const std::vector<std::shared_ptr
     for (std::size_t i = 0; i < entities.size(); ++i) sql += i ? ", ?" : "?";
     sql += ")";
     if (!condition.empty()) sql += " AND " + condition;
-    Statement select(db_, sql + " ORDER BY Z_PK");
+    sql += " ORDER BY Z_PK";
+    Statement select = reusable(db_, cachedStatement(sql), sql);
     if (!select) {
         NSError::assign(error, sqliteError(db_, NSFileReadUnknownError, "fetch"));
         return result;
@@ -366,9 +415,10 @@ std::vector<StoredRow> SQLiteStore::selectRows(const std::vector<std::shared_ptr
     for (std::size_t i = 0; i < entities.size(); ++i)
         sqlite3_bind_text(select.get(), static_cast<int>(i + 1), entities[i]->name().c_str(), -1, SQLITE_TRANSIENT);
     if (bindCondition) bindCondition(select.get(), static_cast<int>(entities.size() + 1));
+    RowLayout layout;
     int step;
     while ((step = sqlite3_step(select.get())) == SQLITE_ROW) {
-        StoredRow row = readRow(select.get(), *entities.front());
+        StoredRow row = readRow(select.get(), layout);
         if (row.entity) result.push_back(std::move(row));
     }
     if (step != SQLITE_DONE) NSError::assign(error, sqliteError(db_, NSFileReadUnknownError, "fetch"));
@@ -383,6 +433,22 @@ std::vector<StoredRow> SQLiteStore::rowsWithText(const std::vector<std::shared_p
         entities, quoted(columnName(attribute)) + " = ?",
         [&](sqlite3_stmt* statement, int index) {
             sqlite3_bind_text(statement, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+        },
+        error);
+}
+
+std::vector<StoredRow> SQLiteStore::rowsWithNumber(const std::vector<std::shared_ptr<NSEntityDescription>>& entities,
+                                                   const NSAttributeDescription& attribute, std::int64_t number,
+                                                   std::shared_ptr<NSError>* error)
+{
+    // As readValue reads the column: any value SQLite turns into this integer, any non-zero one
+    // into YES.
+    const std::string column = "CAST(" + quoted(columnName(attribute)) + " AS INTEGER)";
+    const bool yes = attribute.attributeType() == NSAttributeType::Boolean && number != 0;
+    return selectRows(
+        entities, column + (yes ? " <> 0" : " = ?"),
+        [&](sqlite3_stmt* statement, int index) {
+            if (!yes) sqlite3_bind_int64(statement, index, number);
         },
         error);
 }
@@ -412,23 +478,37 @@ std::vector<StoredRow> SQLiteStore::rowsNumbered(const std::vector<std::shared_p
     return result;
 }
 
-StoredRow SQLiteStore::readRow(void* rawStatement, const NSEntityDescription& root)
+StoredRow SQLiteStore::readRow(void* rawStatement, RowLayout& layout)
 {
     auto* statement = static_cast<sqlite3_stmt*>(rawStatement);
     StoredRow row;
     row.row = sqlite3_column_int64(statement, 0);
-    std::string entityName = reinterpret_cast<const char*>(sqlite3_column_text(statement, 1));
-    row.entity = model_->entityNamed(entityName);
-    if (!row.entity) return row;
-    auto properties = row.entity->propertiesByName();
-    int count = sqlite3_column_count(statement);
-    for (int i = 2; i < count; ++i) {
-        std::string column = sqlite3_column_name(statement, i);
-        auto it = properties.find(column.substr(2));
-        if (it == properties.end() || columnName(*it->second) != column) continue;
-        row.values[it->first] = readValue(statement, i, *it->second);
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, 1));
+    const std::string_view entityName(text ? text : "", static_cast<std::size_t>(sqlite3_column_bytes(statement, 1)));
+    auto known = layout.entities.find(entityName);
+    if (known == layout.entities.end()) {
+        if (layout.columnNames.empty())
+            for (int i = 0, count = sqlite3_column_count(statement); i < count; ++i)
+                layout.columnNames.emplace_back(sqlite3_column_name(statement, i));
+        RowLayout::OfEntity ofEntity;
+        ofEntity.entity = model_->entityNamed(std::string(entityName));
+        if (ofEntity.entity) {
+            const auto properties = ofEntity.entity->propertiesByName();
+            ofEntity.columns.resize(layout.columnNames.size());
+            for (std::size_t i = 2; i < layout.columnNames.size(); ++i) {
+                const std::string& column = layout.columnNames[i];
+                auto it = properties.find(column.substr(2));
+                if (it != properties.end() && columnName(*it->second) == column) ofEntity.columns[i] = *it;
+            }
+        }
+        known = layout.entities.emplace(std::string(entityName), std::move(ofEntity)).first;
     }
-    (void)root;
+    row.entity = known->second.entity;
+    if (!row.entity) return row;
+    const auto& columns = known->second.columns;
+    for (std::size_t i = 2; i < columns.size(); ++i)
+        if (columns[i].second)
+            row.values.emplace(columns[i].first, readValue(statement, static_cast<int>(i), *columns[i].second));
     return row;
 }
 
@@ -440,11 +520,13 @@ std::vector<StoredRow> SQLiteStore::rows(const std::vector<std::shared_ptr<NSEnt
 
 std::optional<StoredRow> SQLiteStore::row(const NSEntityDescription& entity, std::int64_t row)
 {
-    Statement select(db_, "SELECT * FROM " + tableName(entity) + " WHERE Z_PK = ?");
+    const std::string sql = "SELECT * FROM " + tableName(entity) + " WHERE Z_PK = ?";
+    Statement select = reusable(db_, cachedStatement(sql), sql);
     if (!select) return std::nullopt;
     sqlite3_bind_int64(select.get(), 1, row);
     if (sqlite3_step(select.get()) != SQLITE_ROW) return std::nullopt;
-    StoredRow stored = readRow(select.get(), entity);
+    RowLayout layout;
+    StoredRow stored = readRow(select.get(), layout);
     if (!stored.entity) return std::nullopt;
     return stored;
 }
@@ -454,15 +536,35 @@ std::vector<StoredRow> SQLiteStore::rowsReferencing(const NSRelationshipDescript
     std::vector<StoredRow> result;
     auto entity = relationship.entity();
     if (!entity) return result;
-    Statement select(db_, "SELECT * FROM " + tableName(*entity) + " WHERE " + quoted(columnName(relationship)) +
-                              " = ? ORDER BY Z_PK");
+    const std::string sql =
+        "SELECT * FROM " + tableName(*entity) + " WHERE " + quoted(columnName(relationship)) + " = ? ORDER BY Z_PK";
+    Statement select = reusable(db_, cachedStatement(sql), sql);
     if (!select) return result;
     sqlite3_bind_int64(select.get(), 1, row);
+    RowLayout layout;
     while (sqlite3_step(select.get()) == SQLITE_ROW) {
-        StoredRow stored = readRow(select.get(), *entity);
+        StoredRow stored = readRow(select.get(), layout);
         if (stored.entity && stored.entity->isKindOfEntity(*entity)) result.push_back(std::move(stored));
     }
     return result;
+}
+
+std::size_t SQLiteStore::countReferencing(const NSRelationshipDescription& relationship,
+                                          const std::vector<std::shared_ptr<NSEntityDescription>>& entities,
+                                          std::int64_t row)
+{
+    auto entity = relationship.entity();
+    if (!entity || entities.empty()) return 0;
+    std::string sql = "SELECT COUNT(*) FROM " + tableName(*entity) + " WHERE " + quoted(columnName(relationship)) +
+                      " = ? AND Z_ENT IN (";
+    for (std::size_t i = 0; i < entities.size(); ++i) sql += i ? ", ?" : "?";
+    sql += ")";
+    Statement count = reusable(db_, cachedStatement(sql), sql);
+    if (!count) return 0;
+    sqlite3_bind_int64(count.get(), 1, row);
+    for (std::size_t i = 0; i < entities.size(); ++i)
+        sqlite3_bind_text(count.get(), static_cast<int>(i + 2), entities[i]->name().c_str(), -1, SQLITE_TRANSIENT);
+    return sqlite3_step(count.get()) == SQLITE_ROW ? static_cast<std::size_t>(sqlite3_column_int64(count.get(), 0)) : 0;
 }
 
 bool SQLiteStore::begin(std::shared_ptr<NSError>* error)

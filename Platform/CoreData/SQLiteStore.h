@@ -50,11 +50,18 @@ public:
     std::vector<StoredRow> rowsWithText(const std::vector<std::shared_ptr<NSEntityDescription>>& entities,
                                         const NSAttributeDescription& attribute, const std::string& text,
                                         std::shared_ptr<NSError>* error);
+    // Those whose integer or Boolean attribute reads as `number` (a Boolean as 0 or 1).
+    std::vector<StoredRow> rowsWithNumber(const std::vector<std::shared_ptr<NSEntityDescription>>& entities,
+                                          const NSAttributeDescription& attribute, std::int64_t number,
+                                          std::shared_ptr<NSError>* error);
     std::vector<StoredRow> rowsNumbered(const std::vector<std::shared_ptr<NSEntityDescription>>& entities,
                                         const std::vector<std::int64_t>& numbers, std::shared_ptr<NSError>* error);
     std::optional<StoredRow> row(const NSEntityDescription& entity, std::int64_t row);
     // Rows whose to-one `relationship` names `row`.
     std::vector<StoredRow> rowsReferencing(const NSRelationshipDescription& relationship, std::int64_t row);
+    // How many of those are of the given entities.
+    std::size_t countReferencing(const NSRelationshipDescription& relationship,
+                                 const std::vector<std::shared_ptr<NSEntityDescription>>& entities, std::int64_t row);
 
     bool begin(std::shared_ptr<NSError>* error);
     bool commit(std::shared_ptr<NSError>* error);
@@ -79,11 +86,16 @@ private:
                                       const std::string& condition,
                                       const std::function<void(sqlite3_stmt*, int)>& bindCondition,
                                       std::shared_ptr<NSError>* error);
-    StoredRow readRow(void* statement, const NSEntityDescription& root);
+    struct RowLayout;
+    StoredRow readRow(void* statement, RowLayout& layout);
+    // The read query `sql`, prepared once and kept while the store is open; null when it is in
+    // use or the cache is full (the caller then prepares its own).
+    sqlite3_stmt* cachedStatement(const std::string& sql);
     bool execute(const std::string& sql, std::shared_ptr<NSError>* error, NSInteger code);
 
     sqlite3* db_ = nullptr;
     std::string path_;
     std::string identifier_;
     std::shared_ptr<NSManagedObjectModel> model_;
+    std::map<std::string, sqlite3_stmt*> statements_;
 };

@@ -3,6 +3,7 @@
 #include <glib.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "CTInternal.h"
@@ -16,6 +17,30 @@ bool sameAttributes(const Attributes& a, const Attributes& b)
 {
     return std::equal(a.begin(), a.end(), b.begin(), b.end(),
                       [](const auto& x, const auto& y) { return x.first == y.first && x.second == y.second; });
+}
+
+// ASCII with no NUL, eight bytes a step: text that is already valid as it stands.
+bool plainASCII(std::string_view text)
+{
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull, kHighBits = 0x8080808080808080ull;
+    size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, text.data() + i, 8);
+        if ((word & kHighBits) != 0 || ((word - kOnes) & ~word & kHighBits) != 0) return false;
+    }
+    return std::all_of(text.begin() + std::ptrdiff_t(i), text.end(),
+                       [](char c) { return c != 0 && static_cast<unsigned char>(c) < 0x80; });
+}
+
+// The text as valid UTF-8, as GLib mends it.
+std::string validUTF8(std::string_view text)
+{
+    if (plainASCII(text)) return std::string(text);
+    gchar* valid = g_utf8_make_valid(text.data(), gssize(text.size()));
+    std::string mended(valid);
+    g_free(valid);
+    return mended;
 }
 
 // Makes a run start at `index` (at most the length); answers that run's position.
@@ -169,9 +194,7 @@ void CFAttributedStringReplaceString(CFMutableAttributedStringRef string, CFRang
 {
     if (!string || !onText(*string, range, "CFAttributedStringReplaceString")) return;
     range = CTByteRange(string->text, range);
-    gchar* valid = g_utf8_make_valid(text.data(), gssize(text.size()));
-    std::string replacement(valid);
-    g_free(valid);
+    std::string replacement = validUTF8(text);
     Attributes inherited;
     CFIndex from = range.length > 0 || range.location == 0 ? range.location : range.location - 1;
     if (const Attributes* a = string->attributesAt(from)) inherited = *a;

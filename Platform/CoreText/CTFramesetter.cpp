@@ -75,14 +75,19 @@ CGSize CTFramesetterSuggestFrameSizeWithConstraints(CTFramesetterRef framesetter
     CFAttributedStringRef string = framesetter->string.get();
     range = wholeRest(string, range);
     if (fitRange) *fitRange = CFRangeMake(CTUTF16Index(string->text, range.location), 0);
+    std::vector<CTLineExtent> lines;
+    if (constraints.width < kUnlimited || !CTMeasureUnwrappedLines(string, range, lines)) {
+        for (const CTRef<CTLine>& line : linesOf(string, range, constraints.width))
+            lines.push_back({line->range.location + line->range.length, line->ascent, line->descent, line->leading,
+                             line->visibleWidth()});
+    }
     double width = 0, height = 0, above = 0;  // above: the lines before, leading included
-    for (const CTRef<CTLine>& line : linesOf(string, range, constraints.width)) {
-        if (above + line->ascent + line->descent > double(constraints.height) + 1e-3) break;
-        above += line->ascent + line->descent + line->leading;
+    for (const CTLineExtent& line : lines) {
+        if (above + line.ascent + line.descent > double(constraints.height) + 1e-3) break;
+        above += line.ascent + line.descent + line.leading;
         height = std::min(above, double(constraints.height));
-        width = std::max(width, line->visibleWidth());
-        if (fitRange)
-            fitRange->length = CTUTF16Index(string->text, line->range.location + line->range.length) - fitRange->location;
+        width = std::max(width, line.visibleWidth);
+        if (fitRange) fitRange->length = CTUTF16Index(string->text, line.end) - fitRange->location;
     }
     return CGSizeMake(CGFloat(width), CGFloat(height));
 }

@@ -195,6 +195,25 @@ private:
 void CTFinishLineRanges(CTLine& line);
 void CTFinishLineRanges(CTLine& line, CTUTF16Walker& utf16);
 
+// A Pango layout of the range with the string's fonts, wrapped to `width` as `mode` says (a negative
+// width never wraps). Call with the text lock held.
+PangoLayout* CTMakeLayout(CFAttributedStringRef string, CFRange range, double width, CTLineBreakMode mode);
+// Width of the white space that ends a Pango line of the layout's text.
+double CTTrailingWhitespace(PangoLayoutLine* pangoLine, const char* text);
+
+// What the size of a frame needs of one line.
+struct CTLineExtent {
+    CFIndex end = 0;  // byte after the line's text, its separator included
+    double ascent = 0, descent = 0, leading = 0, visibleWidth = 0;
+};
+// The extents of the lines CTLayoutLines makes of the range with no width limit (one a paragraph),
+// summed from pieces measured before where that gives exactly the same figures: printable ASCII
+// paragraphs, left to right, in faces whose shaping never looks at the space, cut after spaces.
+// False, with `lines` untouched, where it cannot tell them so.
+bool CTMeasureUnwrappedLines(CFAttributedStringRef string, CFRange range, std::vector<CTLineExtent>& lines);
+// Drops every measure kept; the font map has changed. Call with the text lock held.
+void CTForgetUnwrappedMeasures();
+
 // Lines of text in `range`, wrapped to `width` as `mode` says (clipping and truncating modes keep
 // one line per paragraph; truncation is the caller's); a negative width never wraps. A paragraph
 // separator ending the range makes no line of its own.
@@ -217,6 +236,10 @@ CFRange CTUTF16Range(const std::string& text, CFRange byteRange);
 // the number of glyphs.
 void CTDrawGlyphRun(CGContextRef context, const CTGlyphRun& run, const CGAffineTransform& tm, CGColorRef color,
                     double strokeWidth);
+
+// The run's glyph outlines in user space: glyph space (y down) turned y up, then through the text
+// matrix, whose translation is the text position. Null when the run has no outline.
+CGPathRef CTGlyphRunOutline(const CTGlyphRun& run, const CGAffineTransform& tm);
 
 // Moves a byte range onto the text: clamped, its ends out to character edges.
 CFRange CTClampRange(const std::string& text, CFRange range);

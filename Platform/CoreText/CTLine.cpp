@@ -53,9 +53,9 @@ std::vector<CFIndex> cutPositions(const std::string& text, CFRange range)
     return positions;
 }
 
-// The run's glyph outlines in user space: glyph space (y down) turned y up, then through the text
-// matrix, whose translation is the text position. Null when the run has no outline.
-CGPathRef outlineOf(const CTGlyphRun& run, const CGAffineTransform& tm)
+}  // namespace
+
+CGPathRef CTGlyphRunOutline(const CTGlyphRun& run, const CGAffineTransform& tm)
 {
     // Unbounded: Cairo leaves out of a glyph path every glyph placed more than ten ems outside
     // the surface, which on a small one cut long lines short.
@@ -88,8 +88,6 @@ CGPathRef outlineOf(const CTGlyphRun& run, const CGAffineTransform& tm)
     cairo_surface_destroy(surface);
     return outline;
 }
-
-}  // namespace
 
 CTLineRef CTLineCreateWithAttributedString(CFAttributedStringRef string)
 {
@@ -258,7 +256,7 @@ void CTLineDraw(CTLineRef line, CGContextRef context)
             CTDrawGlyphRun(context, run, tm, stroke, width);
             continue;
         }
-        CGPathRef outline = outlineOf(run, tm);
+        CGPathRef outline = CTGlyphRunOutline(run, tm);
         if (!outline) continue;
         CGContextSaveGState(context);
         CGContextSetLineWidth(context, CGFloat(width));

@@ -275,7 +275,8 @@ std::vector<int> cursorXs(PangoLayoutLine* pangoLine, const char* text, const Pa
             edge = trailing;
             const int from = item->offset + cluster, to = item->offset + clusterEnd;
             int positions = 0;
-            for (const char* p = text + from; p < text + to; p = g_utf8_next_char(p)) positions += isCursor(int(p - text));
+            for (const char* p = text + from; p < text + to; p = g_utf8_next_char(p))
+                positions += isCursor(int(p - text));
             if (positions == 0) continue;
             int before = 0;
             for (const char* p = text + from; p < text + to; p = g_utf8_next_char(p)) {
@@ -372,8 +373,19 @@ bool CTAddFontFile(const std::string& path)
     FcConfig* config = pango_fc_font_map_get_config(PANGO_FC_FONT_MAP(fontMap));
     if (!FcConfigAppFontAddFile(config, reinterpret_cast<const FcChar8*>(path.c_str()))) return false;
     pango_fc_font_map_config_changed(PANGO_FC_FONT_MAP(fontMap));
+    CTForgetUnwrappedMeasures();
     added.push_back(path);
     return true;
+}
+
+PangoLayout* CTMakeLayout(CFAttributedStringRef string, CFRange range, double width, CTLineBreakMode mode)
+{
+    return makeLayout(string, range, width, mode);
+}
+
+double CTTrailingWhitespace(PangoLayoutLine* pangoLine, const char* text)
+{
+    return trailingWhitespace(pangoLine, text);
 }
 
 CFRange CTClampRange(const std::string& text, CFRange range)

@@ -6,9 +6,25 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 namespace {
+
+// The end of the run of ASCII bytes from `offset`, at most `limit`: eight bytes a step, so that the
+// walks below cost little per byte of the plain text most strings are.
+std::size_t asciiRunEnd(std::string_view utf8, std::size_t offset, std::size_t limit)
+{
+    constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
+    while (offset + 8 <= limit) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, utf8.data() + offset, 8);
+        if (word & kHighBits) break;
+        offset += 8;
+    }
+    while (offset < limit && static_cast<std::uint8_t>(utf8[offset]) < 0x80) ++offset;
+    return offset;
+}
 
 // One character of the walk: its bytes and its UTF-16 units. ICU's U8_NEXT decides where an
 // ill-formed subpart ends, so our positions agree with the break iterator's on bad input too.
@@ -79,6 +95,10 @@ NSUInteger NSStringUTF16Length(std::string_view utf8)
 {
     NSUInteger units = 0;
     for (std::size_t offset = 0; offset < utf8.size();) {
+        const std::size_t plain = asciiRunEnd(utf8, offset, utf8.size());
+        units += plain - offset;
+        offset = plain;
+        if (offset == utf8.size()) break;
         const Character character = characterAt(utf8, offset);
         offset += character.bytes;
         units += character.units;
@@ -90,6 +110,13 @@ std::size_t NSStringUTF8OffsetForUTF16Index(std::string_view utf8, NSUInteger in
 {
     std::uint64_t units = 0;
     for (std::size_t offset = 0; offset < utf8.size();) {
+        // ASCII, a byte a unit, up to the index at most.
+        const std::uint64_t left = std::min<std::uint64_t>(index - units, utf8.size() - offset);
+        const std::size_t plain = asciiRunEnd(utf8, offset, offset + std::size_t(left));
+        units += plain - offset;
+        offset = plain;
+        if (offset == utf8.size()) break;
+        if (units == index) return offset;
         const Character character = characterAt(utf8, offset);
         if (units + character.units > index) return offset;
         offset += character.bytes;
@@ -102,6 +129,10 @@ NSUInteger NSStringUTF16IndexForUTF8Offset(std::string_view utf8, std::size_t of
 {
     NSUInteger units = 0;
     for (std::size_t position = 0; position < utf8.size();) {
+        const std::size_t plain = asciiRunEnd(utf8, position, std::min(offset, utf8.size()));
+        units += plain - position;
+        position = plain;
+        if (position == utf8.size() || position >= offset) break;
         const Character character = characterAt(utf8, position);
         if (position + character.bytes > offset) return units;
         position += character.bytes;

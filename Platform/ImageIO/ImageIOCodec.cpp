@@ -6,8 +6,6 @@
 #include "ImageIO/ImageIOPNGWriter.h"
 #include "ImageIO/ImageIOReaders.h"
 
-#include "Files/FileContents.h"
-
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -24,22 +22,45 @@ void setError(std::string* error, const std::string& reason)
     if (error) *error = reason;
 }
 
-bool decodeStored(const std::uint8_t* bytes, std::size_t length, const ImageIOStoredAllocator& allocate,
-                  std::string* error)
+enum class Format { None, PNG, JPEG };
+
+Format formatOf(const ImageIOInput* input)
 {
     static const std::uint8_t pngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    if (bytes && length >= 8 && std::memcmp(bytes, pngSignature, 8) == 0)
-        return ImageIOReadPNG(bytes, length, allocate, error);
-    if (bytes && length >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF)
-        return ImageIOReadJPEG(bytes, length, allocate, error);
+    std::uint8_t head[8] = {};
+    if (!input) return Format::None;
+    if (input->length() >= 8 && input->readAt(0, head, 8) && std::memcmp(head, pngSignature, 8) == 0)
+        return Format::PNG;
+    if (input->length() >= 3 && input->readAt(0, head, 3) && head[0] == 0xFF && head[1] == 0xD8 && head[2] == 0xFF)
+        return Format::JPEG;
+    return Format::None;
+}
+
+bool decodeStored(const ImageIOInput* input, const ImageIOStoredAllocator& allocate, std::string* error)
+{
+    switch (formatOf(input)) {
+    case Format::PNG: return ImageIOReadPNG(*input, allocate, error);
+    case Format::JPEG: return ImageIOReadJPEG(*input, allocate, error);
+    case Format::None: break;
+    }
     setError(error, "not a PNG or JPEG image");
+    return false;
+}
+
+bool decodesOpaque(const ImageIOInput* input)
+{
+    switch (formatOf(input)) {
+    case Format::PNG: return ImageIOPNGDecodesOpaque(*input);
+    // The JPEG reader gives every pixel alpha 255.
+    case Format::JPEG: return true;
+    case Format::None: break;
+    }
     return false;
 }
 
 // The picture upright in the caller's pixels: an upright picture is decoded straight into them,
 // a turned one into pixels of its own first and then turned into them.
-bool decodeUpright(const std::uint8_t* bytes, std::size_t length, const ImageIOPixelAllocator& allocate,
-                   std::string* error)
+bool decodeUpright(const ImageIOInput* input, const ImageIOPixelAllocator& allocate, std::string* error)
 {
     std::uint8_t* upright = nullptr;
     std::vector<std::uint8_t> stored;
@@ -56,17 +77,23 @@ bool decodeUpright(const std::uint8_t* bytes, std::size_t length, const ImageIOP
         turn = orientation;
         return stored.data();
     };
-    if (!decodeStored(bytes, length, askUpright, error)) return false;
+    if (!decodeStored(input, askUpright, error)) return false;
     if (turn != ImageIOOrientation::Up) ImageIOTurnPixels(stored.data(), storedWidth, storedHeight, 0, turn, upright);
     return true;
 }
 
-bool readWholeFile(const std::string& path, std::vector<std::uint8_t>* contents, std::string* error)
+bool decodeStoredInto(const ImageIOInput* input, const ImageIOPixelAllocator& allocate, ImageIOOrientation* orientation,
+                      std::string* error)
 {
-    std::string reason;
-    if (FileReadContents(path, kImageIOMaximumFileBytes, contents, &reason)) return true;
-    setError(error, path + ": " + reason);
-    return false;
+    ImageIOOrientation found = ImageIOOrientation::Up;
+    const ImageIOStoredAllocator askStored = [&](std::size_t width, std::size_t height,
+                                                 ImageIOOrientation stored) -> void* {
+        found = stored;
+        return allocate(width, height);
+    };
+    const bool decoded = decodeStored(input, askStored, error);
+    if (orientation) *orientation = decoded ? found : ImageIOOrientation::Up;
+    return decoded;
 }
 
 bool writeAll(int fd, const std::uint8_t* bytes, std::size_t length)
@@ -143,40 +170,44 @@ void* ImageIOAskForPixels(const ImageIOStoredAllocator& allocate, std::size_t wi
 
 bool ImageIODecode(const void* bytes, std::size_t length, const ImageIOPixelAllocator& allocate, std::string* error)
 {
-    return decodeUpright(static_cast<const std::uint8_t*>(bytes), length, allocate, error);
+    const auto input = ImageIOInput::fromMemory(static_cast<const std::uint8_t*>(bytes), length);
+    return decodeUpright(input.get(), allocate, error);
 }
 
 bool ImageIODecodesOpaque(const void* bytes, std::size_t length)
 {
-    const auto* b = static_cast<const std::uint8_t*>(bytes);
-    static const std::uint8_t pngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    if (b && length >= 8 && std::memcmp(b, pngSignature, 8) == 0) return ImageIOPNGDecodesOpaque(b, length);
-    // The JPEG reader gives every pixel alpha 255.
-    return b && length >= 3 && b[0] == 0xFF && b[1] == 0xD8 && b[2] == 0xFF;
+    const auto input = ImageIOInput::fromMemory(static_cast<const std::uint8_t*>(bytes), length);
+    return decodesOpaque(input.get());
 }
 
 bool ImageIODecodeStored(const void* bytes, std::size_t length, const ImageIOPixelAllocator& allocate,
                          ImageIOOrientation* orientation, std::string* error)
 {
-    ImageIOOrientation found = ImageIOOrientation::Up;
-    const ImageIOStoredAllocator askStored = [&](std::size_t width, std::size_t height,
-                                                 ImageIOOrientation stored) -> void* {
-        found = stored;
-        return allocate(width, height);
-    };
-    const bool decoded = decodeStored(static_cast<const std::uint8_t*>(bytes), length, askStored, error);
-    if (orientation) *orientation = decoded ? found : ImageIOOrientation::Up;
-    return decoded;
+    const auto input = ImageIOInput::fromMemory(static_cast<const std::uint8_t*>(bytes), length);
+    return decodeStoredInto(input.get(), allocate, orientation, error);
 }
 
 bool ImageIODecodeFile(const std::string& path, const ImageIOPixelAllocator& allocate, std::string* error)
 {
-    std::vector<std::uint8_t> contents;
-    if (!readWholeFile(path, &contents, error)) return false;
     std::string reason;
-    if (ImageIODecode(contents.data(), contents.size(), allocate, &reason)) return true;
+    const auto input = ImageIOInput::fromFile(path, &reason);
+    if (input && decodeUpright(input.get(), allocate, &reason)) return true;
     setError(error, path + ": " + reason);
     return false;
+}
+
+bool ImageIODecodeFileStored(const std::string& path, const ImageIOPixelAllocator& allocate,
+                             ImageIOOrientation* orientation, bool* opaque, std::string* error)
+{
+    if (orientation) *orientation = ImageIOOrientation::Up;
+    std::string reason;
+    const auto input = ImageIOInput::fromFile(path, &reason);
+    if (!input) {
+        setError(error, reason);
+        return false;
+    }
+    if (opaque) *opaque = decodesOpaque(input.get());
+    return decodeStoredInto(input.get(), allocate, orientation, error);
 }
 
 bool ImageIOEncodePNG(const ImageIOPixels& pixels, std::vector<std::uint8_t>* png, std::string* error)

@@ -44,12 +44,19 @@ enum class ImageIOOrientation : int {
 // rounded); a CMYK JPEG (Adobe's inverted samples or plain ones) becomes RGB.
 bool ImageIODecode(const void* bytes, std::size_t length, const ImageIOPixelAllocator& allocate,
                    std::string* error = nullptr);
-// A directory, a device, a FIFO or a file above kImageIOMaximumFileBytes is refused unread.
+// Read as a stream a piece at a time, never whole in memory. A directory, a device, a FIFO or a
+// file above kImageIOMaximumFileBytes is refused unread.
 bool ImageIODecodeFile(const std::string& path, const ImageIOPixelAllocator& allocate, std::string* error = nullptr);
 // The pixels as stored, the allocator asked for the stored size, and in *orientation how to turn
 // them: for a caller that turns the picture as it draws it.
 bool ImageIODecodeStored(const void* bytes, std::size_t length, const ImageIOPixelAllocator& allocate,
                          ImageIOOrientation* orientation, std::string* error = nullptr);
+// The same from a file, read as a stream a piece at a time: a file cut short, even while it is
+// read, fails. *opaque (when given) is what ImageIODecodesOpaque says of the file. The reason
+// does not name the path; a directory, a device, a FIFO or a file above kImageIOMaximumFileBytes
+// is refused unread.
+bool ImageIODecodeFileStored(const std::string& path, const ImageIOPixelAllocator& allocate,
+                             ImageIOOrientation* orientation, bool* opaque, std::string* error = nullptr);
 
 // True when the file's format stores no alpha, so every pixel it decodes to is opaque: a JPEG, a
 // grey, colour or palette PNG with no tRNS chunk. False when it may not be (or is no image), which

@@ -91,8 +91,7 @@ void convertCMYKRow(std::uint8_t* row, std::size_t width, bool inverted)
     }
 }
 
-bool readJPEG(JPEGDecoding* decoding, const std::uint8_t* bytes, std::size_t length,
-              const ImageIOStoredAllocator& allocate)
+bool readJPEG(JPEGDecoding* decoding, std::FILE* stream, const ImageIOStoredAllocator& allocate)
 {
     decoding->info.err = jpeg_std_error(&decoding->manager);
     decoding->manager.error_exit = jpegFail;
@@ -106,7 +105,7 @@ bool readJPEG(JPEGDecoding* decoding, const std::uint8_t* bytes, std::size_t len
     jpeg_create_decompress(&decoding->info);
     decoding->progress.progress_monitor = jpegProgress;
     decoding->info.progress = &decoding->progress;
-    jpeg_mem_src(&decoding->info, bytes, static_cast<unsigned long>(length));
+    jpeg_stdio_src(&decoding->info, stream);
     jpeg_save_markers(&decoding->info, kExifMarker, 0xFFFF);
     jpeg_read_header(&decoding->info, TRUE);
     const J_COLOR_SPACE stored = decoding->info.jpeg_color_space;
@@ -148,11 +147,10 @@ bool readJPEG(JPEGDecoding* decoding, const std::uint8_t* bytes, std::size_t len
 
 }  // namespace
 
-bool ImageIOReadJPEG(const std::uint8_t* bytes, std::size_t length, const ImageIOStoredAllocator& allocate,
-                     std::string* error)
+bool ImageIOReadJPEG(const ImageIOInput& input, const ImageIOStoredAllocator& allocate, std::string* error)
 {
     JPEGDecoding decoding;
-    if (readJPEG(&decoding, bytes, length, allocate)) return true;
+    if (readJPEG(&decoding, input.stream(), allocate)) return true;
     if (error) *error = decoding.message;
     return false;
 }

@@ -29,26 +29,33 @@ std::uint32_t bigEndian32(const std::uint8_t* p)
     return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | p[3];
 }
 
-// Walks the chunks after the signature until IEND or the first that does not fit. Nothing here
-// fails a file: what is damaged is left to libpng to report, or (an eXIf chunk) ignored.
-PNGChunks scanChunks(const std::uint8_t* bytes, std::size_t length)
+// Walks the chunks after the signature until IEND or the first that does not fit, reading their
+// headers only. Nothing here fails a file: what is damaged is left to libpng to report, or (an
+// eXIf chunk) ignored.
+PNGChunks scanChunks(const ImageIOInput& input)
 {
     PNGChunks chunks;
     bool sawExif = false;
-    for (std::size_t at = 8; at + 12 <= length;) {
-        const std::size_t size = bigEndian32(bytes + at);
-        const std::uint8_t* type = bytes + at + 4;
+    const std::size_t length = input.length();
+    std::uint8_t header[8];
+    for (std::size_t at = 8; at + 12 <= length && input.readAt(at, header, 8);) {
+        const std::size_t size = bigEndian32(header);
+        const std::uint8_t* type = header + 4;
         if (size > length - at - 12) break;
-        const std::uint8_t* data = type + 4;
-        if (std::memcmp(type, "IHDR", 4) == 0 && size >= 13)
-            chunks.bitDepth = data[8];
-        else if (std::memcmp(type, "gAMA", 4) == 0 || std::memcmp(type, "sRGB", 4) == 0)
+        if (std::memcmp(type, "IHDR", 4) == 0 && size >= 13) {
+            std::uint8_t data[13];
+            if (input.readAt(at + 8, data, sizeof data)) chunks.bitDepth = data[8];
+        } else if (std::memcmp(type, "gAMA", 4) == 0 || std::memcmp(type, "sRGB", 4) == 0)
             chunks.colourInformation = true;
         else if (std::memcmp(type, "eXIf", 4) == 0 && !sawExif) {
             // Only the first counts, and only when its checksum holds (libpng drops it otherwise).
             sawExif = true;
-            const uLong crc = crc32(crc32(0L, Z_NULL, 0), type, uInt(size + 4));
-            if (crc == bigEndian32(data + size)) chunks.orientation = ImageIOExifOrientation(data, size);
+            std::vector<std::uint8_t> chunk(size + 8);
+            if (input.readAt(at + 4, chunk.data(), chunk.size())) {
+                const std::uint8_t* data = chunk.data() + 4;
+                const uLong crc = crc32(crc32(0L, Z_NULL, 0), chunk.data(), uInt(size + 4));
+                if (crc == bigEndian32(data + size)) chunks.orientation = ImageIOExifOrientation(data, size);
+            }
         } else if (std::memcmp(type, "IEND", 4) == 0)
             break;
         at += size + 12;
@@ -56,13 +63,13 @@ PNGChunks scanChunks(const std::uint8_t* bytes, std::size_t length)
     return chunks;
 }
 
-bool readSimplified(const std::uint8_t* bytes, std::size_t length, const ImageIOStoredAllocator& allocate,
-                    ImageIOOrientation orientation, std::string* error)
+bool readSimplified(const ImageIOInput& input, const ImageIOStoredAllocator& allocate, ImageIOOrientation orientation,
+                    std::string* error)
 {
     png_image image;
     std::memset(&image, 0, sizeof image);
     image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_memory(&image, bytes, length)) {
+    if (!png_image_begin_read_from_stdio(&image, input.stream())) {
         if (error) *error = image.message;
         return false;
     }
@@ -86,9 +93,7 @@ bool readSimplified(const std::uint8_t* bytes, std::size_t length, const ImageIO
 struct PNGDecoding {
     png_structp png = nullptr;
     png_infop info = nullptr;
-    const std::uint8_t* bytes = nullptr;
-    std::size_t length = 0;
-    std::size_t offset = 0;
+    std::FILE* stream = nullptr;
     std::vector<png_bytep> rows;
     char message[200] = {};
 };
@@ -105,9 +110,7 @@ void pngWarning(png_structp, png_const_charp) {}
 void pngRead(png_structp png, png_bytep into, png_size_t count)
 {
     auto* decoding = static_cast<PNGDecoding*>(png_get_io_ptr(png));
-    if (count > decoding->length - decoding->offset) png_error(png, "the file is cut short");
-    std::memcpy(into, decoding->bytes + decoding->offset, count);
-    decoding->offset += count;
+    if (std::fread(into, 1, count, decoding->stream) != count) png_error(png, "the file is cut short");
 }
 
 bool readSixteenBit(PNGDecoding* decoding, const ImageIOStoredAllocator& allocate, const PNGChunks& chunks)
@@ -124,7 +127,7 @@ bool readSixteenBit(PNGDecoding* decoding, const ImageIOStoredAllocator& allocat
         return false;
     }
     // The signature was checked by the caller.
-    decoding->offset = 8;
+    if (std::fseek(decoding->stream, 8, SEEK_SET) != 0) png_error(decoding->png, "the file cannot be read");
     png_set_read_fn(decoding->png, decoding, pngRead);
     png_set_sig_bytes(decoding->png, 8);
     png_read_info(decoding->png, decoding->info);
@@ -156,16 +159,20 @@ bool readSixteenBit(PNGDecoding* decoding, const ImageIOStoredAllocator& allocat
 
 }  // namespace
 
-bool ImageIOPNGDecodesOpaque(const std::uint8_t* bytes, std::size_t length)
+bool ImageIOPNGDecodesOpaque(const ImageIOInput& input)
 {
     // IHDR comes first: its colour type is byte 9 of its data (0 grey, 2 colour, 3 palette).
-    if (length < 8 + 8 + 13 || std::memcmp(bytes + 12, "IHDR", 4) != 0 || bigEndian32(bytes + 8) != 13) return false;
-    const std::uint8_t colourType = bytes[8 + 8 + 9];
+    std::uint8_t head[8 + 8 + 13];
+    if (!input.readAt(0, head, sizeof head) || std::memcmp(head + 12, "IHDR", 4) != 0 || bigEndian32(head + 8) != 13)
+        return false;
+    const std::uint8_t colourType = head[8 + 8 + 9];
     if (colourType != 0 && colourType != 2 && colourType != 3) return false;
     // tRNS, which gives alpha to such a file, must come before the first IDAT.
-    for (std::size_t at = 8; at + 12 <= length;) {
-        const std::size_t size = bigEndian32(bytes + at);
-        const std::uint8_t* type = bytes + at + 4;
+    const std::size_t length = input.length();
+    std::uint8_t header[8];
+    for (std::size_t at = 8; at + 12 <= length && input.readAt(at, header, 8);) {
+        const std::size_t size = bigEndian32(header);
+        const std::uint8_t* type = header + 4;
         if (std::memcmp(type, "IDAT", 4) == 0) return true;
         if (std::memcmp(type, "tRNS", 4) == 0 || size > length - at - 12) return false;
         at += size + 12;
@@ -173,14 +180,12 @@ bool ImageIOPNGDecodesOpaque(const std::uint8_t* bytes, std::size_t length)
     return false;
 }
 
-bool ImageIOReadPNG(const std::uint8_t* bytes, std::size_t length, const ImageIOStoredAllocator& allocate,
-                    std::string* error)
+bool ImageIOReadPNG(const ImageIOInput& input, const ImageIOStoredAllocator& allocate, std::string* error)
 {
-    const PNGChunks chunks = scanChunks(bytes, length);
-    if (chunks.bitDepth != 16) return readSimplified(bytes, length, allocate, chunks.orientation, error);
+    const PNGChunks chunks = scanChunks(input);
+    if (chunks.bitDepth != 16) return readSimplified(input, allocate, chunks.orientation, error);
     PNGDecoding decoding;
-    decoding.bytes = bytes;
-    decoding.length = length;
+    decoding.stream = input.stream();
     if (readSixteenBit(&decoding, allocate, chunks)) return true;
     if (error) *error = decoding.message;
     return false;

@@ -4,6 +4,7 @@
 // is asked for the upright size.
 
 #include "ImageIO/ImageIOCodec.h"
+#include "ImageIO/ImageIOStream.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -20,9 +21,8 @@ inline constexpr char kImageIOTooLarge[] = "the image is too large";
 void* ImageIOAskForPixels(const ImageIOStoredAllocator& allocate, std::size_t width, std::size_t height,
                           ImageIOOrientation orientation) noexcept;
 
-bool ImageIOReadPNG(const std::uint8_t* bytes, std::size_t length, const ImageIOStoredAllocator& allocate,
-                    std::string* error);
-bool ImageIOReadJPEG(const std::uint8_t* bytes, std::size_t length, const ImageIOStoredAllocator& allocate,
-                     std::string* error);
+// Each reads the input's stream from its start.
+bool ImageIOReadPNG(const ImageIOInput& input, const ImageIOStoredAllocator& allocate, std::string* error);
+bool ImageIOReadJPEG(const ImageIOInput& input, const ImageIOStoredAllocator& allocate, std::string* error);
 // A PNG of a colour type without alpha and no tRNS chunk before its image data.
-bool ImageIOPNGDecodesOpaque(const std::uint8_t* bytes, std::size_t length);
+bool ImageIOPNGDecodesOpaque(const ImageIOInput& input);

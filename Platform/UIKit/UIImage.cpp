@@ -124,9 +124,11 @@ std::shared_ptr<UIImage> UIImage::imageWithContentsOfFile(const std::string& pat
 
 std::shared_ptr<UIImage> UIImage::imageWithContentsOfFile(const std::string& path, std::string* reason)
 {
-    auto data = readFile(path, reason);
-    if (!data) return nullptr;
-    return imageWithData(*data, namesRetinaVariant(path) ? 2 : 1, kUIImageMaximumDecodedPixels, reason);
+    UIImageOrientation orientation = UIImageOrientationUp;
+    CGImageRef image = UIImageDecodeCGImageFile(path, kUIImageMaximumDecodedPixels, reason, &orientation);
+    std::shared_ptr<UIImage> result = imageWithCGImage(image, namesRetinaVariant(path) ? 2 : 1, orientation);
+    CGImageRelease(image);
+    return result;
 }
 
 std::shared_ptr<UIImage> UIImageWithContentsOfResourceFile(const std::string& path)

@@ -34,43 +34,78 @@ UIImageOrientation orientationFromFile(ImageIOOrientation orientation)
 
 }  // namespace
 
+namespace {
+
+// What a decode into a CGImage's own storage needs: sizes a CGImage cannot hold are refused before
+// any pixel is decoded, and the pixels are not zero-filled (the decoder writes every byte).
+struct CGImageDecoding {
+    explicit CGImageDecoding(size_t maximumPixels)
+        : maximumPixels(std::min(maximumPixels, kUIImageMaximumDecodedPixels))
+    {
+    }
+
+    ImageIOPixelAllocator allocator()
+    {
+        return [this](size_t w, size_t h) -> void* {
+            const std::string size = std::to_string(w) + " x " + std::to_string(h) + " pixels";
+            if (w == 0 || h == 0)
+                refusal = "an image of " + size + " has no pixels";
+            else if (w > 32767 || h > 32767)
+                refusal = "an image of " + size + " is wider or taller than 32767 pixels";
+            else if (w * h > maximumPixels)
+                refusal = "an image of " + size + " is more than the " + std::to_string(maximumPixels) +
+                          " pixels an image may have";
+            if (!refusal.empty()) return nullptr;
+            width = w;
+            height = h;
+            rgba.resize(w * h * 4);
+            return rgba.data();
+        };
+    }
+
+    // The image, or null with the reason: the size's own reason beats the codec's general one.
+    CGImageRef finish(bool decoded, bool opaque, const std::string& decodeError, std::string* reason)
+    {
+        if (!decoded) {
+            if (reason) *reason = refusal.empty() ? decodeError : refusal;
+            return nullptr;
+        }
+        // A format without alpha decodes opaque: nothing to premultiply.
+        if (!opaque) premultiply(rgba);
+        // The decoded pixels become the image's own: a full-size copy saved.
+        return CGImageCreateWithRGBAVector(width, height, std::move(rgba));
+    }
+
+    size_t maximumPixels;
+    CGImageBytes rgba;
+    size_t width = 0, height = 0;
+    std::string refusal;
+};
+
+}  // namespace
+
 CGImageRef UIImageDecodeCGImage(const uint8_t* bytes, size_t length, size_t maximumPixels, std::string* reason,
                                 UIImageOrientation* orientation)
 {
-    maximumPixels = std::min(maximumPixels, kUIImageMaximumDecodedPixels);
-    // Not zero-filled: the decoder writes every byte.
-    CGImageBytes rgba;
-    size_t width = 0, height = 0;
-    std::string refusal, decodeError;
-    // Sizes a CGImage cannot hold are refused before any pixel is decoded.
-    const ImageIOPixelAllocator allocate = [&](size_t w, size_t h) -> void* {
-        const std::string size = std::to_string(w) + " x " + std::to_string(h) + " pixels";
-        if (w == 0 || h == 0)
-            refusal = "an image of " + size + " has no pixels";
-        else if (w > 32767 || h > 32767)
-            refusal = "an image of " + size + " is wider or taller than 32767 pixels";
-        else if (w * h > maximumPixels)
-            refusal = "an image of " + size + " is more than the " + std::to_string(maximumPixels) +
-                      " pixels an image may have";
-        if (!refusal.empty()) return nullptr;
-        width = w;
-        height = h;
-        rgba.resize(w * h * 4);
-        return rgba.data();
-    };
+    CGImageDecoding decoding(maximumPixels);
+    std::string decodeError;
     ImageIOOrientation stored = ImageIOOrientation::Up;
-    const bool decoded = orientation ? ImageIODecodeStored(bytes, length, allocate, &stored, &decodeError)
-                                     : ImageIODecode(bytes, length, allocate, &decodeError);
+    const bool decoded = orientation ? ImageIODecodeStored(bytes, length, decoding.allocator(), &stored, &decodeError)
+                                     : ImageIODecode(bytes, length, decoding.allocator(), &decodeError);
     if (orientation) *orientation = orientationFromFile(stored);
-    if (!decoded) {
-        // The size's own reason beats the codec's general one.
-        if (reason) *reason = refusal.empty() ? decodeError : refusal;
-        return nullptr;
-    }
-    // A format without alpha decodes opaque: nothing to premultiply.
-    if (!ImageIODecodesOpaque(bytes, length)) premultiply(rgba);
-    // The decoded pixels become the image's own: a full-size copy saved.
-    return CGImageCreateWithRGBAVector(width, height, std::move(rgba));
+    return decoding.finish(decoded, decoded && ImageIODecodesOpaque(bytes, length), decodeError, reason);
+}
+
+CGImageRef UIImageDecodeCGImageFile(const std::string& path, size_t maximumPixels, std::string* reason,
+                                    UIImageOrientation* orientation)
+{
+    CGImageDecoding decoding(maximumPixels);
+    std::string decodeError;
+    ImageIOOrientation stored = ImageIOOrientation::Up;
+    bool opaque = false;
+    const bool decoded = ImageIODecodeFileStored(path, decoding.allocator(), &stored, &opaque, &decodeError);
+    *orientation = orientationFromFile(stored);
+    return decoding.finish(decoded, opaque, decodeError, reason);
 }
 
 namespace {

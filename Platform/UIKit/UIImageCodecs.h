@@ -21,6 +21,10 @@ inline constexpr size_t kUIImageMaximumDecodedPixels = size_t{1} << 27;
 CGImageRef UIImageDecodeCGImage(const uint8_t* bytes, size_t length,
                                 size_t maximumPixels = kUIImageMaximumDecodedPixels, std::string* reason = nullptr,
                                 UIImageOrientation* orientation = nullptr);
+// The same from a file, read as a stream (never whole in memory), the pixels as stored and
+// *orientation how to show them. The reason does not name the path.
+CGImageRef UIImageDecodeCGImageFile(const std::string& path, size_t maximumPixels, std::string* reason,
+                                    UIImageOrientation* orientation);
 // A PNG holds no orientation: the pixels are written upright, turned as `orientation` says.
 std::optional<std::vector<uint8_t>> UIImageEncodePNG(CGImageRef image,
                                                      UIImageOrientation orientation = UIImageOrientationUp);

@@ -140,7 +140,8 @@ NSInteger QZContentPackUnifiedSelectionViewController::selectionViewNumberOfRows
 {
     std::shared_ptr<QZContentPack> pack = installedPackAtIndex(section);
     if (!pack) return 0;
-    return NSInteger(pack->orderedItems().size()) + (section == 0 ? 1 : 0);
+    // Counted, not read: a section's items are read when its cells are made.
+    return NSInteger(pack->itemCount()) + (section == 0 ? 1 : 0);
 }
 
 std::shared_ptr<UITableViewCell> QZContentPackUnifiedSelectionViewController::itemCellAtIndexPath(const Path& indexPath)

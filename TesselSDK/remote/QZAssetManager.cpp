@@ -87,8 +87,14 @@ void QZAssetManager::downloadThumbnailAssets()
 
 bool QZAssetManager::isDownloading() const
 {
-    return std::any_of(resourceProviders_.begin(), resourceProviders_.end(), [](const auto& entry) {
+    return isDownloading(QZContentPackResourceProviderTypeHighResolution) ||
+           isDownloading(QZContentPackResourceProviderTypeThumbnail);
+}
+
+bool QZAssetManager::isDownloading(QZContentPackResourceProviderType type) const
+{
+    return std::any_of(resourceProviders_.begin(), resourceProviders_.end(), [type](const auto& entry) {
         auto provider = entry.second.provider.lock();
-        return provider && provider->isDownloading();
+        return provider && provider->resourceProviderType() == type && provider->isDownloading();
     });
 }

@@ -49,6 +49,8 @@ public:
     void downloadThumbnailAssets();
     // A registered provider is downloading its archive (main thread).
     bool isDownloading() const;
+    // The same, among the providers of one type only.
+    bool isDownloading(QZContentPackResourceProviderType type) const;
 
 private:
     void init();

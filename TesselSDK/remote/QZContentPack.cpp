@@ -24,6 +24,11 @@ std::vector<std::shared_ptr<QZContentPackItem>> QZContentPack::orderedItems()
     return items;
 }
 
+std::size_t QZContentPack::itemCount()
+{
+    return mutableSetValueForKey("items").count();
+}
+
 std::string QZContentPack::localizedDisplayName()
 {
     return QZTranslationManager::sharedManager()->translationForKey(valueForKey("displayName").stringValue());

@@ -27,6 +27,8 @@ public:
 
     // The items sorted by "index".
     std::vector<std::shared_ptr<QZContentPackItem>> orderedItems();
+    // How many orderedItems holds, counted by the store without reading the items.
+    std::size_t itemCount();
     std::string localizedDisplayName();
     std::string localizedDisplayDescription();
 

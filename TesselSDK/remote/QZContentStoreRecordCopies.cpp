@@ -45,6 +45,14 @@ NSManagedObjectContext::Objects QZFetchStoredPacks(NSManagedObjectContext& conte
     return context.executeFetchRequest(*request, &error).value_or(NSManagedObjectContext::Objects());
 }
 
+NSManagedObjectContext::Objects QZFetchStoredPacksNamed(NSManagedObjectContext& context, const std::string& identifier)
+{
+    auto request = NSFetchRequest::fetchRequestWithEntityName("Pack");
+    request->setPredicate(NSPredicate::equal("identifier", Value(identifier)));
+    std::shared_ptr<NSError> error;
+    return context.executeFetchRequest(*request, &error).value_or(NSManagedObjectContext::Objects());
+}
+
 std::optional<std::vector<QZStoredPackCopy>> QZReadStoredPacks(const std::string& path, const Value& options,
                                                                const char* method, const char* what)
 {

@@ -28,6 +28,8 @@ struct QZStoredPackCopy {
 
 // Every pack record of the context, unordered.
 NSManagedObjectContext::Objects QZFetchStoredPacks(NSManagedObjectContext& context);
+// The pack records whose identifier is `identifier`.
+NSManagedObjectContext::Objects QZFetchStoredPacksNamed(NSManagedObjectContext& context, const std::string& identifier);
 
 // The packs of the store file at `path` with their items, opened with `options`; nullopt, logged
 // under `method` with `what`, when it does not open.

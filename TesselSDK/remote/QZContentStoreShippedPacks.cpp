@@ -68,12 +68,15 @@ QZAddShippedPacksMissingFromStore(const std::shared_ptr<NSPersistentStoreCoordin
     auto context = NSManagedObjectContext::context(NSPrivateQueueConcurrencyType);
     context->setPersistentStoreCoordinator(coordinator);
     context->performBlockAndWait([&] {
+        // Each shipped pack looked up by its identifier: the store may list many more packs.
         std::set<std::string> held;
-        for (const auto& pack : QZFetchStoredPacks(*context))
-            held.insert(pack->valueForKey("identifier").stringValue());
         for (const QZStoredPackCopy& copy : *shipped) {
             const std::string name = copy.pack.value("identifier").stringValue();
             if (name.empty() || held.count(name) || withdrawn.count(name)) continue;
+            if (!QZFetchStoredPacksNamed(*context, name).empty()) {
+                held.insert(name);
+                continue;
+            }
             if (!QZInsertStoredPack(*context, copy)) continue;
             held.insert(name);
             added.push_back(name);

@@ -104,9 +104,13 @@ ScriptLine parseScriptLine(const std::string& raw)
     const std::string arguments = space == std::string::npos ? "" : trim(line.substr(space));
     const std::vector<std::string> parts = words(arguments);
     if (command == "wait") {
-        if (parts.size() != 1 || !parseSeconds(parts[0], &parsed.seconds))
-            return malformed("usage: wait SECONDS (0 to 3600)");
-        parsed.kind = ScriptLine::Kind::Wait;
+        if (parts.size() == 1 && parts[0] == "update") {
+            parsed.kind = ScriptLine::Kind::WaitForUpdate;
+        } else {
+            if (parts.size() != 1 || !parseSeconds(parts[0], &parsed.seconds))
+                return malformed("usage: wait SECONDS (0 to 3600) | wait update");
+            parsed.kind = ScriptLine::Kind::Wait;
+        }
     } else if (command == "tap") {
         if (arguments.empty()) return malformed("usage: tap LABEL | tap X,Y");
         if (parts.size() == 1 && parsePoint(parts[0], &parsed.from)) {

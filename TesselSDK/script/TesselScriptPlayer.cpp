@@ -57,12 +57,33 @@ void drainQueues()
     }
 }
 
-// No content or message update runs and no pack's archive is downloading.
-bool networkIdle()
+// Work the script started: the archive of a pack it asked for (a tap on Download, an offer taken).
+bool scriptWorkIdle()
+{
+    return !QZAssetManager::sharedManager()->isDownloading(QZContentPackResourceProviderTypeHighResolution);
+}
+
+// The content and message updates the editor starts as it opens, and every download (thumbnails
+// the update fetches among them), have ended.
+bool updateIdle()
 {
     auto manager = QZTesselContentManager::sharedManager();
     return !manager->isUpdatingAssets() && !manager->isUpdatingMessages() &&
            !QZAssetManager::sharedManager()->isDownloading();
+}
+
+// Drains the queues until `idle` holds, in real time and at most kNetworkTimeout: false past it.
+bool drainUntil(bool (*idle)())
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(kNetworkTimeout);
+    for (;;) {
+        drainQueues();
+        if (idle()) return true;
+        const double left = std::chrono::duration<double>(deadline - std::chrono::steady_clock::now()).count();
+        if (left <= 0) return false;
+        // Responses and downloads arrive on the main queue, in real time.
+        DispatchRunLoop::runUntil(idle, std::min(left, 1.0));
+    }
 }
 
 std::string coveredMessage(const std::string& label)
@@ -82,15 +103,12 @@ std::vector<std::string> splitLines(const std::string& text)
 
 bool ScriptPlayer::settle()
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(kNetworkTimeout);
-    for (;;) {
-        drainQueues();
-        if (networkIdle()) return true;
-        const double left = std::chrono::duration<double>(deadline - std::chrono::steady_clock::now()).count();
-        if (left <= 0) return false;
-        // Responses and downloads arrive on the main queue, in real time.
-        DispatchRunLoop::runUntil(networkIdle, std::min(left, 1.0));
-    }
+    return drainUntil(scriptWorkIdle);
+}
+
+bool ScriptPlayer::waitForUpdate()
+{
+    return drainUntil(updateIdle);
 }
 
 void ScriptPlayer::useVirtualClock()
@@ -106,7 +124,8 @@ ScriptPlayer::ScriptPlayer(std::shared_ptr<UIWindow> window, std::function<EditS
 
 ScriptResult ScriptPlayer::run(const std::vector<std::string>& lines)
 {
-    // Work the editor started on opening (a content update) belongs to the first line.
+    // What the editor started on opening (its entrance, the photo's first draw) belongs to the
+    // first line; the content update it starts runs behind the script (`wait update` waits for it).
     bool settled = settle();
     ScriptResult result;
     for (std::size_t index = 0; index < lines.size(); ++index) {
@@ -144,6 +163,9 @@ std::string ScriptPlayer::runLine(const ScriptLine& line)
         }
         return "";
     }
+    case Kind::WaitForUpdate:
+        if (!waitForUpdate()) return kNetworkUnfinished;
+        break;
     case Kind::TapPoint: driver_.tap(line.from); break;
     case Kind::TapLabel: {
         const std::shared_ptr<UIView> view = UITestDriver::visibleViewWithLabel(line.text);

@@ -13,6 +13,10 @@
 //
 // Lines starting with # and blank lines are skipped. Every command but wait is followed by
 // settling the queues without moving the clock; wait moves it in 1/60 s steps, settling after each.
+// Settling waits for the work the script started (a pack's download it asked for), never for the
+// content update the editor starts as it opens: that runs behind the script and its packs show when
+// they arrive. wait update waits for it (and the message update, and their downloads) without
+// moving the clock.
 // The host calls useVirtualClock() before it opens the editor, so that what the editor starts as
 // it opens (its entrance, a message card coming in) runs on the clock the waits move. Main thread
 // only.
@@ -55,9 +59,11 @@ public:
 
     // Runs the main queue until every block queued on the GPU and CPU queues so far has run and the
     // main queue has nothing left, however long that work takes; the clock does not move. It also
-    // waits, in real time and at most 90 s, until no content or message update runs and no pack
-    // download is under way: false when that work did not finish.
+    // waits, in real time and at most 90 s, until no pack's archive is downloading (only a person
+    // starts one): false when that work did not finish.
     static bool settle();
+    // The same, waiting instead until no content or message update runs and nothing downloads.
+    static bool waitForUpdate();
 
     // From now on the process's clock is the virtual one the script's waits move.
     static void useVirtualClock();

@@ -20,6 +20,7 @@
 #include "TesselSDK/remote/QZTesselContentManager.h"
 
 #include "TesselSDKImaging/QZBitmapImageServer.h"
+#include "TesselSDKImaging/QZOpenGLManager.h"
 
 #include "Dispatch/Dispatch.h"
 #include "Foundation/NSFoundationVersion.h"
@@ -144,6 +145,8 @@ QZSDKViewController::~QZSDKViewController()
 {
     NSNotificationCenter::defaultCenter()->removeObserver(this);
     unloadResourcesIfNeeded();
+    // The host may end the process next (one that gives up on a set-up failure does at once).
+    QZOpenGLManager::waitForSetupBlocks();
 }
 
 // ---- Bar buttons ----

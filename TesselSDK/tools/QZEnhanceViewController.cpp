@@ -1,4 +1,5 @@
 #include "TesselSDK/tools/QZEnhanceViewController.h"
+#include "TesselSDK/tools/QZToneToolCanvas.h"
 
 #include "TesselSDKFoundation/QZGeometry.h"
 #include "TesselSDKFoundation/QZPhotoEditorCustomization.h"
@@ -79,7 +80,7 @@ void QZEnhanceViewController::loadView()
 void QZEnhanceViewController::viewDidLoad()
 {
     QZToolViewController::viewDidLoad();
-    if (auto canvas = scrollableImageView()) canvas->setAllowsScaleUp(true);
+    if (auto canvas = scrollableImageView()) canvas->setAllowsScaleUp(QZToneToolScalesCanvasUp());
 }
 
 void QZEnhanceViewController::viewDidAppear(bool animated)

@@ -1,4 +1,5 @@
 #include "TesselSDK/tools/QZSliderViewController.h"
+#include "TesselSDK/tools/QZToneToolCanvas.h"
 
 #include "TesselSDKFoundation/QZGeometry.h"
 #include "TesselSDKFoundation/QZSDKResources.h"
@@ -82,7 +83,7 @@ void QZSliderViewController::loadView()
 void QZSliderViewController::viewDidLoad()
 {
     QZToolViewController::viewDidLoad();
-    if (auto canvas = scrollableImageView()) canvas->setAllowsScaleUp(true);
+    if (auto canvas = scrollableImageView()) canvas->setAllowsScaleUp(QZToneToolScalesCanvasUp());
 }
 
 void QZSliderViewController::viewWillDisappear(bool animated)

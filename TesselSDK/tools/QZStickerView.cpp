@@ -2,6 +2,8 @@
 
 #include "TesselSDK/tools/QZStickersOverlayView.h"
 
+#include "TesselSDK/shell/QZScrollingImageView.h"
+
 #include "TesselSDK/remote/QZStickerContentPackItem.h"
 
 #include "TesselSDKFoundation/QZSDKResources.h"
@@ -27,6 +29,22 @@ CGRect rounded(CGRect rect)
 {
     return CGRectMake(std::round(rect.origin.x), std::round(rect.origin.y), std::round(rect.size.width),
                       std::round(rect.size.height));
+}
+
+// The part of `layer` where the photo's canvas shows: the scroll view it lies in, else the editor's
+// canvas it is laid over (the layer reaches up under the bars), else the whole layer.
+CGRect visibleCanvasIn(const std::shared_ptr<UIView>& layer)
+{
+    std::shared_ptr<UIView> canvas;
+    for (auto view = layer; view && !canvas; view = view->superview())
+        if (std::dynamic_pointer_cast<UIScrollView>(view)) canvas = view;
+    if (auto below = layer->superview(); below && !canvas)
+        for (const auto& sibling : below->subviews())
+            if (std::dynamic_pointer_cast<QZScrollingImageView>(sibling)) canvas = sibling;
+    if (!canvas) return layer->bounds();
+    const CGRect shown =
+        CGRectIntersection(layer->bounds(), layer->convertRectFromView(canvas->bounds(), canvas.get()));
+    return CGRectIsNull(shown) ? layer->bounds() : shown;
 }
 
 // The knob's frame on the bottom-right corner of `content`.
@@ -204,14 +222,8 @@ void QZStickerView::keepControlsInsideCanvas()
 {
     auto parent = superview();
     if (!parent || !controlsEnabled_) return;
-    std::shared_ptr<UIView> canvas = parent;
-    for (auto view = parent; view; view = view->superview())
-        if (std::dynamic_pointer_cast<UIScrollView>(view)) {
-            canvas = view;
-            break;
-        }
     layoutIfNeeded();
-    const CGRect area = parent->convertRectFromView(canvas->bounds(), canvas.get());
+    const CGRect area = visibleCanvasIn(parent);
     const CGRect controls = CGRectUnion(closeButton_->convertRectToView(closeButton_->bounds(), parent.get()),
                                         handle_->convertRectToView(handle_->bounds(), parent.get()));
     // Along one axis: the shift that brings [low, high] inside [areaLow, areaHigh]; none for
@@ -291,8 +303,11 @@ void QZStickerView::stickerViewPanned(UIPanGestureRecognizer* recognizer)
         becomeActive();
         tapToggedState_ = true;
     }
-    if (state == UIGestureRecognizerStateBegan || state == UIGestureRecognizerStateChanged)
+    if (state == UIGestureRecognizerStateBegan || state == UIGestureRecognizerStateChanged) {
         setCenter(CGPointMake(center().x + t.x, center().y + t.y));
+        // Pushed past an edge, it stops there: a close button off the canvas could not be reached.
+        keepControlsInsideCanvas();
+    }
     recognizer->setTranslation(CGPointZero, parent.get());
 }
 

@@ -96,8 +96,8 @@ private:
     void initWithStickerPackItem(std::shared_ptr<QZStickerContentPackItem> item);
     // Tells the layer (the superview) that this sticker was touched.
     void becomeActive();
-    // Moves the sticker so that its close button and knob lie inside the canvas (the scroll view
-    // it is shown in, else its superview), along each axis where they fit.
+    // Moves the sticker so that its close button and knob lie inside the visible canvas (the scroll
+    // view it is shown in or laid over, else its superview), along each axis where they fit.
     void keepControlsInsideCanvas();
 
     std::shared_ptr<QZStickerContentPackItem> stickerPackItem_;

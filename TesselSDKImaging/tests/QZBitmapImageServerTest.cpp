@@ -254,6 +254,11 @@ TEST_F(QZBitmapImageServerTest, CropRectanglesStayInsideTheImage)
     server->cropImageToRect(CGRectMake(0, INFINITY, 1, 1));
     EXPECT_EQ(readBack(server), cropped);
     EXPECT_TRUE(log.contains("Crop rectangle is not finite"));
+    // Also as the first step after the draw, before the server has a buffer of its own.
+    server = serverFor(ramp_);
+    server->drawImage();
+    server->cropImageToRect(CGRectMake(NAN, 0, 1, 1));
+    EXPECT_EQ(readBack(server), ramp_);
 
     // The crop keeps the top-left pixels it names.
     server = serverFor(ramp_);
@@ -403,14 +408,41 @@ TEST_F(QZBitmapImageServerTest, AReplayReusesItsFullSizeStoresFromStepToStep)
         paint(0, 17);
         crop(CGRectMake(0.25f, 0, 0.5f, 1));
         paint(1, 99);
-        // The buffer, and a store for the first commit only when the original could not lend its own.
-        EXPECT_EQ(allocations.front(), originalHeldElsewhere ? 2u : 1u);
-        EXPECT_EQ(allocations.back(), allocations.front());
+        // The first commit takes the buffer's own storage; the second step's buffer needs a store of
+        // its own only when the original could not lend its storage. From then on the two swap.
+        EXPECT_EQ(allocations.front(), 1u);
+        EXPECT_EQ(allocations[1], originalHeldElsewhere ? 2u : 1u);
+        EXPECT_EQ(allocations.back(), allocations[1]);
         if (originalHeldElsewhere) {
             EXPECT_EQ(pixelsFromBytes(CGSizeMake(40, 30), CGImageGetBytes(original)), ramp_);
             CGImageRelease(original);
         }
     }
+}
+
+// A commit makes no full-size copy: the committed image's pixels are the buffer's own storage, and
+// the step after it works on a copy, leaving the committed image as it was.
+TEST_F(QZBitmapImageServerTest, ACommitHandsTheBuffersStorageToTheCommittedImage)
+{
+    std::shared_ptr<QZBitmapImageServer> server = serverFor(ramp_);
+    server->drawImage();
+    server->runProcessor(paintChannel(0, 17));
+    const std::uint8_t* bufferBytes = nullptr;
+    server->getProcessedImageSizeAndData([&](CGSize, std::uint8_t* bytes) { bufferBytes = bytes; });
+    server->commit();
+    ASSERT_TRUE(drainServer(server));
+    CGImageRef committed = CGImageRetain(server->inputImage());
+    EXPECT_EQ(CGImageGetBytes(committed), bufferBytes);
+    EXPECT_EQ(server->fullSizeAllocations(), 1u);
+
+    Pixels expected = ramp_;
+    for (auto& pixel : expected.rgba) pixel[0] = 17;
+    server->runProcessor(paintChannel(1, 99));
+    const Pixels after = readBack(server);
+    EXPECT_EQ(pixelsFromBytes(server->size(), CGImageGetBytes(committed)), expected);
+    for (auto& pixel : expected.rgba) pixel[1] = 99;
+    EXPECT_EQ(after, expected);
+    CGImageRelease(committed);
 }
 
 // Once a commit has made the buffer into the input image, the processed image is that image itself,

@@ -4,6 +4,10 @@
 // on a tool cell to the first frame that shows a change, and the time from one step of a slider
 // drag to the canvas showing it, on a 512 x 512 photo. What X shows is read back (XGetImage), so
 // the times are as seen on the screen. A program that prints figures, not a test.
+//   WindowBench [EDITOR [PHOTO...]]
+// For each PHOTO given, also the time from launching the editor on it to the first frame whose
+// canvas shows the photo (most of the canvas away from its empty background: about the middle of
+// the photo's fade-in), beside the photo's decode alone (ImageIODecodeFile), median of 3 each.
 #include "ImageIO/ImageIOCodec.h"
 #include "testing/display/ProgramWindow.h"
 
@@ -56,7 +60,8 @@ std::optional<std::vector<char>> grabBand(Display* display, Window window, int t
     if (!XGetWindowAttributes(display, window, &attributes) || attributes.map_state != IsViewable) return std::nullopt;
     height = std::min(height, attributes.height - top);
     if (height <= 0) return std::nullopt;
-    XImage* image = XGetImage(display, window, 0, top, unsigned(attributes.width), unsigned(height), AllPlanes, ZPixmap);
+    XImage* image =
+        XGetImage(display, window, 0, top, unsigned(attributes.width), unsigned(height), AllPlanes, ZPixmap);
     if (!image) return std::nullopt;
     std::vector<char> bytes(image->data, image->data + size_t(image->bytes_per_line) * size_t(image->height));
     XDestroyImage(image);
@@ -165,6 +170,86 @@ void writePhoto(const fs::path& path)
         std::fprintf(stderr, "WindowBench: cannot write the photo: %s\n", error.c_str());
         std::exit(1);
     }
+}
+
+// Most of the band (sampled) differs from its most common colour, the empty canvas's, by more than
+// a little: a photo shows there, not the background and the progress wheel.
+bool showsAPicture(const std::vector<char>& band)
+{
+    std::vector<std::uint32_t> pixels;
+    for (size_t at = 0; at + 4 <= band.size(); at += 4 * 7) {
+        std::uint32_t pixel = 0;
+        std::memcpy(&pixel, &band[at], 4);
+        pixels.push_back(pixel & 0xFFFFFF);
+    }
+    if (pixels.empty()) return false;
+    std::vector<std::uint32_t> sorted = pixels;
+    std::sort(sorted.begin(), sorted.end());
+    std::uint32_t common = sorted[0];
+    size_t best = 0;
+    for (size_t i = 0, run = 0; i < sorted.size(); ++i) {
+        run = i > 0 && sorted[i] == sorted[i - 1] ? run + 1 : 1;
+        if (run > best) best = run, common = sorted[i];
+    }
+    size_t away = 0;
+    for (std::uint32_t pixel : pixels) {
+        int most = 0;
+        for (int shift = 0; shift < 24; shift += 8)
+            most = std::max(most, std::abs(int((pixel >> shift) & 0xFF) - int((common >> shift) & 0xFF)));
+        if (most > 24) ++away;
+    }
+    return away * 2 > pixels.size();
+}
+
+// Seconds from launching the editor on the photo to its canvas showing it; nullopt when it never did
+// within a minute.
+std::optional<double> launchToPhoto(Display* display, const std::string& editorPath, const fs::path& root,
+                                    const std::string& photo)
+{
+    // The window of the launch before is gone first.
+    for (int i = 0; i < 200 && findWindowNamed(display, DefaultRootWindow(display), "Tessel editor"); ++i)
+        sleepFor(0.02);
+    const auto launched = Clock::now();
+    Editor editor;
+    editor.display = display;
+    editor.pid = fork();
+    if (editor.pid == 0) {
+        execl(editorPath.c_str(), editorPath.c_str(), "--content-root", root.c_str(), photo.c_str(),
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    std::optional<double> shown;
+    while (!shown && seconds(Clock::now() - launched) < 60) {
+        if (!editor.window) {
+            if (auto w = findWindowNamed(display, DefaultRootWindow(display), "Tessel editor")) {
+                XWindowAttributes a{};
+                if (XGetWindowAttributes(display, *w, &a) && a.map_state == IsViewable) {
+                    editor.window = *w;
+                    editor.scale = a.width / 320.0;
+                    editor.height = a.height;
+                }
+            }
+        } else if (auto band = editor.grab(kCanvasTop, kCanvasBottom); band && showsAPicture(*band)) {
+            shown = seconds(Clock::now() - launched);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    kill(editor.pid, SIGKILL);
+    waitpid(editor.pid, nullptr, 0);
+    return shown;
+}
+
+// Seconds the codec takes to decode the file into memory of its own.
+std::optional<double> decodeAlone(const std::string& photo)
+{
+    std::vector<std::uint8_t> pixels;
+    const auto start = Clock::now();
+    const bool decoded = ImageIODecodeFile(photo, [&](size_t width, size_t height) -> void* {
+        pixels.resize(width * height * 4);
+        return pixels.data();
+    });
+    if (!decoded) return std::nullopt;
+    return seconds(Clock::now() - start);
 }
 
 }  // namespace
@@ -296,5 +381,25 @@ int main(int argc, char** argv)
                 median(steps) * 1000, steps.size(),
                 steps.empty() ? NAN : *std::max_element(steps.begin(), steps.end()) * 1000);
     status = clicks.empty() || steps.empty() ? 1 : 0;
+
+    // Launch to photo, on each photo given: the window above is closed first.
+    kill(editor.pid, SIGKILL);
+    waitpid(editor.pid, nullptr, 0);
+    editor.pid = -1;
+    for (int i = 2; i < argc; ++i) {
+        std::vector<double> launches, decodes;
+        for (int run = 0; run < 3; ++run) {
+            if (auto s = decodeAlone(argv[i])) decodes.push_back(*s);
+            if (auto s = launchToPhoto(editor.display, editorPath, dir / "root", argv[i])) launches.push_back(*s);
+        }
+        if (launches.empty() || decodes.empty()) {
+            std::fprintf(stderr, "WindowBench: %s was never shown\n", argv[i]);
+            status = 1;
+            continue;
+        }
+        std::printf("launch to photo:                  %6.2f s median of %zu, decode alone %.2f s: +%.2f s "
+                    "(target <= +0.15 s)  %s\n",
+                    median(launches), launches.size(), median(decodes), median(launches) - median(decodes), argv[i]);
+    }
     return finish(status);
 }

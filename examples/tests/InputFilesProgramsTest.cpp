@@ -2,9 +2,9 @@
 // PngSuite (x*) is refused with exit 1 and its reason, and nothing is written; an interlaced 16-bit
 // file with gAMA is edited as its plain twin; an orientation stored as a LONG is honoured; an
 // arithmetic-coded JPEG cut short is refused as a Huffman-coded one is.
-#include "support/RunProgram.h"
+#include "QopTestBitmap.h"
+#include "support/ProgramTest.h"
 
-#include "ImageIO/ImageIOCodec.h"
 #include "ImageIOFixtures.h"
 
 #include <gtest/gtest.h>
@@ -16,8 +16,6 @@
 #include <string>
 #include <utility>
 #include <vector>
-
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -32,16 +30,8 @@ std::vector<fs::path> corruptFiles()
     return files;
 }
 
-class InputFilesPrograms : public ::testing::Test {
+class InputFilesPrograms : public example_test::ProgramTest {
 protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/input_files_programs_test.XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
     using Arguments = std::function<std::vector<std::string>(const std::string& input, const std::string& output)>;
 
     // Runs the program on each corrupt file: each fails with exit 1, naming the file, and leaves
@@ -52,15 +42,11 @@ protected:
         ASSERT_EQ(files.size(), 14u);
         for (const fs::path& file : files) {
             SCOPED_TRACE(file.filename().string());
-            const example_test::ProgramRun run =
-                example_test::runProgram(program, arguments(file.string(), (dir_ / "out.png").string()));
-            EXPECT_EQ(run.status, 1) << run.output;
-            EXPECT_NE(run.output.find(file.string()), std::string::npos) << run.output;
-            EXPECT_TRUE(fs::is_empty(dir_)) << run.output;
+            EXPECT_EQ(runProgram(program, arguments(file.string(), (dir_ / "out.png").string())), 1) << output();
+            EXPECT_NE(output().find(file.string()), std::string::npos) << output();
+            EXPECT_TRUE(fs::is_empty(dir_)) << output();
         }
     }
-
-    fs::path dir_;
 };
 
 TEST_F(InputFilesPrograms, AnInterlacedSixteenBitFileIsEditedAsItsPlainTwin)
@@ -71,11 +57,10 @@ TEST_F(InputFilesPrograms, AnInterlacedSixteenBitFileIsEditedAsItsPlainTwin)
                                                          {"basi6a16.png", "basn6a16.png"},
                                                          {"bgai4a16.png", "basn4a16.png"}};
     auto edited = [&](const char* name) {
-        const fs::path output = dir_ / (std::string("sepia-") + name);
-        const example_test::ProgramRun run = example_test::runProgram(
-            QOP_APPLY_PATH, {(fs::path(PNGSUITE_DIR) / name).string(), output.string(), "sepia"});
-        EXPECT_EQ(run.status, 0) << run.output;
-        std::ifstream in(output, std::ios::binary);
+        const fs::path outFile = dir_ / (std::string("sepia-") + name);
+        EXPECT_EQ(runProgram(QOP_APPLY_PATH, {(fs::path(PNGSUITE_DIR) / name).string(), outFile.string(), "sepia"}), 0)
+            << output();
+        std::ifstream in(outFile, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
     };
     for (const auto& [interlaced, plain] : twins) {
@@ -105,26 +90,15 @@ TEST_F(InputFilesPrograms, AnOrientationStoredAsALongIsHonoured)
 {
     imageio_test::JPEGOptions options;
     options.exif = imageio_test::exifWithOrientation(6, true, true);
-    const fs::path photo = dir_ / "portrait.jpg", output = dir_ / "out.png";
+    const fs::path photo = dir_ / "portrait.jpg", outFile = dir_ / "out.png";
     ASSERT_TRUE(imageio_test::writeFile(
         photo.string(), imageio_test::encodeJPEG(std::vector<std::uint8_t>(30 * 20 * 3, 128), 30, 20, options)));
-    const example_test::ProgramRun run =
-        example_test::runProgram(QOP_APPLY_PATH, {photo.string(), output.string(), "sepia"});
-    ASSERT_EQ(run.status, 0) << run.output;
-    std::size_t width = 0, height = 0;
-    std::vector<std::uint8_t> pixels;
+    ASSERT_EQ(runProgram(QOP_APPLY_PATH, {photo.string(), outFile.string(), "sepia"}), 0) << output();
+    qop_test::TestBitmap written;
     std::string error;
-    ASSERT_TRUE(ImageIODecodeFile(
-        output.string(),
-        [&](std::size_t w, std::size_t h) {
-            width = w, height = h;
-            pixels.resize(w * h * 4);
-            return static_cast<void*>(pixels.data());
-        },
-        &error))
-        << error;
-    EXPECT_EQ(width, 20u);
-    EXPECT_EQ(height, 30u);
+    ASSERT_TRUE(qop_test::readImageFile(outFile.string(), &written, &error)) << error;
+    EXPECT_EQ(written.width(), 20u);
+    EXPECT_EQ(written.height(), 30u);
 }
 
 TEST_F(InputFilesPrograms, AnArithmeticCodedJpegCutShortIsRefused)
@@ -143,9 +117,7 @@ TEST_F(InputFilesPrograms, AnArithmeticCodedJpegCutShortIsRefused)
         jpeg.insert(jpeg.end(), {0xFF, 0xD9});
         const fs::path photo = dir_ / "cut.jpg";
         ASSERT_TRUE(imageio_test::writeFile(photo.string(), jpeg));
-        const example_test::ProgramRun run =
-            example_test::runProgram(QOP_APPLY_PATH, {photo.string(), (dir_ / "out.png").string(), "sepia"});
-        EXPECT_EQ(run.status, 1) << run.output;
+        EXPECT_EQ(runProgram(QOP_APPLY_PATH, {photo.string(), (dir_ / "out.png").string(), "sepia"}), 1) << output();
         EXPECT_FALSE(fs::exists(dir_ / "out.png"));
     }
 }

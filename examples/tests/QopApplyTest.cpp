@@ -5,7 +5,7 @@
 #include "QopImageCompare.h"
 #include "QopTestBitmap.h"
 #include "support/HostileFiles.h"
-#include "support/RunProgram.h"
+#include "support/ProgramTest.h"
 
 #include "ImageIO/ImageIOCodec.h"
 #include "ImageIOFixtures.h"
@@ -20,7 +20,6 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
 
 using namespace qop_apply;
 using namespace qop_test;
@@ -135,34 +134,20 @@ TEST(QopApplyTable, BlendColorUsesTheNamedMode)
 }
 
 // The program, run as a person runs it.
-class QopApplyProgram : public ::testing::Test {
+class QopApplyProgram : public example_test::ProgramTest {
 protected:
+    QopApplyProgram() : ProgramTest(QOP_APPLY_PATH) {}
     void SetUp() override
     {
-        char pattern[] = "/tmp/qop_apply_test.XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
+        ASSERT_NO_FATAL_FAILURE(ProgramTest::SetUp());
         input_ = dir_ / "input.png";
         output_ = dir_ / "output.png";
         fixture_ = makePhotoLike(40, 30);
-        std::string error;
-        ASSERT_TRUE(ImageIOWritePNGFile(input_.string(), fixture_.data(), fixture_.width(), fixture_.height(), &error))
-            << error;
+        ASSERT_NO_FATAL_FAILURE(writePNG(input_, fixture_));
     }
-    void TearDown() override { fs::remove_all(dir_); }
 
-    // Runs qop_apply with args; returns its exit status and leaves stdout + stderr in output().
-    int run(const std::vector<std::string> &args)
-    {
-        example_test::ProgramRun run = example_test::runProgram(QOP_APPLY_PATH, args);
-        output_text_ = std::move(run.output);
-        return run.status;
-    }
-    const std::string &output() const { return output_text_; }
-
-    fs::path dir_, input_, output_;
+    fs::path input_, output_;
     TestBitmap fixture_;
-    std::string output_text_;
 };
 
 TEST_F(QopApplyProgram, WritesAChangedPngOfTheSameSize)
@@ -223,14 +208,7 @@ TEST_F(QopApplyProgram, RefusesBadCommandLinesAndInputWithoutWriting)
 // or made, and stays what it was; a link to a regular file is replaced as before.
 TEST_F(QopApplyProgram, AnOutputThatIsNoFileIsRefusedAndLeftAsItWas)
 {
-    for (const example_test::HostileFile &file : example_test::hostileOutputs(dir_)) {
-        SCOPED_TRACE(file.path);
-        const fs::file_type before = fs::symlink_status(file.path).type();
-        EXPECT_EQ(run({input_.string(), file.path, "sepia"}), 2) << output();
-        EXPECT_NE(output().find(file.path + ": " + file.reason), std::string::npos) << output();
-        EXPECT_EQ(fs::symlink_status(file.path).type(), before);
-        EXPECT_EQ(example_test::partialFilesIn(dir_), std::vector<std::string>{});
-    }
+    expectEveryHostileOutputRefused([&](const std::string &output) { return run({input_.string(), output, "sepia"}); });
     const fs::path target = dir_ / "target.png", link = dir_ / "link.png";
     std::ofstream(target) << "earlier";
     fs::create_symlink(target, link);
@@ -246,14 +224,8 @@ TEST_F(QopApplyProgram, PastAFileSizeLimitTheWriteFailsAndTheEarlierOutputStays)
     const fs::path big = dir_ / "big.png";
     std::string error;
     ASSERT_TRUE(ImageIOWritePNGFile(big.string(), noise.data(), noise.width(), noise.height(), &error)) << error;
-    std::ofstream(output_) << "earlier";
-    const example_test::ProgramRun ran =
-        example_test::runProgramWithFileSizeLimit(QOP_APPLY_PATH, {big.string(), output_.string(), "gamma", "1.2"}, 200);
-    EXPECT_EQ(ran.status, 1) << ran.output;
-    EXPECT_NE(ran.output.find("File too large"), std::string::npos) << ran.output;
-    std::ifstream kept(output_);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "earlier");
-    EXPECT_EQ(example_test::partialFilesIn(dir_), std::vector<std::string>{});
+    example_test::expectAWritePastTheLimitKeepsTheEarlierOutput(
+        QOP_APPLY_PATH, {big.string(), output_.string(), "gamma", "1.2"}, 200, output_, dir_);
 }
 
 // "--" ends the options: a photo whose name begins with a dash can be named.

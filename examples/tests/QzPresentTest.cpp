@@ -1,10 +1,9 @@
 // qz_present, run as a person runs it: the quadrant image comes out of the GL view as it went in,
 // and every failure says why, exits 1 (2 for a malformed command line) and writes nothing.
 #include "QopTestBitmap.h"
-#include "support/RunProgram.h"
+#include "support/ProgramTest.h"
 
 #include "GLES/EGLHeadlessContext.h"
-#include "ImageIO/ImageIOCodec.h"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +12,6 @@
 #include <fstream>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 using qop_test::TestBitmap;
 namespace fs = std::filesystem;
@@ -32,30 +29,16 @@ TestBitmap makeQuadrants(size_t width, size_t height)
     return bitmap;
 }
 
-class QzPresentProgram : public ::testing::Test {
+class QzPresentProgram : public example_test::ProgramTest {
 protected:
+    QzPresentProgram() : ProgramTest(QZ_PRESENT_PATH) {}
     void SetUp() override
     {
-        char pattern[] = "/tmp/qz_present_test.XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
+        ASSERT_NO_FATAL_FAILURE(ProgramTest::SetUp());
         input_ = dir_ / "input.png";
         output_ = dir_ / "output.png";
-        std::string error;
-        ASSERT_TRUE(ImageIOWritePNGFile(input_.string(), fixture_.data(), fixture_.width(), fixture_.height(), &error))
-            << error;
+        ASSERT_NO_FATAL_FAILURE(writePNG(input_, fixture_));
     }
-    void TearDown() override { fs::remove_all(dir_); }
-
-    // Runs qz_present with args (and the environment variables given); returns its exit status and
-    // leaves stdout + stderr in output().
-    int run(const std::vector<std::string>& args, const std::vector<std::pair<std::string, std::string>>& env = {})
-    {
-        example_test::ProgramRun run = example_test::runProgram(QZ_PRESENT_PATH, args, env);
-        outputText_ = std::move(run.output);
-        return run.status;
-    }
-    const std::string& output() const { return outputText_; }
 
     // Nothing but the inputs is in the folder.
     bool nothingWritten() const
@@ -68,8 +51,7 @@ protected:
     }
 
     const TestBitmap fixture_ = makeQuadrants(37, 23);
-    fs::path dir_, input_, output_;
-    std::string outputText_;
+    fs::path input_, output_;
 };
 
 TEST_F(QzPresentProgram, WritesWhatTheViewShowsAndThatIsTheInput)

@@ -3,7 +3,7 @@
 // naming the step and writes nothing.
 #include "QopImageCompare.h"
 #include "QopTestBitmap.h"
-#include "support/RunProgram.h"
+#include "support/ProgramTest.h"
 
 #include "GLES/EGLHeadlessContext.h"
 #include "ImageIO/ImageIOCodec.h"
@@ -16,8 +16,6 @@
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 using qop_test::TestBitmap;
 namespace fs = std::filesystem;
@@ -50,37 +48,27 @@ bool isGrey(const QopColor_t& c)
     return std::abs(c.r - c.g) <= 3 && std::abs(c.g - c.b) <= 3;
 }
 
-class QzReplayPaintSteps : public ::testing::Test {
+class QzReplayPaintSteps : public example_test::ProgramTest {
 protected:
+    QzReplayPaintSteps() : ProgramTest(QZ_REPLAY_PATH) {}
     void SetUp() override
     {
-        char pattern[] = "/tmp/qz_replay_paint.XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
+        ASSERT_NO_FATAL_FAILURE(ProgramTest::SetUp());
         input_ = dir_ / "photo.png";
-        std::string error;
-        ASSERT_TRUE(ImageIOWritePNGFile(input_.string(), photo_.data(), photo_.width(), photo_.height(), &error));
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
-    int run(const std::vector<std::string>& args)
-    {
-        example_test::ProgramRun ran = example_test::runProgram(QZ_REPLAY_PATH, args);
-        output_ = std::move(ran.output);
-        return ran.status;
+        ASSERT_NO_FATAL_FAILURE(writePNG(input_, photo_));
     }
 
     TestBitmap replay(const std::string& step, bool gpu)
     {
-        const fs::path output = dir_ / "out.png";
+        const fs::path outFile = dir_ / "out.png";
         std::vector<std::string> args;
         if (gpu) args.push_back("--gpu");
-        args.insert(args.end(), {input_.string(), output.string(), step});
+        args.insert(args.end(), {input_.string(), outFile.string(), step});
         TestBitmap result;
-        EXPECT_EQ(run(args), 0) << output_;
+        EXPECT_EQ(run(args), 0) << output();
         std::string error;
-        EXPECT_TRUE(qop_test::readImageFile(output.string(), &result, &error)) << error;
-        fs::remove(output);
+        EXPECT_TRUE(qop_test::readImageFile(outFile.string(), &result, &error)) << error;
+        fs::remove(outFile);
         return result;
     }
 
@@ -94,9 +82,7 @@ protected:
     }
 
     const TestBitmap photo_ = makePhoto(128);
-    fs::path dir_;
     fs::path input_;
-    std::string output_;
 };
 
 TEST_F(QzReplayPaintSteps, SamplesChangeTheImageWhereTheyShouldAndNowhereElse)
@@ -170,12 +156,12 @@ TEST_F(QzReplayPaintSteps, BadFilesAndValuesExitTwoNamingTheStepAndWriteNothing)
         "frame=" + sticker + ",0,0,1,1,1.5,1",
         "frame=" + sticker + ",0,0,1,1,0,1",
     };
-    const fs::path output = dir_ / "out.png";
+    const fs::path outFile = dir_ / "out.png";
     for (const std::string& step : steps) {
         SCOPED_TRACE(step);
-        EXPECT_EQ(run({input_.string(), output.string(), step}), 2) << output_;
-        EXPECT_NE(output_.find("'" + step + "'"), std::string::npos) << output_;
-        EXPECT_FALSE(fs::exists(output));
+        EXPECT_EQ(run({input_.string(), outFile.string(), step}), 2) << output();
+        EXPECT_NE(output().find("'" + step + "'"), std::string::npos) << output();
+        EXPECT_FALSE(fs::exists(outFile));
     }
 }
 

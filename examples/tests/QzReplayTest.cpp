@@ -6,7 +6,7 @@
 #include "QopImageCompare.h"
 #include "QopTestBitmap.h"
 #include "support/HostileFiles.h"
-#include "support/RunProgram.h"
+#include "support/ProgramTest.h"
 
 #include "TesselSDKImaging/Modules/QZAutoEnhanceModule.h"
 #include "TesselSDKImaging/Modules/QZBacklightEnhanceModule.h"
@@ -49,8 +49,6 @@
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 using qop_test::TestBitmap;
 namespace fs = std::filesystem;
@@ -124,51 +122,32 @@ bool haveGL(std::string* why)
         if (!haveGL(&why)) GTEST_SKIP() << "no EGL display: " << why;                                                  \
     } while (0)
 
-class QzReplayProgram : public ::testing::Test {
+class QzReplayProgram : public example_test::ProgramTest {
 protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/qz_replay_test.XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override { fs::remove_all(dir_); }
+    QzReplayProgram() : ProgramTest(QZ_REPLAY_PATH) {}
 
     fs::path write(const std::string& name, const TestBitmap& image)
     {
         const fs::path path = dir_ / name;
-        std::string error;
-        EXPECT_TRUE(ImageIOWritePNGFile(path.string(), image.data(), image.width(), image.height(), &error)) << error;
+        writePNG(path, image);
         return path;
     }
-
-    // Runs a program with args; its exit status, with stdout + stderr in output().
-    int runProgram(const char* program, const std::vector<std::string>& args)
-    {
-        example_test::ProgramRun ran = example_test::runProgram(program, args);
-        output_ = std::move(ran.output);
-        return ran.status;
-    }
-    int run(const std::vector<std::string>& args) { return runProgram(QZ_REPLAY_PATH, args); }
 
     // Replays the steps on the input; the result, or an empty bitmap (with a failure) when none.
     TestBitmap replay(const fs::path& input, std::vector<std::string> steps, bool gpu)
     {
-        const fs::path output = dir_ / (gpu ? "gpu.png" : "cpu.png");
+        const fs::path outFile = dir_ / (gpu ? "gpu.png" : "cpu.png");
         std::vector<std::string> args;
         if (gpu) args.push_back("--gpu");
         args.push_back(input.string());
-        args.push_back(output.string());
+        args.push_back(outFile.string());
         args.insert(args.end(), steps.begin(), steps.end());
         TestBitmap result;
-        EXPECT_EQ(run(args), 0) << output_;
+        EXPECT_EQ(run(args), 0) << output();
         std::string error;
-        EXPECT_TRUE(qop_test::readImageFile(output.string(), &result, &error)) << error;
+        EXPECT_TRUE(qop_test::readImageFile(outFile.string(), &result, &error)) << error;
         return result;
     }
-
-    fs::path dir_;
-    std::string output_;
 };
 
 TEST_F(QzReplayProgram, QuarterTurnIsExactOnBothPaths)
@@ -570,7 +549,7 @@ TEST_F(QzReplayProgram, RecipeGivesQopApplysBytes)
     if (!fs::exists(input)) GTEST_SKIP() << "photo coffee.png not in " << qop_test::photoDirectory();
     const TestBitmap replayed = replay(input, {"recipe=" + kWarmFilm}, false);
     const fs::path applied = dir_ / "applied.png";
-    ASSERT_EQ(runProgram(QOP_APPLY_PATH, {"--recipe", kWarmFilm, input.string(), applied.string()}), 0) << output_;
+    ASSERT_EQ(runProgram(QOP_APPLY_PATH, {"--recipe", kWarmFilm, input.string(), applied.string()}), 0) << output();
     TestBitmap expected;
     ASSERT_TRUE(qop_test::readImageFile(applied.string(), &expected));
     EXPECT_TRUE(replayed == expected);
@@ -579,10 +558,10 @@ TEST_F(QzReplayProgram, RecipeGivesQopApplysBytes)
 TEST_F(QzReplayProgram, MaxPixelsLimitsTheOutput)
 {
     const fs::path input = write("input.png", makeSmooth(400, 300));
-    const fs::path output = dir_ / "out.png";
-    ASSERT_EQ(run({"--max-pixels", "30000", input.string(), output.string(), "rotate=0"}), 0) << output_;
+    const fs::path outFile = dir_ / "out.png";
+    ASSERT_EQ(run({"--max-pixels", "30000", input.string(), outFile.string(), "rotate=0"}), 0) << output();
     TestBitmap result;
-    ASSERT_TRUE(qop_test::readImageFile(output.string(), &result));
+    ASSERT_TRUE(qop_test::readImageFile(outFile.string(), &result));
     EXPECT_EQ(result.width(), 200u);
     EXPECT_EQ(result.height(), 150u);
 }
@@ -660,25 +639,25 @@ TEST_F(QzReplayProgram, FailuresExitWithTheirStatusAndLeaveTheOutputAlone)
         cases.push_back({{"recipe=" + file.path}, true, 2, file.path + "': " + file.reason});
     }
     for (bool outputExisted : {false, true}) {
-        const fs::path output = dir_ / "output.png";
-        if (outputExisted) std::ofstream(output) << "earlier";
+        const fs::path outFile = dir_ / "output.png";
+        if (outputExisted) std::ofstream(outFile) << "earlier";
         for (const Case& c : cases) {
             SCOPED_TRACE(c.messagePart);
             std::vector<std::string> args;
-            if (c.withFiles) args = {in, output.string()};
-            for (const std::string& arg : c.args) args.push_back(arg == "OUT" ? output.string() : arg);
-            EXPECT_EQ(run(args), c.status) << output_;
-            EXPECT_NE(output_.find(c.messagePart), std::string::npos) << output_;
+            if (c.withFiles) args = {in, outFile.string()};
+            for (const std::string& arg : c.args) args.push_back(arg == "OUT" ? outFile.string() : arg);
+            EXPECT_EQ(run(args), c.status) << output();
+            EXPECT_NE(output().find(c.messagePart), std::string::npos) << output();
             if (outputExisted) {
-                std::ifstream kept(output);
+                std::ifstream kept(outFile);
                 std::string text;
                 kept >> text;
                 EXPECT_EQ(text, "earlier");
             } else {
-                EXPECT_FALSE(fs::exists(output));
+                EXPECT_FALSE(fs::exists(outFile));
             }
         }
-        fs::remove(output);
+        fs::remove(outFile);
     }
 }
 
@@ -687,14 +666,9 @@ TEST_F(QzReplayProgram, FailuresExitWithTheirStatusAndLeaveTheOutputAlone)
 TEST_F(QzReplayProgram, AnOutputThatIsNoFileIsRefusedAndLeftAsItWas)
 {
     const fs::path input = write("input.png", makeDistinct(20, 10));
-    for (const example_test::HostileFile& file : example_test::hostileOutputs(dir_)) {
-        SCOPED_TRACE(file.path);
-        const fs::file_type before = fs::symlink_status(file.path).type();
-        EXPECT_EQ(run({input.string(), file.path, "rotate=1"}), 2) << output_;
-        EXPECT_NE(output_.find(file.path + ": " + file.reason), std::string::npos) << output_;
-        EXPECT_EQ(fs::symlink_status(file.path).type(), before);
-        EXPECT_EQ(example_test::partialFilesIn(dir_), std::vector<std::string>{});
-    }
+    expectEveryHostileOutputRefused([&](const std::string& output) {
+        return run({input.string(), output, "rotate=1"});
+    });
 }
 
 // Under a file size limit the write fails with its reason instead of the program dying of the
@@ -703,14 +677,8 @@ TEST_F(QzReplayProgram, PastAFileSizeLimitTheWriteFailsAndTheEarlierOutputStays)
 {
     const fs::path input = write("big.png", qop_test::makeSeededNoise(500, 500, 3, true));
     const fs::path output = dir_ / "out.png";
-    std::ofstream(output) << "earlier";
-    const example_test::ProgramRun ran =
-        example_test::runProgramWithFileSizeLimit(QZ_REPLAY_PATH, {input.string(), output.string(), "rotate=1"}, 200);
-    EXPECT_EQ(ran.status, 1) << ran.output;
-    EXPECT_NE(ran.output.find("File too large"), std::string::npos) << ran.output;
-    std::ifstream kept(output);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "earlier");
-    EXPECT_EQ(example_test::partialFilesIn(dir_), std::vector<std::string>{});
+    example_test::expectAWritePastTheLimitKeepsTheEarlierOutput(
+        QZ_REPLAY_PATH, {input.string(), output.string(), "rotate=1"}, 200, output, dir_);
 }
 
 // "--" ends the options: a photo whose name begins with dashes can be named.
@@ -744,10 +712,10 @@ TEST_F(QzReplayProgram, AnInputWiderThanTheGpuTakesFails)
     // Our images hold at most 32767 pixels a side.
     if (maxSide >= 32767) GTEST_SKIP() << "the GPU takes images wider than a PNG we can decode";
     const fs::path input = write("wide.png", makeSmooth(std::size_t(maxSide) + 1, 2));
-    const fs::path output = dir_ / "out.png";
-    EXPECT_EQ(run({"--gpu", input.string(), output.string(), "rotate=1"}), 1) << output_;
-    EXPECT_NE(output_.find("the GPU takes at most"), std::string::npos) << output_;
-    EXPECT_FALSE(fs::exists(output));
+    const fs::path outFile = dir_ / "out.png";
+    EXPECT_EQ(run({"--gpu", input.string(), outFile.string(), "rotate=1"}), 1) << output();
+    EXPECT_NE(output().find("the GPU takes at most"), std::string::npos) << output();
+    EXPECT_FALSE(fs::exists(outFile));
 }
 
 TEST(QzReplaySteps, EveryRowIsListedAndParses)
@@ -828,10 +796,10 @@ TEST(QzReplaySteps, ToneStepsMakeTheirModulesAndProcessors)
 
 TEST_F(QzReplayProgram, HelpListsEveryStep)
 {
-    ASSERT_EQ(run({"--help"}), 0) << output_;
+    ASSERT_EQ(run({"--help"}), 0) << output();
     for (const qz_replay::StepKind& kind : qz_replay::stepKinds()) {
         SCOPED_TRACE(kind.name);
-        EXPECT_NE(output_.find(std::string("  ") + kind.name + (kind.valueSynopsis[0] ? "=" : "")), std::string::npos);
+        EXPECT_NE(output().find(std::string("  ") + kind.name + (kind.valueSynopsis[0] ? "=" : "")), std::string::npos);
     }
     for (const char* name : {"crop", "rotate", "flip", "straighten", "recipe", "enhance", "effect", "brightness",
                              "contrast", "saturation", "warmth", "sharpness", "gamma", "adjust", "text", "meme"})
@@ -864,7 +832,7 @@ TEST_F(QzReplayProgram, TextStepsPutTheSameInkOnBothPaths)
 TEST_F(QzReplayProgram, BadTextValuesExitTwoNamingTheStepAndWriteNothing)
 {
     const fs::path input = write("input.png", makeDistinct(20, 10));
-    const fs::path output = dir_ / "out.png";
+    const fs::path outFile = dir_ / "out.png";
     // Sizes past an em of 10000 pixels and texts past 4096 bytes are refused at once: drawn, they
     // would keep the program busy for minutes.
     const std::string longText = std::string(4097, 'a');
@@ -877,10 +845,10 @@ TEST_F(QzReplayProgram, BadTextValuesExitTwoNamingTheStepAndWriteNothing)
           "text=0,0,1,1,20,0,white," + longText, std::string("meme=100000,60,A|B"), std::string("meme=80,1e9,A|B"),
           "meme=80,60," + longText + "|B"}) {
         SCOPED_TRACE(step.substr(0, 60));
-        EXPECT_EQ(run({input.string(), output.string(), step}), 2) << output_;
+        EXPECT_EQ(run({input.string(), outFile.string(), step}), 2) << output();
         const std::string name = step.substr(0, step.find('='));
-        EXPECT_NE(output_.find(name), std::string::npos) << output_;
-        EXPECT_FALSE(fs::exists(output));
+        EXPECT_NE(output().find(name), std::string::npos) << output();
+        EXPECT_FALSE(fs::exists(outFile));
     }
 }
 

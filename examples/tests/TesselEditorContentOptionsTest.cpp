@@ -1,8 +1,9 @@
 // tessel_editor's --content-root and --server, run as a person runs the program: a new root starts
 // from the packs the editor ships and asks nobody; a root made earlier keeps its store; with a
-// server the content update and its downloads finish before the script goes on; editors sharing
-// a root with the service's messages all answer Done; options that cannot work are refused.
-#include "support/RunProgram.h"
+// server the content update runs behind the script, which waits only for the downloads it asked for
+// and, with `wait update`, for the update; editors sharing a root with the service's messages all
+// answer Done; options that cannot work are refused.
+#include "support/ProgramTest.h"
 
 #include "GLES/EGLDisplayConnection.h"
 #include "ImageIO/ImageIOCodec.h"
@@ -11,12 +12,11 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -28,26 +28,31 @@ bool haveGL()
     return EGLDisplayConnection::open(nullptr) != nullptr;
 }
 
-class TesselEditorContentOptions : public ::testing::Test {
+class TesselEditorContentOptions : public example_test::ProgramTest {
 protected:
+    TesselEditorContentOptions() : ProgramTest(TESSEL_EDITOR_PATH) {}
     void SetUp() override
     {
-        char pattern[] = "/tmp/tessel_editor_content.XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
+        ASSERT_NO_FATAL_FAILURE(ProgramTest::SetUp());
         input_ = dir_ / "input.png";
         output_ = dir_ / "out.png";
         std::vector<std::uint8_t> pixels(64 * 48 * 4, 200);
         std::string error;
         ASSERT_TRUE(ImageIOWritePNGFile(input_.string(), pixels.data(), 64, 48, &error)) << error;
     }
-    void TearDown() override { fs::remove_all(dir_); }
 
-    int run(const std::vector<std::string>& args)
+    // The content fixture tree `name`, copied into the test's folder and served.
+    void serveFixtureTree(TesselFixtureServer& server, const std::string& name) const
     {
-        example_test::ProgramRun run = example_test::runProgram(TESSEL_EDITOR_PATH, args);
-        output = std::move(run.output);
-        return run.status;
+        const fs::path tree = dir_ / name;
+        fs::copy(std::string(TESSEL_CONTENT_FIXTURES_DIR) + "/" + name, tree, fs::copy_options::recursive);
+        server.serveDirectory(tree.string());
+    }
+    // The editor running `script` on the photo with the content root and the server given.
+    int runScript(const fs::path& script, const fs::path& root, const TesselFixtureServer& server)
+    {
+        return run({"--script", script.string(), "--content-root", root.string(), "--server", server.baseURL(),
+                    "--output", output_.string(), input_.string()});
     }
     static fs::path supportFolder(const fs::path& root)
     {
@@ -79,19 +84,19 @@ protected:
         return rows;
     }
 
-    fs::path dir_, input_, output_;
-    std::string output;
+    fs::path input_, output_;
 };
 
 TEST_F(TesselEditorContentOptions, ANewRootStartsFromTheShippedPacksAndARootLackingOneGetsItBackOnce)
 {
     if (!haveGL()) GTEST_SKIP() << "no GL context here";
     const fs::path root = dir_ / "new" / "root";
+    const std::vector<std::string> shipped = {"classic_effects|effect", "classic_frames|frame",
+                                              "doodle_stickers|sticker"};
     ASSERT_EQ(run({"--headless", "--content-root", root.string(), "--output", output_.string(), input_.string()}), 0)
-        << output;
+        << output();
     EXPECT_TRUE(fs::is_regular_file(output_));
-    EXPECT_EQ(storedPacks(root),
-              (std::vector<std::string>{"classic_effects|effect", "classic_frames|frame", "doodle_stickers|sticker"}));
+    EXPECT_EQ(storedPacks(root), shipped);
     // Nothing was asked of a content service: none was named.
     EXPECT_FALSE(
         fs::exists(supportFolder(root) / "TesselContentPacks" / "packs" / "classic_frames" / "thumbnails.zip"));
@@ -99,28 +104,25 @@ TEST_F(TesselEditorContentOptions, ANewRootStartsFromTheShippedPacksAndARootLack
     // The store is the root's from now on, but a pack the editor ships that it lacks comes back at
     // the next start, once.
     storedPacks(root, "DELETE FROM E_Pack WHERE A_identifier = 'classic_effects'");
-    ASSERT_EQ(run({"--headless", "--content-root", root.string(), input_.string()}), 0) << output;
-    EXPECT_EQ(storedPacks(root),
-              (std::vector<std::string>{"classic_effects|effect", "classic_frames|frame", "doodle_stickers|sticker"}));
-    ASSERT_EQ(run({"--headless", "--content-root", root.string(), input_.string()}), 0) << output;
-    EXPECT_EQ(storedPacks(root),
-              (std::vector<std::string>{"classic_effects|effect", "classic_frames|frame", "doodle_stickers|sticker"}));
+    for (const char* start : {"the next start brings it back", "the one after keeps the store as it is"}) {
+        SCOPED_TRACE(start);
+        ASSERT_EQ(run({"--headless", "--content-root", root.string(), input_.string()}), 0) << output();
+        EXPECT_EQ(storedPacks(root), shipped);
+    }
 }
 
-TEST_F(TesselEditorContentOptions, WithAServerTheUpdateAndItsDownloadsFinishBeforeTheScriptGoesOn)
+// The update at start runs behind the script; `wait update` waits for it and the thumbnails it
+// fetches, and the frames strip then shows Harbour's download cell.
+TEST_F(TesselEditorContentOptions, WithAServerTheUpdateAndItsDownloadsFinishByAnExplicitWait)
 {
     if (!haveGL()) GTEST_SKIP() << "no GL context here";
-    const fs::path tree = dir_ / "store-tree";
-    fs::copy(std::string(TESSEL_CONTENT_FIXTURES_DIR) + "/store-tree", tree, fs::copy_options::recursive);
     TesselFixtureServer server;
-    server.serveDirectory(tree.string());
+    serveFixtureTree(server, "store-tree");
     const fs::path root = dir_ / "root";
     const fs::path script = dir_ / "script.txt";
-    std::ofstream(script) << "expect Photo Editor\ntap Done\n";
-    ASSERT_EQ(run({"--script", script.string(), "--content-root", root.string(), "--server", server.baseURL(),
-                   "--output", output_.string(), input_.string()}),
-              0)
-        << output;
+    std::ofstream(script) << "expect Photo Editor\nwait update\ntap Frames\nwait 0.5\ntap Cancel\nwait 0.5\n"
+                             "expect Harbour\ntap Editor\nwait 0.5\ntap Done\n";
+    ASSERT_EQ(runScript(script, root, server), 0) << output();
     EXPECT_EQ(
         storedPacks(root, "SELECT A_identifier, A_index FROM E_Pack ORDER BY A_index, A_identifier"),
         (std::vector<std::string>{"harbour|0", "classic_effects|1000", "classic_frames|1000", "doodle_stickers|1000"}));
@@ -129,15 +131,113 @@ TEST_F(TesselEditorContentOptions, WithAServerTheUpdateAndItsDownloadsFinishBefo
     EXPECT_EQ(server.requestCount("/ios/cds/api/tessel-example/version.json"), 1);
 }
 
-// The editor and tessel_content take turns on one root: each sees the packs and the update clock
-// the other left, and the root keeps one store.
-TEST_F(TesselEditorContentOptions, TheEditorAndTesselContentOnOneRootShareItsPacks)
+// A content service that never answers, or answers a byte at a time, holds none of the script's
+// lines back: the update at start runs behind the editor, which answers with what the store holds
+// and ends while the request is still open. The request's timeouts are stretched past the time the
+// script player gives network work, so an editor that waited for it would fail its first line.
+TEST_F(TesselEditorContentOptions, ASlowServiceHoldsNoLineOfTheScriptBack)
+{
+    if (!haveGL()) GTEST_SKIP() << "no GL context here";
+    const std::string version = "/ios/cds/api/tessel-example/version.json";
+    TesselFixtureServer::Response never = TesselFixtureServer::Response::text("{}");
+    never.stalls = true;
+    TesselFixtureServer::Response drips = TesselFixtureServer::Response::text(
+        R"({"manifestVersion": "1.1", "manifestURL": "@BASE@/content/manifest.json"})");
+    drips.trickleSeconds = 2;
+    // Later steps held back too: the editor ends wherever the update then stands (how far it got
+    // before the script ended is a matter of real time), Harbour stored only once its document came.
+    const std::vector<std::string> shipped = {"classic_effects|effect", "classic_frames|frame",
+                                              "doodle_stickers|sticker"};
+    std::vector<std::string> withHarbour = shipped;
+    withHarbour.push_back("harbour|frame");
+    const struct {
+        const char* name;
+        std::string path;
+        TesselFixtureServer::Response response;
+        bool versionHeldBack;
+    } services[] = {
+        {"a service that never answers", version, never, true},
+        {"one that drips version.json", version, drips, true},
+        {"one that never sends a pack's document", "/content/packs/harbour.json", never, false},
+        {"one that never sends a pack's thumbnails", "/content/archives/harbour_thumbnail.zip", never, false},
+    };
+    const fs::path script = dir_ / "script.txt";
+    std::ofstream(script) << "expect Photo Editor\ntap Frames\nwait 0.5\nexpect Oak\nscreenshot frames\ntap Editor\n"
+                             "wait 0.5\ntap Done\n";
+    for (const auto& service : services) {
+        SCOPED_TRACE(service.name);
+        const fs::path tree = dir_ / "store-tree";
+        fs::remove_all(tree);
+        fs::copy(std::string(TESSEL_CONTENT_FIXTURES_DIR) + "/store-tree", tree, fs::copy_options::recursive);
+        TesselFixtureServer server;
+        server.serveDirectory(tree.string());
+        server.setRoute(service.path, service.response);
+        const fs::path root = dir_ / "root";
+        fs::remove_all(root);
+        fs::remove(output_);
+        const example_test::ProgramRun run = example_test::runProgram(
+            TESSEL_EDITOR_PATH,
+            {"--script", script.string(), "--content-root", root.string(), "--server", server.baseURL(),
+             "--screenshots", (dir_ / "shots").string(), "--output", output_.string(), input_.string()},
+            {{"TESSEL_NETWORK_TIMEOUT_SCALE", "1000"}});
+        EXPECT_EQ(run.status, 0) << run.output;
+        EXPECT_TRUE(fs::is_regular_file(output_));
+        EXPECT_TRUE(fs::is_regular_file(dir_ / "shots" / "frames.png"));
+        EXPECT_EQ(server.requestCount(version), 1);
+        const std::vector<std::string> packs = storedPacks(root);
+        if (service.versionHeldBack) {
+            // The script ran to its end before the service had said anything.
+            EXPECT_EQ(server.requestCount("/content/manifest.json"), 0);
+            EXPECT_EQ(packs, shipped);
+        } else {
+            EXPECT_TRUE(packs == shipped || packs == withHarbour) << ::testing::PrintToString(packs);
+        }
+    }
+}
+
+// A root that lists Harbour from an earlier update (an hour ago, so the editor's start asks again,
+// of a service that never answers): the script downloads Harbour from the store, and each line after
+// the tap on Download finds it installed, with no wait of its own.
+TEST_F(TesselEditorContentOptions, AScriptThatTapsAPackToDownloadWaitsForThatDownload)
 {
     if (!haveGL()) GTEST_SKIP() << "no GL context here";
     const fs::path tree = dir_ / "store-tree";
     fs::copy(std::string(TESSEL_CONTENT_FIXTURES_DIR) + "/store-tree", tree, fs::copy_options::recursive);
     TesselFixtureServer server;
     server.serveDirectory(tree.string());
+    const fs::path root = dir_ / "root";
+    const std::string anHourAgo = std::to_string(std::time(nullptr) - 3600);
+    const example_test::ProgramRun listed = example_test::runProgram(
+        TESSEL_CONTENT_PATH, {"--root", root.string(), "--server", server.baseURL(), "--now", anHourAgo, "update"});
+    ASSERT_EQ(listed.status, 0) << listed.output;
+
+    const std::string version = "/ios/cds/api/tessel-example/version.json";
+    TesselFixtureServer::Response never = TesselFixtureServer::Response::text("{}");
+    never.stalls = true;
+    server.setRoute(version, never);
+    const fs::path script = dir_ / "script.txt";
+    std::ofstream(script) << "tap Frames\nwait 0.5\ntap Cancel\nwait 0.5\ntap 35,505\nwait 0.5\ntap Harbour\n"
+                             "wait 0.5\ntap Download\nexpect Installed\ntap Store\nwait 0.5\ntap Close\nwait 0.5\n"
+                             "tap Rope\nwait 0.5\ntap Apply\nwait 0.5\ntap Done\n";
+    const example_test::ProgramRun run =
+        example_test::runProgram(TESSEL_EDITOR_PATH,
+                                 {"--script", script.string(), "--content-root", root.string(), "--server",
+                                  server.baseURL(), "--output", output_.string(), input_.string()},
+                                 {{"TESSEL_NETWORK_TIMEOUT_SCALE", "1000"}});
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_TRUE(fs::is_regular_file(output_));
+    EXPECT_TRUE(
+        fs::is_regular_file(supportFolder(root) / "TesselContentPacks" / "packs" / "harbour" / "resources.zip"));
+    EXPECT_EQ(server.requestCount(version), 2) << "tessel_content's, then the editor's";
+}
+
+// The editor and tessel_content take turns on one root: each sees the packs and the update clock
+// the other left, and the root keeps one store.
+TEST_F(TesselEditorContentOptions, TheEditorAndTesselContentOnOneRootShareItsPacks)
+{
+    if (!haveGL()) GTEST_SKIP() << "no GL context here";
+    TesselFixtureServer server;
+    serveFixtureTree(server, "store-tree");
     const fs::path root = dir_ / "root";
     auto content = [&](const std::vector<std::string>& command) {
         std::vector<std::string> args = {"--root", root.string(), "--server", server.baseURL()};
@@ -146,11 +246,8 @@ TEST_F(TesselEditorContentOptions, TheEditorAndTesselContentOnOneRootShareItsPac
     };
 
     const fs::path script = dir_ / "script.txt";
-    std::ofstream(script) << "expect Photo Editor\ntap Done\n";
-    ASSERT_EQ(run({"--script", script.string(), "--content-root", root.string(), "--server", server.baseURL(),
-                   "--output", output_.string(), input_.string()}),
-              0)
-        << output;
+    std::ofstream(script) << "expect Photo Editor\nwait update\ntap Done\n";
+    ASSERT_EQ(runScript(script, root, server), 0) << output();
     const int asked = server.requestCount("/ios/cds/api/tessel-example/version.json");
     ASSERT_EQ(asked, 1);
 
@@ -163,10 +260,7 @@ TEST_F(TesselEditorContentOptions, TheEditorAndTesselContentOnOneRootShareItsPac
     EXPECT_EQ(download.status, 0) << download.output;
 
     // And the editor what tessel_content downloaded, without asking the service again.
-    ASSERT_EQ(run({"--script", script.string(), "--content-root", root.string(), "--server", server.baseURL(),
-                   "--output", output_.string(), input_.string()}),
-              0)
-        << output;
+    ASSERT_EQ(runScript(script, root, server), 0) << output();
     EXPECT_EQ(server.requestCount("/ios/cds/api/tessel-example/version.json"), asked);
     EXPECT_TRUE(
         fs::is_regular_file(supportFolder(root) / "TesselContentPacks" / "packs" / "harbour" / "resources.zip"));
@@ -183,15 +277,13 @@ TEST_F(TesselEditorContentOptions, TheEditorAndTesselContentOnOneRootShareItsPac
 TEST_F(TesselEditorContentOptions, EditorsSharingARootWithMessagesAllAnswerDoneAndTheCardIsDismissed)
 {
     if (!haveGL()) GTEST_SKIP() << "no GL context here";
-    const fs::path tree = dir_ / "content-tree";
-    fs::copy(std::string(TESSEL_CONTENT_FIXTURES_DIR) + "/content-tree", tree, fs::copy_options::recursive);
     TesselFixtureServer server;
-    server.serveDirectory(tree.string());
+    serveFixtureTree(server, "content-tree");
     const struct {
         const char* name;
         const char* script;
     } launches[] = {
-        {"the first launch fetches the messages", "wait 2\ntap Done\n"},
+        {"the first launch fetches the messages", "wait update\nwait 2\ntap Done\n"},
         {"the second shows the latest and it is dismissed",
          "wait 2\nexpect Tessel turns ten\ntap Celebrate\nwait 1\ntap Done\n"},
         {"the third shows none", "wait 2\ntap Done\n"},
@@ -202,10 +294,7 @@ TEST_F(TesselEditorContentOptions, EditorsSharingARootWithMessagesAllAnswerDoneA
         SCOPED_TRACE(launch.name);
         std::ofstream(script) << launch.script;
         fs::remove(output_);
-        EXPECT_EQ(run({"--script", script.string(), "--content-root", root.string(), "--server", server.baseURL(),
-                       "--output", output_.string(), input_.string()}),
-                  0)
-            << output;
+        EXPECT_EQ(runScript(script, root, server), 0) << output();
         EXPECT_TRUE(fs::is_regular_file(output_));
     }
 }
@@ -229,8 +318,8 @@ TEST_F(TesselEditorContentOptions, OptionsThatCannotWorkAreRefused)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);
-        EXPECT_EQ(run(c.args), c.status) << output;
-        EXPECT_NE(output.find(c.message), std::string::npos) << output;
+        EXPECT_EQ(run(c.args), c.status) << output();
+        EXPECT_NE(output().find(c.message), std::string::npos) << output();
         EXPECT_FALSE(fs::exists(output_));
     }
 }

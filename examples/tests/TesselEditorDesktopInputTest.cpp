@@ -25,6 +25,12 @@ using namespace tessel_editor;
 namespace {
 
 class TesselEditorDesktopInputTest : public ::testing::Test {
+public:
+    // What a row of the key and wheel table checks once its tool is open.
+    void arrowKeysMoveTheCaretOfTheTextBox();
+    void escapeStepsBackThroughTheScreens();
+    void ctrlWheelZoomsTheBrushCanvasAboutThePointer();
+
 protected:
     void SetUp() override
     {
@@ -109,21 +115,39 @@ TEST_F(TesselEditorDesktopInputTest, ADoubleClickOnAToolCellOpensTheToolAndChang
     }
 }
 
-// ---- Keys ----
+// ---- Keys and the wheel, each in the tool it is for ----
 
-// In the text tool's box the arrows move the caret the field draws, and typing goes there.
-TEST_F(TesselEditorDesktopInputTest, ArrowKeysMoveTheCaretOfTheTextBox)
+// Each row opens its tool from the phone's strip (the strip swiped the times given, the cell
+// tapped), then presses the keys or turns the wheel.
+struct ToolInput {
+    const char* name;
+    const char* cell;
+    int swipes;
+    void (TesselEditorDesktopInputTest::*check)();
+};
+
+class TesselEditorDesktopToolInputTest : public TesselEditorDesktopInputTest,
+                                         public ::testing::WithParamInterface<ToolInput> {};
+
+TEST_P(TesselEditorDesktopToolInputTest, InItsTool)
 {
+    const ToolInput& row = GetParam();
     open();
-    // Text is the twelfth cell of the strip: two slow swipes bring it in.
-    for (int i = 0; i < 2; ++i) {
+    for (int i = 0; i < row.swipes; ++i) {
         driver_->drag({CGPointMake(310, 510), CGPointMake(10, 510)}, 1);
         wait(1);
     }
-    const std::optional<CGPoint> text = pointOf("Text");
-    ASSERT_TRUE(text);
-    driver_->tap(*text);
+    const std::optional<CGPoint> cell = pointOf(row.cell);
+    ASSERT_TRUE(cell) << row.cell << " is not in the strip";
+    driver_->tap(*cell);
     wait(1);
+    ASSERT_NE(host_->editor()->toolViewController(), nullptr) << row.cell << " did not open";
+    (this->*row.check)();
+}
+
+// In the text tool's box the arrows move the caret the field draws, and typing goes there.
+void TesselEditorDesktopInputTest::arrowKeysMoveTheCaretOfTheTextBox()
+{
     auto hidden = std::dynamic_pointer_cast<UITextView>(UIKeyboard::sharedKeyboard()->keyResponder());
     ASSERT_NE(hidden, nullptr) << "the text box is not focused";
     auto field = std::dynamic_pointer_cast<QZTextField>(hidden->superview());
@@ -144,20 +168,9 @@ TEST_F(TesselEditorDesktopInputTest, ArrowKeysMoveTheCaretOfTheTextBox)
 
 // Escape steps back as the screens' own buttons do: out of the typing, out of the tool through its
 // left bar button, then the home screen's Cancel, which ends an unchanged editor.
-TEST_F(TesselEditorDesktopInputTest, EscapeStepsBackThroughTheScreens)
+void TesselEditorDesktopInputTest::escapeStepsBackThroughTheScreens()
 {
-    open();
-    for (int i = 0; i < 2; ++i) {
-        driver_->drag({CGPointMake(310, 510), CGPointMake(10, 510)}, 1);
-        wait(1);
-    }
-    const std::optional<CGPoint> text = pointOf("Text");
-    ASSERT_TRUE(text);
-    driver_->tap(*text);
-    wait(1);
     ASSERT_NE(UIKeyboard::sharedKeyboard()->keyResponder(), nullptr);
-    ASSERT_NE(host_->editor()->toolViewController(), nullptr);
-
     EXPECT_TRUE(driver_->pressEscape());
     wait(0.5);
     EXPECT_EQ(UIKeyboard::sharedKeyboard()->keyResponder(), nullptr) << "the typing did not end";
@@ -171,22 +184,10 @@ TEST_F(TesselEditorDesktopInputTest, EscapeStepsBackThroughTheScreens)
     EXPECT_EQ(host_->outcome(), EditorHost::Outcome::Cancelled);
 }
 
-// ---- The wheel ----
-
 // Ctrl+wheel over a brush tool's canvas zooms about the pointer, as a pinch there does, though the
 // canvas holds still for painting; within the canvas's limits, and back out again.
-TEST_F(TesselEditorDesktopInputTest, CtrlWheelZoomsTheBrushCanvasAboutThePointer)
+void TesselEditorDesktopInputTest::ctrlWheelZoomsTheBrushCanvasAboutThePointer()
 {
-    open();
-    for (int i = 0; i < 2; ++i) {
-        driver_->drag({CGPointMake(310, 510), CGPointMake(10, 510)}, 1);
-        wait(1);
-    }
-    const std::optional<CGPoint> splash = pointOf("Splash");
-    ASSERT_TRUE(splash);
-    driver_->tap(*splash);
-    wait(1);
-    ASSERT_NE(host_->editor()->toolViewController(), nullptr);
     const auto canvas = host_->editor()->scrollableImageView();
     ASSERT_NE(canvas, nullptr);
     ASSERT_TRUE(canvas->isPositionLocked()) << "the brush canvas should hold still";
@@ -206,5 +207,16 @@ TEST_F(TesselEditorDesktopInputTest, CtrlWheelZoomsTheBrushCanvasAboutThePointer
     for (int i = 0; i < 60; ++i) driver_->zoomWheel(pointer, 0.8f);
     EXPECT_FLOAT_EQ(canvas->zoomScale(), canvas->calculatedMinimumZoomScale());
 }
+
+// Text and Splash are the twelfth and tenth cells of the strip: two slow swipes bring them in.
+INSTANTIATE_TEST_SUITE_P(
+    Screens, TesselEditorDesktopToolInputTest,
+    ::testing::Values(ToolInput{"ArrowKeysMoveTheCaretOfTheTextBox", "Text", 2,
+                                &TesselEditorDesktopInputTest::arrowKeysMoveTheCaretOfTheTextBox},
+                      ToolInput{"EscapeStepsBackThroughTheScreens", "Text", 2,
+                                &TesselEditorDesktopInputTest::escapeStepsBackThroughTheScreens},
+                      ToolInput{"CtrlWheelZoomsTheBrushCanvasAboutThePointer", "Splash", 2,
+                                &TesselEditorDesktopInputTest::ctrlWheelZoomsTheBrushCanvasAboutThePointer}),
+    [](const ::testing::TestParamInfo<ToolInput>& param) { return std::string(param.param.name); });
 
 }  // namespace

@@ -3,7 +3,7 @@
 // fails its line, Cancel asks before it throws applied edits away, and --tool opens the editor on
 // one tool of the tool table.
 #include "QopTestBitmap.h"
-#include "support/RunProgram.h"
+#include "support/ProgramTest.h"
 
 #include "GLES/EGLDisplayConnection.h"
 #include "ImageIO/ImageIOCodec.h"
@@ -17,8 +17,6 @@
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 using qop_test::TestBitmap;
 namespace fs = std::filesystem;
@@ -53,42 +51,18 @@ constexpr const char* kAdjustApplied = "wait 1\n"
                                        "wait 0.5\n"
                                        "tap Apply\n";
 
-class TesselEditorHostContract : public ::testing::Test {
+class TesselEditorHostContract : public example_test::ProgramTest {
 protected:
+    TesselEditorHostContract() : ProgramTest(TESSEL_EDITOR_PATH) {}
     void SetUp() override
     {
-        char pattern[] = "/tmp/tessel_editor_contract.XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
+        ASSERT_NO_FATAL_FAILURE(ProgramTest::SetUp());
         input_ = dir_ / "input.png";
         output_ = dir_ / "out.png";
-        write(input_, photo_);
+        ASSERT_NO_FATAL_FAILURE(writePNG(input_, photo_));
         photoBytes_ = bytesOf(input_);
     }
-    void TearDown() override
-    {
-        if (!dir_.empty()) fs::remove_all(dir_);
-    }
     static bool haveGL() { return EGLDisplayConnection::open(nullptr) != nullptr; }
-    static void write(const fs::path& path, const TestBitmap& picture)
-    {
-        std::string error;
-        ASSERT_TRUE(ImageIOWritePNGFile(path.string(), picture.data(), picture.width(), picture.height(), &error))
-            << error;
-    }
-    fs::path script(const std::string& name, const std::string& text)
-    {
-        const fs::path path = dir_ / name;
-        std::ofstream(path) << text;
-        return path;
-    }
-    int run(const std::vector<std::string>& args, const std::string& workingDirectory = "")
-    {
-        example_test::ProgramRun run = example_test::runProgram(TESSEL_EDITOR_PATH, args, {}, workingDirectory);
-        output_text_ = std::move(run.output);
-        return run.status;
-    }
-    const std::string& output() const { return output_text_; }
     // OUT.png is the picture, each channel within `levels` of it.
     ::testing::AssertionResult wrote(const TestBitmap& expected, int levels = 0) const
     {
@@ -103,14 +77,14 @@ protected:
                 const QopColor_t a = result.at(x, y), b = expected.at(x, y);
                 for (int d : {a.r - b.r, a.g - b.g, a.b - b.b, a.a - b.a}) worst = std::max(worst, std::abs(d));
             }
-        if (worst > levels) return ::testing::AssertionFailure() << "OUT.png is another picture (" << worst << " levels off)";
+        if (worst > levels)
+            return ::testing::AssertionFailure() << "OUT.png is another picture (" << worst << " levels off)";
         return ::testing::AssertionSuccess();
     }
 
     const TestBitmap photo_ = makePicture(600, 400, 40);
-    fs::path dir_, input_, output_;
+    fs::path input_, output_;
     std::string photoBytes_;
-    std::string output_text_;
 };
 
 // Every way a run could replace the photo: a screenshot into the working folder without
@@ -152,7 +126,7 @@ TEST_F(TesselEditorHostContract, NothingIsWrittenOverThePhoto)
         SCOPED_TRACE(c.name);
         std::vector<std::string> args{"--content-root", root.string()};
         args.insert(args.end(), c.args.begin(), c.args.end());
-        EXPECT_EQ(run(args, dir_.string()), c.status) << output();
+        EXPECT_EQ(run(args, {}, dir_.string()), c.status) << output();
         EXPECT_NE(output().find(c.message), std::string::npos) << output();
         EXPECT_EQ(bytesOf(input_), photoBytes_) << "the photo was written over";
         if (c.status == 2) {
@@ -164,7 +138,7 @@ TEST_F(TesselEditorHostContract, NothingIsWrittenOverThePhoto)
     // The built-in script takes its screenshot only into a folder that was named.
     const fs::path empty = dir_ / "empty";
     fs::create_directory(empty);
-    EXPECT_EQ(run({"--headless", "--output", output_.string(), input_.string()}, empty.string()), 0) << output();
+    EXPECT_EQ(run({"--headless", "--output", output_.string(), input_.string()}, {}, empty.string()), 0) << output();
     EXPECT_TRUE(wrote(photo_));
     EXPECT_TRUE(fs::is_empty(empty)) << "something was written into the working folder";
 }
@@ -174,8 +148,8 @@ TEST_F(TesselEditorHostContract, APhotoIsReadExactlyAsNamed)
 {
     if (!haveGL()) GTEST_SKIP() << "no GL context here";
     const TestBitmap retina = makePicture(300, 200, 200);
-    write(dir_ / "x.png", photo_);
-    write(dir_ / "x@2x.png", retina);
+    writePNG(dir_ / "x.png", photo_);
+    writePNG(dir_ / "x@2x.png", retina);
     const std::string done = script("done.txt", "wait 0.5\ntap Done\n").string();
     for (const char* scale : {"1", "2"}) {
         SCOPED_TRACE(scale);
@@ -255,8 +229,9 @@ TEST_F(TesselEditorHostContract, QuickLaunchOpensOneToolWhoseButtonsEndTheEdit)
 
     // A pack's page: it opens over the pack's tool; closed, the tool applies the pack's effect
     // (Tintype) and the home screen's Done finishes.
-    const fs::path tintype = script(
-        "tintype.txt", "wait 1\nexpect Close\ntap Close\nwait 0.5\ntap Tintype\nwait 0.5\ntap Apply\nwait 0.5\ntap Done\n");
+    const fs::path tintype =
+        script("tintype.txt",
+               "wait 1\nexpect Close\ntap Close\nwait 0.5\ntap Tintype\nwait 0.5\ntap Apply\nwait 0.5\ntap Done\n");
     ASSERT_EQ(run({"--pack", "classic_effects", "--content-root", (dir_ / "content").string(), "--script",
                    tintype.string(), "--output", output_.string(), input_.string()}),
               0)

@@ -255,7 +255,8 @@ TEST_F(TesselEditorHostTest, EachPresentedMessageIsDrawnGoesWithItsButtonAndTheB
             DispatchClock::setSecondsSince1970(DispatchClock::secondsSince1970() + launch.hoursLater * 3600);
         }
         open("shared", server.baseURL());
-        ScriptResult played = play({"wait 2"});
+        // The message update the editor starts runs behind the script: the first editor waits for it.
+        ScriptResult played = play({"wait update", "wait 2"});
         ASSERT_EQ(played.status, ScriptResult::Status::Ended) << "line " << played.line << ": " << played.message;
         std::shared_ptr<QZMessageView> card;
         for (const auto& view : host_->editor()->view()->subviews())

@@ -4,7 +4,7 @@
 // cleanly; "--" ends the options.
 #include "QopTestBitmap.h"
 #include "support/HostileFiles.h"
-#include "support/RunProgram.h"
+#include "support/ProgramTest.h"
 
 #include "GLES/EGLDisplayConnection.h"
 #include "ImageIO/ImageIOCodec.h"
@@ -17,8 +17,6 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 using qop_test::TestBitmap;
 namespace fs = std::filesystem;
 
@@ -30,30 +28,23 @@ std::string textOf(const fs::path& path)
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-class TesselEditorOutput : public ::testing::Test {
+class TesselEditorOutput : public example_test::ProgramTest {
 protected:
+    TesselEditorOutput() : ProgramTest(TESSEL_EDITOR_PATH) {}
     void SetUp() override
     {
-        char pattern[] = "/tmp/tessel_editor_output.XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
+        ASSERT_NO_FATAL_FAILURE(ProgramTest::SetUp());
         input_ = dir_ / "input.png";
         root_ = dir_ / "root";
-        std::string error;
-        ASSERT_TRUE(ImageIOWritePNGFile(input_.string(), photo_.data(), photo_.width(), photo_.height(), &error))
-            << error;
-    }
-    void TearDown() override
-    {
-        if (!dir_.empty()) fs::remove_all(dir_);
+        ASSERT_NO_FATAL_FAILURE(writePNG(input_, photo_));
     }
     static bool haveGL() { return EGLDisplayConnection::open(nullptr) != nullptr; }
 
     // Runs the built-in script (Done at once) with the content root in the test's folder.
-    example_test::ProgramRun run(std::vector<std::string> args, const std::string& workingDirectory = "")
+    int runHeadless(std::vector<std::string> args, const std::string& workingDirectory = "")
     {
         args.insert(args.begin(), {"--headless", "--content-root", root_.string()});
-        return example_test::runProgram(TESSEL_EDITOR_PATH, args, {}, workingDirectory);
+        return run(args, {}, workingDirectory);
     }
     ::testing::AssertionResult holdsThePhoto(const fs::path& path) const
     {
@@ -65,23 +56,18 @@ protected:
     }
 
     const TestBitmap photo_ = qop_test::makePhotoLike(300, 200);
-    fs::path dir_, input_, root_;
+    fs::path input_, root_;
 };
 
 // A FIFO a viewer reads, a device, a socket, a folder or a link to a FIFO: refused with exit 2 and
 // the reason before anything is made (the content root included), and left as it was.
 TEST_F(TesselEditorOutput, AnOutputThatIsNoFileIsRefusedBeforeAnythingOpens)
 {
-    for (const example_test::HostileFile& file : example_test::hostileOutputs(dir_)) {
-        SCOPED_TRACE(file.path);
-        const fs::file_type before = fs::symlink_status(file.path).type();
-        const example_test::ProgramRun ran = run({"--output", file.path, input_.string()});
-        EXPECT_EQ(ran.status, 2) << ran.output;
-        EXPECT_NE(ran.output.find(file.path + ": " + file.reason), std::string::npos) << ran.output;
-        EXPECT_EQ(fs::symlink_status(file.path).type(), before);
-        EXPECT_FALSE(fs::exists(root_)) << "made before the refusal";
-        EXPECT_EQ(example_test::partialFilesIn(dir_), std::vector<std::string>{});
-    }
+    expectEveryHostileOutputRefused(
+        [&](const std::string& output) {
+            return runHeadless({"--output", output, input_.string()});
+        },
+        [&] { EXPECT_FALSE(fs::exists(root_)) << "made before the refusal"; });
 }
 
 // A folder that does not exist, or a path through a plain file: found at start (exit 1 with the
@@ -97,20 +83,17 @@ TEST_F(TesselEditorOutput, AnOutputFolderThatTakesNoFileIsRefusedBeforeTheEditor
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.output);
-        const example_test::ProgramRun ran = run({"--output", c.output.string(), input_.string()});
-        EXPECT_EQ(ran.status, 1) << ran.output;
-        EXPECT_NE(ran.output.find("cannot write " + c.output.string() + ": " + c.reason), std::string::npos)
-            << ran.output;
+        EXPECT_EQ(runHeadless({"--output", c.output.string(), input_.string()}), 1) << output();
+        EXPECT_NE(output().find("cannot write " + c.output.string() + ": " + c.reason), std::string::npos) << output();
         EXPECT_FALSE(fs::exists(root_)) << "the editor opened";
     }
     // The look leaves nothing in a folder that takes files.
-    const fs::path output = dir_ / "out.png";
+    const fs::path outFile = dir_ / "out.png";
     const fs::path script = dir_ / "cancel.txt";
     std::ofstream(script) << "wait 0.5\ntap Cancel\n";
-    const example_test::ProgramRun ran =
-        run({"--script", script.string(), "--output", output.string(), input_.string()});
+    runHeadless({"--script", script.string(), "--output", outFile.string(), input_.string()});
     for (const auto& entry : fs::directory_iterator(dir_))
-        EXPECT_EQ(entry.path().filename().string().find(".probe"), std::string::npos) << entry.path() << ran.output;
+        EXPECT_EQ(entry.path().filename().string().find(".probe"), std::string::npos) << entry.path() << output();
 }
 
 // Without --output, Done writes INPUT's name with -edited beside it, numbered past names that are
@@ -123,18 +106,16 @@ TEST_F(TesselEditorOutput, WithoutOutputDoneWritesBesideThePhotoUnderAFreeName)
     const fs::path expected[] = {dir_ / "input-edited.png", dir_ / "input-edited-3.png"};
     for (const fs::path& path : expected) {
         SCOPED_TRACE(path);
-        const example_test::ProgramRun ran = run({input_.string()});
-        ASSERT_EQ(ran.status, 0) << ran.output;
-        EXPECT_NE(ran.output.find("Wrote " + path.string() + "\n"), std::string::npos) << ran.output;
+        ASSERT_EQ(runHeadless({input_.string()}), 0) << output();
+        EXPECT_NE(output().find("Wrote " + path.string() + "\n"), std::string::npos) << output();
         EXPECT_TRUE(holdsThePhoto(path));
     }
     EXPECT_EQ(textOf(taken), "taken");
 
-    const fs::path output = dir_ / "out.png";
-    const example_test::ProgramRun ran = run({"--output", output.string(), input_.string()});
-    ASSERT_EQ(ran.status, 0) << ran.output;
-    EXPECT_EQ(ran.output.find("Wrote"), std::string::npos) << ran.output;
-    EXPECT_TRUE(holdsThePhoto(output));
+    const fs::path outFile = dir_ / "out.png";
+    ASSERT_EQ(runHeadless({"--output", outFile.string(), input_.string()}), 0) << output();
+    EXPECT_EQ(output().find("Wrote"), std::string::npos) << output();
+    EXPECT_TRUE(holdsThePhoto(outFile));
     EXPECT_FALSE(fs::exists(dir_ / "input-edited-4.png"));
 }
 
@@ -148,15 +129,10 @@ TEST_F(TesselEditorOutput, PastAFileSizeLimitTheWriteFailsAndTheEarlierOutputSta
     std::string error;
     ASSERT_TRUE(ImageIOWritePNGFile(big.string(), noise.data(), noise.width(), noise.height(), &error)) << error;
     // The content root made first, at its full size.
-    ASSERT_EQ(run({"--output", output.string(), input_.string()}).status, 0);
-    std::ofstream(output) << "earlier";
-    const example_test::ProgramRun ran = example_test::runProgramWithFileSizeLimit(
+    ASSERT_EQ(runHeadless({"--output", output.string(), input_.string()}), 0);
+    example_test::expectAWritePastTheLimitKeepsTheEarlierOutput(
         TESSEL_EDITOR_PATH, {"--headless", "--content-root", root_.string(), "--output", output.string(), big.string()},
-        1000);
-    EXPECT_EQ(ran.status, 1) << ran.output;
-    EXPECT_NE(ran.output.find("File too large"), std::string::npos) << ran.output;
-    EXPECT_EQ(textOf(output), "earlier");
-    EXPECT_EQ(example_test::partialFilesIn(dir_), std::vector<std::string>{});
+        1000, output, dir_);
 }
 
 // "--" ends the options: a photo whose name begins with a dash can be named.
@@ -164,10 +140,9 @@ TEST_F(TesselEditorOutput, ADashedInputIsNamedAfterTheEndOfOptions)
 {
     if (!haveGL()) GTEST_SKIP() << "no GL context here";
     fs::copy_file(input_, dir_ / "-x.png");
-    const fs::path output = dir_ / "out.png";
-    const example_test::ProgramRun ran = run({"--output", output.string(), "--", "-x.png"}, dir_.string());
-    ASSERT_EQ(ran.status, 0) << ran.output;
-    EXPECT_TRUE(holdsThePhoto(output));
+    const fs::path outFile = dir_ / "out.png";
+    ASSERT_EQ(runHeadless({"--output", outFile.string(), "--", "-x.png"}, dir_.string()), 0) << output();
+    EXPECT_TRUE(holdsThePhoto(outFile));
 }
 
 }  // namespace

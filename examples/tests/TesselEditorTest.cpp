@@ -4,7 +4,7 @@
 // context exit 1, a malformed command line 2.
 #include "QopTestBitmap.h"
 #include "support/HostileFiles.h"
-#include "support/RunProgram.h"
+#include "support/ProgramTest.h"
 
 #include "GLES/EGLDisplayConnection.h"
 #include "ImageIO/ImageIOCodec.h"
@@ -18,14 +18,10 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 using qop_test::TestBitmap;
 namespace fs = std::filesystem;
 
 namespace {
-
-using Environment = std::vector<std::pair<std::string, std::string>>;
 
 // Larger than the editing size, so the editor works on a scaled copy while the output is full size.
 TestBitmap makePhoto(size_t width, size_t height)
@@ -40,43 +36,21 @@ TestBitmap makePhoto(size_t width, size_t height)
 
 constexpr const char* kNoGLMessage = "Photo editing needs OpenGL ES, which is not available here.";
 
-class TesselEditorProgram : public ::testing::Test {
+class TesselEditorProgram : public example_test::ProgramTest {
 protected:
+    TesselEditorProgram() : ProgramTest(TESSEL_EDITOR_PATH) {}
     void SetUp() override
     {
-        char pattern[] = "/tmp/tessel_editor_test.XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
+        ASSERT_NO_FATAL_FAILURE(ProgramTest::SetUp());
         input_ = dir_ / "input.png";
         output_ = dir_ / "out.png";
-        std::string error;
-        ASSERT_TRUE(ImageIOWritePNGFile(input_.string(), photo_.data(), photo_.width(), photo_.height(), &error))
-            << error;
-    }
-    void TearDown() override
-    {
-        if (!dir_.empty()) fs::remove_all(dir_);
+        ASSERT_NO_FATAL_FAILURE(writePNG(input_, photo_));
     }
     // The editor edits only on a GL context: the tests of its edits skip where none can be made.
     static bool haveGL() { return EGLDisplayConnection::open(nullptr) != nullptr; }
 
-    fs::path script(const std::string& name, const std::string& text)
-    {
-        const fs::path path = dir_ / name;
-        std::ofstream(path) << text;
-        return path;
-    }
-    int run(const std::vector<std::string>& args, const Environment& env = {})
-    {
-        example_test::ProgramRun run = example_test::runProgram(TESSEL_EDITOR_PATH, args, env);
-        outputText_ = std::move(run.output);
-        return run.status;
-    }
-    const std::string& output() const { return outputText_; }
-
     const TestBitmap photo_ = makePhoto(1500, 1000);
-    fs::path dir_, input_, output_;
-    std::string outputText_;
+    fs::path input_, output_;
 };
 
 TEST_F(TesselEditorProgram, DoneWithoutEditsGivesTheInputBack)

@@ -6,7 +6,7 @@
 // destroying it from another X client, ends the program and writes nothing (after an applied edit
 // closing asks first); a double-click on a tool changes nothing; an unreachable display ends the
 // program at once; without a GL context an alert says so and its button ends the program
-// with the message.
+// with the message; a content service that never answers holds neither the strip nor Done back.
 #include <gtest/gtest.h>
 
 #include "QopTestBitmap.h"
@@ -15,6 +15,7 @@
 #include "ImageIO/ImageIOCodec.h"
 // After GoogleTest: Xlib defines macros (None, Bool) that its headers use as names.
 #include "testing/ProgramSpawn.h"
+#include "testing/TesselFixtureServer.h"
 #include "testing/display/ProgramWindow.h"
 
 #include <X11/Xatom.h>
@@ -618,6 +619,30 @@ TEST_F(TesselEditorWindowTest, ADoubleClickOnAToolCellOpensItAndChangesNothing)
     ASSERT_TRUE(waitUntilStill(home)) << "Enhance did not open; " << keepPicture(grab(), "enhance");
     ASSERT_EQ(clickUntilExit(kDoneX, kBarButtonY, *scale), std::optional<int>(0)) << printed("stderr.txt");
     EXPECT_TRUE(writtenMatches(photo_, 1)) << "the second click chose a mode";
+}
+
+// A content service that never answers holds nothing back: the strip opens a tool at the first
+// click, and Done ends the program with the request still open (its timeouts stretched past the
+// time the editor gives network work).
+TEST_F(TesselEditorWindowTest, AServiceThatNeverAnswersHoldsNeitherTheStripNorDoneBack)
+{
+    const std::string version = "/ios/cds/api/tessel-example/version.json";
+    TesselFixtureServer server;
+    TesselFixtureServer::Response never = TesselFixtureServer::Response::text("{}");
+    never.stalls = true;
+    server.setRoute(version, never);
+    const std::optional<double> scale = start({{"TESSEL_NETWORK_TIMEOUT_SCALE", "1000"}},
+                                              {"--content-root", (dir_ / "root").string(), "--server", server.baseURL()});
+    ASSERT_TRUE(scale);
+    ASSERT_GE(waitForThePhoto(*scale), 0.9) << keepPicture(grab(), "canvas");
+    const std::optional<WindowPixels> home = waitUntilStill();
+    ASSERT_TRUE(home);
+    click(kEnhanceX, kStripY, *scale);
+    ASSERT_TRUE(waitUntilStill(home)) << "Enhance did not open; " << keepPicture(grab(), "enhance");
+    // Apply, then Done, in the same place of the bar.
+    ASSERT_EQ(clickUntilExit(kDoneX, kBarButtonY, *scale), std::optional<int>(0)) << printed("stderr.txt");
+    EXPECT_TRUE(writtenMatches(photo_, 1));
+    EXPECT_EQ(server.requestCount(version), 1);
 }
 
 // With DISPLAY naming an X server that is not there, the program says so and fails at once rather

@@ -4,7 +4,7 @@
 // bin/ with no bundle beside it, then pointed at a bundle that is nowhere), the version check, and
 // a host built with nothing but the pkg-config line.
 #include "QopTestBitmap.h"
-#include "support/RunProgram.h"
+#include "support/ProgramTest.h"
 
 #include "ImageIO/ImageIOCodec.h"
 
@@ -41,28 +41,16 @@ double meanLevel(const TestBitmap& bitmap)
     return sum / (3.0 * bitmap.width() * bitmap.height());
 }
 
-class TesselPackage : public ::testing::Test {
+class TesselPackage : public example_test::ProgramTest {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/tessel_package_test.XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
+        ASSERT_NO_FATAL_FAILURE(ProgramTest::SetUp());
         prefix_ = dir_ / "prefix";
-        ASSERT_EQ(run(TESSEL_CMAKE, {"--install", TESSEL_BUILD_DIR, "--prefix", prefix_.string()}), 0) << output_;
+        ASSERT_EQ(runProgram(TESSEL_CMAKE, {"--install", TESSEL_BUILD_DIR, "--prefix", prefix_.string()}), 0)
+            << output();
     }
-    void TearDown() override
-    {
-        if (!dir_.empty()) fs::remove_all(dir_);
-    }
-    int run(const std::string& program, const std::vector<std::string>& args,
-            const std::vector<std::pair<std::string, std::string>>& env = {})
-    {
-        example_test::ProgramRun ran = example_test::runProgram(program, args, env);
-        output_ = std::move(ran.output);
-        return ran.status;
-    }
-    int shell(const std::string& command) { return run("/bin/sh", {"-c", command}); }
+    int shell(const std::string& command) { return runProgram("/bin/sh", {"-c", command}); }
 
     // Files of the tree that hold `text` as text (files with a NUL byte count as binary, as grep -I).
     static std::vector<std::string> textFilesHolding(const fs::path& tree, const std::string& text)
@@ -77,8 +65,7 @@ protected:
         return holding;
     }
 
-    fs::path dir_, prefix_;
-    std::string output_;
+    fs::path prefix_;
 };
 
 TEST_F(TesselPackage, AHostBuiltOutsideTheTreeAgainstTheCMakePackageEdits)
@@ -98,12 +85,13 @@ TEST_F(TesselPackage, AHostBuiltOutsideTheTreeAgainstTheCMakePackageEdits)
     // The example, copied out of the tree, configured with nothing but the prefix.
     const fs::path source = dir_ / "src", build = dir_ / "b";
     fs::copy(fs::path(TESSEL_SOURCE_DIR) / "examples/embed", source, fs::copy_options::recursive);
-    ASSERT_EQ(run(TESSEL_CMAKE, {"-S", source.string(), "-B", build.string(), "-G", TESSEL_CMAKE_GENERATOR,
-                                 "-DCMAKE_C_COMPILER=" TESSEL_C_COMPILER, "-DCMAKE_CXX_COMPILER=" TESSEL_CXX_COMPILER,
-                                 "-DCMAKE_PREFIX_PATH=" + prefix_.string()}),
-              0)
-        << output_;
-    ASSERT_EQ(run(TESSEL_CMAKE, {"--build", build.string()}), 0) << output_;
+    ASSERT_EQ(
+        runProgram(TESSEL_CMAKE, {"-S", source.string(), "-B", build.string(), "-G", TESSEL_CMAKE_GENERATOR,
+                                  "-DCMAKE_C_COMPILER=" TESSEL_C_COMPILER, "-DCMAKE_CXX_COMPILER=" TESSEL_CXX_COMPILER,
+                                  "-DCMAKE_PREFIX_PATH=" + prefix_.string()}),
+        0)
+        << output();
+    ASSERT_EQ(runProgram(TESSEL_CMAKE, {"--build", build.string()}), 0) << output();
     EXPECT_EQ(readFile(build / "compile_commands.json").find(TESSEL_SOURCE_DIR), std::string::npos);
 
     // A mid-grey photo, brightened by the README's adjust script without its screenshots.
@@ -126,10 +114,10 @@ TEST_F(TesselPackage, AHostBuiltOutsideTheTreeAgainstTheCMakePackageEdits)
         SCOPED_TRACE(host.string());
         const fs::path out = dir_ / "out.png";
         fs::remove(out);
-        ASSERT_EQ(run(host.string(), {"--script", (dir_ / "adjust.txt").string(), photo.string(), out.string()},
-                      {{"TESSEL_SANDBOX_ROOT", (dir_ / "root").string()}}),
+        ASSERT_EQ(runProgram(host.string(), {"--script", (dir_ / "adjust.txt").string(), photo.string(), out.string()},
+                             {{"TESSEL_SANDBOX_ROOT", (dir_ / "root").string()}}),
                   0)
-            << output_;
+            << output();
         TestBitmap edited;
         ASSERT_TRUE(qop_test::readImageFile(out.string(), &edited, &error)) << error;
         EXPECT_EQ(edited.width(), grey.width());
@@ -139,13 +127,14 @@ TEST_F(TesselPackage, AHostBuiltOutsideTheTreeAgainstTheCMakePackageEdits)
 
     // A bundle named where there is none: the host is told where it was looked for.
     const std::string nowhere = (dir_ / "nowhere").string();
-    EXPECT_EQ(run((prefix_ / "bin/embed_host").string(),
-                  {"--script", (dir_ / "adjust.txt").string(), photo.string(), (dir_ / "none.png").string()},
-                  {{"TESSEL_RESOURCES_BUNDLE", nowhere}, {"TESSEL_SANDBOX_ROOT", (dir_ / "root").string()}}),
+    EXPECT_EQ(runProgram((prefix_ / "bin/embed_host").string(),
+                         {"--script", (dir_ / "adjust.txt").string(), photo.string(), (dir_ / "none.png").string()},
+                         {{"TESSEL_RESOURCES_BUNDLE", nowhere}, {"TESSEL_SANDBOX_ROOT", (dir_ / "root").string()}}),
               1)
-        << output_;
-    EXPECT_NE(output_.find("embed_host: TesselSDKResources.bundle not found; looked in: " + nowhere), std::string::npos)
-        << output_;
+        << output();
+    EXPECT_NE(output().find("embed_host: TesselSDKResources.bundle not found; looked in: " + nowhere),
+              std::string::npos)
+        << output();
     EXPECT_FALSE(fs::exists(dir_ / "none.png"));
 }
 
@@ -157,10 +146,10 @@ TEST_F(TesselPackage, TheVersionIsCheckedAsSameMajorVersion)
         fs::create_directories(source);
         std::ofstream(source / "CMakeLists.txt") << "cmake_minimum_required(VERSION 3.25)\nproject(p LANGUAGES C CXX)\n"
                                                  << "find_package(Tessel " << version << " REQUIRED)\n";
-        EXPECT_EQ(run(TESSEL_CMAKE, {"-S", source.string(), "-B", (source / "b").string(), "-G", TESSEL_CMAKE_GENERATOR,
-                                     "-DCMAKE_PREFIX_PATH=" + prefix_.string()}),
+        EXPECT_EQ(runProgram(TESSEL_CMAKE, {"-S", source.string(), "-B", (source / "b").string(), "-G",
+                                            TESSEL_CMAKE_GENERATOR, "-DCMAKE_PREFIX_PATH=" + prefix_.string()}),
                   status)
-            << output_;
+            << output();
     }
 }
 
@@ -170,15 +159,15 @@ TEST_F(TesselPackage, AHostBuildsWithThePkgConfigLineAlone)
                                         "int main() { std::puts(QZPhotoEditorController::versionString().c_str()); }\n";
     const std::string pkgConfig =
         "PKG_CONFIG_PATH='" + (prefix_ / "lib/pkgconfig").string() + "' '" TESSEL_PKG_CONFIG "' ";
-    ASSERT_EQ(shell(pkgConfig + "--cflags --libs tessel tessel-script"), 0) << output_;
+    ASSERT_EQ(shell(pkgConfig + "--cflags --libs tessel tessel-script"), 0) << output();
     ASSERT_EQ(shell("cd '" + dir_.string() + "' && '" TESSEL_CXX_COMPILER "' -std=c++20 host.cpp $(" + pkgConfig +
                     "--cflags --libs tessel) -o host"),
               0)
-        << output_;
-    ASSERT_EQ(run((dir_ / "host").string(), {}), 0) << output_;
-    EXPECT_EQ(output_, "3.3.11\n");
+        << output();
+    ASSERT_EQ(runProgram((dir_ / "host").string(), {}), 0) << output();
+    EXPECT_EQ(output(), "3.3.11\n");
     ASSERT_EQ(shell(pkgConfig + "--variable=resourcesbundle tessel"), 0);
-    EXPECT_TRUE(fs::is_directory(output_.substr(0, output_.find('\n')))) << output_;
+    EXPECT_TRUE(fs::is_directory(output().substr(0, output().find('\n')))) << output();
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include "Dispatch/Dispatch.h"
 #include "Dispatch/DispatchRunLoop.h"
 
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <thread>
@@ -236,6 +238,134 @@ TEST_F(StoreTest, FetchesByAStringOrByIDsSeeWhatTheRowsNoLongerSay)
     }
     // What a fetch answers is the registered object, changes and all.
     EXPECT_EQ(fetch(context, "Pack", NSPredicate::equal("identifier", "z")), Objects{reader(d)});
+}
+
+// A fetch by an integer or a Boolean value reads only the matching rows; it answers what a
+// walk of every row answers, values SQLite keeps in another form and unsaved changes included.
+TEST_F(StoreTest, FetchesByAnIntegerOrABooleanAnswerWhatEveryRowWould)
+{
+    auto writer = contextOn(openStore(), NSMainQueueConcurrencyType);
+    const std::vector<std::pair<Value, Value>> stored = {{1, true}, {2, false}, {{}, {}},
+                                                         {7, true}, {5, false}, {0, true}};
+    for (std::size_t i = 0; i < stored.size(); ++i) {
+        std::string identifier = "p";
+        identifier += std::to_string(i);
+        insertPack(writer, "Pack", identifier, stored[i].first)->setValueForKey(stored[i].second, "requiresDownload");
+    }
+    save(writer);
+    // As another program may have written them: p3's index as text, p4's as a real, p5's flag as 2.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    for (const char* sql : {"UPDATE E_Pack SET A_index = '7x' WHERE A_identifier = 'p3'",
+                            "UPDATE E_Pack SET A_index = 5.5 WHERE A_identifier = 'p4'",
+                            "UPDATE E_Pack SET A_requiresDownload = 2 WHERE A_identifier = 'p5'"})
+        EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sql;
+    sqlite3_close(db);
+
+    auto context = contextOn(openStore(), NSMainQueueConcurrencyType);
+    auto byIdentifier = NSSortDescriptor::sortDescriptorWithKey("identifier", true);
+    auto all = fetch(context, "Pack", nullptr, {byIdentifier});
+    ASSERT_EQ(all.size(), stored.size());
+    all[1]->setValueForKey(Value(1), "index");                 // now matches index 1, its row does not
+    all[0]->setValueForKey(Value(false), "requiresDownload");  // its row matches YES, it no longer does
+
+    using Names = std::vector<std::string>;
+    const std::vector<std::pair<std::shared_ptr<NSPredicate>, Names>> cases = {
+        {NSPredicate::equal("index", 1), {"p0", "p1"}},
+        {NSPredicate::equal("index", true), {"p0", "p1"}},
+        {NSPredicate::equal("index", 7), {"p3"}},
+        {NSPredicate::equal("index", 5), {"p4"}},
+        {NSPredicate::equal("index", 0), {"p5"}},
+        {NSPredicate::equal("requiresDownload", true), {"p3", "p5"}},
+        {NSPredicate::equal("requiresDownload", 1), {"p3", "p5"}},
+        {NSPredicate::equal("requiresDownload", false), {"p0", "p1", "p4"}},
+        {NSPredicate::equal("requiresDownload", 0), {"p0", "p1", "p4"}},
+        {NSPredicate::equal("requiresDownload", 2), {}},
+    };
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE("case " + std::to_string(i));
+        EXPECT_EQ(identifiers(fetch(context, "Pack", cases[i].first, {byIdentifier})), cases[i].second);
+    }
+}
+
+// Reading one object stops its query at the first row: the connection must not keep the
+// snapshot it read, or another coordinator's later save stays unseen.
+TEST_F(StoreTest, AReaderSeesALaterSaveOfAnotherCoordinatorAfterReadingOneObject)
+{
+    auto writer = contextOn(openStore(), NSMainQueueConcurrencyType);
+    auto pack = insertPack(writer, "Pack", "p", 1);
+    save(writer);
+    auto reader = contextOn(openStore(), NSMainQueueConcurrencyType);
+    auto read = reader->objectWithID(pack->objectID());
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->valueForKey("index"), Value(1));
+
+    pack->setValueForKey(Value(2), "index");
+    insertPack(writer, "Pack", "q", 3);
+    save(writer);
+    reader->refreshObject(read, false);
+    EXPECT_EQ(read->valueForKey("index"), Value(2));
+    EXPECT_EQ(
+        identifiers(fetch(reader, "Pack", nullptr, {NSSortDescriptor::sortDescriptorWithKey("identifier", true)})),
+        (std::vector<std::string>{"p", "q"}));
+}
+
+// A to-many's count is taken from the store unless this context changed which objects link to
+// its source; either way it is what reading the objects answers.
+TEST_F(StoreTest, AToManyCountIsWhatReadingItsObjectsAnswers)
+{
+    auto writer = contextOn(openStore(), NSMainQueueConcurrencyType);
+    auto a = insertPack(writer, "Pack", "a");
+    auto b = insertPack(writer, "EffectPack", "b");
+    auto item = [](const std::shared_ptr<NSManagedObjectContext>& context, const char* identifier,
+                   const std::shared_ptr<NSManagedObject>& pack) {
+        auto made = context->insertNewObjectForEntityForName("Item");
+        made->setValueForKey(Value(identifier), "identifier");
+        if (pack) made->setValueForKey(Value(pack), "pack");
+        return made;
+    };
+    item(writer, "a1", a);
+    item(writer, "a2", a);
+    item(writer, "b1", b);
+    item(writer, "loose", nullptr);
+    save(writer);
+
+    using Context = std::shared_ptr<NSManagedObjectContext>;
+    auto named = [](const Context& context, const char* entity, const char* identifier) {
+        auto found = fetch(context, entity, NSPredicate::equal("identifier", identifier));
+        return found.empty() ? nullptr : found.front();
+    };
+    struct Case {
+        const char* change;
+        std::function<void(const Context&)> make;
+        std::size_t inA, inB;
+    };
+    const std::vector<Case> cases = {
+        {"nothing", [](const Context&) {}, 2, 1},
+        {"an item inserted into a", [&](const Context& c) { item(c, "a3", named(c, "Pack", "a")); }, 3, 1},
+        {"an item inserted into no pack", [&](const Context& c) { item(c, "new", nullptr); }, 2, 1},
+        {"an item of a deleted", [&](const Context& c) { c->deleteObject(named(c, "Item", "a1")); }, 1, 1},
+        {"an item moved from a to b",
+         [&](const Context& c) { named(c, "Item", "a2")->setValueForKey(Value(named(c, "Pack", "b")), "pack"); }, 1, 2},
+        {"the loose item put into b",
+         [&](const Context& c) { named(c, "Item", "loose")->setValueForKey(Value(named(c, "Pack", "b")), "pack"); }, 2,
+         2},
+        {"a's item renamed",
+         [&](const Context& c) { named(c, "Item", "a1")->setValueForKey(Value("x"), "identifier"); }, 2, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.change);
+        auto context = contextOn(openStore(), NSMainQueueConcurrencyType);
+        c.make(context);
+        for (const auto& [pack, expected] : {std::pair{"a", c.inA}, std::pair{"b", c.inB}}) {
+            auto source = named(context, "Pack", pack);
+            ASSERT_TRUE(source);
+            // Counted before the items are read, then read.
+            const std::size_t counted = source->mutableSetValueForKey("items").count();
+            EXPECT_EQ(counted, expected) << pack;
+            EXPECT_EQ(source->mutableSetValueForKey("items").allObjects().size(), expected) << pack;
+        }
+    }
 }
 
 TEST_F(StoreTest, RelationshipsKeepTheirInversesAndDeleteRulesActAtSave)

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <glib.h>
+
+#include <string>
+
 #include "CTTestSupport.h"
 #include "Foundation/NSLogCapture.h"
 
@@ -76,6 +80,29 @@ TEST(CFAttributedString, BadTextAndRangesLoseNothing)
                                                     "c");
     EXPECT_EQ(spansOf(s.get(), kCTFontAttributeName).size(), 3u);
     EXPECT_EQ(CFAttributedStringGetAttribute(s.get(), 5, kCTFontAttributeName, nullptr), nullptr);
+}
+
+// Long plain text and text with bad bytes, NULs or wide characters among plain words all come out
+// as GLib mends them.
+TEST(CFAttributedString, ReplacementsAreMendedAsGLibMendsThem)
+{
+    const std::string cases[] = {
+        "plain words longer than a word of eight bytes",
+        "plain words longer than eight bytes, then a bad byte \xff",
+        "\xfe then plain words longer than eight bytes",
+        "plain words with caf\u00E9 and \U0001F600 among them",
+        std::string("plain words with a NUL\0 inside them", 36),
+        "\x7f delete and \x01 control bytes in plain words",
+    };
+    HeldFont a = font("ArialMT", 12);
+    for (const std::string& text : cases) {
+        gchar* mended = g_utf8_make_valid(text.data(), gssize(text.size()));
+        const std::string expected(mended);
+        g_free(mended);
+        HeldString s = attributed("", a.get());
+        CFAttributedStringReplaceString(s.get(), CFRangeMake(0, 0), text);
+        EXPECT_EQ(CFAttributedStringGetString(s.get()), expected) << text;
+    }
 }
 
 }  // namespace

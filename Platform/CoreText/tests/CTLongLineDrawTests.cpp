@@ -11,39 +11,14 @@
 
 namespace {
 
-// The run's glyphs as one path in user space, as a single draw of the run takes them.
-CGPathRef wholeOutline(const CTGlyphRun& run, const CGAffineTransform& tm)
-{
-    cairo_surface_t* surface = cairo_recording_surface_create(CAIRO_CONTENT_ALPHA, nullptr);
-    cairo_t* cr = cairo_create(surface);
-    cairo_set_scaled_font(cr, run.font);
-    cairo_glyph_path(cr, run.glyphs.data(), int(run.glyphs.size()));
-    cairo_path_t* path = cairo_copy_path(cr);
-    CGMutablePathRef outline = CGPathCreateMutable();
-    for (int i = 0; i < path->num_data; i += path->data[i].header.length) {
-        const cairo_path_data_t* d = &path->data[i];
-        auto x = [&](int k) { return CGFloat(d[k].point.x); };
-        auto y = [&](int k) { return CGFloat(-d[k].point.y); };
-        switch (d->header.type) {
-        case CAIRO_PATH_MOVE_TO: CGPathMoveToPoint(outline, &tm, x(1), y(1)); break;
-        case CAIRO_PATH_LINE_TO: CGPathAddLineToPoint(outline, &tm, x(1), y(1)); break;
-        case CAIRO_PATH_CURVE_TO: CGPathAddCurveToPoint(outline, &tm, x(1), y(1), x(2), y(2), x(3), y(3)); break;
-        case CAIRO_PATH_CLOSE_PATH: CGPathCloseSubpath(outline); break;
-        }
-    }
-    cairo_path_destroy(path);
-    cairo_destroy(cr);
-    cairo_surface_destroy(surface);
-    return outline;
-}
-
 // Fill, then outline, each of the whole run at once.
 void drawWhole(CTLineRef line, CGContextRef context, CGColorRef fill, CGColorRef stroke, double widthPercent)
 {
     const CGAffineTransform tm = CGContextGetTextMatrix(context);
     const double textScale = std::sqrt(std::abs(double(tm.a) * tm.d - double(tm.b) * tm.c));
     for (const CTGlyphRun& run : line->runs) {
-        CGPathRef outline = wholeOutline(run, tm);
+        CGPathRef outline = CTGlyphRunOutline(run, tm);
+        if (!outline) continue;
         CGContextSaveGState(context);
         CGContextSetFillColorWithColor(context, fill);
         CGContextAddPath(context, outline);

@@ -43,12 +43,20 @@ const std::vector<TextCase>& textCases()
         {"Hebrew with points", "\u05E9\u05B8\u05C1\u05DC\u05D5\u05B9\u05DD", {0, 3, 4, 6, 7}},
         {"Arabic with vowel marks", "\u0628\u0650\u0633\u0652\u0645\u0650", {0, 2, 4, 6}},
         {"left-to-right and right-to-left", "ab \u05D0\u05D1 12", {0, 1, 2, 3, 4, 5, 6, 7, 8}},
+        {"long ASCII runs about wide characters",
+         "abcdefghijk\U0001F600lmnopqrstuvw\u00E9xyzABCDEFGHIJKLMNOP",
+         {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23,
+          24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45}},
         {"NUL inside", std::string("a\0b", 3), {0, 1, 2, 3}},
         // Ill-formed UTF-8: every maximal ill-formed subpart is one unit, as U+FFFD would be.
         {"stray byte",
          "a\xFF"
          "b",
          {0, 1, 2, 3}},
+        {"stray byte after a long ASCII run",
+         "abcdefghij\xFF"
+         "klmnopqrstu",
+         {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22}},
         {"sequence cut short",
          "\xE2\x82"
          "x",

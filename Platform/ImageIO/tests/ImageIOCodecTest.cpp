@@ -272,6 +272,45 @@ TEST_F(ImageIOFiles, FilesRoundTripAndErrorsNameThePath)
     EXPECT_EQ(error, path + ": no pixels to write");
 }
 
+// A file is read as a stream, not whole first: one cut short while the decoder reads it (here the
+// moment the decoder asks for room, after the header) is refused with the path, in every reader.
+// Read whole or mapped it would decode, or crash on the mapping's lost pages.
+TEST_F(ImageIOFiles, AFileCutShortWhileItIsReadIsRefused)
+{
+    const Image image = noise(1200, 900, 11, true);
+    std::vector<std::uint8_t> rgb;
+    for (std::size_t i = 0; i < image.rgba.size(); ++i)
+        if (i % 4 != 3) rgb.push_back(image.rgba[i]);
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+    };
+    const std::vector<Case> cases = {
+        {"png", encodePNG(image)},
+        {"png16", imageio_test::encodePNG16(std::vector<std::uint16_t>(image.rgba.begin(), image.rgba.end()),
+                                            image.width, image.height, imageio_test::PNG16Options{4})},
+        {"jpeg", encodeJPEG(rgb, image.width, image.height, 3)},
+        {"progressive jpeg", encodeJPEG(rgb, image.width, image.height, 3, true)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Well past what one read of the stream takes in.
+        ASSERT_GT(c.bytes.size(), std::size_t{1} << 20);
+        const std::string path = (dir_ / "cut").string();
+        ASSERT_TRUE(imageio_test::writeFile(path, c.bytes));
+        Image whole;
+        std::string error;
+        ASSERT_TRUE(ImageIODecodeFile(path, into(&whole), &error)) << error;
+        Image decoded;
+        const ImageIOPixelAllocator cutThenAllocate = [&](std::size_t width, std::size_t height) -> void* {
+            EXPECT_EQ(truncate(path.c_str(), off_t(c.bytes.size() / 2)), 0);
+            return into(&decoded)(width, height);
+        };
+        EXPECT_FALSE(ImageIODecodeFile(path, cutThenAllocate, &error));
+        EXPECT_EQ(error.rfind(path + ": ", 0), 0u) << error;
+    }
+}
+
 // A rename over a FIFO a viewer reads, a device or a socket would put a file in its place: such a
 // target is refused with its reason and stays as it was. New files and regular ones, through a link
 // or not, are written.

@@ -115,6 +115,15 @@ protected:
         (parent ? parent : window)->addSubview(view);
         return view;
     }
+    // The same, given the keyboard and taking what is typed as typed (no capitals); the test asserts
+    // isFirstResponder() before it types.
+    std::shared_ptr<UITextView> typingTextView(const std::string& name)
+    {
+        auto view = textView(name);
+        view->setAutocapitalizationType(UITextAutocapitalizationTypeNone);
+        view->becomeFirstResponder();
+        return view;
+    }
     std::shared_ptr<EditingLog> delegateOf(const UITextView& view) const
     {
         return std::static_pointer_cast<EditingLog>(view.delegate().lock());

@@ -42,9 +42,8 @@ TEST_F(KeyInputTest, KeysEditTheSelectionAsTheDelegateAllows)
         {"backspace of a letter with its mark", "ce\u0301", {3, 0}, Key::Backspace, "", std::nullopt, "c", 1, true},
         {"refused backspace", "abc", {3, 0}, Key::Backspace, "", false, "abc", 3, false},
     };
-    auto view = textView("t");
-    view->setAutocapitalizationType(UITextAutocapitalizationTypeNone);
-    ASSERT_TRUE(view->becomeFirstResponder());
+    auto view = typingTextView("t");
+    ASSERT_TRUE(view->isFirstResponder());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         view->setText(c.text);
@@ -110,9 +109,8 @@ TEST_F(KeyInputTest, EditingKeysMoveTheCaretAndDeleteForward)
          {1, 1}},
         {"shift end selects to the line's end", "ab\ncd", {0, 0}, {{K::End, true}}, "ab\ncd", {0, 2}},
     };
-    auto view = textView("t");
-    view->setAutocapitalizationType(UITextAutocapitalizationTypeNone);
-    ASSERT_TRUE(view->becomeFirstResponder());
+    auto view = typingTextView("t");
+    ASSERT_TRUE(view->isFirstResponder());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         view->setText(c.text);
@@ -134,9 +132,8 @@ TEST_F(KeyInputTest, EditingKeysMoveTheCaretAndDeleteForward)
 // One insertText per composed character, each with the selection it replaces.
 TEST_F(KeyInputTest, EachComposedCharacterIsOneKey)
 {
-    auto view = textView("t");
-    view->setAutocapitalizationType(UITextAutocapitalizationTypeNone);
-    ASSERT_TRUE(view->becomeFirstResponder());
+    auto view = typingTextView("t");
+    ASSERT_TRUE(view->isFirstResponder());
     ASSERT_TRUE(driver.typeText("a\U0001F44D\U0001F3FDe\u0301 \U0001F1F5\U0001F1F9"));
     EXPECT_EQ(delegateOf(*view)->asked, (Log{"a", "\U0001F44D\U0001F3FD", "e\u0301", " ", "\U0001F1F5\U0001F1F9"}));
     EXPECT_EQ(view->selectedRange(), NSMakeRange(NSStringUTF16Length(view->text()), 0));

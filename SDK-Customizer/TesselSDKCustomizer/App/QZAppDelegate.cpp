@@ -7,11 +7,15 @@ namespace customizer {
 
 QZAppDelegate::QZAppDelegate(QZDialogs& dialogs, QZMainLoop& mainLoop, QZUserDefaults& defaults,
                              QZCustomizationDataManager& dataManager, ExportRunner runExport)
-    : dialogs_(dialogs), mainLoop_(mainLoop), defaults_(defaults), dataManager_(dataManager), runExport_(std::move(runExport))
+    : dialogs_(dialogs), mainLoop_(mainLoop), defaults_(defaults), dataManager_(dataManager),
+      runExport_(std::move(runExport))
 {
 }
 
-QZAppDelegate::~QZAppDelegate() { joinExport(); }
+QZAppDelegate::~QZAppDelegate()
+{
+    joinExport();
+}
 
 void QZAppDelegate::joinExport()
 {
@@ -35,7 +39,8 @@ void QZAppDelegate::saveConfiguration()
     dialogs_.runChooser(chooser, [this](std::optional<std::string> path) {
         if (!path) return;
         if (std::filesystem::path(*path).extension() != ".tslcst") *path += ".tslcst";
-        if (const auto error = dataManager_.saveDatabaseFileToPath(*path)) dialogs_.showAlert(kQZSaveFailedText, error->reason);
+        if (const auto error = dataManager_.saveDatabaseFileToPath(*path))
+            dialogs_.showAlert(kQZSaveFailedText, error->reason);
     });
 }
 
@@ -65,13 +70,16 @@ void QZAppDelegate::runOpenChooser()
     });
 }
 
-bool QZAppDelegate::panelValidateURL(const std::string& identifier, const std::string& path, QZCustomizerError* error) const
+bool QZAppDelegate::panelValidateURL(const std::string& identifier, const std::string& path,
+                                     QZCustomizerError* error) const
 {
     if (identifier == kQZExportPanelID) return isAcceptableExportChoice(path, error);
     if (identifier == kQZOpenPanelID) {
         std::string why;
         if (dataManager_.validateDatabaseFileAtPath(path, &why)) return true;
-        if (error) *error = QZCustomizerError{kQZCustomizerErrorDomain, QZInvalidCustomizationFile, kQZInvalidCustomizationFileText};
+        if (error)
+            *error = QZCustomizerError{kQZCustomizerErrorDomain, QZInvalidCustomizationFile,
+                                       kQZInvalidCustomizationFileText};
         return false;
     }
     return true;
@@ -81,16 +89,15 @@ void QZAppDelegate::exportBundle()
 {
     if (isExporting_) return;
     setIsExporting(true);
-    runExportChooser(false);
+    runExportChooser();
 }
 
-void QZAppDelegate::runExportChooser(bool widened)
+void QZAppDelegate::runExportChooser()
 {
     QZDialogs::Chooser chooser;
     chooser.identifier = kQZExportPanelID;
-    chooser.title = widened ? kQZWidenedExportChooserTitle : kQZExportChooserTitle;
+    chooser.title = kQZExportChooserTitle;
     chooser.prompt = "Select";
-    chooser.allowedTypes = widened ? std::vector<std::string>{"xcodeproj", "bundle"} : std::vector<std::string>{"xcodeproj"};
     chooser.selectsFolders = true;
     dialogs_.runChooser(chooser, [this](std::optional<std::string> path) {
         if (!path) {
@@ -98,15 +105,11 @@ void QZAppDelegate::runExportChooser(bool widened)
             return;
         }
         QZCustomizerError refusal;
-        if (!panelValidateURL(kQZExportPanelID, *path, &refusal)) {
+        const std::optional<std::string> folder = exportFolderForChosenItem(*path, &refusal);
+        if (!folder) {
+            // A GTK chooser cannot stay open on a refused choice: tell why, then ask again.
             dialogs_.showAlert(refusal.description, "");
-            runExportChooser(true);
-            return;
-        }
-        const std::optional<std::string> folder = exportFolderForChosenItem(*path);
-        if (!folder) {  // the tree changed since it was validated
-            dialogs_.showAlert(kQZExportFailedTitle, *path);
-            setIsExporting(false);
+            runExportChooser();
             return;
         }
         std::cerr << "Full Export path: " << *folder << '\n';
@@ -118,7 +121,8 @@ void QZAppDelegate::startExport(const std::string& exportFolder)
 {
     joinExport();
     if (masterViewController_) masterViewController_->setExporting(true);
-    QZImageSaverDelegate* delegate = masterViewController_ ? masterViewController_->currentExportViewController() : nullptr;
+    QZImageSaverDelegate* delegate =
+        masterViewController_ ? masterViewController_->currentExportViewController() : nullptr;
     static QZImageSaverDelegate silent;
     QZImageSaverDelegate& reports = delegate ? *delegate : silent;
     const bool crush = !defaults_.boolForKey(COMPRESS_PNGS_DISABLED_KEY);
@@ -142,15 +146,16 @@ void QZAppDelegate::finishExport(const QZExportResult& result)
 
 QZAppDelegate::ExportRunner QZDefaultExportRunner(std::string resourcesFolder)
 {
-    return [resourcesFolder = std::move(resourcesFolder)](const OverallAppearance& theme, QZImageSaverDelegate& delegate,
-                                                          const std::string& exportFolder, bool crush) {
-        std::string why;
-        std::optional<QZExportLists> lists = QZExportLists::read(resourcesFolder, &why);
-        if (!lists) return QZExportResult{"", why, ""};
-        QZImageSaver saver(theme, std::move(*lists));
-        saver.setDelegate(&delegate);
-        return saver.saveImages(exportFolder, crush);
-    };
+    return
+        [resourcesFolder = std::move(resourcesFolder)](const OverallAppearance& theme, QZImageSaverDelegate& delegate,
+                                                       const std::string& exportFolder, bool crush) {
+            std::string why;
+            std::optional<QZExportLists> lists = QZExportLists::read(resourcesFolder, &why);
+            if (!lists) return QZExportResult{"", why, ""};
+            QZImageSaver saver(theme, std::move(*lists));
+            saver.setDelegate(&delegate);
+            return saver.saveImages(exportFolder, crush);
+        };
 }
 
 }  // namespace customizer

@@ -13,7 +13,7 @@
 #include "App/QZDialogs.h"
 #include "App/QZMainLoop.h"
 #include "App/QZMasterViewController.h"
-#include "App/QZResourceFolderSearch.h"
+#include "App/QZExportDestination.h"
 #include "App/QZUserDefaults.h"
 #include "Export/QZImageSaver.h"
 #include "Model/QZCustomizationDataManager.h"
@@ -22,9 +22,11 @@ namespace customizer {
 
 inline constexpr const char* kQZExportPanelID = "exportPanelID";
 inline constexpr const char* kQZOpenPanelID = "openPanelID";
-inline constexpr const char* kQZExportChooserTitle = "Select the Xcode project file that uses the Tessel SDK.";
-inline constexpr const char* kQZWidenedExportChooserTitle = "Select an Xcode project or TesselSDKResources.bundle";
-inline constexpr const char* kQZSaveFailedText = "The customization configuration file could not be saved. Please try again.";
+inline constexpr const char* kQZExportChooserTitle =
+    "Select the folder of the application that shows the Tessel editor (TesselSDKResources.bundle goes beside its "
+    "program), or its TesselSDKResources.bundle.";
+inline constexpr const char* kQZSaveFailedText =
+    "The customization configuration file could not be saved. Please try again.";
 inline constexpr const char* kQZUncompressedTitle = "The images of the bundle are not compressed.";
 inline constexpr const char* kQZExportFailedTitle = "The bundle could not be exported; it was left as it was.";
 
@@ -33,7 +35,7 @@ public:
     // Runs one export on the worker thread: the theme copied on the main thread, the saver
     // reporting to the delegate. The default makes a QZImageSaver over the resource lists.
     using ExportRunner = std::function<QZExportResult(const OverallAppearance& theme, QZImageSaverDelegate& delegate,
-                                                       const std::string& exportFolder, bool crush)>;
+                                                      const std::string& exportFolder, bool crush)>;
 
     QZAppDelegate(QZDialogs& dialogs, QZMainLoop& mainLoop, QZUserDefaults& defaults,
                   QZCustomizationDataManager& dataManager, ExportRunner runExport);
@@ -50,7 +52,7 @@ public:
     bool isExporting() const { return isExporting_; }
     bool validateMenuItem() const { return !isExporting_; }
     // The chooser's acceptance of a chosen item, told apart by the chooser's identifier; a refusal
-    // fills the error (codes 1, 2 or 3).
+    // fills the error (code 1 for the export, 3 for a theme file).
     bool panelValidateURL(const std::string& identifier, const std::string& path, QZCustomizerError* error) const;
 
     // Ends a worker still running (the GTK layer calls this when the main loop quits).
@@ -58,7 +60,7 @@ public:
 
 private:
     void setIsExporting(bool exporting);
-    void runExportChooser(bool widened);
+    void runExportChooser();
     void runOpenChooser();
     void startExport(const std::string& exportFolder);
     void finishExport(const QZExportResult& result);

@@ -32,8 +32,7 @@ void pump(int milliseconds)
 {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
     while (std::chrono::steady_clock::now() < end) {
-        while (g_main_context_iteration(nullptr, false)) {
-        }
+        while (g_main_context_iteration(nullptr, false)) {}
         g_usleep(5000);
     }
 }
@@ -225,18 +224,19 @@ TEST_F(QZCustomizerWindowSmokeTest, ARefusedThemeFileIsToldAndAValidOneShowsAtOn
     EXPECT_NE(window_->currentControls().paintable("knobImageView"), knob);
 }
 
-// A project as the chooser gives it: the project folder beside "TesselSDK/Resources".
+// An application's folder as the chooser gives it: the folder that holds its program.
 class QZCustomizerWindowExportTest : public QZCustomizerWindowSmokeTest {
 protected:
     QZCustomizerWindowExportTest()
     {
-        fs::create_directories(project_ / "App.xcodeproj");
-        fs::create_directories(project_ / "TesselSDK/Resources");
+        fs::create_directories(host_);
+        writeFile(host_ / "photo-app", "#!/bin/sh\n");
+        fs::permissions(host_ / "photo-app", fs::perms::owner_all);
     }
-    fs::path bundle() const { return project_ / "TesselSDK/Resources/TesselSDKResources.bundle"; }
+    fs::path bundle() const { return host_ / "TesselSDKResources.bundle"; }
     void exportThroughTheWindow()
     {
-        dialogs_.chooserAnswers = {(project_ / "App.xcodeproj").string()};
+        dialogs_.chooserAnswers = {host_.string()};
         click(outlet("applyButton"));
     }
     bool waitForExport()
@@ -244,7 +244,7 @@ protected:
         return pumpUntil([this] { return !window_->appDelegate().isExporting(); }, 300);
     }
 
-    fs::path project_ = home_.path() / "Project";
+    fs::path host_ = home_.path() / "PhotoApp";
 };
 
 TEST_F(QZCustomizerWindowExportTest, TheControlsAreDisabledWhileTheWholeBundleIsWritten)

@@ -32,7 +32,10 @@ protected:
         app_.setMasterViewController(&master_);
         app_.setActionsEnabledHandler([this](bool enabled) { actionsEnabled_.push_back(enabled); });
         master_.loadView();
-        fs::create_directories(project_ / "App.xcodeproj");
+        // An application that shows the editor: its program, beside which the bundle goes.
+        fs::create_directories(host_);
+        writeFile(host_ / "photo-app", "#!/bin/sh\n");
+        fs::permissions(host_ / "photo-app", fs::perms::owner_all);
     }
 
     // Runs the main loop until the export has ended.
@@ -57,7 +60,7 @@ protected:
     QZMasterViewController master_;
     QZAppDelegate app_;
     std::vector<bool> actionsEnabled_;
-    fs::path project_ = home_.path() / "Project";
+    fs::path host_ = home_.path() / "PhotoApp";
 };
 
 TEST_F(QZExportFlowTest, CancellingTheChooserEnablesTheActionsAgain)
@@ -66,29 +69,38 @@ TEST_F(QZExportFlowTest, CancellingTheChooserEnablesTheActionsAgain)
     master_.applyButtonPressed();
     ASSERT_EQ(dialogs_.choosers.size(), 1u);
     EXPECT_EQ(dialogs_.choosers[0].identifier, "exportPanelID");
-    EXPECT_EQ(dialogs_.choosers[0].title, "Select the Xcode project file that uses the Tessel SDK.");
+    EXPECT_EQ(dialogs_.choosers[0].title, kQZExportChooserTitle);
     EXPECT_EQ(dialogs_.choosers[0].prompt, "Select");
+    // Asked in this system's words: the application's folder or its bundle, a folder either way.
+    EXPECT_TRUE(dialogs_.choosers[0].selectsFolders);
+    const std::string title = dialogs_.choosers[0].title;
+    EXPECT_NE(title.find("folder of the application"), std::string::npos) << title;
+    EXPECT_NE(title.find("TesselSDKResources.bundle"), std::string::npos) << title;
+    EXPECT_EQ(title.find("Xcode"), std::string::npos) << title;
     EXPECT_FALSE(app_.isExporting());
     EXPECT_TRUE(app_.validateMenuItem());
     EXPECT_EQ(actionsEnabled_, (std::vector<bool>{false, true}));
     EXPECT_EQ(view_.exportViewsMade, 0);
 }
 
-TEST_F(QZExportFlowTest, ARefusedProjectWidensTheChooserAndTheBundleChosenExportsIntoItsParent)
+TEST_F(QZExportFlowTest, ARefusedChoiceIsToldAndAskedAgainAndTheBundleChosenExportsIntoItsParent)
 {
     QZScopedEnvironment compressor("TESSEL_CUSTOMIZER_COMPRESSOR", std::string("/bin/true"));
-    const fs::path bundle = project_ / "TesselSDK/Resources/Old/TesselSDKResources.bundle";
+    const fs::path project = home_.path() / "Project";
+    fs::create_directories(project / "App.xcodeproj");
+    fs::create_directories(project / "TesselSDK/Resources");
+    const fs::path bundle = host_ / "TesselSDKResources.bundle";
     fs::create_directories(bundle);
-    fs::create_directories(project_ / "TesselSDK/Resources/Old/Deeper");
-    fs::create_directories(project_ / "Elsewhere/TesselSDK/Resources");  // makes two: the project is refused
-    dialogs_.chooserAnswers = {(project_ / "App.xcodeproj").string(), bundle.string()};
+    dialogs_.chooserAnswers = {(project / "App.xcodeproj").string(), bundle.string()};
 
     master_.applyButtonPressed();
     ASSERT_EQ(dialogs_.choosers.size(), 2u);
     ASSERT_EQ(dialogs_.alerts.size(), 1u);
-    EXPECT_NE(dialogs_.alerts[0].title.find("several"), std::string::npos);
-    EXPECT_EQ(dialogs_.choosers[1].title, "Select an Xcode project or TesselSDKResources.bundle");
-    EXPECT_EQ(dialogs_.choosers[1].allowedTypes, (std::vector<std::string>{"xcodeproj", "bundle"}));
+    EXPECT_NE(dialogs_.alerts[0].title.find("neither an application's folder"), std::string::npos)
+        << dialogs_.alerts[0].title;
+    EXPECT_EQ(dialogs_.choosers[1].identifier, "exportPanelID");
+    EXPECT_EQ(dialogs_.choosers[1].title, kQZExportChooserTitle);
+    EXPECT_TRUE(dialogs_.choosers[1].selectsFolders);
 
     // While it runs: nothing else starts, the window is in its exporting state.
     EXPECT_TRUE(app_.isExporting());
@@ -101,8 +113,8 @@ TEST_F(QZExportFlowTest, ARefusedProjectWidensTheChooserAndTheBundleChosenExport
 
     waitForExport();
     EXPECT_EQ(dialogs_.alerts.size(), 1u);  // a clean export says nothing
-    EXPECT_TRUE(fs::exists(project_ / "TesselSDK/Resources/Old/TesselSDKResources.bundle/Status.plist"));
-    EXPECT_FALSE(fs::exists(project_ / "Elsewhere/TesselSDK/Resources/TesselSDKResources.bundle"));
+    EXPECT_TRUE(fs::exists(bundle / "Status.plist"));
+    EXPECT_FALSE(fs::exists(project / "TesselSDK/Resources/TesselSDKResources.bundle"));
     EXPECT_FALSE(view_.hidden.at("tableView"));
     EXPECT_TRUE(view_.enabled.at("resetButton"));
     EXPECT_EQ(actionsEnabled_.back(), true);
@@ -123,11 +135,10 @@ TEST_F(QZExportFlowTest, ARefusedProjectWidensTheChooserAndTheBundleChosenExport
 
 TEST_F(QZExportFlowTest, WithoutCompressionNoCompressingProgressAndAMissingCompressorIsTold)
 {
-    fs::create_directories(project_ / "TesselSDK/TesselPhotoEditor/Resources");
-    const fs::path bundle = project_ / "TesselSDK/TesselPhotoEditor/Resources/TesselSDKResources.bundle";
+    const fs::path bundle = host_ / "TesselSDKResources.bundle";
 
     master_.compressPNGsValueChanged(false);
-    dialogs_.chooserAnswers = {(project_ / "App.xcodeproj").string()};
+    dialogs_.chooserAnswers = {host_.string()};
     master_.applyButtonPressed();
     waitForExport();
     EXPECT_TRUE(dialogs_.alerts.empty());
@@ -136,7 +147,7 @@ TEST_F(QZExportFlowTest, WithoutCompressionNoCompressingProgressAndAMissingCompr
 
     QZScopedEnvironment compressor("TESSEL_CUSTOMIZER_COMPRESSOR", (home_ / "no-such-compressor"));
     master_.compressPNGsValueChanged(true);
-    dialogs_.chooserAnswers = {(project_ / "App.xcodeproj").string()};
+    dialogs_.chooserAnswers = {host_.string()};
     master_.applyButtonPressed();
     waitForExport();
     ASSERT_EQ(dialogs_.alerts.size(), 1u);
@@ -146,15 +157,14 @@ TEST_F(QZExportFlowTest, WithoutCompressionNoCompressingProgressAndAMissingCompr
 
 TEST_F(QZExportFlowTest, AFailedExportIsShownAndLeavesNothing)
 {
-    // The resource folder exists but the bundle's place is a file: the export cannot make it.
-    fs::create_directories(project_ / "TesselSDK/Resources");
-    writeFile(project_ / "TesselSDK/Resources/TesselSDKResources.bundle", "not a folder");
-    dialogs_.chooserAnswers = {(project_ / "App.xcodeproj").string()};
+    // The application's folder is taken but the bundle's place is a file: the export cannot make it.
+    writeFile(host_ / "TesselSDKResources.bundle", "not a folder");
+    dialogs_.chooserAnswers = {host_.string()};
     master_.applyButtonPressed();
     waitForExport();
     ASSERT_EQ(dialogs_.alerts.size(), 1u);
     EXPECT_EQ(dialogs_.alerts[0].title, kQZExportFailedTitle);
-    EXPECT_EQ(readFile(project_ / "TesselSDK/Resources/TesselSDKResources.bundle"), "not a folder");
+    EXPECT_EQ(readFile(host_ / "TesselSDKResources.bundle"), "not a folder");
 }
 
 TEST_F(QZExportFlowTest, AnInvalidThemeFileIsRefusedAndTheChooserOpensAgain)

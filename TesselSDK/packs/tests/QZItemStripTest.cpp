@@ -252,6 +252,21 @@ TEST_F(QZItemStripTest, EveryPlaceMapsToItsItemAndBackInBothStrips)
     EXPECT_EQ(frames->selectionViewHeaderTitleForSection(strip, 3), "Pack p2");
 }
 
+// The strip counts a section's rows from the store and reads its items only when their cells
+// are made: both agree with the pack's items, also while the context holds changes to them.
+TEST_F(QZItemStripTest, EachSectionShowsTheItemsItsPackHoldsWithUnsavedChangesCounted)
+{
+    installPacks("effect", {{2, true}, {1, true}, {3, true}});
+    auto context = manager()->contentPackManagedObjectContext();
+    auto item = [&](const std::string& pack, std::size_t at) {
+        return manager()->packWithIdentifier(pack)->orderedItems().at(at);
+    };
+    context->deleteObject(item("p0", 0));
+    item("p2", 2)->setValueForKey(Value(manager()->packWithIdentifier("p1")), "pack");
+    auto effects = show<QZNotingEffectsTool>();
+    EXPECT_EQ(layoutOf(*effects), (Layout{{"original", "p0_2"}, {"p1_1", "p2_3"}, {"p2_1", "p2_2"}}));
+}
+
 // ---- The download strip by readiness ----
 
 struct ReadinessRow {

@@ -199,6 +199,72 @@ TEST_F(QZStickerViewTest, GrownNearTheTopItsCloseButtonAndKnobStayInsideTheCanva
     EXPECT_LE(CGRectGetMaxX(knob), 320.01) << describe(knob);
 }
 
+// The layer as the editor lays it: from the window's top (under the bars) to the canvas's foot,
+// the canvas beneath it from under the bar to above the strip.
+class QZStickerOnTheCanvasTest : public QZStickerViewTest {
+protected:
+    void SetUp() override
+    {
+        QZStickerViewTest::SetUp();
+        layer_->setFrame(CGRectMake(0, 0, 320, 519));
+        canvas_ = UIView::viewWithFrame<QZScrollingImageView>(kCanvas);
+        window_->insertSubviewBelowSubview(canvas_, layer_.get());
+        canvas_->setImageSize(CGSizeMake(512, 512));
+        window_->layoutIfNeeded();
+    }
+    static constexpr CGRect kCanvas{{0, 64}, {320, 391}};
+    std::shared_ptr<QZScrollingImageView> canvas_;
+};
+
+// Dragged by its picture far past an edge, the sticker stops where its close button or knob meets
+// the visible canvas (not under the bar or the strip, nor off the window), and it follows the
+// finger back at once.
+TEST_F(QZStickerOnTheCanvasTest, DraggedPastAnEdgeItsCloseButtonAndKnobStayOnTheVisibleCanvas)
+{
+    struct Case {
+        const char* edge;
+        CGPoint push;  // window points the finger travels
+    };
+    for (const Case& c : {Case{"top", {0, -400}}, Case{"bottom", {0, 400}}, Case{"left", {-300, 0}},
+                          Case{"right", {300, 0}}, Case{"top left", {-300, -400}}}) {
+        SCOPED_TRACE(c.edge);
+        auto sticker = place("wide", 0.4f);
+        sticker->setCenter(CGPointMake(160, 259.5f));
+        window_->layoutIfNeeded();
+        const CGPoint from = UITestDriver::windowPoint(*sticker->imageView());
+        std::vector<CGPoint> path;
+        for (int i = 0; i <= 10; ++i)
+            path.push_back(CGPointMake(from.x + c.push.x * i / 10, from.y + c.push.y * i / 10));
+        driver_.drag(path, 1.0);
+        window_->layoutIfNeeded();
+        const CGRect close = sticker->closeButton()->convertRectToView(sticker->closeButton()->bounds(), layer_.get());
+        const CGRect knob = sticker->handle()->convertRectToView(sticker->handle()->bounds(), layer_.get());
+        for (const CGRect& control : {close, knob}) {
+            EXPECT_GE(CGRectGetMinY(control), CGRectGetMinY(kCanvas) - 0.01) << describe(control);
+            EXPECT_LE(CGRectGetMaxY(control), CGRectGetMaxY(kCanvas) + 0.01) << describe(control);
+            EXPECT_GE(CGRectGetMinX(control), CGRectGetMinX(kCanvas) - 0.01) << describe(control);
+            EXPECT_LE(CGRectGetMaxX(control), CGRectGetMaxX(kCanvas) + 0.01) << describe(control);
+        }
+        // Moved as far as the controls allow: one of them touches the edge pushed against.
+        const CGFloat reach = c.push.y < 0   ? CGRectGetMinY(close) - CGRectGetMinY(kCanvas)
+                              : c.push.y > 0 ? CGRectGetMaxY(kCanvas) - CGRectGetMaxY(knob)
+                              : c.push.x < 0 ? CGRectGetMinX(close) - CGRectGetMinX(kCanvas)
+                                             : CGRectGetMaxX(kCanvas) - CGRectGetMaxX(knob);
+        EXPECT_NEAR(reach, 0, 0.5);
+
+        const CGPoint stopped = sticker->center();
+        const CGPoint back = UITestDriver::windowPoint(*sticker->imageView());
+        const CGPoint away = CGPointMake(c.push.x > 0 ? -40 : c.push.x < 0 ? 40 : 0, c.push.y > 0 ? -40 : 40);
+        driver_.drag({back, CGPointMake(back.x + away.x / 2, back.y + away.y / 2),
+                      CGPointMake(back.x + away.x, back.y + away.y)},
+                     0.5);
+        EXPECT_NEAR(sticker->center().x, stopped.x + away.x, 0.5);
+        EXPECT_NEAR(sticker->center().y, stopped.y + away.y, 0.5);
+        layer_->removeAllStickers();
+        driver_.advance(0.2);
+    }
+}
+
 TEST_F(QZStickerViewTest, TouchesOnTheKnobOrTheCloseButtonStartNoneOfTheStickersRecognisers)
 {
     auto sticker = place("wide", 0.5f);

@@ -182,28 +182,38 @@ TEST_F(QZToolScriptsInProcessTest, EnhanceRecordsTheChosenModeAndNothingOnceTurn
     EXPECT_LE(qz_test::maxDifference(played_.seen, photo_), 1) << "what the person saw at Done is not the photo";
 }
 
-// On a tablet the 512-pixel photo fits the home canvas with room to spare: the home canvas shows it
-// at 1:1 before any tool and after each, also after Enhance (which scales the photo up to fit
-// while it is open).
-TEST_F(QZToolScriptsInProcessTest, TheTabletHomeCanvasKeepsItsZoomAfterEnhance)
+// On a tablet the 512-pixel photo fits the home canvas with room to spare. One zoom rule holds on
+// every screen: the photo stays at 1:1 at home, in each tone tool while it is open, and after it,
+// so nothing jumps between 1:1 and fit-to-width as a person goes in and out.
+TEST_F(QZToolScriptsInProcessTest, TheTabletCanvasKeepsOneZoomAtHomeAndInTheToneTools)
 {
     tessel_editor::configureDevice(tessel_editor::Device::Tablet);
-    auto runner = openForScript("tablet-enhance", photo_);
+    auto runner = openForScript("tablet-tone-tools", photo_);
     ASSERT_NE(runner, nullptr);
     ASSERT_EQ(runner->run({"wait 1"}).status, tessel_editor::ScriptResult::Status::Ended);
     const auto canvas = played_.host->editor()->scrollableImageView();
     ASSERT_NE(canvas, nullptr);
-    const float home = canvas->zoomScale();
-    EXPECT_FLOAT_EQ(home, 1) << "the photo is not shown at 1:1 at home";
-    for (int round = 0; round < 2; ++round) {
-        SCOPED_TRACE(round);
-        auto played = runner->run({"tap Enhance", "wait 0.5"});
+    EXPECT_FLOAT_EQ(canvas->zoomScale(), 1) << "the photo is not shown at 1:1 at home";
+    struct Visit {
+        const char* tool;
+        std::vector<std::string> leave;  // lines that close the tool again
+    };
+    const Visit visits[] = {
+        {"Enhance", {"tap Hi-Def", "wait 0.5", "tap Apply", "wait 1"}},
+        {"Adjust", {"tap Editor", "wait 1"}},
+        {"Sharpness", {"tap Editor", "wait 1"}},
+        {"Enhance", {"tap Editor", "wait 1"}},
+    };
+    for (const Visit& visit : visits) {
+        SCOPED_TRACE(visit.tool);
+        auto played = runner->run({std::string("tap ") + visit.tool, "wait 0.5"});
         ASSERT_EQ(played.status, tessel_editor::ScriptResult::Status::Ended) << played.line << ": " << played.message;
-        EXPECT_FLOAT_EQ(canvas->zoomScale(), 1.5f) << "the open tool fits the photo to the canvas's width";
-        played = runner->run({"tap Hi-Def", "wait 0.5", "tap Apply", "wait 1"});
+        ASSERT_NE(played_.host->editor()->toolViewController(), nullptr);
+        EXPECT_FLOAT_EQ(canvas->zoomScale(), 1) << "the open tool shows the photo at another zoom";
+        played = runner->run(visit.leave);
         ASSERT_EQ(played.status, tessel_editor::ScriptResult::Status::Ended) << played.line << ": " << played.message;
         EXPECT_EQ(played_.host->editor()->toolViewController(), nullptr);
-        EXPECT_FLOAT_EQ(canvas->zoomScale(), home);
+        EXPECT_FLOAT_EQ(canvas->zoomScale(), 1) << "back home the photo is shown at another zoom";
     }
 }
 

@@ -1,0 +1,38 @@
+#pragma once
+// Where the export chooser's choice sends the bundle. An application that shows the editor carries
+// "TesselSDKResources.bundle" beside its program, so the chooser takes either that application's
+// folder (one holding a program or the bundle already) or the bundle itself; nothing else. A
+// bundle is written into the folder that holds it, never through a link.
+
+#include <optional>
+#include <string>
+
+namespace customizer {
+
+inline constexpr const char* kQZCustomizerErrorDomain = "TesselSDKCustomizer";
+inline constexpr const char* kQZResourcesBundleName = "TesselSDKResources.bundle";
+
+// Code 2 is no longer given: a choice is a folder of its own, never a tree searched.
+enum QZCustomizerErrorCode {
+    QZNoResourceFolderFound = 1,
+    QZSeveralResourceFoldersFound = 2,
+    QZInvalidCustomizationFile = 3
+};
+
+struct QZCustomizerError {
+    std::string domain = kQZCustomizerErrorDomain;
+    int code = 0;
+    std::string description;
+};
+
+inline constexpr const char* kQZInvalidCustomizationFileText =
+    "The customization file you are trying to load appears to be invalid. Please try a different one.";
+
+// The folder the bundle is exported into: the parent of a chosen "TesselSDKResources.bundle"
+// folder, or the chosen application's folder itself. A refusal (code 1) says why.
+std::optional<std::string> exportFolderForChosenItem(const std::string& chosenItem, QZCustomizerError* error);
+
+// Whether the export chooser accepts the item; a refusal fills the error.
+bool isAcceptableExportChoice(const std::string& chosenItem, QZCustomizerError* error);
+
+}  // namespace customizer
