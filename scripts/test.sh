@@ -140,8 +140,12 @@ run_tests() {
 release_configuration=(-DCMAKE_BUILD_TYPE=Release)
 asan_configuration=(-DCMAKE_BUILD_TYPE=Debug -DTESSEL_SANITIZE=address -DTESSEL_BUILD_BENCHMARKS=OFF)
 tsan_configuration=(-DCMAKE_BUILD_TYPE=Debug -DTESSEL_SANITIZE=thread -DTESSEL_BUILD_BENCHMARKS=OFF)
+# GCC 12's sanitizer runtime mistakes a dynamic TLS block (the GL driver and GTK have them) that happens
+# to start at one page offset for a block with an old glibc header, and reads the two words before it:
+# the leak checker's tracer then dies at the exit of a test that passed ("Tracer caught signal 11").
+# Without that interception the leak check still runs at the exit of every program.
 asan_tests() {
-  ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1} UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1} run_tests asan
+  ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:intercept_tls_get_addr=0} UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1} run_tests asan
 }
 tsan_tests() {
   TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1} run_tests tsan -L tsan
