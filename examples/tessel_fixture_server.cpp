@@ -66,12 +66,13 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "tessel_fixture_server: %s\n", error.what());
         return 1;
     }
-    std::printf("%s\n", server->baseURL().c_str());
-    std::fflush(stdout);
+    // The observer is in place before the URL is out: a request sent the moment the URL is read is logged.
     server->setRequestObserver([](const TesselFixtureServer::LoggedRequest& request) {
         std::printf("%s %s\n", request.method.c_str(), request.path.c_str());
         std::fflush(stdout);
     });
+    std::printf("%s\n", server->baseURL().c_str());
+    std::fflush(stdout);
 
     int signal = 0;
     sigwait(&stopSignals, &signal);

@@ -8,22 +8,24 @@
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
 
 struct Running {
     pid_t pid = -1;
-    FILE* out = nullptr;  // the program's stdout
+    int out = -1;         // the program's stdout
+    std::string pending;  // read from it, not yet taken as a line
 };
 
 Running launch(const std::vector<std::string>& arguments)
@@ -35,23 +37,36 @@ Running launch(const std::vector<std::string>& arguments)
     spawn.descriptorsToClose = {pipeEnds[0], pipeEnds[1]};
     const pid_t pid = tessel_testing::spawnProgram(spawn);
     close(pipeEnds[1]);
-    return {pid, fdopen(pipeEnds[0], "r")};
+    return {pid, pipeEnds[0], {}};
 }
 
-std::string firstLine(const Running& running)
+// The next line the program prints, or "" once it has closed its stdout. A line that never comes
+// fails the test after a while rather than hanging it.
+std::string firstLine(Running& running)
 {
-    char line[256] = {};
-    if (!std::fgets(line, sizeof line, running.out)) return {};
-    std::string text = line;
-    if (!text.empty() && text.back() == '\n') text.pop_back();
-    return text;
+    for (;;) {
+        if (auto end = running.pending.find('\n'); end != std::string::npos) {
+            std::string line = running.pending.substr(0, end);
+            running.pending.erase(0, end + 1);
+            return line;
+        }
+        pollfd readable{running.out, POLLIN, 0};
+        if (poll(&readable, 1, 10'000) != 1) {
+            ADD_FAILURE() << "no line within 10 s; read so far: " << running.pending;
+            return {};
+        }
+        char chunk[256];
+        const ssize_t count = read(running.out, chunk, sizeof chunk);
+        if (count <= 0) return std::exchange(running.pending, {});
+        running.pending.append(chunk, static_cast<size_t>(count));
+    }
 }
 
 int exitStatus(Running& running)
 {
     int status = 0;
     waitpid(running.pid, &status, 0);
-    if (running.out) std::fclose(running.out);
+    if (running.out >= 0) close(running.out);
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
