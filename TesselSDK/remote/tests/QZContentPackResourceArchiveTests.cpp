@@ -56,7 +56,11 @@ TEST_F(QZContentPackResourceArchiveTest, OnlyAWholeArchiveSayingOKIsValid)
         {"no status.json", [&](ZipBuilder& b) { b.addStored("a.png", image); }, false},
         {"status.json past 64 KiB",
          [](ZipBuilder& b) {
-             b.addDeflated("status.json", R"({"status": "OK", "pad": ")" + std::string(64 << 10, ' ') + "\"}");
+             // Appended, not joined with +: moving a long string out of operator+ draws GCC 12's
+             // out-of-bounds warning for the short-string branch it never takes, which libstdc++'s
+             // headers silence but not from the precompiled test header.
+             b.addDeflated("status.json",
+                           std::string(R"({"status": "OK", "pad": ")").append(64 << 10, ' ').append("\"}"));
          },
          false, "larger than"},
         {"truncated",
@@ -98,7 +102,7 @@ TEST_F(QZContentPackResourceArchiveTest, OnlyAWholeArchiveSayingOKIsValid)
 
 TEST_F(QZContentPackResourceArchiveTest, EntriesReadWholeOrNotAtAll)
 {
-    const std::string large = std::string(10000, 'x') + "tail";
+    const std::string large = std::string(10000, 'x').append("tail");  // not +: see the 64 KiB case
     auto zip = archive(ZipBuilder()
                            .addStored("status.json", ok)
                            .addDeflated("large.txt", large)

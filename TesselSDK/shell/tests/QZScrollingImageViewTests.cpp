@@ -17,21 +17,24 @@ std::shared_ptr<UIImage> solidImage(size_t width, size_t height)
     return ui;
 }
 
+// Names are built in place: moving a temporary of 16 characters or more into the vector draws
+// GCC 12's out-of-bounds warning for the short-string branch it never takes, which libstdc++'s
+// headers silence but not from the precompiled test header.
 struct Recorder : QZScrollingImageViewDelegate {
     std::vector<std::string> heard;
     std::optional<bool> inside;
-    void imageViewBeganZooming(QZScrollingImageView*) override { heard.push_back("began zooming"); }
-    void imageViewStoppedZooming(QZScrollingImageView*) override { heard.push_back("stopped zooming"); }
-    void imageViewBeganDragging(QZScrollingImageView*) override { heard.push_back("began dragging"); }
-    void imageViewStoppedDragging(QZScrollingImageView*) override { heard.push_back("stopped dragging"); }
+    void imageViewBeganZooming(QZScrollingImageView*) override { heard.emplace_back("began zooming"); }
+    void imageViewStoppedZooming(QZScrollingImageView*) override { heard.emplace_back("stopped zooming"); }
+    void imageViewBeganDragging(QZScrollingImageView*) override { heard.emplace_back("began dragging"); }
+    void imageViewStoppedDragging(QZScrollingImageView*) override { heard.emplace_back("stopped dragging"); }
     void imageViewDidZoom(QZScrollingImageView*) override {}
     std::optional<bool> imageViewIsPointInsideEvent(QZScrollingImageView*, CGPoint, const UIEvent*) override
     {
         return inside;
     }
-    void imageViewDidResizeOpenGLView(QZScrollingImageView*, QZOpenGLView*) override { heard.push_back("resized"); }
-    void imageViewDidReceiveTouchDown(QZScrollingImageView*) override { heard.push_back("down"); }
-    void imageViewDidReceiveTouchUp(QZScrollingImageView*) override { heard.push_back("up"); }
+    void imageViewDidResizeOpenGLView(QZScrollingImageView*, QZOpenGLView*) override { heard.emplace_back("resized"); }
+    void imageViewDidReceiveTouchDown(QZScrollingImageView*) override { heard.emplace_back("down"); }
+    void imageViewDidReceiveTouchUp(QZScrollingImageView*) override { heard.emplace_back("up"); }
 };
 
 class QZScrollingImageViewTest : public QZShellTest {
