@@ -1,5 +1,29 @@
 include(GoogleTest)
 
+# GoogleTest and the standard headers most tests include make up most of the lines a test source
+# compiles; parsed once per tree into one precompiled header, which every test program reuses.
+# Its compile options are every test's (the warnings, GoogleTest's definitions, -pthread, which
+# the pkg-config flags of some libraries bring), as GCC refuses a header precompiled otherwise. It
+# holds the build paths' declarations too (TesselBuildPaths.cmake): a header included into a
+# source before the precompiled one would keep GCC from using it.
+function(tessel_target_test_headers target)
+  if(NOT TARGET tessel_test_headers)
+    set(source "${PROJECT_BINARY_DIR}/tessel_test_headers/TestHeaders.cpp")
+    file(GENERATE OUTPUT "${source}" CONTENT "// The precompiled test headers are made beside this source.\n")
+    add_library(tessel_test_headers OBJECT "${source}")
+    target_link_libraries(tessel_test_headers PRIVATE GTest::gtest tessel_build_paths)
+    tessel_target_warnings(tessel_test_headers)
+    target_compile_options(tessel_test_headers PRIVATE -pthread)
+    target_precompile_headers(tessel_test_headers PRIVATE
+      <gtest/gtest.h> <algorithm> <atomic> <chrono> <cmath> <filesystem> <fstream> <functional>
+      <map> <memory> <mutex> <optional> <set> <sstream> <string> <thread> <vector>
+      <TesselBuildPaths.h>)
+  endif()
+  target_compile_options(${target} PRIVATE -pthread)
+  target_link_libraries(${target} PRIVATE tessel_build_paths)
+  target_precompile_headers(${target} REUSE_FROM tessel_test_headers)
+endfunction()
+
 # tessel_add_test(NAME target LABELS l1 [l2...] SOURCES s1... [LIBS lib...] [COST seconds])
 # Builds one GoogleTest executable and registers every test case as its own CTest test (one
 # process per test: the editor has process-wide singletons), carrying the given labels
@@ -27,6 +51,7 @@ function(tessel_add_test)
   add_executable(${ARG_NAME} ${ARG_SOURCES})
   target_link_libraries(${ARG_NAME} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
   tessel_target_warnings(${ARG_NAME})
+  tessel_target_test_headers(${ARG_NAME})
   tessel_test_sanitizer_setup(${ARG_NAME} "${ARG_LABELS}")
   # Parameter values stay out of the names: CTest keeps its timings by name up to the first
   # space, so a case named with "  # GetParam() = ..." never had its cost read back and started
