@@ -8,6 +8,23 @@ function(tessel_target_warnings target)
   target_compile_options(${target} PRIVATE -Wshadow=local -Wpointer-arith -Wvla)
 endfunction()
 
+# The standard headers our larger libraries include make up most of the lines a library source
+# compiles; parsed once per tree into one precompiled header, which those libraries reuse. Its
+# compile options are theirs (a library with other options or definitions could not use it).
+function(tessel_target_library_headers target)
+  if(NOT TARGET tessel_library_headers)
+    set(source "${PROJECT_BINARY_DIR}/tessel_library_headers/LibraryHeaders.cpp")
+    file(GENERATE OUTPUT "${source}" CONTENT "// The precompiled library headers are made beside this source.\n")
+    add_library(tessel_library_headers OBJECT "${source}")
+    tessel_target_warnings(tessel_library_headers)
+    target_precompile_headers(tessel_library_headers PRIVATE
+      <algorithm> <atomic> <chrono> <cmath> <condition_variable> <cstdint> <cstring> <deque>
+      <functional> <map> <memory> <mutex> <optional> <set> <string> <string_view> <thread>
+      <unordered_map> <variant> <vector>)
+  endif()
+  target_precompile_headers(${target} REUSE_FROM tessel_library_headers)
+endfunction()
+
 # Programs link with lld where it is installed: the test programs link the same large static
 # libraries again and again, which GNU ld takes several times longer to do.
 include(CheckLinkerFlag)
