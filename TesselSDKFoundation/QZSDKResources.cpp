@@ -71,7 +71,10 @@ std::optional<std::string> QZResourceBundleSearch::find(std::string* failure) co
         if (std::filesystem::is_directory(place, error)) return place;
     }
     if (failure) {
-        *failure = std::string(kBundleName) + " not found; looked in: ";
+        // Appended in place: a long string moved out of operator+ draws GCC 12's bogus
+        // out-of-bounds warning for the short-string branch, unsilenced from a precompiled header.
+        *failure = kBundleName;
+        *failure += " not found; looked in: ";
         for (std::size_t index = 0; index < looked.size(); ++index) *failure += (index ? ", " : "") + looked[index];
     }
     return std::nullopt;
