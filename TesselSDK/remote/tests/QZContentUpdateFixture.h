@@ -45,8 +45,12 @@ protected:
         // store, as the editor's does where no store ships with it.
         const std::filesystem::path bundle = sandbox.mainBundlePath() + "/TesselSDKResources.bundle";
         std::filesystem::create_directories(bundle);
+        // Appended in place and compared as text: a long string moved out of operator+ draws
+        // GCC 12's out-of-bounds warning for the short-string branch it never takes.
+        std::string prebuilt = kQZContentStorePrebuiltName;
+        prebuilt += ".sqlite";
         for (const auto& entry : std::filesystem::directory_iterator(TESSEL_SDK_RESOURCES_BUNDLE_DIR))
-            if (entry.path().filename() != std::string(kQZContentStorePrebuiltName) + ".sqlite")
+            if (entry.path().filename().native() != prebuilt)
                 std::filesystem::create_symlink(entry.path(), bundle / entry.path().filename());
         QZTesselContentManager::resetSharedManagerForTesting();
         std::filesystem::copy(std::string(TESSEL_CONTENT_FIXTURES_DIR) + "/content-tree", tree,
