@@ -29,6 +29,7 @@
 // OUT.png that is not a regular file); 3 a script line failed, with its number and why.
 #include "TesselEditorHost.h"
 #include "TesselEditorOutputs.h"
+#include "TesselEditorPhotoReading.h"
 #include "TesselEditorScript.h"
 #include "TesselScriptText.h"
 
@@ -251,20 +252,43 @@ std::optional<float> windowScale(const Options& options, std::string* error)
     return float(scale);
 }
 
-int runWindow(const Options& options, const std::shared_ptr<UIImage>& photo)
+// The window and the editor are made while the photo is read; the editor gets it the moment the
+// read ends. An unreadable photo fails as it did before anything opened, whatever ended first.
+int runWindow(const Options& options, PhotoReading& reading)
 {
-    std::string error;
-    std::shared_ptr<EditorHost> host = EditorHost::open(photo, &error, EditorHost::Clock::Real, options.launch);
-    if (!host) return failed(error);
+    std::string error, readError;
+    auto unreadable = [&] { return failed("cannot read " + readError); };
+    std::shared_ptr<EditorHost> host = EditorHost::openAwaitingPhoto(&error, EditorHost::Clock::Real, options.launch);
+    if (!host) return reading.take(&readError) ? failed(error) : unreadable();
     std::unique_ptr<UISDLHost> window = UISDLHost::open(host->window(), "Tessel editor", &error);
     if (!window) {
         host->close();
-        return failed("no window: " + error);
+        return reading.take(&readError) ? failed("no window: " + error) : unreadable();
     }
     window->setCloseRequestHandler([&host] { return host->requestClose(); });
+    bool taken = false, readFailed = false;
+    // Ended before the photo was read, the editor is not given it; the read is still waited for.
+    auto take = [&](bool handOver) {
+        if (taken) return;
+        taken = true;
+        std::shared_ptr<UIImage> photo = reading.take(&readError);
+        readFailed = !photo;
+        if (photo && handOver) host->receivePhoto(photo);
+    };
+    reading.setDoneHandler([&take] { take(true); });
     // The window runs until it is closed or the editor ends. An editor that cannot edit says so
     // in its window; the person's answer ends it.
-    while (host->outcome() == EditorHost::Outcome::Editing && !window->isClosed()) window->run(kWindowTurn);
+    while (!readFailed && host->outcome() == EditorHost::Outcome::Editing && !window->isClosed()) {
+        if (reading.done()) take(true);
+        window->run(kWindowTurn);
+    }
+    reading.setDoneHandler(nullptr);
+    take(false);
+    if (readFailed) {
+        window.reset();
+        host->close();
+        return unreadable();
+    }
     // After Done the window stays, the progress over the photo, until OUT.png is written; closed
     // meanwhile, the photo is still written.
     int status = 0;
@@ -337,13 +361,15 @@ int main(int argc, char** argv)
         }
     }
 
-    std::shared_ptr<UIImage> photo = EditorHost::readPhoto(options->input, &error);
-    if (!photo) return failed("cannot read " + error);
-
 #ifdef TESSEL_EDITOR_HAS_SDL
-    if (!headless) return runWindow(*options, photo);
+    if (!headless) {
+        PhotoReading reading(options->input);
+        return runWindow(*options, reading);
+    }
 #else
     (void)headless;
 #endif
+    std::shared_ptr<UIImage> photo = EditorHost::readPhoto(options->input, &error);
+    if (!photo) return failed("cannot read " + error);
     return runHeadless(*options, photo, scriptText);
 }

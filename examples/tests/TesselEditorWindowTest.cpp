@@ -4,9 +4,10 @@
 // canvas shows the photo; an Adjust drag brightens it; Done hands the photo back at full size, the
 // same as the headless run of the same edit; Cancel says "cancelled"; closing the window, or
 // destroying it from another X client, ends the program and writes nothing (after an applied edit
-// closing asks first); a double-click on a tool changes nothing; an unreachable display ends the
-// program at once; without a GL context an alert says so and its button ends the program
-// with the message; a content service that never answers holds neither the strip nor Done back.
+// closing asks first); a file that is no photo ends it with its reason; a double-click on a tool
+// changes nothing; an unreachable display ends the program at once; without a GL context an alert
+// says so and its button ends the program with the message; a content service that never answers
+// holds neither the strip nor Done back.
 #include <gtest/gtest.h>
 
 #include "QopTestBitmap.h"
@@ -669,6 +670,25 @@ TEST_F(TesselEditorWindowTest, AnUnreachableDisplayEndsTheProgramWithItsName)
     EXPECT_NE(printed("stderr.txt").find("no display: cannot open DISPLAY " + unreachable), std::string::npos)
         << printed("stderr.txt");
     EXPECT_FALSE(fs::exists(output()));
+}
+
+// The window opens while the photo is read: a file that is no photo still ends the program with
+// the reason, writing nothing, and takes the window it opened with it.
+TEST_F(TesselEditorWindowTest, AnUnreadablePhotoEndsTheProgramWithItsReason)
+{
+    const fs::path notAPhoto = dir_ / "notes.png";
+    std::ofstream(notAPhoto) << "not a picture\n";
+    tessel_testing::ProgramSpawn spawn{TESSEL_EDITOR_PATH, {"--output", output().string(), notAPhoto.string()}};
+    spawn.stdoutFile = (dir_ / "stdout.txt").string();
+    spawn.stderrFile = (dir_ / "stderr.txt").string();
+    child_ = tessel_testing::spawnProgram(spawn);
+    ASSERT_GT(child_, 0);
+    EXPECT_EQ(waitForExit(kStepSeconds), std::optional<int>(1)) << printed("stderr.txt");
+    EXPECT_NE(printed("stderr.txt").find("tessel_editor: cannot read " + notAPhoto.string() + ": "), std::string::npos)
+        << printed("stderr.txt");
+    EXPECT_EQ(printed("stdout.txt"), "");
+    EXPECT_FALSE(fs::exists(output()));
+    EXPECT_FALSE(findWindowNamed(display_, DefaultRootWindow(display_), kWindowTitle));
 }
 
 // Closing the window after an applied edit asks as Cancel does, and the window stays; retaking the
