@@ -283,6 +283,8 @@ int runWindow(const Options& options, PhotoReading& reading)
         window->run(kWindowTurn);
     }
     reading.setDoneHandler(nullptr);
+    // Ended before the photo came: the window goes at once, and the read is waited for.
+    if (!taken) window.reset();
     take(false);
     if (readFailed) {
         window.reset();
