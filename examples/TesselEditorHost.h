@@ -89,7 +89,6 @@ public:
     static bool settle();
 
     const std::shared_ptr<UIWindow>& window() const { return window_; }
-    bool hasPhoto() const { return photo_ != nullptr; }
     const std::shared_ptr<QZSDKViewController>& editor() const { return editor_; }
     Outcome outcome() const { return outcome_; }
     // After Finished: the edits replayed on the full-size photo, or the photo itself when the
