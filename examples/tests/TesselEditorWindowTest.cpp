@@ -596,9 +596,9 @@ TEST_F(TesselEditorWindowTest, TheWheelScrollsTheToolStripWithoutATap)
     EXPECT_EQ(back->rgb, home->rgb) << keepPicture(back, "wheel-back");
 }
 
-// A double-click on the Enhance cell, its clicks as close as a quick hand makes them: the second
-// lands where the tool's modes slide in, and must not choose one. Apply and Done then hand back
-// the photo as it was.
+// A double-click on the Enhance cell: the second click lands on the tool's modes, which the first
+// brought in under the pointer, and must not choose one. Apply and Done then hand back the photo
+// as it was.
 TEST_F(TesselEditorWindowTest, ADoubleClickOnAToolCellOpensItAndChangesNothing)
 {
     const std::optional<double> scale = start();
@@ -607,16 +607,17 @@ TEST_F(TesselEditorWindowTest, ADoubleClickOnAToolCellOpensItAndChangesNothing)
     const std::optional<WindowPixels> home = waitUntilStill();
     ASSERT_TRUE(home);
     const int x = int(kEnhanceX * *scale), y = int(kStripY * *scale);
-    sendPointerEvent(display_, *window_, PointerEvent::Move, x, y);
-    for (int click = 0; click < 2; ++click) {
-        sendPointerEvent(display_, *window_, PointerEvent::Press, x, y);
-        // The clicks' own timing is what is tested: held 50 ms, 80 ms apart, as a quick hand
-        // double-clicks (within SDL's double-click time).
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        sendPointerEvent(display_, *window_, PointerEvent::Release, x, y);
-        std::this_thread::sleep_for(std::chrono::milliseconds(80));
-    }
+    pointer(PointerEvent::Move, kEnhanceX, kStripY, *scale);
+    // The clicks' timing is what is tested, and it is the times X stamps on the presses, when the
+    // hand pressed: held 50 ms, 80 ms apart, as a quick hand double-clicks (within SDL's
+    // double-click time). The second is sent once the first has opened the tool, however long the
+    // program took over that.
+    const Time pressed = 100'000;
+    sendPointerEvent(display_, *window_, PointerEvent::Press, x, y, pressed);
+    sendPointerEvent(display_, *window_, PointerEvent::Release, x, y, pressed + 50);
     ASSERT_TRUE(waitUntilStill(home)) << "Enhance did not open; " << keepPicture(grab(), "enhance");
+    sendPointerEvent(display_, *window_, PointerEvent::Press, x, y, pressed + 130);
+    sendPointerEvent(display_, *window_, PointerEvent::Release, x, y, pressed + 180);
     ASSERT_EQ(clickUntilExit(kDoneX, kBarButtonY, *scale), std::optional<int>(0)) << printed("stderr.txt");
     EXPECT_TRUE(writtenMatches(photo_, 1)) << "the second click chose a mode";
 }
@@ -631,8 +632,9 @@ TEST_F(TesselEditorWindowTest, AServiceThatNeverAnswersHoldsNeitherTheStripNorDo
     TesselFixtureServer::Response never = TesselFixtureServer::Response::text("{}");
     never.stalls = true;
     server.setRoute(version, never);
-    const std::optional<double> scale = start({{"TESSEL_NETWORK_TIMEOUT_SCALE", "1000"}},
-                                              {"--content-root", (dir_ / "root").string(), "--server", server.baseURL()});
+    const std::optional<double> scale =
+        start({{"TESSEL_NETWORK_TIMEOUT_SCALE", "1000"}},
+              {"--content-root", (dir_ / "root").string(), "--server", server.baseURL()});
     ASSERT_TRUE(scale);
     ASSERT_GE(waitForThePhoto(*scale), 0.9) << keepPicture(grab(), "canvas");
     const std::optional<WindowPixels> home = waitUntilStill();

@@ -1,4 +1,5 @@
 #include "UIKit/sdl/UISDLHost.h"
+#include "UIKit/sdl/UISDLClickCount.h"
 #include "UIKit/sdl/UISDLRestSignal.h"
 #include "UIKit/sdl/UISDLX11Window.h"
 
@@ -19,6 +20,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -51,6 +53,8 @@ struct UISDLHost::Impl {
     bool composited = false;     // the texture holds a frame
     double animationStepAt = 0;  // on the media clock
     UISDLRestSignal restSignal;  // tells a watcher when the window comes to rest
+    UISDLClickCount clickCount;
+    std::uint32_t pressTime = 0;  // the X server's time of the left press SDL reports next
 
     CGPoint windowPoint(int x, int y) const
     {
@@ -79,9 +83,11 @@ struct UISDLHost::Impl {
         if (event.type == SDL_MOUSEBUTTONDOWN && event.button.button == SDL_BUTTON_LEFT && !mouseDown) {
             mouseDown = true;
             mirrored = (SDL_GetModState() & KMOD_SHIFT) != 0;
-            // SDL counts the clicks of a double-click; the second must not land on what the first
-            // brought in under the pointer.
-            postMouse(UITouchPhaseBegan, event.button.x, event.button.y, event.button.clicks);
+            // The second click of a double-click must not land on what the first brought in under
+            // the pointer.
+            const int click =
+                clickCount.press(std::exchange(pressTime, 0), event.button.x, event.button.y, event.button.clicks);
+            postMouse(UITouchPhaseBegan, event.button.x, event.button.y, click);
         } else if (event.type == SDL_MOUSEMOTION && mouseDown) {
             postMouse(UITouchPhaseMoved, event.motion.x, event.motion.y);
         } else if (event.type == SDL_MOUSEBUTTONUP && event.button.button == SDL_BUTTON_LEFT && mouseDown) {
@@ -418,6 +424,9 @@ int UISDLHost::run(double seconds)
         if (got) impl_->restSignal.busy();
         while (got) {
             if (event.type == SDL_QUIT || UISDLIsX11WindowDestroyed(event)) impl_->close();
+            // X passes each press on before SDL reports it.
+            if (const std::optional<unsigned long> time = UISDLX11LeftPressTime(event))
+                impl_->pressTime = std::uint32_t(*time);
             impl_->handleMouse(event);
             impl_->handleWheel(event);
             impl_->handlePinch(event);
