@@ -54,7 +54,8 @@ struct UISDLHost::Impl {
     double animationStepAt = 0;  // on the media clock
     UISDLRestSignal restSignal;  // tells a watcher when the window comes to rest
     UISDLClickCount clickCount;
-    std::uint32_t pressTime = 0;  // the X server's time of the left press SDL reports next
+    std::uint32_t pressTime = 0;     // the X server's time of the left press SDL reports next
+    unsigned long lastMoveTime = 0;  // the X server's time of the last pointer move handled
 
     CGPoint windowPoint(int x, int y) const
     {
@@ -418,7 +419,7 @@ int UISDLHost::run(double seconds)
         if (!impl_->frameDue()) {
             // Events X has sent already are read first: only then is the window at rest.
             SDL_PumpEvents();
-            if (!SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) impl_->restSignal.atRest();
+            if (!SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) impl_->restSignal.atRest(impl_->lastMoveTime);
         }
         bool got = SDL_WaitEventTimeout(&event, timeout > 0 ? timeout : 0) != 0;
         if (got) impl_->restSignal.busy();
@@ -427,6 +428,7 @@ int UISDLHost::run(double seconds)
             // X passes each press on before SDL reports it.
             if (const std::optional<unsigned long> time = UISDLX11LeftPressTime(event))
                 impl_->pressTime = std::uint32_t(*time);
+            if (const std::optional<unsigned long> time = UISDLX11MoveTime(event)) impl_->lastMoveTime = *time;
             impl_->handleMouse(event);
             impl_->handleWheel(event);
             impl_->handlePinch(event);
