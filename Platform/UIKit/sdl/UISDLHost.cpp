@@ -46,6 +46,7 @@ struct UISDLHost::Impl {
     bool mouseDown = false;
     bool closed = false;
     std::function<bool()> closeRequested;
+    std::function<bool()> settled;
     bool inBackground = false;  // sent there by minimising
     bool mirrored = false;      // Shift was held at the press: a second finger mirrors the first
     CALayerCompositor compositor;
@@ -399,6 +400,11 @@ void UISDLHost::setCloseRequestHandler(std::function<bool()> handler)
     impl_->closeRequested = std::move(handler);
 }
 
+void UISDLHost::setSettledCheck(std::function<bool()> settled)
+{
+    impl_->settled = std::move(settled);
+}
+
 int UISDLHost::run(double seconds)
 {
     using Clock = std::chrono::steady_clock;
@@ -419,7 +425,8 @@ int UISDLHost::run(double seconds)
         if (!impl_->frameDue()) {
             // Events X has sent already are read first: only then is the window at rest.
             SDL_PumpEvents();
-            if (!SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) impl_->restSignal.atRest(impl_->lastMoveTime);
+            if (!SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) && (!impl_->settled || impl_->settled()))
+                impl_->restSignal.atRest(impl_->lastMoveTime);
         }
         bool got = SDL_WaitEventTimeout(&event, timeout > 0 ? timeout : 0) != 0;
         if (got) impl_->restSignal.busy();
