@@ -3,10 +3,10 @@
 // every viewer shows such a file as sRGB, and it scrambles interlaced 16-bit files with colour
 // information. 16-bit files go through libpng's full interface, which reduces the samples by value
 // and converts them to the sRGB screen gamma, as the simplified one does, only where the file
-// gives its gamma. So do 8-bit RGB and RGBA files without a gamma of their own (most photos),
-// whose samples need no conversion: row by row, straight into the caller's pixels, each row
-// expanded or premultiplied while it is in the cache. The orientation comes from an eXIf chunk,
-// found by walking the chunks.
+// gives its gamma. So do files of fewer bits without a gamma of their own (most photos), whose
+// samples need no conversion: row by row, straight into the caller's pixels, each row expanded
+// or premultiplied while it is in the cache. Only files with another gamma are left to the
+// simplified interface. The orientation comes from an eXIf chunk, found by walking the chunks.
 #include "ImageIO/ImageIOExif.h"
 #include "ImageIO/ImageIOReaders.h"
 
@@ -136,13 +136,12 @@ void pngRead(png_structp png, png_bytep into, png_size_t count)
 }
 
 // The files the full interface reads to the same pixels as the simplified one: 16-bit ones
-// (whose samples the simplified one misreads) and 8-bit colour without gamma of its own or tRNS,
-// whose samples need no conversion but the added alpha.
+// (whose samples the simplified one misreads) and those without a gamma of their own, whose
+// samples need no conversion but the expansion to RGBA. The rest carry a gamma to convert from.
 bool readsThroughFullInterface(const PNGChunks& chunks)
 {
     if (chunks.bitDepth == 16) return true;
-    const bool colour = chunks.colourType == 2 || chunks.colourType == 6;
-    return chunks.bitDepth == 8 && colour && !chunks.otherGamma && !chunks.transparency;
+    return chunks.bitDepth > 0 && !chunks.otherGamma;
 }
 
 // A colour type with alpha, a tRNS chunk, or a header not read.

@@ -209,12 +209,12 @@ protected:
 
 }  // namespace
 
-// Every file as it is and without its gAMA chunk (so that 8-bit colour files of every layout,
-// interlaced or not, with alpha or not, are read row by row): premultiplied pixels are the straight
-// ones premultiplied, and an 8-bit file reads to what libpng's simplified reader gives.
-TEST_F(ImageIOPngSuiteFiles, PremultipliedPixelsAreTheStraightOnesPremultipliedAndEightBitFilesAsLibpngReadsThem)
+// Every file as it is and without its gAMA chunk (so that files of every layout, interlaced or
+// not, with alpha or not, are read row by row): premultiplied pixels are the straight ones
+// premultiplied, and a file of 8 bits or fewer reads to what libpng's simplified reader gives.
+TEST_F(ImageIOPngSuiteFiles, PremultipliedPixelsAreTheStraightOnesPremultipliedAndFilesOfEightBitsAsLibpngReadsThem)
 {
-    std::size_t eightBitColour = 0;
+    std::size_t eightBitsOrFewer = 0;
     for (const fs::directory_entry& entry : fs::directory_iterator(kSuite)) {
         const std::string name = entry.path().filename().string();
         if (entry.path().extension() != ".png" || name[0] == 'x') continue;
@@ -230,21 +230,22 @@ TEST_F(ImageIOPngSuiteFiles, PremultipliedPixelsAreTheStraightOnesPremultipliedA
             std::vector<std::uint8_t> expected = straight.rgba;
             ImageIOPremultiply(expected.data(), expected.size() / 4);
             EXPECT_EQ(premultiplied.rgba, expected);
-            // IHDR's bit depth and colour type.
-            if (bytes[24] == 8 && (bytes[25] == 2 || bytes[25] == 6)) {
-                ++eightBitColour;
+            // IHDR's bit depth.
+            if (bytes[24] != 16) {
+                ++eightBitsOrFewer;
                 EXPECT_EQ(straight.rgba, simplifiedRead(bytes));
             }
         }
     }
-    EXPECT_GE(eightBitColour, 30u);
+    EXPECT_GE(eightBitsOrFewer, 200u);
 }
 
 // The row-by-row reading keeps every check: a byte damaged anywhere in the image data (the
 // compressed stream's own checksum included) or in a chunk's CRC, or a file cut short, is refused.
-TEST_F(ImageIOPngSuiteFiles, DamagedOrCutEightBitColourFilesAreRefused)
+TEST_F(ImageIOPngSuiteFiles, DamagedOrCutFilesReadRowByRowAreRefused)
 {
-    for (const char* name : {"basn2c08.png", "basn6a08.png", "basi2c08.png", "basi6a08.png"}) {
+    for (const char* name :
+         {"basn2c08.png", "basn6a08.png", "basi2c08.png", "basi6a08.png", "basn3p08.png", "tbbn0g04.png"}) {
         const std::vector<std::uint8_t> file = withoutChunks(readWhole(kSuite / name), "gAMA");
         std::size_t firstData = 0, lastDataEnd = 0;
         for (std::size_t at = 8; at + 12 <= file.size(); at += 12 + bigEndian32(&file[at])) {
