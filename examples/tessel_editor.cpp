@@ -215,9 +215,7 @@ int runHeadless(const Options& options, const std::shared_ptr<UIImage>& photo, c
             status = kExitScript;
             break;
         case ScriptResult::Status::Cancelled: std::printf("cancelled\n"); break;
-        case ScriptResult::Status::Finished:
-            status = deliver(options, *host, [] { EditorHost::settle(); });
-            break;
+        case ScriptResult::Status::Finished: status = deliver(options, *host, [] { EditorHost::settle(); }); break;
         case ScriptResult::Status::Ended: status = failed("the script ended before Done or Cancel"); break;
         }
     }
@@ -226,6 +224,17 @@ int runHeadless(const Options& options, const std::shared_ptr<UIImage>& photo, c
 }
 
 #ifdef TESSEL_EDITOR_HAS_SDL
+// The photo is on the editor's GL canvas: the scaled photo drawn first has made way for it, which
+// comes from the GL thread once the photo is resized. An editor that cannot edit has nothing to
+// wait for.
+bool editorHasAppeared(const EditorHost& host)
+{
+    const std::shared_ptr<QZSDKViewController>& editor = host.editor();
+    if (!editor || !editor->setupFailure().empty() || !editor->glInstance()) return true;
+    const std::shared_ptr<QZScrollingImageView>& canvas = editor->scrollableImageView();
+    return editor->imageFinishedResizing() && (!canvas || !canvas->image());
+}
+
 // --scale as given; else 2 where the window fits the display's usable area at 2, else 1, else the
 // largest scale below 1 (in hundredths) at which it fits, said on stderr. Nullopt, with the reason,
 // where no display can be opened.
@@ -276,6 +285,12 @@ int runWindow(const Options& options, PhotoReading& reading)
         if (photo && handOver) host->receivePhoto(photo);
     };
     reading.setDoneHandler([&take] { take(true); });
+    // The window is not at rest before the editor has appeared (a watcher would take the photo
+    // drawn scaled for the photo on the canvas): once is enough.
+    window->setSettledCheck([&host, appeared = false]() mutable {
+        appeared = appeared || editorHasAppeared(*host);
+        return appeared;
+    });
     // The window runs until it is closed or the editor ends. An editor that cannot edit says so
     // in its window; the person's answer ends it.
     while (!readFailed && host->outcome() == EditorHost::Outcome::Editing && !window->isClosed()) {
