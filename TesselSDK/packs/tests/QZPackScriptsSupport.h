@@ -98,6 +98,8 @@ inline void expectFramed(const Pixels& input, const Pixels& output)
 
 // tessel_fixture_server --port 0 DIR, as a person starts it; its first line is the URL it serves.
 // The line it prints per request is read away until it ends, so a long run never fills the pipe.
+// Raw reads, not a FILE: a thread blocked in fread holds the stream's lock, which the next
+// program spawned waits for when it flushes every stream.
 class FixtureServerProgram {
 public:
     explicit FixtureServerProgram(const std::string& directory)
@@ -109,17 +111,19 @@ public:
         spawn.descriptorsToClose = {ends[0], ends[1]};
         pid_ = tessel_testing::spawnProgram(spawn);
         close(ends[1]);
-        out_ = fdopen(ends[0], "r");
-        if (!out_) {
-            close(ends[0]);
-            return;
+        out_ = ends[0];
+        std::string read;
+        char chunk[256];
+        while (read.find('\n') == std::string::npos) {
+            const ssize_t count = ::read(out_, chunk, sizeof chunk);
+            if (count <= 0) break;
+            read.append(chunk, static_cast<std::size_t>(count));
         }
-        char line[256] = {};
-        if (std::fgets(line, sizeof line, out_)) url_ = line;
+        url_ = read.substr(0, read.find('\n'));
         while (!url_.empty() && (url_.back() == '\n' || url_.back() == '\r')) url_.pop_back();
         drain_ = std::thread([out = out_] {
             char discarded[4096];
-            while (std::fread(discarded, 1, sizeof discarded, out) > 0) {
+            while (::read(out, discarded, sizeof discarded) > 0) {
             }
         });
     }
@@ -131,7 +135,7 @@ public:
             waitpid(pid_, &status, 0);
         }
         if (drain_.joinable()) drain_.join();
-        if (out_) std::fclose(out_);
+        if (out_ >= 0) close(out_);
     }
     FixtureServerProgram(const FixtureServerProgram&) = delete;
     FixtureServerProgram& operator=(const FixtureServerProgram&) = delete;
@@ -141,7 +145,7 @@ public:
 
 private:
     pid_t pid_ = -1;
-    FILE* out_ = nullptr;
+    int out_ = -1;  // the server's stdout
     std::thread drain_;
     std::string url_;
 };
