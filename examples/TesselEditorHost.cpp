@@ -114,20 +114,40 @@ std::shared_ptr<UIImage> EditorHost::readPhoto(const std::string& path, std::str
 std::shared_ptr<EditorHost> EditorHost::open(const std::shared_ptr<UIImage>& photo, std::string* error, Clock clock,
                                              const QuickLaunch& launch)
 {
+    if (!photo) {
+        if (error) *error = "the editor could not be made";
+        return nullptr;
+    }
+    return openWith(photo, error, clock, launch);
+}
+
+std::shared_ptr<EditorHost> EditorHost::openAwaitingPhoto(std::string* error, Clock clock, const QuickLaunch& launch)
+{
+    return openWith(nullptr, error, clock, launch);
+}
+
+std::shared_ptr<EditorHost> EditorHost::openWith(const std::shared_ptr<UIImage>& photo, std::string* error,
+                                                 Clock clock, const QuickLaunch& launch)
+{
     if (clock == Clock::Script) DispatchClock::useVirtualTime(true);
     // As every host does before the editor reads the content store.
     TesselSDKRemoteRegisterClasses();
     auto host = std::make_shared<EditorHost>(Key{});
-    host->photo_ = photo;
     host->window_ = UIWindow::window();
     host->rootController_ = UIViewController::make();
     host->window_->setRootViewController(host->rootController_);
     host->window_->makeKeyAndVisible();
 
-    host->editor_ = launch.tool ? QZPhotoEditorController::initWithImageQuickLaunchTool(photo, *launch.tool)
-                    : launch.pack
-                        ? QZPhotoEditorController::initWithImageQuickLaunchContentIdentifier(photo, *launch.pack)
-                        : QZPhotoEditorController::initWithImage(photo);
+    if (photo) {
+        host->editor_ = launch.tool ? QZPhotoEditorController::initWithImageQuickLaunchTool(photo, *launch.tool)
+                        : launch.pack
+                            ? QZPhotoEditorController::initWithImageQuickLaunchContentIdentifier(photo, *launch.pack)
+                            : QZPhotoEditorController::initWithImage(photo);
+    } else {
+        host->editor_ = NSObject::create<QZSDKViewController>([&](QZSDKViewController& editor) {
+            return editor.initAwaitingImage(launch.tool.value_or(""), launch.pack.value_or(""));
+        });
+    }
     if (!host->editor_) {
         if (error) *error = "the editor could not be made";
         return nullptr;
@@ -135,27 +155,39 @@ std::shared_ptr<EditorHost> EditorHost::open(const std::shared_ptr<UIImage>& pho
     // Applied edits are a person's work: Cancel asks before throwing them away.
     host->editor_->setShouldConfirmCancel(true);
     host->editor_->setDelegate(std::static_pointer_cast<QZPhotoEditorControllerDelegate>(host));
+    if (photo) host->makeReplay(photo);
+    host->rootController_->presentViewController(host->editor_, false);
+    return host;
+}
 
+void EditorHost::receivePhoto(const std::shared_ptr<UIImage>& photo)
+{
+    if (photo_ || !photo || !editor_) return;
+    // The preview is scaled first: the full-size replay's set-up does not hold the photo back.
+    editor_->setImage(photo);
+    makeReplay(photo);
+}
+
+void EditorHost::makeReplay(const std::shared_ptr<UIImage>& photo)
+{
+    photo_ = photo;
     // The full-size replay, at the photo's own size: it delivers once Done closes the session. On
     // the GPU its textures (three full-size images) go when the editor closes, before the result is
     // written; where GL is rasterised in software it replays on the CPU server instead.
     QZPhotoEditorContext::setHighResOutputSizeLimit(-1);
     QZPhotoEditorCustomization::purgeGPUMemoryWhenPossible(true);
-    host->context_ = host->editor_->session()->createContextWithImage(photo);
-    if (host->context_) {
-        std::weak_ptr<EditorHost> weakHost = host;
-        host->context_->render([weakHost](std::shared_ptr<UIImage> image) {
-            auto heard = weakHost.lock();
-            if (!heard || heard->outcome_ != Outcome::Finished) return;
-            heard->delivered_ = true;
-            // An unmodified context delivers nil: the photo is the result. An edited one that delivers
-            // nil has failed (or was cancelled), and the unedited photo is no result of the edit.
-            const bool edited = heard->context_ && heard->context_->isModified();
-            heard->result_ = image ? image : edited ? nullptr : heard->photo_;
-        });
-    }
-    host->rootController_->presentViewController(host->editor_, false);
-    return host;
+    context_ = editor_->session()->createContextWithImage(photo);
+    if (!context_) return;
+    std::weak_ptr<EditorHost> weakHost = shared_from_this();
+    context_->render([weakHost](std::shared_ptr<UIImage> image) {
+        auto heard = weakHost.lock();
+        if (!heard || heard->outcome_ != Outcome::Finished) return;
+        heard->delivered_ = true;
+        // An unmodified context delivers nil: the photo is the result. An edited one that delivers
+        // nil has failed (or was cancelled), and the unedited photo is no result of the edit.
+        const bool edited = heard->context_ && heard->context_->isModified();
+        heard->result_ = image ? image : edited ? nullptr : heard->photo_;
+    });
 }
 
 EditorHost::~EditorHost()

@@ -68,6 +68,14 @@ public:
     // touch meanwhile.
     static std::shared_ptr<EditorHost> open(const std::shared_ptr<UIImage>& photo, std::string* error,
                                             Clock clock = Clock::Real, const QuickLaunch& launch = {});
+    // As open, for a host still reading the photo: the editor shows at once, the wheel turning
+    // and Done off until receivePhoto hands the photo over (Cancel and a set-up failure's alert
+    // work meanwhile).
+    static std::shared_ptr<EditorHost> openAwaitingPhoto(std::string* error, Clock clock = Clock::Real,
+                                                         const QuickLaunch& launch = {});
+    // The photo of a host opened awaiting it, once: the editor scales and shows it, and the
+    // full-size replay is made on it. Main thread.
+    void receivePhoto(const std::shared_ptr<UIImage>& photo);
     ~EditorHost() override;
     EditorHost(const EditorHost&) = delete;
     EditorHost& operator=(const EditorHost&) = delete;
@@ -120,6 +128,10 @@ public:
     explicit EditorHost(Key) {}
 
 private:
+    static std::shared_ptr<EditorHost> openWith(const std::shared_ptr<UIImage>& photo, std::string* error,
+                                                Clock clock, const QuickLaunch& launch);
+    // The full-size replay of the session on the photo.
+    void makeReplay(const std::shared_ptr<UIImage>& photo);
     // The editor dismissed and released, its replay cancelled, the queues drained.
     void releaseEditor();
 

@@ -29,6 +29,7 @@
 // OUT.png that is not a regular file); 3 a script line failed, with its number and why.
 #include "TesselEditorHost.h"
 #include "TesselEditorOutputs.h"
+#include "TesselEditorPhotoReading.h"
 #include "TesselEditorScript.h"
 #include "TesselScriptText.h"
 
@@ -214,9 +215,7 @@ int runHeadless(const Options& options, const std::shared_ptr<UIImage>& photo, c
             status = kExitScript;
             break;
         case ScriptResult::Status::Cancelled: std::printf("cancelled\n"); break;
-        case ScriptResult::Status::Finished:
-            status = deliver(options, *host, [] { EditorHost::settle(); });
-            break;
+        case ScriptResult::Status::Finished: status = deliver(options, *host, [] { EditorHost::settle(); }); break;
         case ScriptResult::Status::Ended: status = failed("the script ended before Done or Cancel"); break;
         }
     }
@@ -225,6 +224,17 @@ int runHeadless(const Options& options, const std::shared_ptr<UIImage>& photo, c
 }
 
 #ifdef TESSEL_EDITOR_HAS_SDL
+// The photo is on the editor's GL canvas: the scaled photo drawn first has made way for it, which
+// comes from the GL thread once the photo is resized. An editor that cannot edit has nothing to
+// wait for.
+bool editorHasAppeared(const EditorHost& host)
+{
+    const std::shared_ptr<QZSDKViewController>& editor = host.editor();
+    if (!editor || !editor->setupFailure().empty() || !editor->glInstance()) return true;
+    const std::shared_ptr<QZScrollingImageView>& canvas = editor->scrollableImageView();
+    return editor->imageFinishedResizing() && (!canvas || !canvas->image());
+}
+
 // --scale as given; else 2 where the window fits the display's usable area at 2, else 1, else the
 // largest scale below 1 (in hundredths) at which it fits, said on stderr. Nullopt, with the reason,
 // where no display can be opened.
@@ -251,20 +261,51 @@ std::optional<float> windowScale(const Options& options, std::string* error)
     return float(scale);
 }
 
-int runWindow(const Options& options, const std::shared_ptr<UIImage>& photo)
+// The window and the editor are made while the photo is read; the editor gets it the moment the
+// read ends. An unreadable photo fails as it did before anything opened, whatever ended first.
+int runWindow(const Options& options, PhotoReading& reading)
 {
-    std::string error;
-    std::shared_ptr<EditorHost> host = EditorHost::open(photo, &error, EditorHost::Clock::Real, options.launch);
-    if (!host) return failed(error);
+    std::string error, readError;
+    auto unreadable = [&] { return failed("cannot read " + readError); };
+    std::shared_ptr<EditorHost> host = EditorHost::openAwaitingPhoto(&error, EditorHost::Clock::Real, options.launch);
+    if (!host) return reading.take(&readError) ? failed(error) : unreadable();
     std::unique_ptr<UISDLHost> window = UISDLHost::open(host->window(), "Tessel editor", &error);
     if (!window) {
         host->close();
-        return failed("no window: " + error);
+        return reading.take(&readError) ? failed("no window: " + error) : unreadable();
     }
     window->setCloseRequestHandler([&host] { return host->requestClose(); });
+    bool taken = false, readFailed = false;
+    // Ended before the photo was read, the editor is not given it; the read is still waited for.
+    auto take = [&](bool handOver) {
+        if (taken) return;
+        taken = true;
+        std::shared_ptr<UIImage> photo = reading.take(&readError);
+        readFailed = !photo;
+        if (photo && handOver) host->receivePhoto(photo);
+    };
+    reading.setDoneHandler([&take] { take(true); });
+    // The window is not at rest before the editor has appeared (a watcher would take the photo
+    // drawn scaled for the photo on the canvas): once is enough.
+    window->setSettledCheck([&host, appeared = false]() mutable {
+        appeared = appeared || editorHasAppeared(*host);
+        return appeared;
+    });
     // The window runs until it is closed or the editor ends. An editor that cannot edit says so
     // in its window; the person's answer ends it.
-    while (host->outcome() == EditorHost::Outcome::Editing && !window->isClosed()) window->run(kWindowTurn);
+    while (!readFailed && host->outcome() == EditorHost::Outcome::Editing && !window->isClosed()) {
+        if (reading.done()) take(true);
+        window->run(kWindowTurn);
+    }
+    reading.setDoneHandler(nullptr);
+    // Ended before the photo came: the window goes at once, and the read is waited for.
+    if (!taken) window.reset();
+    take(false);
+    if (readFailed) {
+        window.reset();
+        host->close();
+        return unreadable();
+    }
     // After Done the window stays, the progress over the photo, until OUT.png is written; closed
     // meanwhile, the photo is still written.
     int status = 0;
@@ -337,13 +378,15 @@ int main(int argc, char** argv)
         }
     }
 
-    std::shared_ptr<UIImage> photo = EditorHost::readPhoto(options->input, &error);
-    if (!photo) return failed("cannot read " + error);
-
 #ifdef TESSEL_EDITOR_HAS_SDL
-    if (!headless) return runWindow(*options, photo);
+    if (!headless) {
+        PhotoReading reading(options->input);
+        return runWindow(*options, reading);
+    }
 #else
     (void)headless;
 #endif
+    std::shared_ptr<UIImage> photo = EditorHost::readPhoto(options->input, &error);
+    if (!photo) return failed("cannot read " + error);
     return runHeadless(*options, photo, scriptText);
 }

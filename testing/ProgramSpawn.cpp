@@ -1,5 +1,6 @@
 #include "testing/ProgramSpawn.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -64,6 +65,7 @@ pid_t spawnProgram(const ProgramSpawn& spawn)
     pid_t pid = -1;
     const int failed = posix_spawn(&pid, spawn.path.c_str(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
+    if (failed) errno = failed;
     return failed ? -1 : pid;
 }
 

@@ -31,7 +31,7 @@ struct ProgramSpawn {
     std::vector<int> descriptorsToClose;  // in the child, e.g. the other end of a pipe
 };
 
-// The child's id, or -1 when it could not be started (no such program, among others).
+// The child's id, or -1 with errno set when it could not be started (no such program, among others).
 pid_t spawnProgram(const ProgramSpawn& spawn);
 
 }  // namespace tessel_testing

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstring>
 #include <deque>
+#include <functional>
+#include <thread>
 #include <vector>
 
 #include "CGInternal.h"
@@ -21,22 +23,36 @@ std::vector<float> gaussianKernel(double sigma)
     return k;
 }
 
-// One pass along rows (step 1) or columns (step = width) of a w x h float plane. A window whose
-// values are all the same (the empty outside and the solid inside of a shape, most of a shadow)
-// gives the sum the loop would give for it, kept from its first use: the same additions in the
-// same order, so the same floats, without the loop.
-void blurPass(const std::vector<float>& in, std::vector<float>& out, int w, int h, const std::vector<float>& k,
-              bool alongRows)
+// Whether line `a` and line `b` of a pass hold the same values.
+bool sameLine(const float* a, const float* b, int n, size_t step)
+{
+    for (int i = 0; i < n; ++i)
+        if (a[size_t(i) * step] != b[size_t(i) * step]) return false;
+    return true;
+}
+
+// Lines [first, last) of one pass along rows (step 1) or columns (step = width) of a w x h float
+// plane. A window whose values are all the same (the empty outside and the solid inside of a shape,
+// most of a shadow) gives the sum the loop would give for it, kept from its first use; a line equal
+// to the one before (most lines across a box) gives that line's sums again: the same additions in
+// the same order, so the same floats, without the loop.
+void blurLines(const std::vector<float>& in, std::vector<float>& out, int w, int h, const std::vector<float>& k,
+               bool alongRows, int first, int last)
 {
     int radius = int(k.size() / 2);
-    int n = alongRows ? w : h, lines = alongRows ? h : w;
+    int n = alongRows ? w : h;
     size_t step = alongRows ? 1 : size_t(w), lineStep = alongRows ? size_t(w) : 1;
     std::vector<int> runEnd(static_cast<size_t>(n));
     float cachedValue = 0, cachedSum = 0;
     bool cached = false;
-    for (int line = 0; line < lines; ++line) {
+    for (int line = first; line < last; ++line) {
         const float* src = in.data() + size_t(line) * lineStep;
         float* dst = out.data() + size_t(line) * lineStep;
+        if (line > first && sameLine(src, src - lineStep, n, step)) {
+            const float* before = dst - lineStep;
+            for (int i = 0; i < n; ++i) dst[size_t(i) * step] = before[size_t(i) * step];
+            continue;
+        }
         // runEnd[i]: the last index of the run of equal values that i is in.
         for (int i = n - 1; i >= 0; --i)
             runEnd[size_t(i)] = i + 1 < n && src[size_t(i) * step] == src[size_t(i + 1) * step] ? runEnd[size_t(i + 1)] : i;
@@ -57,6 +73,27 @@ void blurPass(const std::vector<float>& in, std::vector<float>& out, int w, int 
             dst[size_t(i) * step] = acc;
         }
     }
+}
+
+// One pass, its lines shared among a few threads where there are enough of them to pay for the
+// threads (a window-sized shadow with a wide blur): each line is summed as one thread alone sums it.
+void blurPass(const std::vector<float>& in, std::vector<float>& out, int w, int h, const std::vector<float>& k,
+              bool alongRows)
+{
+    constexpr double kWorkPerThread = 4e6;  // multiply-adds, about a millisecond
+    constexpr unsigned kMostThreads = 4;
+    const int lines = alongRows ? h : w, n = alongRows ? w : h;
+    const double work = double(lines) * double(n) * double(k.size());
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const int parts = int(std::min({double(std::min(cores, kMostThreads)), std::floor(work / kWorkPerThread),
+                                    double(lines)}));
+    if (parts <= 1) return blurLines(in, out, w, h, k, alongRows, 0, lines);
+    std::vector<std::thread> helpers;
+    for (int part = 1; part < parts; ++part)
+        helpers.emplace_back(blurLines, std::cref(in), std::ref(out), w, h, std::cref(k), alongRows,
+                             lines * part / parts, lines * (part + 1) / parts);
+    blurLines(in, out, w, h, k, alongRows, 0, lines / parts);
+    for (std::thread& helper : helpers) helper.join();
 }
 
 // The shadows blurred last on this thread, with what they were blurred from. A window drawn again

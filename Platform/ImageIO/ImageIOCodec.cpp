@@ -36,10 +36,11 @@ Format formatOf(const ImageIOInput* input)
     return Format::None;
 }
 
-bool decodeStored(const ImageIOInput* input, const ImageIOStoredAllocator& allocate, std::string* error)
+bool decodeStored(const ImageIOInput* input, const ImageIOStoredAllocator& allocate, ImageIOAlpha alpha,
+                  std::string* error)
 {
     switch (formatOf(input)) {
-    case Format::PNG: return ImageIOReadPNG(*input, allocate, error);
+    case Format::PNG: return ImageIOReadPNG(*input, allocate, alpha == ImageIOAlpha::Premultiplied, error);
     case Format::JPEG: return ImageIOReadJPEG(*input, allocate, error);
     case Format::None: break;
     }
@@ -77,13 +78,13 @@ bool decodeUpright(const ImageIOInput* input, const ImageIOPixelAllocator& alloc
         turn = orientation;
         return stored.data();
     };
-    if (!decodeStored(input, askUpright, error)) return false;
+    if (!decodeStored(input, askUpright, ImageIOAlpha::Straight, error)) return false;
     if (turn != ImageIOOrientation::Up) ImageIOTurnPixels(stored.data(), storedWidth, storedHeight, 0, turn, upright);
     return true;
 }
 
-bool decodeStoredInto(const ImageIOInput* input, const ImageIOPixelAllocator& allocate, ImageIOOrientation* orientation,
-                      std::string* error)
+bool decodeStoredInto(const ImageIOInput* input, const ImageIOPixelAllocator& allocate, ImageIOAlpha alpha,
+                      ImageIOOrientation* orientation, std::string* error)
 {
     ImageIOOrientation found = ImageIOOrientation::Up;
     const ImageIOStoredAllocator askStored = [&](std::size_t width, std::size_t height,
@@ -91,7 +92,7 @@ bool decodeStoredInto(const ImageIOInput* input, const ImageIOPixelAllocator& al
         found = stored;
         return allocate(width, height);
     };
-    const bool decoded = decodeStored(input, askStored, error);
+    const bool decoded = decodeStored(input, askStored, alpha, error);
     if (orientation) *orientation = decoded ? found : ImageIOOrientation::Up;
     return decoded;
 }
@@ -184,7 +185,7 @@ bool ImageIODecodeStored(const void* bytes, std::size_t length, const ImageIOPix
                          ImageIOOrientation* orientation, std::string* error)
 {
     const auto input = ImageIOInput::fromMemory(static_cast<const std::uint8_t*>(bytes), length);
-    return decodeStoredInto(input.get(), allocate, orientation, error);
+    return decodeStoredInto(input.get(), allocate, ImageIOAlpha::Straight, orientation, error);
 }
 
 bool ImageIODecodeFile(const std::string& path, const ImageIOPixelAllocator& allocate, std::string* error)
@@ -196,8 +197,8 @@ bool ImageIODecodeFile(const std::string& path, const ImageIOPixelAllocator& all
     return false;
 }
 
-bool ImageIODecodeFileStored(const std::string& path, const ImageIOPixelAllocator& allocate,
-                             ImageIOOrientation* orientation, bool* opaque, std::string* error)
+bool ImageIODecodeFileStored(const std::string& path, const ImageIOPixelAllocator& allocate, ImageIOAlpha alpha,
+                             ImageIOOrientation* orientation, std::string* error)
 {
     if (orientation) *orientation = ImageIOOrientation::Up;
     std::string reason;
@@ -206,8 +207,7 @@ bool ImageIODecodeFileStored(const std::string& path, const ImageIOPixelAllocato
         setError(error, reason);
         return false;
     }
-    if (opaque) *opaque = decodesOpaque(input.get());
-    return decodeStoredInto(input.get(), allocate, orientation, error);
+    return decodeStoredInto(input.get(), allocate, alpha, orientation, error);
 }
 
 bool ImageIOEncodePNG(const ImageIOPixels& pixels, std::vector<std::uint8_t>* png, std::string* error)

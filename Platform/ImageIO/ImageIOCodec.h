@@ -51,12 +51,15 @@ bool ImageIODecodeFile(const std::string& path, const ImageIOPixelAllocator& all
 // them: for a caller that turns the picture as it draws it.
 bool ImageIODecodeStored(const void* bytes, std::size_t length, const ImageIOPixelAllocator& allocate,
                          ImageIOOrientation* orientation, std::string* error = nullptr);
+// Straight alpha, or premultiplied: each colour c of alpha a as (c x a + 127) / 255.
+enum class ImageIOAlpha { Straight, Premultiplied };
+
 // The same from a file, read as a stream a piece at a time: a file cut short, even while it is
-// read, fails. *opaque (when given) is what ImageIODecodesOpaque says of the file. The reason
-// does not name the path; a directory, a device, a FIFO or a file above kImageIOMaximumFileBytes
-// is refused unread.
-bool ImageIODecodeFileStored(const std::string& path, const ImageIOPixelAllocator& allocate,
-                             ImageIOOrientation* orientation, bool* opaque, std::string* error = nullptr);
+// read, fails. The pixels come with the alpha asked for, premultiplied as they are decoded and only
+// where the format has alpha. The reason does not name the path; a directory, a device, a FIFO or
+// a file above kImageIOMaximumFileBytes is refused unread.
+bool ImageIODecodeFileStored(const std::string& path, const ImageIOPixelAllocator& allocate, ImageIOAlpha alpha,
+                             ImageIOOrientation* orientation, std::string* error = nullptr);
 
 // True when the file's format stores no alpha, so every pixel it decodes to is opaque: a JPEG, a
 // grey, colour or palette PNG with no tRNS chunk. False when it may not be (or is no image), which
@@ -70,10 +73,12 @@ bool ImageIOOrientationSwapsSides(ImageIOOrientation orientation);
 void ImageIOTurnPixels(const void* stored, std::size_t width, std::size_t height, std::size_t bytesPerRow,
                        ImageIOOrientation orientation, void* upright);
 
+// Makes `count` pixels of straight alpha premultiplied, in place.
+void ImageIOPremultiply(void* rgba, std::size_t count);
+
 // Pixels handed to the PNG writer: rows of width x 4 bytes R, G, B, A, `bytesPerRow` apart
 // (0: packed), with straight or premultiplied alpha. Premultiplied pixels are written straight,
 // each colour c of alpha a as min(255, (c x 255 + a / 2) / a), 0 where a is 0.
-enum class ImageIOAlpha { Straight, Premultiplied };
 struct ImageIOPixels {
     const void* rgba = nullptr;
     std::size_t width = 0;

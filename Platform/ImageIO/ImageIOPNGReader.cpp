@@ -3,10 +3,14 @@
 // every viewer shows such a file as sRGB, and it scrambles interlaced 16-bit files with colour
 // information. 16-bit files go through libpng's full interface, which reduces the samples by value
 // and converts them to the sRGB screen gamma, as the simplified one does, only where the file
-// gives its gamma. The orientation comes from an eXIf chunk, found by walking the chunks.
+// gives its gamma. So do files of fewer bits without a gamma of their own (most photos), whose
+// samples need no conversion: row by row, straight into the caller's pixels, each row expanded
+// or premultiplied while it is in the cache. Only files with another gamma are left to the
+// simplified interface. The orientation comes from an eXIf chunk, found by walking the chunks.
 #include "ImageIO/ImageIOExif.h"
 #include "ImageIO/ImageIOReaders.h"
 
+#include <bit>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -20,9 +24,16 @@ namespace {
 // What the codec needs of a PNG before decoding it, read from the chunks' headers.
 struct PNGChunks {
     int bitDepth = 0;
+    int colourType = -1;
     bool colourInformation = false;
+    // A gAMA chunk other than sRGB's own gamma, or a tRNS chunk.
+    bool otherGamma = false;
+    bool transparency = false;
     ImageIOOrientation orientation = ImageIOOrientation::Up;
 };
+
+// sRGB's gamma as gAMA stores it (1 / 2.2 x 100000), which libpng takes for sRGB itself.
+constexpr png_fixed_point kSRGBGamma = 45455;
 
 std::uint32_t bigEndian32(const std::uint8_t* p)
 {
@@ -44,9 +55,19 @@ PNGChunks scanChunks(const ImageIOInput& input)
         if (size > length - at - 12) break;
         if (std::memcmp(type, "IHDR", 4) == 0 && size >= 13) {
             std::uint8_t data[13];
-            if (input.readAt(at + 8, data, sizeof data)) chunks.bitDepth = data[8];
-        } else if (std::memcmp(type, "gAMA", 4) == 0 || std::memcmp(type, "sRGB", 4) == 0)
+            if (input.readAt(at + 8, data, sizeof data)) {
+                chunks.bitDepth = data[8];
+                chunks.colourType = data[9];
+            }
+        } else if (std::memcmp(type, "gAMA", 4) == 0) {
             chunks.colourInformation = true;
+            std::uint8_t gamma[4];
+            chunks.otherGamma = chunks.otherGamma || size != 4 || !input.readAt(at + 8, gamma, 4) ||
+                                bigEndian32(gamma) != std::uint32_t(kSRGBGamma);
+        } else if (std::memcmp(type, "sRGB", 4) == 0)
+            chunks.colourInformation = true;
+        else if (std::memcmp(type, "tRNS", 4) == 0)
+            chunks.transparency = true;
         else if (std::memcmp(type, "eXIf", 4) == 0 && !sawExif) {
             // Only the first counts, and only when its checksum holds (libpng drops it otherwise).
             sawExif = true;
@@ -95,6 +116,7 @@ struct PNGDecoding {
     png_infop info = nullptr;
     std::FILE* stream = nullptr;
     std::vector<png_bytep> rows;
+    std::vector<std::uint8_t> row;
     char message[200] = {};
 };
 
@@ -113,7 +135,57 @@ void pngRead(png_structp png, png_bytep into, png_size_t count)
     if (std::fread(into, 1, count, decoding->stream) != count) png_error(png, "the file is cut short");
 }
 
-bool readSixteenBit(PNGDecoding* decoding, const ImageIOStoredAllocator& allocate, const PNGChunks& chunks)
+// The files the full interface reads to the same pixels as the simplified one: 16-bit ones
+// (whose samples the simplified one misreads) and those without a gamma of their own, whose
+// samples need no conversion but the expansion to RGBA. The rest carry a gamma to convert from.
+bool readsThroughFullInterface(const PNGChunks& chunks)
+{
+    if (chunks.bitDepth == 16) return true;
+    return chunks.bitDepth > 0 && !chunks.otherGamma;
+}
+
+// A colour type with alpha, a tRNS chunk, or a header not read.
+bool mayHaveAlpha(const PNGChunks& chunks)
+{
+    return chunks.transparency || (chunks.colourType != 0 && chunks.colourType != 2 && chunks.colourType != 3);
+}
+
+std::uint32_t load32(const std::uint8_t* p)
+{
+    std::uint32_t word;
+    std::memcpy(&word, p, 4);
+    return word;
+}
+
+void store32(std::uint8_t* p, std::uint32_t word)
+{
+    std::memcpy(p, &word, 4);
+}
+
+// RGB to opaque RGBA four pixels at a time, from three 4-byte words: a third of what libpng's
+// filler costs.
+void expandRGBRow(const std::uint8_t* rgb, std::uint8_t* rgba, std::size_t width)
+{
+    std::size_t x = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        constexpr std::uint32_t opaque = 0xFF000000u;
+        for (; x + 4 <= width; x += 4, rgb += 12, rgba += 16) {
+            const std::uint32_t a = load32(rgb), b = load32(rgb + 4), c = load32(rgb + 8);
+            store32(rgba, a | opaque);
+            store32(rgba + 4, a >> 24 | b << 8 | opaque);
+            store32(rgba + 8, b >> 16 | c << 16 | opaque);
+            store32(rgba + 12, c >> 8 | opaque);
+        }
+    }
+    for (; x < width; ++x, rgb += 3, rgba += 4) {
+        rgba[0] = rgb[0];
+        rgba[1] = rgb[1];
+        rgba[2] = rgb[2];
+        rgba[3] = 255;
+    }
+}
+
+bool readFull(PNGDecoding* decoding, const ImageIOStoredAllocator& allocate, const PNGChunks& chunks, bool premultiply)
 {
     decoding->png = png_create_read_struct(PNG_LIBPNG_VER_STRING, decoding, pngFail, pngWarning);
     if (decoding->png) decoding->info = png_create_info_struct(decoding->png);
@@ -126,33 +198,64 @@ bool readSixteenBit(PNGDecoding* decoding, const ImageIOStoredAllocator& allocat
         png_destroy_read_struct(&decoding->png, &decoding->info, nullptr);
         return false;
     }
+    png_structp png = decoding->png;
+    png_infop info = decoding->info;
     // The signature was checked by the caller.
-    if (std::fseek(decoding->stream, 8, SEEK_SET) != 0) png_error(decoding->png, "the file cannot be read");
-    png_set_read_fn(decoding->png, decoding, pngRead);
-    png_set_sig_bytes(decoding->png, 8);
-    png_read_info(decoding->png, decoding->info);
-    const int colourType = png_get_color_type(decoding->png, decoding->info);
-    if (chunks.colourInformation) png_set_alpha_mode(decoding->png, PNG_ALPHA_PNG, PNG_DEFAULT_sRGB);
-    png_set_scale_16(decoding->png);
-    png_set_expand(decoding->png);
-    if (!(colourType & PNG_COLOR_MASK_COLOR)) png_set_gray_to_rgb(decoding->png);
-    if (!(colourType & PNG_COLOR_MASK_ALPHA) && !png_get_valid(decoding->png, decoding->info, PNG_INFO_tRNS))
-        png_set_add_alpha(decoding->png, 0xFF, PNG_FILLER_AFTER);
-    png_set_interlace_handling(decoding->png);
-    png_read_update_info(decoding->png, decoding->info);
-    const std::size_t width = png_get_image_width(decoding->png, decoding->info);
-    const std::size_t height = png_get_image_height(decoding->png, decoding->info);
-    if (png_get_rowbytes(decoding->png, decoding->info) != width * 4) png_error(decoding->png, "unexpected row layout");
+    if (std::fseek(decoding->stream, 8, SEEK_SET) != 0) png_error(png, "the file cannot be read");
+    png_set_read_fn(png, decoding, pngRead);
+    png_set_sig_bytes(png, 8);
+    // Every byte of the compressed stream, its own checksum among them, lies in a chunk whose CRC
+    // libpng checks: a damaged byte is refused there. Zlib's second sum over the inflated bytes
+    // would cost a twentieth of the decode for nothing more.
+    png_set_option(png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
+    png_read_info(png, info);
+    const int colourType = png_get_color_type(png, info);
+    const bool transparency = png_get_valid(png, info, PNG_INFO_tRNS) != 0;
+    const bool interlaced = png_get_interlace_type(png, info) != PNG_INTERLACE_NONE;
+    const bool expandHere =
+        !interlaced && png_get_bit_depth(png, info) == 8 && colourType == PNG_COLOR_TYPE_RGB && !transparency;
+    if (png_get_bit_depth(png, info) == 16) {
+        if (chunks.colourInformation) png_set_alpha_mode(png, PNG_ALPHA_PNG, PNG_DEFAULT_sRGB);
+        png_set_scale_16(png);
+    }
+    if (!expandHere) {
+        png_set_expand(png);
+        if (!(colourType & PNG_COLOR_MASK_COLOR)) png_set_gray_to_rgb(png);
+        if (!(colourType & PNG_COLOR_MASK_ALPHA) && !transparency) png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
+    }
+    if (interlaced) png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    const std::size_t width = png_get_image_width(png, info);
+    const std::size_t height = png_get_image_height(png, info);
+    if (png_get_rowbytes(png, info) != width * (expandHere ? 3 : 4)) png_error(png, "unexpected row layout");
     auto* pixels = static_cast<std::uint8_t*>(ImageIOAskForPixels(allocate, width, height, chunks.orientation));
     if (!pixels) {
         std::snprintf(decoding->message, sizeof decoding->message, "%s", kImageIOTooLarge);
         png_destroy_read_struct(&decoding->png, &decoding->info, nullptr);
         return false;
     }
-    decoding->rows.resize(height);
-    for (std::size_t y = 0; y < height; ++y) decoding->rows[y] = pixels + y * width * 4;
-    png_read_image(decoding->png, decoding->rows.data());
-    png_read_end(decoding->png, nullptr);
+    // Each row is finished while it is still in the cache: expanded, or premultiplied where the
+    // format has alpha.
+    const bool premultiplyRows = premultiply && ((colourType & PNG_COLOR_MASK_ALPHA) || transparency);
+    if (interlaced) {
+        decoding->rows.resize(height);
+        for (std::size_t y = 0; y < height; ++y) decoding->rows[y] = pixels + y * width * 4;
+        png_read_image(png, decoding->rows.data());
+        if (premultiplyRows) ImageIOPremultiply(pixels, width * height);
+    } else {
+        if (expandHere) decoding->row.resize(width * 3);
+        for (std::size_t y = 0; y < height; ++y) {
+            std::uint8_t* row = pixels + y * width * 4;
+            if (expandHere) {
+                png_read_row(png, decoding->row.data(), nullptr);
+                expandRGBRow(decoding->row.data(), row, width);
+            } else {
+                png_read_row(png, row, nullptr);
+                if (premultiplyRows) ImageIOPremultiply(row, width);
+            }
+        }
+    }
+    png_read_end(png, nullptr);
     png_destroy_read_struct(&decoding->png, &decoding->info, nullptr);
     return true;
 }
@@ -180,13 +283,27 @@ bool ImageIOPNGDecodesOpaque(const ImageIOInput& input)
     return false;
 }
 
-bool ImageIOReadPNG(const ImageIOInput& input, const ImageIOStoredAllocator& allocate, std::string* error)
+bool ImageIOReadPNG(const ImageIOInput& input, const ImageIOStoredAllocator& allocate, bool premultiply,
+                    std::string* error)
 {
     const PNGChunks chunks = scanChunks(input);
-    if (chunks.bitDepth != 16) return readSimplified(input, allocate, chunks.orientation, error);
+    if (!readsThroughFullInterface(chunks)) {
+        std::uint8_t* pixels = nullptr;
+        std::size_t count = 0;
+        const ImageIOStoredAllocator keep = [&](std::size_t width, std::size_t height,
+                                                ImageIOOrientation orientation) -> void* {
+            pixels = static_cast<std::uint8_t*>(allocate(width, height, orientation));
+            count = width * height;
+            return pixels;
+        };
+        if (!readSimplified(input, keep, chunks.orientation, error)) return false;
+        // libpng's simplified interface has no hook for a row: a pass of its own.
+        if (premultiply && mayHaveAlpha(chunks)) ImageIOPremultiply(pixels, count);
+        return true;
+    }
     PNGDecoding decoding;
     decoding.stream = input.stream();
-    if (readSixteenBit(&decoding, allocate, chunks)) return true;
+    if (readFull(&decoding, allocate, chunks, premultiply)) return true;
     if (error) *error = decoding.message;
     return false;
 }

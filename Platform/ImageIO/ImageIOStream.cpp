@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <new>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -18,6 +19,9 @@ struct ImageIOInput::Source {
     std::size_t length = 0;
     // The stream's position.
     off64_t offset = 0;
+    // The stream's buffer: glibc takes the size given to setvbuf only with a buffer, and reads a
+    // page or two at a time otherwise.
+    std::unique_ptr<char[]> buffer;
 
     // At most `count` bytes from `at`: the count read, 0 at the end, -1 on an error.
     ssize_t read(off64_t at, void* into, std::size_t count) const
@@ -72,8 +76,12 @@ ImageIOInput::ImageIOInput(Source* source) : source_(source)
 {
     // The stream leaves the source to the input, which closes it.
     stream_ = fopencookie(source, "rb", cookie_io_functions_t{readStream, nullptr, seekStream, nullptr});
-    // Fewer, larger reads: the decoders ask for a few kilobytes at a time.
-    if (stream_) setvbuf(stream_, nullptr, _IOFBF, std::size_t{1} << 18);
+    // Fewer, larger reads of a file: the decoders ask for a few kilobytes at a time.
+    constexpr std::size_t bufferBytes = std::size_t{1} << 18;
+    if (stream_ && source_->fd >= 0) {
+        source_->buffer.reset(new (std::nothrow) char[bufferBytes]);
+        if (source_->buffer) setvbuf(stream_, source_->buffer.get(), _IOFBF, bufferBytes);
+    }
 }
 
 ImageIOInput::~ImageIOInput()

@@ -6,16 +6,6 @@
 
 namespace {
 
-// The codec speaks straight alpha; CGImage keeps premultiplied pixels.
-void premultiply(CGImageBytes& rgba)
-{
-    for (size_t i = 0; i < rgba.size(); i += 4) {
-        unsigned a = rgba[i + 3];
-        if (a == 255) continue;
-        for (int k = 0; k < 3; ++k) rgba[i + size_t(k)] = uint8_t((rgba[i + size_t(k)] * a + 127) / 255);
-    }
-}
-
 // EXIF numbers the eight orientations in another order.
 UIImageOrientation orientationFromFile(ImageIOOrientation orientation)
 {
@@ -64,14 +54,14 @@ struct CGImageDecoding {
     }
 
     // The image, or null with the reason: the size's own reason beats the codec's general one.
-    CGImageRef finish(bool decoded, bool opaque, const std::string& decodeError, std::string* reason)
+    // `premultiply` for pixels the codec gave with straight alpha.
+    CGImageRef finish(bool decoded, bool premultiply, const std::string& decodeError, std::string* reason)
     {
         if (!decoded) {
             if (reason) *reason = refusal.empty() ? decodeError : refusal;
             return nullptr;
         }
-        // A format without alpha decodes opaque: nothing to premultiply.
-        if (!opaque) premultiply(rgba);
+        if (premultiply) ImageIOPremultiply(rgba.data(), width * height);
         // The decoded pixels become the image's own: a full-size copy saved.
         return CGImageCreateWithRGBAVector(width, height, std::move(rgba));
     }
@@ -93,7 +83,8 @@ CGImageRef UIImageDecodeCGImage(const uint8_t* bytes, size_t length, size_t maxi
     const bool decoded = orientation ? ImageIODecodeStored(bytes, length, decoding.allocator(), &stored, &decodeError)
                                      : ImageIODecode(bytes, length, decoding.allocator(), &decodeError);
     if (orientation) *orientation = orientationFromFile(stored);
-    return decoding.finish(decoded, decoded && ImageIODecodesOpaque(bytes, length), decodeError, reason);
+    // A format without alpha decodes opaque: nothing to premultiply.
+    return decoding.finish(decoded, decoded && !ImageIODecodesOpaque(bytes, length), decodeError, reason);
 }
 
 CGImageRef UIImageDecodeCGImageFile(const std::string& path, size_t maximumPixels, std::string* reason,
@@ -102,10 +93,11 @@ CGImageRef UIImageDecodeCGImageFile(const std::string& path, size_t maximumPixel
     CGImageDecoding decoding(maximumPixels);
     std::string decodeError;
     ImageIOOrientation stored = ImageIOOrientation::Up;
-    bool opaque = false;
-    const bool decoded = ImageIODecodeFileStored(path, decoding.allocator(), &stored, &opaque, &decodeError);
+    // CGImage keeps premultiplied pixels: the codec makes them so as it decodes.
+    const bool decoded =
+        ImageIODecodeFileStored(path, decoding.allocator(), ImageIOAlpha::Premultiplied, &stored, &decodeError);
     *orientation = orientationFromFile(stored);
-    return decoding.finish(decoded, opaque, decodeError, reason);
+    return decoding.finish(decoded, false, decodeError, reason);
 }
 
 namespace {

@@ -122,11 +122,25 @@ std::string QZSDKViewController::nibNameForCurrentDevice()
 
 bool QZSDKViewController::initWithImage(const std::shared_ptr<UIImage>& image)
 {
-    if (!image) return false;
-    if (!initWithNibName(nibNameForCurrentDevice(), QZSDKResources::resourceBundle())) return false;
+    if (!image || !initAwaitingImage()) return false;
     image_ = image;
-    bordersEnabled_ = true;
     return true;
+}
+
+bool QZSDKViewController::initAwaitingImage(const std::string& quickLaunchTool, const std::string& quickLaunchPack)
+{
+    if (!initWithNibName(nibNameForCurrentDevice(), QZSDKResources::resourceBundle())) return false;
+    bordersEnabled_ = true;
+    if (!quickLaunchTool.empty()) quickLaunchKey_ = quickLaunchTool;
+    if (!quickLaunchPack.empty()) setQuickLaunchContentIdentifier(quickLaunchPack);
+    return true;
+}
+
+void QZSDKViewController::setImage(const std::shared_ptr<UIImage>& image)
+{
+    if (image_ || !image) return;
+    image_ = image;
+    if (isViewLoaded()) setupImageWithDisplayCompletionBlock(nullptr);
 }
 
 bool QZSDKViewController::initWithImage(const std::shared_ptr<UIImage>& image, const Value& options)
@@ -274,7 +288,11 @@ void QZSDKViewController::viewDidLoad()
         if (wheelView_) wheelView_->setCenter(scrollableImageView_->center());
     }
 
-    setupImageWithDisplayCompletionBlock(nullptr);
+    // Without its photo yet, the canvas waits as it does while a photo is scaled.
+    if (image_)
+        setupImageWithDisplayCompletionBlock(nullptr);
+    else
+        showAwaitingImage();
 
     QZABTestManager::sharedManager()->reloadValues();
     QZTesselContentManager::sharedManager()->updateContentPacks();
@@ -299,16 +317,22 @@ void QZSDKViewController::presentQuickLaunchTool()
 
 // ---- Image set-up ----
 
+void QZSDKViewController::showAwaitingImage()
+{
+    if (scrollableImageView_) scrollableImageView_->setAlpha(0);
+    if (auto item = rightBarItem()) {
+        if (auto doneButton = std::dynamic_pointer_cast<QZNavigationItemButton>(item->customView()))
+            doneButton->setShowsDisabledState(true);
+        item->setEnabled(false);
+    }
+    imageFinishedResizing_ = false;
+}
+
 void QZSDKViewController::setupImageWithDisplayCompletionBlock(std::function<void()> completion)
 {
     auto canvas = scrollableImageView_;
-    auto doneButton =
-        rightBarItem() ? std::dynamic_pointer_cast<QZNavigationItemButton>(rightBarItem()->customView()) : nullptr;
     if (shouldResizeImage_) {
-        if (canvas) canvas->setAlpha(0);
-        if (doneButton) doneButton->setShowsDisabledState(true);
-        if (auto item = rightBarItem()) item->setEnabled(false);
-        imageFinishedResizing_ = false;
+        showAwaitingImage();
         CGFloat scale = 1.0f;
         QZCGSizeScaleToMaxSize(image_->size(), maximumEditingSize(), &scale);
         if (glInstance_)

@@ -68,6 +68,13 @@ public:
     bool initWithImageQuickLaunchTool(const std::shared_ptr<UIImage>& image, const std::string& toolKey);
     bool initWithImageQuickLaunchContentIdentifier(const std::shared_ptr<UIImage>& image,
                                                    const std::string& identifier);
+    // For a host still reading its photo: the editor made without it (as the inits above, a quick
+    // launch's tool or pack when not empty; only one of them), its home screen showing the wheel
+    // with Done off, as while a photo is scaled, until setImage hands the photo over.
+    bool initAwaitingImage(const std::string& quickLaunchTool = {}, const std::string& quickLaunchPack = {});
+    // The photo of an editor made awaiting it, once: scaled and shown now when the view has
+    // loaded, else as it loads. Main thread.
+    void setImage(const std::shared_ptr<UIImage>& image);
     // The layout for the device now: idiom, screen height, status-bar orientation, system.
     static std::string nibNameForCurrentDevice();
     static CGSize maximumEditingSize() { return CGSizeMake(1024, 1024); }
@@ -241,6 +248,10 @@ private:
     std::shared_ptr<UIBarButtonItem> leftBarItem() const;
     std::shared_ptr<UIBarButtonItem> rightBarItem() const;
     void setBarItemsEnabled(bool enabled);
+    // The canvas hidden and Done off until the photo is scaled.
+    void showAwaitingImage();
+    // The pack's tool opens at start, on its page, when the pack is there to show.
+    void setQuickLaunchContentIdentifier(const std::string& identifier);
     void setHomeInteraction(bool enabled);
     void presentPanel(const std::shared_ptr<QZAboutView>& panel);
     void scheduleResetAction(void (QZSDKViewController::*action)(), double delay);

@@ -310,6 +310,12 @@ bool QZSDKViewController::initWithImageQuickLaunchContentIdentifier(const std::s
                                                                     const std::string& identifier)
 {
     if (!initWithImage(image)) return false;
+    setQuickLaunchContentIdentifier(identifier);
+    return true;
+}
+
+void QZSDKViewController::setQuickLaunchContentIdentifier(const std::string& identifier)
+{
     auto pack = QZTesselContentManager::sharedManager()->packWithIdentifier(identifier);
     if (pack && pack->availableForDisplay()) {
         const char* toolKey = pack->toolKey();
@@ -318,7 +324,6 @@ bool QZSDKViewController::initWithImageQuickLaunchContentIdentifier(const std::s
             quickLaunchKey_ = toolKey;
         }
     }
-    return true;
 }
 
 void QZSDKViewController::presentToolForPack(const std::shared_ptr<QZContentPack>& pack, bool animated)

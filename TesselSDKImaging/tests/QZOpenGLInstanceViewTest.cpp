@@ -37,6 +37,15 @@ protected:
         ASSERT_TRUE(instance_);
         ASSERT_TRUE(loadImage(instance_, input_));
     }
+    // The instance and the view leave their GL objects to the GL thread: that work is done before
+    // the checks, not left running while the process ends.
+    void TearDown() override
+    {
+        instance_.reset();
+        view_.reset();
+        parent_.reset();
+        GLManagerTest::TearDown();
+    }
 
     qop_test::TestBitmap shown() { return bitmapOf(UIViewSnapshot(*parent_)); }
 

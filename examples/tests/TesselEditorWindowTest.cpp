@@ -4,9 +4,10 @@
 // canvas shows the photo; an Adjust drag brightens it; Done hands the photo back at full size, the
 // same as the headless run of the same edit; Cancel says "cancelled"; closing the window, or
 // destroying it from another X client, ends the program and writes nothing (after an applied edit
-// closing asks first); a double-click on a tool changes nothing; an unreachable display ends the
-// program at once; without a GL context an alert says so and its button ends the program
-// with the message; a content service that never answers holds neither the strip nor Done back.
+// closing asks first); a file that is no photo ends it with its reason; a double-click on a tool
+// changes nothing; an unreachable display ends the program at once; without a GL context an alert
+// says so and its button ends the program with the message; a content service that never answers
+// holds neither the strip nor Done back.
 #include <gtest/gtest.h>
 
 #include "QopTestBitmap.h"
@@ -29,6 +30,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -209,6 +211,7 @@ protected:
     {
         window_.reset();
         if (rest_ >= 0) close(rest_);
+        restRead_.clear();
         int ends[2];
         if (pipe2(ends, O_CLOEXEC) != 0) return std::nullopt;
         rest_ = ends[0];
@@ -239,41 +242,50 @@ protected:
 
     std::optional<WindowPixels> grab() const { return grabWindowPixels(display_, *window_); }
 
-    // Waits for the program's next word that it is at rest: true once heard, false when the
-    // program has ended or not come to rest within a step's time.
-    bool awaitRest()
+    // The program's next word that it is at rest: the X time of the last pointer move it had
+    // handled then. nullopt when the program has ended or not come to rest within a step's time.
+    std::optional<unsigned long> nextRest()
     {
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(kStepSeconds);
         for (;;) {
+            if (const size_t newline = restRead_.find('\n'); newline != std::string::npos) {
+                unsigned long moveTime = 0;
+                std::sscanf(restRead_.c_str(), "idle %lu", &moveTime);
+                restRead_.erase(0, newline + 1);
+                return moveTime;
+            }
             char buffer[256];
             const ssize_t got = read(rest_, buffer, sizeof buffer);
-            if (got > 0 && std::memchr(buffer, '\n', size_t(got))) return true;
-            if (got > 0) continue;
-            if (got == 0 || (errno != EAGAIN && errno != EINTR)) return false;
+            if (got > 0) {
+                restRead_.append(buffer, size_t(got));
+                continue;
+            }
+            if (got == 0 || (errno != EAGAIN && errno != EINTR)) return std::nullopt;
             const auto left =
                 std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
-            if (left.count() <= 0) return false;
+            if (left.count() <= 0) return std::nullopt;
             pollfd readable{rest_, POLLIN, 0};
             poll(&readable, 1, int(left.count()));
         }
     }
-    void forgetRest()
-    {
-        char buffer[256];
-        while (read(rest_, buffer, sizeof buffer) > 0) {}
-    }
-    // Waits until the program has handled what was sent to its window so far. Every event sent
-    // reaches it as an SDL event (SDL_SYSWMEVENT is on), and it says it is at rest only with none
-    // left unread; a word written after XSync has answered therefore follows those events. Words
-    // said before are forgotten, and a pointer move where the pointer is (which moves nothing)
-    // makes the program say one more after that.
+    // Waits for the program's next word that it is at rest: true once heard.
+    bool awaitRest() { return nextRest().has_value(); }
+    // Waits until the program has handled what was sent to its window so far: a pointer move
+    // where the pointer is (which moves nothing), stamped with a time of this test's own, and
+    // the word that names it. Every event sent reaches the program as an SDL event (SDL_SYSWMEVENT
+    // is on), in order, and it says it is at rest only with none left unread, so that word
+    // follows everything sent before the move. Earlier words, one decided just before the last
+    // events came among them, name earlier moves and are passed over.
     bool handled()
     {
+        const Time stamp = ++moveStamp_;
+        sendPointerEvent(display_, *window_, PointerEvent::Move, pointerX_, pointerY_, stamp);
         XSync(display_, False);
-        forgetRest();
-        sendPointerEvent(display_, *window_, PointerEvent::Move, pointerX_, pointerY_);
-        XSync(display_, False);
-        return awaitRest();
+        for (;;) {
+            const std::optional<unsigned long> moveTime = nextRest();
+            if (!moveTime) return false;
+            if (*moveTime == stamp) return true;
+        }
     }
     // The picture once the program has handled everything sent so far and come to rest.
     std::optional<WindowPixels> atRest()
@@ -413,6 +425,8 @@ protected:
     std::optional<Window> window_;
     int pointerX_ = 0, pointerY_ = 0;  // where the last pointer event was sent, in window pixels
     int rest_ = -1;                    // where the program says it is at rest
+    std::string restRead_;             // read from it, not yet taken as a word
+    Time moveStamp_ = 0;               // the time of the last move handled() sent
     pid_t child_ = -1;
     fs::path dir_;
 };
@@ -596,9 +610,9 @@ TEST_F(TesselEditorWindowTest, TheWheelScrollsTheToolStripWithoutATap)
     EXPECT_EQ(back->rgb, home->rgb) << keepPicture(back, "wheel-back");
 }
 
-// A double-click on the Enhance cell, its clicks as close as a quick hand makes them: the second
-// lands where the tool's modes slide in, and must not choose one. Apply and Done then hand back
-// the photo as it was.
+// A double-click on the Enhance cell: the second click lands on the tool's modes, which the first
+// brought in under the pointer, and must not choose one. Apply and Done then hand back the photo
+// as it was.
 TEST_F(TesselEditorWindowTest, ADoubleClickOnAToolCellOpensItAndChangesNothing)
 {
     const std::optional<double> scale = start();
@@ -607,16 +621,17 @@ TEST_F(TesselEditorWindowTest, ADoubleClickOnAToolCellOpensItAndChangesNothing)
     const std::optional<WindowPixels> home = waitUntilStill();
     ASSERT_TRUE(home);
     const int x = int(kEnhanceX * *scale), y = int(kStripY * *scale);
-    sendPointerEvent(display_, *window_, PointerEvent::Move, x, y);
-    for (int click = 0; click < 2; ++click) {
-        sendPointerEvent(display_, *window_, PointerEvent::Press, x, y);
-        // The clicks' own timing is what is tested: held 50 ms, 80 ms apart, as a quick hand
-        // double-clicks (within SDL's double-click time).
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        sendPointerEvent(display_, *window_, PointerEvent::Release, x, y);
-        std::this_thread::sleep_for(std::chrono::milliseconds(80));
-    }
+    pointer(PointerEvent::Move, kEnhanceX, kStripY, *scale);
+    // The clicks' timing is what is tested, and it is the times X stamps on the presses, when the
+    // hand pressed: held 50 ms, 80 ms apart, as a quick hand double-clicks (within SDL's
+    // double-click time). The second is sent once the first has opened the tool, however long the
+    // program took over that.
+    const Time pressed = 100'000;
+    sendPointerEvent(display_, *window_, PointerEvent::Press, x, y, pressed);
+    sendPointerEvent(display_, *window_, PointerEvent::Release, x, y, pressed + 50);
     ASSERT_TRUE(waitUntilStill(home)) << "Enhance did not open; " << keepPicture(grab(), "enhance");
+    sendPointerEvent(display_, *window_, PointerEvent::Press, x, y, pressed + 130);
+    sendPointerEvent(display_, *window_, PointerEvent::Release, x, y, pressed + 180);
     ASSERT_EQ(clickUntilExit(kDoneX, kBarButtonY, *scale), std::optional<int>(0)) << printed("stderr.txt");
     EXPECT_TRUE(writtenMatches(photo_, 1)) << "the second click chose a mode";
 }
@@ -631,8 +646,9 @@ TEST_F(TesselEditorWindowTest, AServiceThatNeverAnswersHoldsNeitherTheStripNorDo
     TesselFixtureServer::Response never = TesselFixtureServer::Response::text("{}");
     never.stalls = true;
     server.setRoute(version, never);
-    const std::optional<double> scale = start({{"TESSEL_NETWORK_TIMEOUT_SCALE", "1000"}},
-                                              {"--content-root", (dir_ / "root").string(), "--server", server.baseURL()});
+    const std::optional<double> scale =
+        start({{"TESSEL_NETWORK_TIMEOUT_SCALE", "1000"}},
+              {"--content-root", (dir_ / "root").string(), "--server", server.baseURL()});
     ASSERT_TRUE(scale);
     ASSERT_GE(waitForThePhoto(*scale), 0.9) << keepPicture(grab(), "canvas");
     const std::optional<WindowPixels> home = waitUntilStill();
@@ -669,6 +685,25 @@ TEST_F(TesselEditorWindowTest, AnUnreachableDisplayEndsTheProgramWithItsName)
     EXPECT_NE(printed("stderr.txt").find("no display: cannot open DISPLAY " + unreachable), std::string::npos)
         << printed("stderr.txt");
     EXPECT_FALSE(fs::exists(output()));
+}
+
+// The window opens while the photo is read: a file that is no photo still ends the program with
+// the reason, writing nothing, and takes the window it opened with it.
+TEST_F(TesselEditorWindowTest, AnUnreadablePhotoEndsTheProgramWithItsReason)
+{
+    const fs::path notAPhoto = dir_ / "notes.png";
+    std::ofstream(notAPhoto) << "not a picture\n";
+    tessel_testing::ProgramSpawn spawn{TESSEL_EDITOR_PATH, {"--output", output().string(), notAPhoto.string()}};
+    spawn.stdoutFile = (dir_ / "stdout.txt").string();
+    spawn.stderrFile = (dir_ / "stderr.txt").string();
+    child_ = tessel_testing::spawnProgram(spawn);
+    ASSERT_GT(child_, 0);
+    EXPECT_EQ(waitForExit(kStepSeconds), std::optional<int>(1)) << printed("stderr.txt");
+    EXPECT_NE(printed("stderr.txt").find("tessel_editor: cannot read " + notAPhoto.string() + ": "), std::string::npos)
+        << printed("stderr.txt");
+    EXPECT_EQ(printed("stdout.txt"), "");
+    EXPECT_FALSE(fs::exists(output()));
+    EXPECT_FALSE(findWindowNamed(display_, DefaultRootWindow(display_), kWindowTitle));
 }
 
 // Closing the window after an applied edit asks as Cancel does, and the window stays; retaking the

@@ -121,19 +121,19 @@ std::optional<WindowPixels> grabWindowPixels(Display* display, Window window)
 
 // The fields every pointer event sent to `window` at (x, y) carries; motion and button events
 // share them.
-static void fillPointerEventAt(XButtonEvent& e, Display* display, Window window, int x, int y)
+static void fillPointerEventAt(XButtonEvent& e, Display* display, Window window, int x, int y, Time time)
 {
     e.send_event = True;
     e.display = display;
     e.window = window;
     e.root = DefaultRootWindow(display);
-    e.time = CurrentTime;
+    e.time = time;
     e.x = e.x_root = x;
     e.y = e.y_root = y;
     e.same_screen = True;
 }
 
-void sendPointerEvent(Display* display, Window window, PointerEvent event, int x, int y)
+void sendPointerEvent(Display* display, Window window, PointerEvent event, int x, int y, Time time)
 {
     XEvent sent{};
     // Motion and button events share their leading fields.
@@ -156,7 +156,7 @@ void sendPointerEvent(Display* display, Window window, PointerEvent event, int x
         mask = ButtonReleaseMask;
         break;
     }
-    fillPointerEventAt(e, display, window, x, y);
+    fillPointerEventAt(e, display, window, x, y, time);
     if (e.type != MotionNotify) e.button = Button1;
     XSendEvent(display, window, True, mask, &sent);
     XFlush(display);
@@ -168,7 +168,7 @@ void sendWheelNotch(Display* display, Window window, WheelNotch notch, int x, in
         XEvent sent{};
         XButtonEvent& e = sent.xbutton;
         e.type = type;
-        fillPointerEventAt(e, display, window, x, y);
+        fillPointerEventAt(e, display, window, x, y, CurrentTime);
         e.button = notch == WheelNotch::Up ? Button4 : Button5;
         XSendEvent(display, window, True, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask, &sent);
     }

@@ -32,9 +32,11 @@ std::optional<WindowPixels> grabWindowPixels(Display* display, Window window);
 
 // The pointer as a person uses it, as events sent to the window at a point of it (in pixels):
 // moved there with no button, the left button pressed there, moved there with the left button
-// held, or the left button released there.
+// held, or the left button released there. `time` is the X server's time the event carries, in
+// milliseconds: a person's double-click is two presses stamped close together, however late the
+// program reads them. CurrentTime (0) carries none.
 enum class PointerEvent { Move, Press, Drag, Release };
-void sendPointerEvent(Display* display, Window window, PointerEvent event, int x, int y);
+void sendPointerEvent(Display* display, Window window, PointerEvent event, int x, int y, Time time = CurrentTime);
 // One notch of the mouse wheel at a point of the window (in pixels), as X reports it: a press and
 // release of button 4 (up) or 5 (down).
 enum class WheelNotch { Up, Down };

@@ -296,6 +296,39 @@ TEST(CGContextShadow, ShadowsKeptByAThreadStayWithinTheirBytes)
     }).join();
 }
 
+// A window-sized shadow with a wide blur is blurred by a few threads at once: a square's shadow
+// falls off alike on its four sides, from its edge out to nothing.
+TEST(CGContextShadow, AWideShadowFallsOffAlikeOnEverySide)
+{
+    constexpr int kSide = 600, kBox = 200, kFar = 130;
+    CGTestCanvas canvas(kSide, kSide);
+    CGColorSpaceRef rgb = CGColorSpaceCreateDeviceRGB();
+    const CGFloat black[] = {0, 0, 0, 1};
+    CGColorRef shadow = CGColorCreate(rgb, black);
+    CGContextSetShadowWithColor(canvas.context, CGSizeZero, 80, shadow);
+    CGContextSetRGBFillColor(canvas.context, 1, 0, 0, 1);
+    CGContextFillRect(canvas.context, CGRectMake(kBox, kBox, kBox, kBox));
+    CGColorRelease(shadow);
+    CGColorSpaceRelease(rgb);
+    const int first = kBox, last = 2 * kBox - 1;
+    int before = 256;
+    for (int d = 1; d <= kFar; ++d) {
+        // Along the square's middle column and row, and along a line near a corner.
+        for (const int across : {kBox + kBox / 2, kBox + 10}) {
+            const int left = canvas.alphaAt(first - d, across), right = canvas.alphaAt(last + d, across);
+            const int top = canvas.alphaAt(across, first - d), bottom = canvas.alphaAt(across, last + d);
+            EXPECT_NEAR(left, right, 1) << d << " pixels out, " << across;
+            EXPECT_NEAR(left, top, 1) << d << " pixels out, " << across;
+            EXPECT_NEAR(left, bottom, 1) << d << " pixels out, " << across;
+        }
+        const int middle = canvas.alphaAt(first - d, kBox + kBox / 2);
+        EXPECT_LE(middle, before) << d << " pixels out";
+        before = middle;
+    }
+    EXPECT_GT(canvas.alphaAt(first - 1, kBox + kBox / 2), 100);
+    EXPECT_EQ(canvas.alphaAt(first - kFar, kBox + kBox / 2), 0);
+}
+
 TEST(CGContextGradient, ExtendOptionsDecideWhatLiesBeyondTheEnds)
 {
     CGColorSpaceRef rgb = CGColorSpaceCreateDeviceRGB();

@@ -287,6 +287,7 @@ TEST_F(ImageIOFiles, AFileCutShortWhileItIsReadIsRefused)
     };
     const std::vector<Case> cases = {
         {"png", encodePNG(image)},
+        {"png with alpha", encodePNG(noise(1200, 900, 12, false))},
         {"png16", imageio_test::encodePNG16(std::vector<std::uint16_t>(image.rgba.begin(), image.rgba.end()),
                                             image.width, image.height, imageio_test::PNG16Options{4})},
         {"jpeg", encodeJPEG(rgb, image.width, image.height, 3)},

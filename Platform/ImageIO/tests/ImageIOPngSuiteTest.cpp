@@ -1,10 +1,13 @@
 // PngSuite, every file: the valid ones read to the pixels of a reference decoder (libpng's full
 // interface, run once; fixtures/pngsuite-reference.txt holds a checksum of each file's RGBA bytes),
-// the corrupt ones (x*) are refused with a reason.
+// the corrupt ones (x*) are refused with a reason; read with premultiplied alpha and, without
+// their gAMA chunks, as libpng's simplified reader reads them.
 #include "ImageIO/ImageIOCodec.h"
+#include "ImageIOFixtures.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -13,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include <png.h>
 #include <zlib.h>
 
 namespace fs = std::filesystem;
@@ -121,4 +125,166 @@ TEST(ImageIOPngSuite, OnlyFilesWhosePixelsAllDecodeOpaqueAreCalledOpaque)
     const std::vector<std::uint8_t> plain((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_FALSE(ImageIODecodesOpaque(plain.data(), 20));
     EXPECT_FALSE(ImageIODecodesOpaque("GIF89a", 6));
+}
+
+namespace {
+
+std::vector<std::uint8_t> readWhole(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<std::uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+std::uint32_t bigEndian32(const std::uint8_t* p)
+{
+    return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | p[3];
+}
+
+// The file without its chunks of `type`.
+std::vector<std::uint8_t> withoutChunks(const std::vector<std::uint8_t>& png, const char* type)
+{
+    std::vector<std::uint8_t> out(png.begin(), png.begin() + 8);
+    for (std::size_t at = 8; at + 12 <= png.size();) {
+        const std::size_t end = at + 12 + bigEndian32(&png[at]);
+        if (std::memcmp(&png[at + 4], type, 4) != 0)
+            out.insert(out.end(), png.begin() + std::ptrdiff_t(at), png.begin() + std::ptrdiff_t(end));
+        at = end;
+    }
+    return out;
+}
+
+// libpng's simplified reader on the bytes, as RGBA: what an 8-bit file reads to.
+std::vector<std::uint8_t> simplifiedRead(const std::vector<std::uint8_t>& png)
+{
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    std::vector<std::uint8_t> rgba;
+    if (!png_image_begin_read_from_memory(&image, png.data(), png.size())) return rgba;
+    image.format = PNG_FORMAT_RGBA;
+    rgba.resize(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr)) rgba.clear();
+    return rgba;
+}
+
+struct Decoded {
+    bool read = false;
+    std::vector<std::uint8_t> rgba;
+    std::string error;
+};
+
+Decoded decodeFile(const fs::path& path, ImageIOAlpha alpha)
+{
+    Decoded decoded;
+    ImageIOOrientation orientation = ImageIOOrientation::Up;
+    decoded.read = ImageIODecodeFileStored(
+        path.string(),
+        [&](std::size_t w, std::size_t h) {
+            decoded.rgba.assign(w * h * 4, 0);
+            return static_cast<void*>(decoded.rgba.data());
+        },
+        alpha, &orientation, &decoded.error);
+    return decoded;
+}
+
+class ImageIOPngSuiteFiles : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/imageio_pngsuite.XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    fs::path write(const std::string& name, const std::vector<std::uint8_t>& bytes)
+    {
+        const fs::path path = dir_ / name;
+        EXPECT_TRUE(imageio_test::writeFile(path.string(), bytes));
+        return path;
+    }
+
+    fs::path dir_;
+};
+
+}  // namespace
+
+// Every file as it is and without its gAMA chunk (so that files of every layout, interlaced or
+// not, with alpha or not, are read row by row): premultiplied pixels are the straight ones
+// premultiplied, and a file of 8 bits or fewer reads to what libpng's simplified reader gives.
+TEST_F(ImageIOPngSuiteFiles, PremultipliedPixelsAreTheStraightOnesPremultipliedAndFilesOfEightBitsAsLibpngReadsThem)
+{
+    std::size_t eightBitsOrFewer = 0;
+    for (const fs::directory_entry& entry : fs::directory_iterator(kSuite)) {
+        const std::string name = entry.path().filename().string();
+        if (entry.path().extension() != ".png" || name[0] == 'x') continue;
+        const std::vector<std::uint8_t> file = readWhole(entry.path());
+        for (const bool stripped : {false, true}) {
+            SCOPED_TRACE(name + (stripped ? " without gAMA" : ""));
+            const std::vector<std::uint8_t> bytes = stripped ? withoutChunks(file, "gAMA") : file;
+            const fs::path path = write(name, bytes);
+            const Decoded straight = decodeFile(path, ImageIOAlpha::Straight);
+            const Decoded premultiplied = decodeFile(path, ImageIOAlpha::Premultiplied);
+            ASSERT_TRUE(straight.read) << straight.error;
+            ASSERT_TRUE(premultiplied.read) << premultiplied.error;
+            std::vector<std::uint8_t> expected = straight.rgba;
+            ImageIOPremultiply(expected.data(), expected.size() / 4);
+            EXPECT_EQ(premultiplied.rgba, expected);
+            // IHDR's bit depth.
+            if (bytes[24] != 16) {
+                ++eightBitsOrFewer;
+                EXPECT_EQ(straight.rgba, simplifiedRead(bytes));
+            }
+        }
+    }
+    EXPECT_GE(eightBitsOrFewer, 200u);
+}
+
+// The row-by-row reading keeps every check: a byte damaged anywhere in the image data (the
+// compressed stream's own checksum included) or in a chunk's CRC, or a file cut short, is refused.
+TEST_F(ImageIOPngSuiteFiles, DamagedOrCutFilesReadRowByRowAreRefused)
+{
+    for (const char* name :
+         {"basn2c08.png", "basn6a08.png", "basi2c08.png", "basi6a08.png", "basn3p08.png", "tbbn0g04.png"}) {
+        const std::vector<std::uint8_t> file = withoutChunks(readWhole(kSuite / name), "gAMA");
+        std::size_t firstData = 0, lastDataEnd = 0;
+        for (std::size_t at = 8; at + 12 <= file.size(); at += 12 + bigEndian32(&file[at])) {
+            if (std::memcmp(&file[at + 4], "IDAT", 4) != 0) continue;
+            if (!firstData) firstData = at + 8;
+            lastDataEnd = at + 8 + bigEndian32(&file[at]);
+        }
+        ASSERT_GT(lastDataEnd, firstData + 8) << name;
+        struct Case {
+            const char* what;
+            std::size_t at;
+        };
+        const Case damaged[] = {
+            {"the first byte of data", firstData + 2},
+            {"a byte amid the data", (firstData + lastDataEnd) / 2},
+            {"the stream's checksum", lastDataEnd - 1},
+            {"the last IDAT's CRC", lastDataEnd},
+        };
+        for (const Case& c : damaged) {
+            SCOPED_TRACE(std::string(name) + ", damaged in " + c.what);
+            std::vector<std::uint8_t> bytes = file;
+            bytes[c.at] ^= 0x10;
+            for (const ImageIOAlpha alpha : {ImageIOAlpha::Straight, ImageIOAlpha::Premultiplied}) {
+                const Decoded decoded = decodeFile(write("damaged.png", bytes), alpha);
+                EXPECT_FALSE(decoded.read);
+                EXPECT_FALSE(decoded.error.empty());
+            }
+        }
+        const Case cuts[] = {
+            {"in the data", (firstData + lastDataEnd) / 2},
+            {"before the stream's checksum", lastDataEnd - 4},
+            {"before the last IDAT's CRC", lastDataEnd},
+        };
+        for (const Case& c : cuts) {
+            SCOPED_TRACE(std::string(name) + ", cut " + c.what);
+            const std::vector<std::uint8_t> bytes(file.begin(), file.begin() + std::ptrdiff_t(c.at));
+            const Decoded decoded = decodeFile(write("cut.png", bytes), ImageIOAlpha::Premultiplied);
+            EXPECT_FALSE(decoded.read);
+            EXPECT_FALSE(decoded.error.empty());
+        }
+    }
 }

@@ -1,4 +1,5 @@
 #include "UIKit/sdl/UISDLHost.h"
+#include "UIKit/sdl/UISDLClickCount.h"
 #include "UIKit/sdl/UISDLRestSignal.h"
 #include "UIKit/sdl/UISDLX11Window.h"
 
@@ -19,6 +20,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -44,6 +46,7 @@ struct UISDLHost::Impl {
     bool mouseDown = false;
     bool closed = false;
     std::function<bool()> closeRequested;
+    std::function<bool()> settled;
     bool inBackground = false;  // sent there by minimising
     bool mirrored = false;      // Shift was held at the press: a second finger mirrors the first
     CALayerCompositor compositor;
@@ -51,6 +54,9 @@ struct UISDLHost::Impl {
     bool composited = false;     // the texture holds a frame
     double animationStepAt = 0;  // on the media clock
     UISDLRestSignal restSignal;  // tells a watcher when the window comes to rest
+    UISDLClickCount clickCount;
+    std::uint32_t pressTime = 0;     // the X server's time of the left press SDL reports next
+    unsigned long lastMoveTime = 0;  // the X server's time of the last pointer move handled
 
     CGPoint windowPoint(int x, int y) const
     {
@@ -79,9 +85,11 @@ struct UISDLHost::Impl {
         if (event.type == SDL_MOUSEBUTTONDOWN && event.button.button == SDL_BUTTON_LEFT && !mouseDown) {
             mouseDown = true;
             mirrored = (SDL_GetModState() & KMOD_SHIFT) != 0;
-            // SDL counts the clicks of a double-click; the second must not land on what the first
-            // brought in under the pointer.
-            postMouse(UITouchPhaseBegan, event.button.x, event.button.y, event.button.clicks);
+            // The second click of a double-click must not land on what the first brought in under
+            // the pointer.
+            const int click =
+                clickCount.press(std::exchange(pressTime, 0), event.button.x, event.button.y, event.button.clicks);
+            postMouse(UITouchPhaseBegan, event.button.x, event.button.y, click);
         } else if (event.type == SDL_MOUSEMOTION && mouseDown) {
             postMouse(UITouchPhaseMoved, event.motion.x, event.motion.y);
         } else if (event.type == SDL_MOUSEBUTTONUP && event.button.button == SDL_BUTTON_LEFT && mouseDown) {
@@ -392,6 +400,11 @@ void UISDLHost::setCloseRequestHandler(std::function<bool()> handler)
     impl_->closeRequested = std::move(handler);
 }
 
+void UISDLHost::setSettledCheck(std::function<bool()> settled)
+{
+    impl_->settled = std::move(settled);
+}
+
 int UISDLHost::run(double seconds)
 {
     using Clock = std::chrono::steady_clock;
@@ -412,12 +425,17 @@ int UISDLHost::run(double seconds)
         if (!impl_->frameDue()) {
             // Events X has sent already are read first: only then is the window at rest.
             SDL_PumpEvents();
-            if (!SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) impl_->restSignal.atRest();
+            if (!SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) && (!impl_->settled || impl_->settled()))
+                impl_->restSignal.atRest(impl_->lastMoveTime);
         }
         bool got = SDL_WaitEventTimeout(&event, timeout > 0 ? timeout : 0) != 0;
         if (got) impl_->restSignal.busy();
         while (got) {
             if (event.type == SDL_QUIT || UISDLIsX11WindowDestroyed(event)) impl_->close();
+            // X passes each press on before SDL reports it.
+            if (const std::optional<unsigned long> time = UISDLX11LeftPressTime(event))
+                impl_->pressTime = std::uint32_t(*time);
+            if (const std::optional<unsigned long> time = UISDLX11MoveTime(event)) impl_->lastMoveTime = *time;
             impl_->handleMouse(event);
             impl_->handleWheel(event);
             impl_->handlePinch(event);

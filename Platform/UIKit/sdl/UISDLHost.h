@@ -46,6 +46,10 @@ public:
     // leaves it open (the application asks first and ends itself). Without one, it closes. A
     // window destroyed from outside and a quit signal close it without asking.
     void setCloseRequestHandler(std::function<bool()> handler);
+    // Asked before the window says it is at rest (UISDLRestSignal.h): false while work under way
+    // on other threads will still change what it shows, as the application knows and the window
+    // cannot. Asked again at every turn, and a few times a second while nothing happens.
+    void setSettledCheck(std::function<bool()> settled);
 
 private:
     struct Impl;

@@ -19,13 +19,13 @@ UISDLRestSignal::UISDLRestSignal()
     fcntl(descriptor_, F_SETFD, FD_CLOEXEC);
 }
 
-void UISDLRestSignal::atRest()
+void UISDLRestSignal::atRest(unsigned long lastMoveTime)
 {
     if (descriptor_ < 0 || !busy_) return;
     busy_ = false;
-    static const char kLine[] = "idle\n";
+    const std::string line = "idle " + std::to_string(lastMoveTime) + "\n";
     ssize_t written;
-    do written = write(descriptor_, kLine, sizeof kLine - 1);
+    do written = write(descriptor_, line.data(), line.size());
     while (written < 0 && errno == EINTR);
     // A watcher that has gone hears nothing more.
     if (written < 0) descriptor_ = -1;

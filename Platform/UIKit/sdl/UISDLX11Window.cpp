@@ -35,6 +35,27 @@ bool UISDLIsX11WindowDestroyed(const SDL_Event& event)
     return window != 0 && x.type == DestroyNotify && x.xdestroywindow.window == window;
 }
 
+std::optional<unsigned long> UISDLX11LeftPressTime(const SDL_Event& event)
+{
+    if (event.type != SDL_SYSWMEVENT || !event.syswm.msg || event.syswm.msg->subsystem != SDL_SYSWM_X11)
+        return std::nullopt;
+    const XEvent& x = event.syswm.msg->msg.x11.event;
+    const Window window = UIX11WatchedWindow();
+    if (window == 0 || x.type != ButtonPress || x.xbutton.window != window || x.xbutton.button != Button1)
+        return std::nullopt;
+    return x.xbutton.time;
+}
+
+std::optional<unsigned long> UISDLX11MoveTime(const SDL_Event& event)
+{
+    if (event.type != SDL_SYSWMEVENT || !event.syswm.msg || event.syswm.msg->subsystem != SDL_SYSWM_X11)
+        return std::nullopt;
+    const XEvent& x = event.syswm.msg->msg.x11.event;
+    const Window window = UIX11WatchedWindow();
+    if (window == 0 || x.type != MotionNotify || x.xmotion.window != window) return std::nullopt;
+    return x.xmotion.time;
+}
+
 bool UISDLX11WindowIsGone()
 {
     return UIX11WatchedWindowIsGone();
@@ -48,6 +69,14 @@ void UISDLStopTakingX11Errors() {}
 bool UISDLIsX11WindowDestroyed(const SDL_Event&)
 {
     return false;
+}
+std::optional<unsigned long> UISDLX11LeftPressTime(const SDL_Event&)
+{
+    return std::nullopt;
+}
+std::optional<unsigned long> UISDLX11MoveTime(const SDL_Event&)
+{
+    return std::nullopt;
 }
 bool UISDLX11WindowIsGone()
 {

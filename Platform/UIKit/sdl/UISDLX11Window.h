@@ -11,6 +11,8 @@
 
 #include <SDL.h>
 
+#include <optional>
+
 // Before SDL's video starts: X's errors pass through here from then on.
 void UISDLTakeX11Errors();
 // Once the window is made: errors about it are taken, and SDL_SYSWMEVENT is turned on for it.
@@ -19,5 +21,11 @@ void UISDLWatchX11Window(SDL_Window* window);
 void UISDLStopTakingX11Errors();
 // The event says the watched window was destroyed.
 bool UISDLIsX11WindowDestroyed(const SDL_Event& event);
+// For an event passing on a left press on the watched window from X: the X server's time of the
+// press (0 for a press sent with no time). nullopt for any other event.
+std::optional<unsigned long> UISDLX11LeftPressTime(const SDL_Event& event);
+// For an event passing on a pointer move on the watched window from X: the X server's time of the
+// move (0 for one sent with no time). nullopt for any other event.
+std::optional<unsigned long> UISDLX11MoveTime(const SDL_Event& event);
 // X has refused a request on the watched window because it no longer exists.
 bool UISDLX11WindowIsGone();

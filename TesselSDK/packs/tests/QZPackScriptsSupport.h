@@ -11,14 +11,17 @@
 #include "TesselSDK/remote/QZTesselContentManager.h"
 
 #include "Foundation/NSNotificationCenter.h"
+#include "testing/ProgramSpawn.h"
 #include "testing/TesselFixtureServer.h"
 
 #include <csignal>
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <thread>
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace pack_scripts {
 
@@ -94,26 +97,35 @@ inline void expectFramed(const Pixels& input, const Pixels& output)
 // ---- The built programs ----
 
 // tessel_fixture_server --port 0 DIR, as a person starts it; its first line is the URL it serves.
+// The line it prints per request is read away until it ends, so a long run never fills the pipe.
+// Raw reads, not a FILE: a thread blocked in fread holds the stream's lock, which the next
+// program spawned waits for when it flushes every stream.
 class FixtureServerProgram {
 public:
     explicit FixtureServerProgram(const std::string& directory)
     {
         int ends[2];
         if (pipe(ends) != 0) return;
-        pid_ = fork();
-        if (pid_ == 0) {
-            dup2(ends[1], STDOUT_FILENO);
-            close(ends[0]);
-            close(ends[1]);
-            execl(TESSEL_FIXTURE_SERVER_PATH, TESSEL_FIXTURE_SERVER_PATH, "--port", "0", directory.c_str(),
-                  static_cast<char*>(nullptr));
-            _exit(127);
-        }
+        tessel_testing::ProgramSpawn spawn{TESSEL_FIXTURE_SERVER_PATH, {"--port", "0", directory}};
+        spawn.stdoutDescriptor = ends[1];
+        spawn.descriptorsToClose = {ends[0], ends[1]};
+        pid_ = tessel_testing::spawnProgram(spawn);
         close(ends[1]);
-        out_ = fdopen(ends[0], "r");
-        char line[256] = {};
-        if (out_ && std::fgets(line, sizeof line, out_)) url_ = line;
+        out_ = ends[0];
+        std::string read;
+        char chunk[256];
+        while (read.find('\n') == std::string::npos) {
+            const ssize_t count = ::read(out_, chunk, sizeof chunk);
+            if (count <= 0) break;
+            read.append(chunk, static_cast<std::size_t>(count));
+        }
+        url_ = read.substr(0, read.find('\n'));
         while (!url_.empty() && (url_.back() == '\n' || url_.back() == '\r')) url_.pop_back();
+        drain_ = std::thread([out = out_] {
+            char discarded[4096];
+            while (::read(out, discarded, sizeof discarded) > 0) {
+            }
+        });
     }
     ~FixtureServerProgram()
     {
@@ -122,7 +134,8 @@ public:
             int status = 0;
             waitpid(pid_, &status, 0);
         }
-        if (out_) std::fclose(out_);
+        if (drain_.joinable()) drain_.join();
+        if (out_ >= 0) close(out_);
     }
     FixtureServerProgram(const FixtureServerProgram&) = delete;
     FixtureServerProgram& operator=(const FixtureServerProgram&) = delete;
@@ -132,7 +145,8 @@ public:
 
 private:
     pid_t pid_ = -1;
-    FILE* out_ = nullptr;
+    int out_ = -1;  // the server's stdout
+    std::thread drain_;
     std::string url_;
 };
 

@@ -243,6 +243,42 @@ TEST_F(QZSDKViewControllerFlowGLTest, StartUpScalesThePhotoAndLocksTheToolsUntil
     EXPECT_TRUE(UITestDriver::visibleViewWithLabel("Test Tool"));
 }
 
+// A host still reading its photo shows the editor first: it waits as while a photo is scaled (Done
+// off, the tools closed, a quick launch's tool not yet open) and takes the photo when it comes.
+TEST_F(QZSDKViewControllerFlowGLTest, AnEditorMadeBeforeItsPhotoWaitsForItAndThenScalesIt)
+{
+    for (const std::string quickLaunchKey : {"", "testtool"}) {
+        SCOPED_TRACE(quickLaunchKey.empty() ? "the home screen" : "a quick launch");
+        editor_ = NSObject::create<QZSDKViewController>(
+            [&](QZSDKViewController& editor) { return editor.initAwaitingImage(quickLaunchKey); });
+        ASSERT_NE(editor_, nullptr);
+        editor_->setDelegate(host_);
+        root_->presentViewController(editor_, false);
+        settle();
+        EXPECT_FALSE(editor_->imageFinishedResizing());
+        EXPECT_FALSE(editor_->customNavigationItem()->rightBarButtonItem()->isEnabled());
+        EXPECT_EQ(editor_->scrollableImageView()->alpha(), 0);
+        editor_->selectionViewDidSelectToolAtIndexWithBadge(editor_->toolSelectionView().get(), 0, false);
+        EXPECT_EQ(editor_->toolViewController(), nullptr) << "a tool opened before the photo came";
+
+        editor_->setImage(imageOf(gradient(3000, 2000)));
+        settle();
+        ASSERT_TRUE(editor_->imageFinishedResizing());
+        EXPECT_EQ(editor_->session()->editingSize().width, 1024);
+        EXPECT_EQ(editor_->session()->editingSize().height, 682);
+        EXPECT_FALSE(editor_->scrollableImageView()->openGLView()->isHidden());
+        // A quick launch's tool holds the bar once it opens.
+        if (quickLaunchKey.empty())
+            EXPECT_TRUE(editor_->customNavigationItem()->rightBarButtonItem()->isEnabled());
+        else
+            EXPECT_NE(editor_->toolViewController(), nullptr);
+
+        root_->dismissViewControllerAnimated(false);
+        editor_.reset();
+        settle();
+    }
+}
+
 TEST_F(QZSDKViewControllerFlowGLTest, AnAppliedToolIsRecordedAndDoneHandsOverItsReplay)
 {
     open(gradient(300, 200));

@@ -3,6 +3,8 @@
 #include "testing/ProgramSpawn.h"
 
 #include <cerrno>
+#include <cstring>
+#include <string>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,6 +23,7 @@ ProgramRun runProgram(const std::string& path, const std::vector<std::string>& a
     spawn.descriptorsToClose = {pipeEnds[0], pipeEnds[1]};
     const pid_t pid = tessel_testing::spawnProgram(spawn);
     if (pid < 0) {
+        run.output = path + " could not be started: " + std::strerror(errno) + "\n";
         close(pipeEnds[0]);
         close(pipeEnds[1]);
         return run;
@@ -40,6 +43,10 @@ ProgramRun runProgram(const std::string& path, const std::vector<std::string>& a
     while (waitpid(pid, &status, 0) < 0)
         if (errno != EINTR) return run;
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    // A failure seen once under load must say which program ended how.
+    if (WIFSIGNALED(status))
+        run.output += path + " was ended by signal " + std::to_string(WTERMSIG(status)) + " (" +
+                      strsignal(WTERMSIG(status)) + ")\n";
     return run;
 }
 

@@ -9,7 +9,7 @@ namespace example_test {
 
 struct ProgramRun {
     int status = -1;     // the exit status; -1 when a signal ended it or it could not be run
-    std::string output;  // stdout and stderr together, as they came
+    std::string output;  // stdout and stderr together, as they came; for -1, a last line saying why
 };
 
 // Runs `path` with `args` (and the environment variables given, on top of this process's) and

@@ -1,0 +1,63 @@
+#include "TesselEditorPhotoReading.h"
+
+#include "TesselEditorHost.h"
+
+#include "Dispatch/Dispatch.h"
+
+#include <mutex>
+
+namespace tessel_editor {
+
+struct PhotoReading::State {
+    mutable std::mutex mutex;
+    bool done = false;
+    std::shared_ptr<UIImage> photo;
+    std::string error;
+    // Main thread only.
+    std::function<void()> handler;
+};
+
+PhotoReading::PhotoReading(const std::string& path) : state_(std::make_shared<State>())
+{
+    thread_ = std::thread([state = state_, path] {
+        std::string error;
+        std::shared_ptr<UIImage> photo = EditorHost::readPhoto(path, &error);
+        {
+            std::lock_guard lock(state->mutex);
+            state->photo = std::move(photo);
+            state->error = std::move(error);
+            state->done = true;
+        }
+        // Wakes the main thread's wait for events.
+        dispatch_async(dispatch_get_main_queue(), [state] {
+            if (state->handler) state->handler();
+        });
+    });
+}
+
+PhotoReading::~PhotoReading()
+{
+    state_->handler = nullptr;
+    if (thread_.joinable()) thread_.join();
+}
+
+bool PhotoReading::done() const
+{
+    std::lock_guard lock(state_->mutex);
+    return state_->done;
+}
+
+void PhotoReading::setDoneHandler(std::function<void()> handler)
+{
+    state_->handler = std::move(handler);
+}
+
+std::shared_ptr<UIImage> PhotoReading::take(std::string* error)
+{
+    if (thread_.joinable()) thread_.join();
+    std::lock_guard lock(state_->mutex);
+    if (!state_->photo && error) *error = state_->error;
+    return std::move(state_->photo);
+}
+
+}  // namespace tessel_editor
