@@ -5,6 +5,7 @@
 // seconds of each part. A program, not a test.
 #include "Dispatch/DispatchRunLoop.h"
 #include "Foundation/NSUserDefaults.h"
+#include "ImageIO/ImageIOCodec.h"
 #include "Foundation/PlatformSettings.h"
 #include "Network/SCNetworkReachability.h"
 #include "TesselSDK/remote/QZContentPack.h"
@@ -21,6 +22,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -111,9 +113,13 @@ int main(int argc, char** argv)
                   R"({"identifier": "b)" +
                   std::to_string(i) + R"(", "displayName": "B"}]})");
     fs::create_directories(tree / "content/archives");
+    // A real preview, so the thumbnail downloads time installs, not the refusal of a non-picture.
+    const std::vector<std::uint8_t> grey(32 * 32 * 4, 128);
+    std::vector<std::uint8_t> preview;
+    if (!ImageIOEncodePNG(grey.data(), 32, 32, &preview)) return 1;
     ZipBuilder()
         .addStored("status.json", R"({"status": "OK"})")
-        .addStored("iap_preview.png", "png")
+        .addStored("iap_preview.png", std::string(preview.begin(), preview.end()))
         .writeTo((tree / "content/archives/thumbnail.zip").string());
     std::printf("%-34s %8.2f s\n", "tree written", secondsSince(generating));
 
