@@ -357,18 +357,7 @@ int main(int argc, char** argv)
     std::signal(SIGXFSZ, SIG_IGN);
     // Before anything reads a standard directory.
     if (!applyContentOptions(options->content, &error)) return failed(error);
-    const bool headless = options->headless || options->script || options->screenshots || !hasDisplay();
-    float scale = options->scale.value_or(2);
-#ifdef TESSEL_EDITOR_HAS_SDL
-    if (!headless) {
-        const std::optional<float> fitting = windowScale(*options, &error);
-        if (!fitting) return failed(error);
-        scale = *fitting;
-    }
-#endif
-    configureDevice(options->device, scale);
     if (!QZSDKResources::resourceBundle()) return failed(QZSDKResources::resourceBundleFailure());
-
     if (options->launch.tool) {
         const std::vector<std::string> keys = toolKeys();
         if (std::find(keys.begin(), keys.end(), *options->launch.tool) == keys.end()) {
@@ -378,14 +367,21 @@ int main(int argc, char** argv)
         }
     }
 
+    const bool headless = options->headless || options->script || options->screenshots || !hasDisplay();
 #ifdef TESSEL_EDITOR_HAS_SDL
     if (!headless) {
+        // Read from here on, while the display is opened and the editor made: the photo is the
+        // longest part of the start.
         PhotoReading reading(options->input);
+        const std::optional<float> fitting = windowScale(*options, &error);
+        if (!fitting) return failed(error);
+        configureDevice(options->device, *fitting);
         return runWindow(*options, reading);
     }
 #else
     (void)headless;
 #endif
+    configureDevice(options->device, options->scale.value_or(2));
     std::shared_ptr<UIImage> photo = EditorHost::readPhoto(options->input, &error);
     if (!photo) return failed("cannot read " + error);
     return runHeadless(*options, photo, scriptText);
