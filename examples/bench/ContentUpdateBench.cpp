@@ -5,8 +5,8 @@
 // seconds of each part. A program, not a test.
 #include "Dispatch/DispatchRunLoop.h"
 #include "Foundation/NSUserDefaults.h"
-#include "ImageIO/ImageIOCodec.h"
 #include "Foundation/PlatformSettings.h"
+#include "ImageIO/ImageIOCodec.h"
 #include "Network/SCNetworkReachability.h"
 #include "TesselSDK/remote/QZContentPack.h"
 #include "TesselSDK/remote/QZContentPackUpdate.h"
