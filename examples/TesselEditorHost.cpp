@@ -103,10 +103,11 @@ void configureDevice(Device device, float scale)
     UIApplication::sharedApplication()->setStatusBarOrientation(UIInterfaceOrientationPortrait);
 }
 
-std::shared_ptr<UIImage> EditorHost::readPhoto(const std::string& path, std::string* error)
+std::shared_ptr<UIImage> EditorHost::readPhoto(const std::string& path, std::string* error,
+                                               const std::function<void(const std::shared_ptr<UIImage>&)>& started)
 {
     std::string reason;
-    if (auto photo = UIImage::imageWithContentsOfFile(path, &reason)) return photo;
+    if (auto photo = UIImage::imageWithContentsOfFile(path, &reason, started)) return photo;
     if (error) *error = path + ": " + reason;
     return nullptr;
 }
@@ -158,6 +159,12 @@ std::shared_ptr<EditorHost> EditorHost::openWith(const std::shared_ptr<UIImage>&
     if (photo) host->makeReplay(photo);
     host->rootController_->presentViewController(host->editor_, false);
     return host;
+}
+
+void EditorHost::previewPhoto(const std::shared_ptr<UIImage>& photo)
+{
+    if (photo_ || !photo || !editor_) return;
+    editor_->setImage(photo);
 }
 
 void EditorHost::receivePhoto(const std::shared_ptr<UIImage>& photo)

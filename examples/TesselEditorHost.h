@@ -54,8 +54,12 @@ class EditorHost : public QZPhotoEditorControllerDelegate, public std::enable_sh
 public:
     enum class Outcome { Editing, Finished, Cancelled };
 
-    // The photo from a PNG or JPEG file; null with the reason when it cannot be read.
-    static std::shared_ptr<UIImage> readPhoto(const std::string& path, std::string* error);
+    // The photo from a PNG or JPEG file; null with the reason when it cannot be read. With
+    // `started`, the photo is handed there as soon as its size is known, its rows still being
+    // decoded (UIImage::imageWithContentsOfFile).
+    static std::shared_ptr<UIImage> readPhoto(
+        const std::string& path, std::string* error,
+        const std::function<void(const std::shared_ptr<UIImage>&)>& started = {});
 
     // The clock the editor runs on: the real one (a window), or the virtual one a script moves.
     enum class Clock { Real, Script };
@@ -73,8 +77,12 @@ public:
     // work meanwhile).
     static std::shared_ptr<EditorHost> openAwaitingPhoto(std::string* error, Clock clock = Clock::Real,
                                                          const QuickLaunch& launch = {});
-    // The photo of a host opened awaiting it, once: the editor scales and shows it, and the
-    // full-size replay is made on it. Main thread.
+    // The photo of a host opened awaiting it, still being read: the editor scales and shows it as
+    // its rows come (Done stays off until the scaled photo is whole). Main thread; once, before
+    // receivePhoto.
+    void previewPhoto(const std::shared_ptr<UIImage>& photo);
+    // The photo of a host opened awaiting it, once, whole: the editor scales and shows it (unless
+    // previewPhoto gave it already), and the full-size replay is made on it. Main thread.
     void receivePhoto(const std::shared_ptr<UIImage>& photo);
     ~EditorHost() override;
     EditorHost(const EditorHost&) = delete;

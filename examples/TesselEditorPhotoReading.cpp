@@ -11,17 +11,26 @@ namespace tessel_editor {
 struct PhotoReading::State {
     mutable std::mutex mutex;
     bool done = false;
-    std::shared_ptr<UIImage> photo;
+    std::shared_ptr<UIImage> started, photo;
     std::string error;
     // Main thread only.
-    std::function<void()> handler;
+    std::function<void()> startedHandler, doneHandler;
 };
 
 PhotoReading::PhotoReading(const std::string& path) : state_(std::make_shared<State>())
 {
     thread_ = std::thread([state = state_, path] {
         std::string error;
-        std::shared_ptr<UIImage> photo = EditorHost::readPhoto(path, &error);
+        std::shared_ptr<UIImage> photo =
+            EditorHost::readPhoto(path, &error, [&state](const std::shared_ptr<UIImage>& started) {
+                {
+                    std::lock_guard lock(state->mutex);
+                    state->started = started;
+                }
+                dispatch_async(dispatch_get_main_queue(), [state] {
+                    if (state->startedHandler) state->startedHandler();
+                });
+            });
         {
             std::lock_guard lock(state->mutex);
             state->photo = std::move(photo);
@@ -30,14 +39,15 @@ PhotoReading::PhotoReading(const std::string& path) : state_(std::make_shared<St
         }
         // Wakes the main thread's wait for events.
         dispatch_async(dispatch_get_main_queue(), [state] {
-            if (state->handler) state->handler();
+            if (state->doneHandler) state->doneHandler();
         });
     });
 }
 
 PhotoReading::~PhotoReading()
 {
-    state_->handler = nullptr;
+    state_->startedHandler = nullptr;
+    state_->doneHandler = nullptr;
     if (thread_.joinable()) thread_.join();
 }
 
@@ -47,9 +57,20 @@ bool PhotoReading::done() const
     return state_->done;
 }
 
+std::shared_ptr<UIImage> PhotoReading::started() const
+{
+    std::lock_guard lock(state_->mutex);
+    return state_->started;
+}
+
+void PhotoReading::setStartedHandler(std::function<void()> handler)
+{
+    state_->startedHandler = std::move(handler);
+}
+
 void PhotoReading::setDoneHandler(std::function<void()> handler)
 {
-    state_->handler = std::move(handler);
+    state_->doneHandler = std::move(handler);
 }
 
 std::shared_ptr<UIImage> PhotoReading::take(std::string* error)

@@ -22,7 +22,12 @@ public:
 
     // The read has ended (with the photo or without).
     bool done() const;
-    // Called on the main queue once the read has ended (set on the main thread; null for none).
+    // The photo as soon as its size is known, its rows still being decoded (null before that, and
+    // for a file that is no image); it may yet fail to be read whole.
+    std::shared_ptr<UIImage> started() const;
+    // Called on the main queue once the photo has started, and once the read has ended (set on the
+    // main thread; null for none).
+    void setStartedHandler(std::function<void()> handler);
     void setDoneHandler(std::function<void()> handler);
     // Waits for the read to end: the photo, or null with the reason as EditorHost::readPhoto gives
     // it. Once.

@@ -284,6 +284,16 @@ int runWindow(const Options& options, PhotoReading& reading)
         readFailed = !photo;
         if (photo && handOver) host->receivePhoto(photo);
     };
+    // The editor scales the photo as its rows are decoded, so it shows the moment the read ends.
+    bool previewed = false;
+    auto preview = [&] {
+        if (previewed || taken) return;
+        if (std::shared_ptr<UIImage> photo = reading.started()) {
+            previewed = true;
+            host->previewPhoto(photo);
+        }
+    };
+    reading.setStartedHandler(preview);
     reading.setDoneHandler([&take] { take(true); });
     // The window is not at rest before the editor has appeared (a watcher would take the photo
     // drawn scaled for the photo on the canvas): once is enough.
@@ -294,9 +304,11 @@ int runWindow(const Options& options, PhotoReading& reading)
     // The window runs until it is closed or the editor ends. An editor that cannot edit says so
     // in its window; the person's answer ends it.
     while (!readFailed && host->outcome() == EditorHost::Outcome::Editing && !window->isClosed()) {
+        preview();
         if (reading.done()) take(true);
         window->run(kWindowTurn);
     }
+    reading.setStartedHandler(nullptr);
     reading.setDoneHandler(nullptr);
     // Ended before the photo came: the window goes at once, and the read is waited for.
     if (!taken) window.reset();

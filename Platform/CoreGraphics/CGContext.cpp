@@ -793,6 +793,64 @@ void CGContextDrawLinearGradient(CGContextRef c, CGGradientRef gradient, CGPoint
     });
 }
 
+namespace {
+
+// Whole once Cairo has put it in its fixed point (1/256 of a pixel).
+bool isWhole(double v)
+{
+    return std::isfinite(v) && std::fabs(v - std::nearbyint(v)) < 1.0 / 1024;
+}
+
+// The source rows a device row's pixels may be made of beyond the rows it covers: the filter's
+// reach, a few rows more than the scale's own footprint.
+double filterReach(double sourceRowsPerDeviceRow)
+{
+    return std::ceil(2 * std::max(1.0, sourceRowsPerDeviceRow)) + 2;
+}
+
+// Draws an image whose rows are still being written a band of device rows at a time, each band
+// once the rows it is made of are written, through `draw` (which clips to the band). Only where a
+// band comes out as the same band of the whole drawing: an image neither turned nor sheared (`toDevice`
+// maps source pixels to device pixels), covering whole device pixels. False, with nothing drawn,
+// otherwise.
+bool drawInBandsAsWritten(CGImageRef image, const cairo_matrix_t& toDevice,
+                          const std::function<void(double top, double bottom)>& draw)
+{
+    const cairo_matrix_t& m = toDevice;
+    const double iw = double(image->width), ih = double(image->height);
+    if (m.xy != 0 || m.yx != 0 || m.yy == 0 || m.xx == 0 || !isWhole(m.x0) || !isWhole(m.y0) ||
+        !isWhole(m.x0 + m.xx * iw) || !isWhole(m.y0 + m.yy * ih))
+        return false;
+    const double top = std::min(m.y0, m.y0 + m.yy * ih), bottom = std::max(m.y0, m.y0 + m.yy * ih);
+    const double perDeviceRow = 1 / std::fabs(m.yy), reach = filterReach(perDeviceRow);
+    constexpr double kBandRows = 64;
+    const size_t step = size_t(std::ceil(kBandRows * std::max(1.0, perDeviceRow)));
+    // Row 0 lands at m.y0: the drawn band grows from there, down (yy > 0) or up.
+    double drawnTop = m.yy > 0 ? top : bottom, drawnBottom = drawnTop;
+    size_t written = 0;
+    while (drawnBottom - drawnTop < bottom - top) {
+        written = image->waitForRows(std::min(image->height, written + step));
+        double from = top, to = bottom;
+        if (written < image->height) {
+            const double edge = m.y0 + m.yy * (double(written) - reach);
+            if (m.yy > 0)
+                to = std::max(top, std::floor(edge));
+            else
+                from = std::min(bottom, std::ceil(edge));
+        }
+        if (m.yy > 0 && to > drawnBottom) {
+            draw(drawnBottom, to);
+            drawnBottom = to;
+        } else if (m.yy < 0 && from < drawnTop) {
+            draw(from, drawnTop);
+            drawnTop = from;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
 void CGContextDrawImage(CGContextRef c, CGRect rect, CGImageRef image)
 {
     if (!c || !image || CGRectIsEmpty(rect)) return;
@@ -802,6 +860,10 @@ void CGContextDrawImage(CGContextRef c, CGRect rect, CGImageRef image)
     // staying R, G, B, A gives the same bytes. Layers, shadows and other blend modes take Cairo's order.
     const bool sameOrder = c->layers.empty() && !c->shadowActive() &&
                            (c->gs.blend == kCGBlendModeNormal || c->gs.blend == kCGBlendModeCopy);
+    // An image still being written may be drawn band by band as its rows come, where nothing but
+    // its own pixels decides a band's; otherwise it is drawn once whole.
+    const bool inBands = sameOrder && c->gs.alpha >= 1 && !image->whole.load(std::memory_order_acquire);
+    if (!inBands) image->waitUntilWhole();
     cairo_surface_t* pixels = sameOrder ? cairo_image_surface_create_for_data(image->bytes.data(), CAIRO_FORMAT_ARGB32,
                                                                               int(image->width), int(image->height),
                                                                               int(image->width * 4))
@@ -815,22 +877,43 @@ void CGContextDrawImage(CGContextRef c, CGRect rect, CGImageRef image)
     if (c->gs.interpolation == kCGInterpolationLow) filter = CAIRO_FILTER_BILINEAR;
     cairo_new_path(c->cr);
     double iw = double(image->width), ih = double(image->height);
-    c->render(
-        rect.origin.x, rect.origin.y, rect.origin.x + rect.size.width, rect.origin.y + rect.size.height,
-        [=](cairo_t* cr) {
-            // Upright in y-up space: the first row goes to the top edge (max y).
-            cairo_save(cr);
-            cairo_translate(cr, rect.origin.x, double(rect.origin.y) + rect.size.height);
-            cairo_scale(cr, rect.size.width / iw, -rect.size.height / ih);
-            cairo_set_source_surface(cr, pixels, 0, 0);
-            cairo_pattern_set_filter(cairo_get_source(cr), filter);
-            cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
-            cairo_new_path(cr);
-            cairo_rectangle(cr, 0, 0, iw, ih);
-            cairo_fill(cr);
-            cairo_restore(cr);
-        },
-        !sameOrder);
+    // Only device rows [top, bottom) when bottom > top.
+    auto drawRows = [&](double top, double bottom) {
+        c->render(
+            rect.origin.x, rect.origin.y, rect.origin.x + rect.size.width, rect.origin.y + rect.size.height,
+            [=](cairo_t* cr) {
+                cairo_save(cr);
+                if (bottom > top) {
+                    cairo_matrix_t user;
+                    cairo_get_matrix(cr, &user);
+                    cairo_identity_matrix(cr);
+                    cairo_rectangle(cr, -1e6, top, 2e6, bottom - top);
+                    cairo_clip(cr);
+                    cairo_set_matrix(cr, &user);
+                }
+                // Upright in y-up space: the first row goes to the top edge (max y).
+                cairo_translate(cr, rect.origin.x, double(rect.origin.y) + rect.size.height);
+                cairo_scale(cr, rect.size.width / iw, -rect.size.height / ih);
+                cairo_set_source_surface(cr, pixels, 0, 0);
+                cairo_pattern_set_filter(cairo_get_source(cr), filter);
+                cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+                cairo_new_path(cr);
+                cairo_rectangle(cr, 0, 0, iw, ih);
+                cairo_fill(cr);
+                cairo_restore(cr);
+            },
+            !sameOrder);
+    };
+    bool drawn = false;
+    if (inBands) {
+        cairo_matrix_t toDevice;
+        cairo_get_matrix(c->cr, &toDevice);
+        cairo_matrix_translate(&toDevice, rect.origin.x, double(rect.origin.y) + rect.size.height);
+        cairo_matrix_scale(&toDevice, rect.size.width / iw, -rect.size.height / ih);
+        drawn = drawInBandsAsWritten(image, toDevice, drawRows);
+        if (!drawn) image->waitUntilWhole();
+    }
+    if (!drawn) drawRows(0, 0);
     cairo_surface_destroy(pixels);
 }
 

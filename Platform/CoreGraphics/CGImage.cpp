@@ -42,6 +42,7 @@ CGImage::~CGImage()
 
 cairo_surface_t* CGImage::cairoSurface()
 {
+    waitUntilWhole();
     std::call_once(surfaceOnce_, [this] { surface_ = CGCreateCairoSurfaceFromRGBA(bytes.data(), width, height, width * 4); });
     return surface_;
 }
@@ -56,6 +57,53 @@ CGImageRef CGImageCreateWithRGBABytes(size_t width, size_t height, size_t bytesP
     image->bytes.resize(width * height * 4);
     for (size_t y = 0; y < height; ++y) std::memcpy(&image->bytes[y * width * 4], bytes + y * bytesPerRow, width * 4);
     return image;
+}
+
+size_t CGImage::waitForRows(size_t count)
+{
+    if (!writing) return height;
+    std::unique_lock lock(writing->mutex);
+    count = std::min(count, height);
+    writing->wanted = count;
+    writing->changed.wait(lock, [&] { return writing->ended || writing->rows >= count; });
+    return writing->ended ? height : writing->rows;
+}
+
+CGImageRef CGImageCreateForRows(size_t width, size_t height, uint8_t** rows)
+{
+    if (width == 0 || height == 0 || width > 32767 || height > 32767) return nullptr;
+    CGImageBytes bytes;
+    bytes.resize(width * height * 4);
+    CGImageRef image = CGImageCreateWithRGBAVector(width, height, std::move(bytes));
+    image->writing = std::make_unique<CGImage::RowsWritten>();
+    image->whole.store(false, std::memory_order_release);
+    *rows = image->bytes.data();
+    return image;
+}
+
+void CGImageRowsWritten(CGImageRef image, size_t rows)
+{
+    if (!image || !image->writing) return;
+    std::lock_guard lock(image->writing->mutex);
+    if (image->writing->ended || rows <= image->writing->rows) return;
+    image->writing->rows = std::min(rows, image->height);
+    // A reader waiting for more rows than these sleeps on.
+    if (image->writing->rows >= image->writing->wanted) image->writing->changed.notify_all();
+}
+
+void CGImageEndRows(CGImageRef image, bool whole)
+{
+    if (!image || !image->writing) return;
+    std::lock_guard lock(image->writing->mutex);
+    if (image->writing->ended) return;
+    if (!whole) {
+        const size_t written = image->writing->rows * image->width * 4;
+        std::memset(image->bytes.data() + written, 0, image->bytes.size() - written);
+    }
+    image->writing->rows = image->height;
+    image->writing->ended = true;
+    image->whole.store(true, std::memory_order_release);
+    image->writing->changed.notify_all();
 }
 
 CGImageRef CGImageCreateWithRGBAVector(size_t width, size_t height, CGImageBytes&& bytes)
@@ -73,6 +121,7 @@ void CGImageReleaseReclaimingBytes(CGImageRef image, CGImageBytes* bytes)
 {
     bytes->clear();
     if (!image) return;
+    image->waitUntilWhole();
     // Only the caller's reference is left, so nobody can see the pixels go.
     if (image->isUniquelyReferenced()) *bytes = std::move(image->bytes);
     image->release();
@@ -81,6 +130,7 @@ void CGImageReleaseReclaimingBytes(CGImageRef image, CGImageBytes* bytes)
 CGImageRef CGImageCreateWithImageInRect(CGImageRef image, CGRect rect)
 {
     if (!image) return nullptr;
+    image->waitUntilWhole();
     CGRect r = CGRectIntersection(CGRectIntegral(rect), CGRectMake(0, 0, CGFloat(image->width), CGFloat(image->height)));
     if (CGRectIsEmpty(r)) return nullptr;
     size_t x = size_t(r.origin.x), y = size_t(r.origin.y);
@@ -106,4 +156,9 @@ size_t CGImageGetBitsPerPixel(CGImageRef image) { return image ? 32 : 0; }
 size_t CGImageGetBytesPerRow(CGImageRef image) { return image ? image->width * 4 : 0; }
 CGImageAlphaInfo CGImageGetAlphaInfo(CGImageRef image) { return image ? kCGImageAlphaPremultipliedLast : kCGImageAlphaNone; }
 CGBitmapInfo CGImageGetBitmapInfo(CGImageRef image) { return image ? CGBitmapInfo(kCGImageAlphaPremultipliedLast) : 0; }
-const uint8_t* CGImageGetBytes(CGImageRef image) { return image ? image->bytes.data() : nullptr; }
+const uint8_t* CGImageGetBytes(CGImageRef image)
+{
+    if (!image) return nullptr;
+    image->waitUntilWhole();
+    return image->bytes.data();
+}

@@ -67,6 +67,17 @@ CGImageRef CGImageCreateWithRGBABytes(size_t width, size_t height, size_t bytesP
 // Takes the pixels over instead of copying them: `bytes` holds exactly width x height x 4 bytes,
 // rows packed (left empty on success). Null, with `bytes` untouched, otherwise.
 CGImageRef CGImageCreateWithRGBAVector(size_t width, size_t height, CGImageBytes&& bytes);
+// An image made before its pixels, for a decoder that writes them row by row, top to bottom, into
+// *rows (premultiplied R, G, B, A, rows packed, not zero-filled) and says how far it got. Whatever
+// reads the pixels (CGImageGetBytes, copies, drawing in general) waits for the writer's end;
+// drawing it upright and scaled into a bitmap context draws each band as soon as the rows it
+// needs are written. Null for a size CGImageCreateWithRGBAVector refuses.
+CGImageRef CGImageCreateForRows(size_t width, size_t height, uint8_t** rows);
+// The first `rows` rows hold their final pixels (a count that does not grow is ignored).
+void CGImageRowsWritten(CGImageRef image, size_t rows);
+// The writer is done: with every row, or not (`whole` false), when the rows it did not write
+// become transparent.
+void CGImageEndRows(CGImageRef image, bool whole);
 // Releases the image; when that was its last reference, its pixel storage moves into *bytes (a
 // buffer for the caller to fill again) instead of being freed. *bytes is emptied otherwise.
 void CGImageReleaseReclaimingBytes(CGImageRef image, CGImageBytes* bytes);

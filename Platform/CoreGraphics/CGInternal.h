@@ -3,6 +3,9 @@
 
 #include <cairo.h>
 
+#include <atomic>
+#include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -102,6 +105,24 @@ struct CGImage : CGObject {
     CGImageBytes bytes;  // R, G, B, A premultiplied, width * 4 per row
     // Cairo wants B, G, R, A in memory (native-endian ARGB); made once on first draw.
     cairo_surface_t* cairoSurface();
+
+    // An image whose rows are still being written (CGImageCreateForRows) until `whole`.
+    struct RowsWritten {
+        std::mutex mutex;
+        std::condition_variable changed;
+        size_t rows = 0, wanted = 0;
+        bool ended = false;
+    };
+    std::unique_ptr<RowsWritten> writing;
+    std::atomic<bool> whole{true};
+    // Waits until at least `rows` rows are written or the writer has ended; answers how many rows
+    // may be read (all of them once it has ended).
+    size_t waitForRows(size_t rows);
+    // Before anything reads `bytes`.
+    void waitUntilWhole()
+    {
+        if (!whole.load(std::memory_order_acquire)) waitForRows(height);
+    }
 
 private:
     std::once_flag surfaceOnce_;

@@ -37,11 +37,11 @@ Format formatOf(const ImageIOInput* input)
 }
 
 bool decodeStored(const ImageIOInput* input, const ImageIOStoredAllocator& allocate, ImageIOAlpha alpha,
-                  std::string* error)
+                  std::string* error, const ImageIORowsDecoded& rowsDecoded = {})
 {
     switch (formatOf(input)) {
-    case Format::PNG: return ImageIOReadPNG(*input, allocate, alpha == ImageIOAlpha::Premultiplied, error);
-    case Format::JPEG: return ImageIOReadJPEG(*input, allocate, error);
+    case Format::PNG: return ImageIOReadPNG(*input, allocate, alpha == ImageIOAlpha::Premultiplied, error, rowsDecoded);
+    case Format::JPEG: return ImageIOReadJPEG(*input, allocate, error, rowsDecoded);
     case Format::None: break;
     }
     setError(error, "not a PNG or JPEG image");
@@ -84,15 +84,16 @@ bool decodeUpright(const ImageIOInput* input, const ImageIOPixelAllocator& alloc
 }
 
 bool decodeStoredInto(const ImageIOInput* input, const ImageIOPixelAllocator& allocate, ImageIOAlpha alpha,
-                      ImageIOOrientation* orientation, std::string* error)
+                      ImageIOOrientation* orientation, std::string* error, const ImageIORowsDecoded& rowsDecoded = {})
 {
     ImageIOOrientation found = ImageIOOrientation::Up;
     const ImageIOStoredAllocator askStored = [&](std::size_t width, std::size_t height,
                                                  ImageIOOrientation stored) -> void* {
         found = stored;
+        if (orientation) *orientation = stored;
         return allocate(width, height);
     };
-    const bool decoded = decodeStored(input, askStored, alpha, error);
+    const bool decoded = decodeStored(input, askStored, alpha, error, rowsDecoded);
     if (orientation) *orientation = decoded ? found : ImageIOOrientation::Up;
     return decoded;
 }
@@ -198,7 +199,8 @@ bool ImageIODecodeFile(const std::string& path, const ImageIOPixelAllocator& all
 }
 
 bool ImageIODecodeFileStored(const std::string& path, const ImageIOPixelAllocator& allocate, ImageIOAlpha alpha,
-                             ImageIOOrientation* orientation, std::string* error)
+                             ImageIOOrientation* orientation, std::string* error,
+                             const ImageIORowsDecoded& rowsDecoded)
 {
     if (orientation) *orientation = ImageIOOrientation::Up;
     std::string reason;
@@ -207,7 +209,7 @@ bool ImageIODecodeFileStored(const std::string& path, const ImageIOPixelAllocato
         setError(error, reason);
         return false;
     }
-    return decodeStoredInto(input.get(), allocate, alpha, orientation, error);
+    return decodeStoredInto(input.get(), allocate, alpha, orientation, error, rowsDecoded);
 }
 
 bool ImageIOEncodePNG(const ImageIOPixels& pixels, std::vector<std::uint8_t>* png, std::string* error)

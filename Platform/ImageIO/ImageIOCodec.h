@@ -54,12 +54,18 @@ bool ImageIODecodeStored(const void* bytes, std::size_t length, const ImageIOPix
 // Straight alpha, or premultiplied: each colour c of alpha a as (c x a + 127) / 255.
 enum class ImageIOAlpha { Straight, Premultiplied };
 
+// Told on the decoding thread that the stored rows [0, rows) hold their final pixels: as a reader
+// finishes them top to bottom, or once at its end (an interlaced PNG, one libpng reads whole).
+using ImageIORowsDecoded = std::function<void(std::size_t rows)>;
+
 // The same from a file, read as a stream a piece at a time: a file cut short, even while it is
 // read, fails. The pixels come with the alpha asked for, premultiplied as they are decoded and only
-// where the format has alpha. The reason does not name the path; a directory, a device, a FIFO or
-// a file above kImageIOMaximumFileBytes is refused unread.
+// where the format has alpha. *orientation is already set when the allocator is asked (Up again
+// after a failure). The reason does not name the path; a directory, a device, a FIFO or a file
+// above kImageIOMaximumFileBytes is refused unread.
 bool ImageIODecodeFileStored(const std::string& path, const ImageIOPixelAllocator& allocate, ImageIOAlpha alpha,
-                             ImageIOOrientation* orientation, std::string* error = nullptr);
+                             ImageIOOrientation* orientation, std::string* error = nullptr,
+                             const ImageIORowsDecoded& rowsDecoded = {});
 
 // True when the file's format stores no alpha, so every pixel it decodes to is opaque: a JPEG, a
 // grey, colour or palette PNG with no tRNS chunk. False when it may not be (or is no image), which

@@ -91,7 +91,8 @@ void convertCMYKRow(std::uint8_t* row, std::size_t width, bool inverted)
     }
 }
 
-bool readJPEG(JPEGDecoding* decoding, std::FILE* stream, const ImageIOStoredAllocator& allocate)
+bool readJPEG(JPEGDecoding* decoding, std::FILE* stream, const ImageIOStoredAllocator& allocate,
+              const ImageIORowsDecoded& rowsDecoded)
 {
     decoding->info.err = jpeg_std_error(&decoding->manager);
     decoding->manager.error_exit = jpegFail;
@@ -139,6 +140,7 @@ bool readJPEG(JPEGDecoding* decoding, std::FILE* stream, const ImageIOStoredAllo
         JSAMPROW row = pixels + std::size_t{decoding->info.output_scanline} * width * 4;
         jpeg_read_scanlines(&decoding->info, &row, 1);
         if (cmyk) convertCMYKRow(row, width, inverted);
+        if (rowsDecoded) rowsDecoded(decoding->info.output_scanline);
     }
     jpeg_finish_decompress(&decoding->info);
     jpeg_destroy_decompress(&decoding->info);
@@ -147,10 +149,11 @@ bool readJPEG(JPEGDecoding* decoding, std::FILE* stream, const ImageIOStoredAllo
 
 }  // namespace
 
-bool ImageIOReadJPEG(const ImageIOInput& input, const ImageIOStoredAllocator& allocate, std::string* error)
+bool ImageIOReadJPEG(const ImageIOInput& input, const ImageIOStoredAllocator& allocate, std::string* error,
+                     const ImageIORowsDecoded& rowsDecoded)
 {
     JPEGDecoding decoding;
-    if (readJPEG(&decoding, input.stream(), allocate)) return true;
+    if (readJPEG(&decoding, input.stream(), allocate, rowsDecoded)) return true;
     if (error) *error = decoding.message;
     return false;
 }

@@ -185,7 +185,8 @@ void expandRGBRow(const std::uint8_t* rgb, std::uint8_t* rgba, std::size_t width
     }
 }
 
-bool readFull(PNGDecoding* decoding, const ImageIOStoredAllocator& allocate, const PNGChunks& chunks, bool premultiply)
+bool readFull(PNGDecoding* decoding, const ImageIOStoredAllocator& allocate, const PNGChunks& chunks, bool premultiply,
+              const ImageIORowsDecoded& rowsDecoded)
 {
     decoding->png = png_create_read_struct(PNG_LIBPNG_VER_STRING, decoding, pngFail, pngWarning);
     if (decoding->png) decoding->info = png_create_info_struct(decoding->png);
@@ -242,6 +243,7 @@ bool readFull(PNGDecoding* decoding, const ImageIOStoredAllocator& allocate, con
         for (std::size_t y = 0; y < height; ++y) decoding->rows[y] = pixels + y * width * 4;
         png_read_image(png, decoding->rows.data());
         if (premultiplyRows) ImageIOPremultiply(pixels, width * height);
+        if (rowsDecoded) rowsDecoded(height);
     } else {
         if (expandHere) decoding->row.resize(width * 3);
         for (std::size_t y = 0; y < height; ++y) {
@@ -253,6 +255,7 @@ bool readFull(PNGDecoding* decoding, const ImageIOStoredAllocator& allocate, con
                 png_read_row(png, row, nullptr);
                 if (premultiplyRows) ImageIOPremultiply(row, width);
             }
+            if (rowsDecoded) rowsDecoded(y + 1);
         }
     }
     png_read_end(png, nullptr);
@@ -284,26 +287,28 @@ bool ImageIOPNGDecodesOpaque(const ImageIOInput& input)
 }
 
 bool ImageIOReadPNG(const ImageIOInput& input, const ImageIOStoredAllocator& allocate, bool premultiply,
-                    std::string* error)
+                    std::string* error, const ImageIORowsDecoded& rowsDecoded)
 {
     const PNGChunks chunks = scanChunks(input);
     if (!readsThroughFullInterface(chunks)) {
         std::uint8_t* pixels = nullptr;
-        std::size_t count = 0;
+        std::size_t count = 0, rows = 0;
         const ImageIOStoredAllocator keep = [&](std::size_t width, std::size_t height,
                                                 ImageIOOrientation orientation) -> void* {
             pixels = static_cast<std::uint8_t*>(allocate(width, height, orientation));
             count = width * height;
+            rows = height;
             return pixels;
         };
         if (!readSimplified(input, keep, chunks.orientation, error)) return false;
         // libpng's simplified interface has no hook for a row: a pass of its own.
         if (premultiply && mayHaveAlpha(chunks)) ImageIOPremultiply(pixels, count);
+        if (rowsDecoded) rowsDecoded(rows);
         return true;
     }
     PNGDecoding decoding;
     decoding.stream = input.stream();
-    if (readFull(&decoding, allocate, chunks, premultiply)) return true;
+    if (readFull(&decoding, allocate, chunks, premultiply, rowsDecoded)) return true;
     if (error) *error = decoding.message;
     return false;
 }

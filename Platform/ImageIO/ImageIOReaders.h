@@ -21,10 +21,11 @@ inline constexpr char kImageIOTooLarge[] = "the image is too large";
 void* ImageIOAskForPixels(const ImageIOStoredAllocator& allocate, std::size_t width, std::size_t height,
                           ImageIOOrientation orientation) noexcept;
 
-// Each reads the input's stream from its start. `premultiply` asks for premultiplied pixels (the
-// PNG reader's only: a JPEG is opaque).
+// Each reads the input's stream from its start and tells `rowsDecoded` (when set) of the rows it
+// has finished. `premultiply` asks for premultiplied pixels (the PNG reader's only: a JPEG is opaque).
 bool ImageIOReadPNG(const ImageIOInput& input, const ImageIOStoredAllocator& allocate, bool premultiply,
-                    std::string* error);
-bool ImageIOReadJPEG(const ImageIOInput& input, const ImageIOStoredAllocator& allocate, std::string* error);
+                    std::string* error, const ImageIORowsDecoded& rowsDecoded = {});
+bool ImageIOReadJPEG(const ImageIOInput& input, const ImageIOStoredAllocator& allocate, std::string* error,
+                     const ImageIORowsDecoded& rowsDecoded = {});
 // A PNG of a colour type without alpha and no tRNS chunk before its image data.
 bool ImageIOPNGDecodesOpaque(const ImageIOInput& input);

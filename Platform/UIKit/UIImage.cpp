@@ -131,6 +131,23 @@ std::shared_ptr<UIImage> UIImage::imageWithContentsOfFile(const std::string& pat
     return result;
 }
 
+std::shared_ptr<UIImage> UIImage::imageWithContentsOfFile(
+    const std::string& path, std::string* reason, const std::function<void(const std::shared_ptr<UIImage>&)>& started)
+{
+    const CGFloat scale = namesRetinaVariant(path) ? 2 : 1;
+    UIImageOrientation orientation = UIImageOrientationUp;
+    std::shared_ptr<UIImage> early;
+    CGImageRef image = UIImageDecodeCGImageFileAsRead(
+        path, kUIImageMaximumDecodedPixels, reason, &orientation, [&](CGImageRef rows, UIImageOrientation turned) {
+            early = imageWithCGImage(rows, scale, turned);
+            if (started) started(early);
+        });
+    if (!image) return nullptr;
+    std::shared_ptr<UIImage> result = early ? early : imageWithCGImage(image, scale, orientation);
+    CGImageRelease(image);
+    return result;
+}
+
 std::shared_ptr<UIImage> UIImageWithContentsOfResourceFile(const std::string& path)
 {
     if (PlatformSettings::screenScale() >= 2 && !namesRetinaVariant(path)) {

@@ -2,6 +2,7 @@
 // Images: a CGImage with a scale (pixels per point) and an orientation that drawing honours,
 // optionally resizable (cap insets: corners kept, edges and centre stretched).
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -47,6 +48,14 @@ public:
     static std::shared_ptr<UIImage> imageWithContentsOfFile(const std::string& path);
     // The same; when it answers null, *reason says what is wrong with the file or its contents.
     static std::shared_ptr<UIImage> imageWithContentsOfFile(const std::string& path, std::string* reason);
+    // The same, handing the image to `started` (on this thread) as soon as the file's size is known,
+    // while its rows are still being decoded: reading its pixels waits for the decode's end, and
+    // drawing it upright and scaled draws the rows already decoded as they come. Answers that image
+    // once whole. After a failure it answers null, and the image given to `started` ends with its
+    // unread rows transparent.
+    static std::shared_ptr<UIImage> imageWithContentsOfFile(
+        const std::string& path, std::string* reason,
+        const std::function<void(const std::shared_ptr<UIImage>&)>& started);
     // An image of the main bundle's directory (".png" assumed when the name has no extension),
     // chosen like UIImageWithContentsOfResourceFile, cached by name for the life of the process.
     static std::shared_ptr<UIImage> imageNamed(const std::string& name);

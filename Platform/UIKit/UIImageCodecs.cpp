@@ -34,18 +34,24 @@ struct CGImageDecoding {
     {
     }
 
+    // A size a CGImage can hold, or false with the refusal kept.
+    bool accepts(size_t w, size_t h)
+    {
+        const std::string size = std::to_string(w) + " x " + std::to_string(h) + " pixels";
+        if (w == 0 || h == 0)
+            refusal = "an image of " + size + " has no pixels";
+        else if (w > 32767 || h > 32767)
+            refusal = "an image of " + size + " is wider or taller than 32767 pixels";
+        else if (w * h > maximumPixels)
+            refusal = "an image of " + size + " is more than the " + std::to_string(maximumPixels) +
+                      " pixels an image may have";
+        return refusal.empty();
+    }
+
     ImageIOPixelAllocator allocator()
     {
         return [this](size_t w, size_t h) -> void* {
-            const std::string size = std::to_string(w) + " x " + std::to_string(h) + " pixels";
-            if (w == 0 || h == 0)
-                refusal = "an image of " + size + " has no pixels";
-            else if (w > 32767 || h > 32767)
-                refusal = "an image of " + size + " is wider or taller than 32767 pixels";
-            else if (w * h > maximumPixels)
-                refusal = "an image of " + size + " is more than the " + std::to_string(maximumPixels) +
-                          " pixels an image may have";
-            if (!refusal.empty()) return nullptr;
+            if (!accepts(w, h)) return nullptr;
             width = w;
             height = h;
             rgba.resize(w * h * 4);
@@ -53,12 +59,18 @@ struct CGImageDecoding {
         };
     }
 
+    // The reason a decode failed: the size's own reason beats the codec's general one.
+    void explain(const std::string& decodeError, std::string* reason) const
+    {
+        if (reason) *reason = refusal.empty() ? decodeError : refusal;
+    }
+
     // The image, or null with the reason: the size's own reason beats the codec's general one.
     // `premultiply` for pixels the codec gave with straight alpha.
     CGImageRef finish(bool decoded, bool premultiply, const std::string& decodeError, std::string* reason)
     {
         if (!decoded) {
-            if (reason) *reason = refusal.empty() ? decodeError : refusal;
+            explain(decodeError, reason);
             return nullptr;
         }
         if (premultiply) ImageIOPremultiply(rgba.data(), width * height);
@@ -98,6 +110,31 @@ CGImageRef UIImageDecodeCGImageFile(const std::string& path, size_t maximumPixel
         ImageIODecodeFileStored(path, decoding.allocator(), ImageIOAlpha::Premultiplied, &stored, &decodeError);
     *orientation = orientationFromFile(stored);
     return decoding.finish(decoded, false, decodeError, reason);
+}
+
+CGImageRef UIImageDecodeCGImageFileAsRead(const std::string& path, size_t maximumPixels, std::string* reason,
+                                          UIImageOrientation* orientation,
+                                          const std::function<void(CGImageRef, UIImageOrientation)>& started)
+{
+    CGImageDecoding decoding(maximumPixels);
+    std::string decodeError;
+    ImageIOOrientation stored = ImageIOOrientation::Up;
+    CGImageRef image = nullptr;
+    // The orientation is known by the time the pixels are asked for.
+    const ImageIOPixelAllocator allocate = [&](size_t w, size_t h) -> void* {
+        uint8_t* rows = nullptr;
+        if (!decoding.accepts(w, h) || !(image = CGImageCreateForRows(w, h, &rows))) return nullptr;
+        if (started) started(image, orientationFromFile(stored));
+        return rows;
+    };
+    const bool decoded = ImageIODecodeFileStored(path, allocate, ImageIOAlpha::Premultiplied, &stored, &decodeError,
+                                                 [&](size_t rows) { CGImageRowsWritten(image, rows); });
+    *orientation = orientationFromFile(stored);
+    CGImageEndRows(image, decoded);
+    if (decoded) return image;
+    CGImageRelease(image);
+    decoding.explain(decodeError, reason);
+    return nullptr;
 }
 
 namespace {

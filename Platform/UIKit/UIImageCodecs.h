@@ -3,6 +3,7 @@
 // CGImage's premultiplied pixels.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -25,6 +26,12 @@ CGImageRef UIImageDecodeCGImage(const uint8_t* bytes, size_t length,
 // *orientation how to show them. The reason does not name the path.
 CGImageRef UIImageDecodeCGImageFile(const std::string& path, size_t maximumPixels, std::string* reason,
                                     UIImageOrientation* orientation);
+// The same, but the image is made as soon as the file's size is known and handed to `started` (on
+// this thread, with its orientation) while its rows are still being decoded into it (see
+// CGImageCreateForRows). After a failure the image given there ends with its unread rows transparent.
+CGImageRef UIImageDecodeCGImageFileAsRead(const std::string& path, size_t maximumPixels, std::string* reason,
+                                          UIImageOrientation* orientation,
+                                          const std::function<void(CGImageRef, UIImageOrientation)>& started);
 // A PNG holds no orientation: the pixels are written upright, turned as `orientation` says.
 std::optional<std::vector<uint8_t>> UIImageEncodePNG(CGImageRef image,
                                                      UIImageOrientation orientation = UIImageOrientationUp);

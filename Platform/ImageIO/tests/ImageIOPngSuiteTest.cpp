@@ -288,3 +288,57 @@ TEST_F(ImageIOPngSuiteFiles, DamagedOrCutFilesReadRowByRowAreRefused)
         }
     }
 }
+
+// A reader tells of its rows as it finishes them: in order, each told row already final, the last
+// count the height; an interlaced file (whose rows are final only at its end) and a file read
+// whole by libpng's simplified reader tell once. A JPEG alike.
+TEST_F(ImageIOPngSuiteFiles, RowsAreToldInOrderOnceTheirPixelsAreFinal)
+{
+    std::vector<std::uint8_t> samples(40 * 30 * 3);
+    for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = std::uint8_t(i * 7 % 251);
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+        bool rowByRow;
+    };
+    const Case cases[] = {
+        {"basn2c08.png without gAMA", withoutChunks(readWhole(kSuite / "basn2c08.png"), "gAMA"), true},
+        {"basn6a08.png without gAMA", withoutChunks(readWhole(kSuite / "basn6a08.png"), "gAMA"), true},
+        {"basi2c08.png without gAMA", withoutChunks(readWhole(kSuite / "basi2c08.png"), "gAMA"), false},
+        {"basn2c08.png with gAMA", readWhole(kSuite / "basn2c08.png"), false},
+        {"a JPEG", imageio_test::encodeJPEG(samples, 40, 30, {}), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::uint8_t> rgba;
+        std::size_t width = 0;
+        std::vector<std::size_t> told;
+        // Each told row as it was when told.
+        std::vector<std::vector<std::uint8_t>> seen;
+        ImageIOOrientation orientation{};
+        std::string error;
+        const bool read = ImageIODecodeFileStored(
+            write("rows", c.bytes).string(),
+            [&](std::size_t w, std::size_t h) {
+                width = w;
+                rgba.assign(w * h * 4, 0);
+                return static_cast<void*>(rgba.data());
+            },
+            ImageIOAlpha::Premultiplied, &orientation, &error, [&](std::size_t rows) {
+                told.push_back(rows);
+                seen.emplace_back(rgba.begin() + std::ptrdiff_t((rows - 1) * width * 4),
+                                  rgba.begin() + std::ptrdiff_t(rows * width * 4));
+            });
+        ASSERT_TRUE(read) << error;
+        const std::size_t height = rgba.size() / (width * 4);
+        ASSERT_FALSE(told.empty());
+        EXPECT_EQ(told.back(), height);
+        EXPECT_EQ(told.size(), c.rowByRow ? height : 1u);
+        for (std::size_t i = 0; i < told.size(); ++i) {
+            if (i > 0) EXPECT_GT(told[i], told[i - 1]);
+            EXPECT_TRUE(std::equal(seen[i].begin(), seen[i].end(),
+                                   rgba.begin() + std::ptrdiff_t((told[i] - 1) * width * 4)))
+                << "row " << told[i] - 1 << " changed after it was told";
+        }
+    }
+}

@@ -291,3 +291,38 @@ TEST(UIImage, AnImageClaimingTooManyPixelsIsRefusedUnread)
 }
 
 }  // namespace
+
+// A photo handed out as soon as its size is known: the same image the read answers once whole;
+// read from a file cut short, the read answers null with the reason, and the image handed out
+// ends with the rows it never got transparent.
+TEST_F(UIImageFiles, AnImageHandedOutWhileItIsReadIsTheOneTheReadAnswers)
+{
+    const size_t width = 32, height = 64;
+    std::vector<uint8_t> rgba(width * height * 4, 255);
+    for (size_t i = 0; i < rgba.size(); i += 4) rgba[i] = uint8_t(i / 4 % 200);
+    std::vector<uint8_t> png;
+    ASSERT_TRUE(ImageIOEncodePNG(rgba.data(), width, height, &png));
+    const std::string path = (dir / "photo.png").string();
+    ASSERT_TRUE(imageio_test::writeFile(path, png));
+    PlatformSettings::setScreenScale(1);
+    std::shared_ptr<UIImage> started;
+    std::string reason;
+    auto image = UIImage::imageWithContentsOfFile(path, &reason, [&](const std::shared_ptr<UIImage>& photo) {
+        EXPECT_FLOAT_EQ(photo->size().height, float(height));
+        started = photo;
+    });
+    ASSERT_NE(image, nullptr) << reason;
+    EXPECT_EQ(image, started);
+    EXPECT_EQ(pixelOf(image->CGImage(), 5, 60), (RGBA{uint8_t((60 * width + 5) % 200), 255, 255, 255}));
+
+    png.resize(png.size() * 2 / 3);
+    ASSERT_TRUE(imageio_test::writeFile(path, png));
+    started = nullptr;
+    EXPECT_EQ(UIImage::imageWithContentsOfFile(path, &reason, [&](const std::shared_ptr<UIImage>& photo) {
+                  started = photo;
+              }),
+              nullptr);
+    EXPECT_FALSE(reason.empty());
+    ASSERT_NE(started, nullptr);
+    EXPECT_EQ(pixelOf(started->CGImage(), 5, height - 1), (RGBA{0, 0, 0, 0}));
+}
