@@ -335,7 +335,9 @@ TEST_F(ImageIOPngSuiteFiles, RowsAreToldInOrderOnceTheirPixelsAreFinal)
         EXPECT_EQ(told.back(), height);
         EXPECT_EQ(told.size(), c.rowByRow ? height : 1u);
         for (std::size_t i = 0; i < told.size(); ++i) {
-            if (i > 0) EXPECT_GT(told[i], told[i - 1]);
+            if (i > 0) {
+                EXPECT_GT(told[i], told[i - 1]);
+            }
             EXPECT_TRUE(std::equal(seen[i].begin(), seen[i].end(),
                                    rgba.begin() + std::ptrdiff_t((told[i] - 1) * width * 4)))
                 << "row " << told[i] - 1 << " changed after it was told";
