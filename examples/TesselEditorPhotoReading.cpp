@@ -20,16 +20,21 @@ struct PhotoReading::State {
 PhotoReading::PhotoReading(const std::string& path) : state_(std::make_shared<State>())
 {
     thread_ = std::thread([state = state_, path] {
+        // Runs one of the handlers on the main queue, which also wakes the main thread's wait for
+        // events.
+        auto callOnMain = [&state](std::function<void()> State::*handler) {
+            dispatch_async(dispatch_get_main_queue(), [state, handler] {
+                if ((*state).*handler) ((*state).*handler)();
+            });
+        };
         std::string error;
         std::shared_ptr<UIImage> photo =
-            EditorHost::readPhoto(path, &error, [&state](const std::shared_ptr<UIImage>& started) {
+            EditorHost::readPhoto(path, &error, [&](const std::shared_ptr<UIImage>& started) {
                 {
                     std::lock_guard lock(state->mutex);
                     state->started = started;
                 }
-                dispatch_async(dispatch_get_main_queue(), [state] {
-                    if (state->startedHandler) state->startedHandler();
-                });
+                callOnMain(&State::startedHandler);
             });
         {
             std::lock_guard lock(state->mutex);
@@ -37,10 +42,7 @@ PhotoReading::PhotoReading(const std::string& path) : state_(std::make_shared<St
             state->error = std::move(error);
             state->done = true;
         }
-        // Wakes the main thread's wait for events.
-        dispatch_async(dispatch_get_main_queue(), [state] {
-            if (state->doneHandler) state->doneHandler();
-        });
+        callOnMain(&State::doneHandler);
     });
 }
 
