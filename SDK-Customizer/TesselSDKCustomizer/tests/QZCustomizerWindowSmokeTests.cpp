@@ -9,6 +9,7 @@
 #include <gtkmm.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -312,6 +313,13 @@ TEST_F(QZCustomizerWindowSmokeTest, AFailedStoreIsShownInAnAlertBeforeTheProgram
     writeFile(blocked, "a file where the data folder should be");
     EXPECT_EXIT(
         {
+            // The program ends inside the alert, so this run's folder goes at its exit.
+            static fs::path childHome;
+            childHome = home_.path();
+            std::atexit([] {
+                std::error_code ignored;
+                fs::remove_all(childHome, ignored);
+            });
             setenv("XDG_DATA_HOME", blocked.c_str(), 1);
             QZCustomizationDataManager::setTerminationHandler(
                 [this](const std::string& reason) { QZEndWithStoreFailureAlert(window_.get(), reason); });
