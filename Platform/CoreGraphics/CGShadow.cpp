@@ -23,77 +23,93 @@ std::vector<float> gaussianKernel(double sigma)
     return k;
 }
 
-// Whether line `a` and line `b` of a pass hold the same values.
-bool sameLine(const float* a, const float* b, int n, size_t step)
+// Whether rows `a` and `b` hold the same values.
+bool sameRow(const float* a, const float* b, int n)
 {
-    for (int i = 0; i < n; ++i)
-        if (a[size_t(i) * step] != b[size_t(i) * step]) return false;
-    return true;
+    return std::equal(a, a + n, b);
 }
 
-// Lines [first, last) of one pass along rows (step 1) or columns (step = width) of a w x h float
-// plane. A window whose values are all the same (the empty outside and the solid inside of a shape,
-// most of a shadow) gives the sum the loop would give for it, kept from its first use; a line equal
-// to the one before (most lines across a box) gives that line's sums again: the same additions in
-// the same order, so the same floats, without the loop.
-void blurLines(const std::vector<float>& in, std::vector<float>& out, int w, int h, const std::vector<float>& k,
-               bool alongRows, int first, int last)
+// Rows [first, last) of one pass along the rows of a w x h float plane. A window whose values are
+// all the same (the empty outside and the solid inside of a shape, most of a shadow) gives the sum
+// the loop would give for it, kept from its first use; a row equal to the one before (most rows
+// across a box) gives that row's sums again: the same additions in the same order, so the same
+// floats, without the loop.
+void blurRows(const std::vector<float>& in, std::vector<float>& out, int w, const std::vector<float>& k, int first,
+              int last)
 {
     int radius = int(k.size() / 2);
-    int n = alongRows ? w : h;
-    size_t step = alongRows ? 1 : size_t(w), lineStep = alongRows ? size_t(w) : 1;
+    const int n = w;
     std::vector<int> runEnd(static_cast<size_t>(n));
     float cachedValue = 0, cachedSum = 0;
     bool cached = false;
-    for (int line = first; line < last; ++line) {
-        const float* src = in.data() + size_t(line) * lineStep;
-        float* dst = out.data() + size_t(line) * lineStep;
-        if (line > first && sameLine(src, src - lineStep, n, step)) {
-            const float* before = dst - lineStep;
-            for (int i = 0; i < n; ++i) dst[size_t(i) * step] = before[size_t(i) * step];
+    for (int row = first; row < last; ++row) {
+        const float* src = in.data() + size_t(row) * size_t(w);
+        float* dst = out.data() + size_t(row) * size_t(w);
+        if (row > first && sameRow(src, src - w, n)) {
+            std::memcpy(dst, dst - w, size_t(n) * sizeof(float));
             continue;
         }
         // runEnd[i]: the last index of the run of equal values that i is in.
         for (int i = n - 1; i >= 0; --i)
-            runEnd[size_t(i)] = i + 1 < n && src[size_t(i) * step] == src[size_t(i + 1) * step] ? runEnd[size_t(i + 1)] : i;
+            runEnd[size_t(i)] = i + 1 < n && src[i] == src[i + 1] ? runEnd[size_t(i + 1)] : i;
         for (int i = 0; i < n; ++i) {
             int lo = std::max(0, i - radius), hi = std::min(n - 1, i + radius);
-            const float v = src[size_t(lo) * step];
+            const float v = src[lo];
             if (lo == i - radius && hi == i + radius && runEnd[size_t(lo)] >= hi) {
                 if (!cached || cachedValue != v) {
                     float acc = 0;
                     for (int j = lo; j <= hi; ++j) acc += v * k[size_t(j - i + radius)];
                     cachedValue = v, cachedSum = acc, cached = true;
                 }
-                dst[size_t(i) * step] = cachedSum;
+                dst[i] = cachedSum;
                 continue;
             }
             float acc = 0;
-            for (int j = lo; j <= hi; ++j) acc += src[size_t(j) * step] * k[size_t(j - i + radius)];
-            dst[size_t(i) * step] = acc;
+            for (int j = lo; j <= hi; ++j) acc += src[j] * k[size_t(j - i + radius)];
+            dst[i] = acc;
         }
     }
 }
 
-// One pass, its lines shared among a few threads where there are enough of them to pay for the
-// threads (a window-sized shadow with a wide blur): each line is summed as one thread alone sums it.
-void blurPass(const std::vector<float>& in, std::vector<float>& out, int w, int h, const std::vector<float>& k,
-              bool alongRows)
+// One pass along the rows, shared among a few threads where there are enough of them to pay for
+// the threads (a window-sized shadow with a wide blur): each row is summed as one thread alone sums it.
+void blurPass(const std::vector<float>& in, std::vector<float>& out, int w, int h, const std::vector<float>& k)
 {
     constexpr double kWorkPerThread = 4e6;  // multiply-adds, about a millisecond
     constexpr unsigned kMostThreads = 4;
-    const int lines = alongRows ? h : w, n = alongRows ? w : h;
-    const double work = double(lines) * double(n) * double(k.size());
+    const double work = double(h) * double(w) * double(k.size());
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    const int parts = int(std::min({double(std::min(cores, kMostThreads)), std::floor(work / kWorkPerThread),
-                                    double(lines)}));
-    if (parts <= 1) return blurLines(in, out, w, h, k, alongRows, 0, lines);
+    const int parts =
+        int(std::min({double(std::min(cores, kMostThreads)), std::floor(work / kWorkPerThread), double(h)}));
+    if (parts <= 1) return blurRows(in, out, w, k, 0, h);
     std::vector<std::thread> helpers;
     for (int part = 1; part < parts; ++part)
-        helpers.emplace_back(blurLines, std::cref(in), std::ref(out), w, h, std::cref(k), alongRows,
-                             lines * part / parts, lines * (part + 1) / parts);
-    blurLines(in, out, w, h, k, alongRows, 0, lines / parts);
+        helpers.emplace_back(blurRows, std::cref(in), std::ref(out), w, std::cref(k), h * part / parts,
+                             h * (part + 1) / parts);
+    blurRows(in, out, w, k, 0, h / parts);
     for (std::thread& helper : helpers) helper.join();
+}
+
+// The w x h plane `in` turned on its diagonal into `out` (h x w), in tiles that stay in the cache.
+void transpose(const std::vector<float>& in, std::vector<float>& out, int w, int h)
+{
+    constexpr int kTile = 32;
+    for (int y0 = 0; y0 < h; y0 += kTile)
+        for (int x0 = 0; x0 < w; x0 += kTile)
+            for (int y = y0; y < std::min(h, y0 + kTile); ++y)
+                for (int x = x0; x < std::min(w, x0 + kTile); ++x)
+                    out[size_t(x) * size_t(h) + size_t(y)] = in[size_t(y) * size_t(w) + size_t(x)];
+}
+
+// The separable blur of the w x h plane `a` in place, `spare` as large. The columns are blurred as
+// the rows of the turned plane, which reads memory in order.
+void blur(std::vector<float>& a, std::vector<float>& spare, int w, int h, double sigma)
+{
+    const std::vector<float> k = gaussianKernel(sigma);
+    blurPass(a, spare, w, h, k);
+    transpose(spare, a, w, h);
+    blurPass(a, spare, h, w, k);
+    transpose(spare, a, h, w);
 }
 
 // The shadows blurred last on this thread, with what they were blurred from. A window drawn again
@@ -184,26 +200,29 @@ cairo_surface_t* CGCreateShadowSurface(cairo_surface_t* content, double sigma, c
             key.alpha[size_t(y) * size_t(w) + size_t(x)] = src[size_t(y) * size_t(srcStride) + size_t(x) * 4 + 3];
     RecentShadows& recent = recentShadows();
     if (cairo_surface_t* known = recent.find(key)) return known;
-    std::vector<float> a(key.alpha.size()), tmp(a.size());
+    std::vector<float> a(key.alpha.size()), spare(a.size());
     for (size_t i = 0; i < a.size(); ++i) a[i] = key.alpha[i] / 255.0f;
-    if (sigma >= 0.1) {
-        std::vector<float> k = gaussianKernel(sigma);
-        blurPass(a, tmp, w, h, k, true);
-        blurPass(tmp, a, w, h, k, false);
-    }
+    if (sigma >= 0.1) blur(a, spare, w, h, sigma);
     cairo_surface_t* shadow = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
     cairo_surface_flush(shadow);
     uint8_t* dst = cairo_image_surface_get_data(shadow);
     int dstStride = cairo_image_surface_get_stride(shadow);
     auto channel = [](float v) { return uint8_t(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); };
+    // Most of a shadow is a few values (nothing outside, the solid inside): each is tinted once.
+    float tinted = 0;
+    uint8_t pixel[4] = {0, 0, 0, 0};
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
-            float alpha = a[size_t(y) * size_t(w) + size_t(x)] * color.a;
-            uint8_t* p = dst + size_t(y) * size_t(dstStride) + size_t(x) * 4;
-            p[0] = channel(color.b * alpha);
-            p[1] = channel(color.g * alpha);
-            p[2] = channel(color.r * alpha);
-            p[3] = channel(alpha);
+            const float value = a[size_t(y) * size_t(w) + size_t(x)];
+            if (value != tinted) {
+                const float alpha = value * color.a;
+                pixel[0] = channel(color.b * alpha);
+                pixel[1] = channel(color.g * alpha);
+                pixel[2] = channel(color.r * alpha);
+                pixel[3] = channel(alpha);
+                tinted = value;
+            }
+            std::memcpy(dst + size_t(y) * size_t(dstStride) + size_t(x) * 4, pixel, 4);
         }
     cairo_surface_mark_dirty(shadow);
     recent.keep(std::move(key), shadow);
