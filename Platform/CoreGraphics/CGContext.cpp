@@ -801,6 +801,14 @@ bool isWhole(double v)
     return std::isfinite(v) && std::fabs(v - std::nearbyint(v)) < 1.0 / 1024;
 }
 
+// Whether `m` (source pixels to device pixels) maps an iw x ih image neither turned nor sheared onto
+// whole device pixels.
+bool uprightOnWholePixels(const cairo_matrix_t& m, double iw, double ih)
+{
+    return m.xy == 0 && m.yx == 0 && m.xx != 0 && m.yy != 0 && isWhole(m.x0) && isWhole(m.y0) &&
+           isWhole(m.x0 + m.xx * iw) && isWhole(m.y0 + m.yy * ih);
+}
+
 // The source rows a device row's pixels may be made of beyond the rows it covers: the filter's
 // reach, a few rows more than the scale's own footprint.
 double filterReach(double sourceRowsPerDeviceRow)
@@ -818,9 +826,7 @@ bool drawInBandsAsWritten(CGImageRef image, const cairo_matrix_t& toDevice,
 {
     const cairo_matrix_t& m = toDevice;
     const double iw = double(image->width), ih = double(image->height);
-    if (m.xy != 0 || m.yx != 0 || m.yy == 0 || m.xx == 0 || !isWhole(m.x0) || !isWhole(m.y0) ||
-        !isWhole(m.x0 + m.xx * iw) || !isWhole(m.y0 + m.yy * ih))
-        return false;
+    if (!uprightOnWholePixels(m, iw, ih)) return false;
     const double top = std::min(m.y0, m.y0 + m.yy * ih), bottom = std::max(m.y0, m.y0 + m.yy * ih);
     const double perDeviceRow = 1 / std::fabs(m.yy), reach = filterReach(perDeviceRow);
     constexpr double kBandRows = 64;
@@ -849,9 +855,56 @@ bool drawInBandsAsWritten(CGImageRef image, const cairo_matrix_t& toDevice,
     return true;
 }
 
-}  // namespace
+// Device pixels an image covers when `toDevice` (source pixels to device pixels) shrinks it upright
+// onto whole pixels; empty otherwise.
+struct DeviceRect {
+    int x = 0, y = 0, width = 0, height = 0;
+    bool empty() const { return width <= 0 || height <= 0; }
+};
 
-void CGContextDrawImage(CGContextRef c, CGRect rect, CGImageRef image)
+DeviceRect shrunkUpright(const cairo_matrix_t& m, double iw, double ih)
+{
+    if (!uprightOnWholePixels(m, iw, ih)) return {};
+    const double w = std::fabs(m.xx) * iw, h = std::fabs(m.yy) * ih;
+    if (!(w <= iw && h <= ih && (w < iw || h < ih)) || w < 1 || h < 1) return {};
+    return {int(std::nearbyint(std::min(m.x0, m.x0 + m.xx * iw))), int(std::nearbyint(std::min(m.y0, m.y0 + m.yy * ih))),
+            int(std::nearbyint(w)), int(std::nearbyint(h))};
+}
+
+// A new reference to `image` (whose pixels `pixels` holds in the order asked) scaled to `to` as
+// `toDevice` scales it, made once and kept with the image while it is drawn at that size.
+cairo_surface_t* scaledCopy(CGImageRef image, cairo_surface_t* pixels, bool cairoOrder, const cairo_matrix_t& toDevice,
+                            const DeviceRect& to, cairo_filter_t filter)
+{
+    const bool flipX = toDevice.xx < 0, flipY = toDevice.yy < 0;
+    std::lock_guard<std::mutex> lock(image->scaledMutex);
+    CGImage::Scaled& kept = image->scaled;
+    if (kept.surface && kept.width == to.width && kept.height == to.height && kept.flipX == flipX &&
+        kept.flipY == flipY && kept.cairoOrder == cairoOrder && kept.filter == filter)
+        return cairo_surface_reference(kept.surface);
+    cairo_surface_t* copy = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, to.width, to.height);
+    cairo_t* cr = cairo_create(copy);
+    // The same sampling as the drawing: only the whole-pixel offset differs.
+    cairo_matrix_t m = toDevice;
+    m.x0 = flipX ? to.width : 0;
+    m.y0 = flipY ? to.height : 0;
+    cairo_set_matrix(cr, &m);
+    cairo_set_source_surface(cr, pixels, 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr), filter);
+    cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+    cairo_rectangle(cr, 0, 0, double(image->width), double(image->height));
+    cairo_fill(cr);
+    cairo_destroy(cr);
+    if (cairo_surface_status(copy) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(copy);
+        return nullptr;
+    }
+    if (kept.surface) cairo_surface_destroy(kept.surface);
+    kept = {to.width, to.height, flipX, flipY, cairoOrder, filter, cairo_surface_reference(copy)};
+    return copy;
+}
+
+void drawImage(CGContextRef c, CGRect rect, CGImageRef image, bool fromScaledCopy)
 {
     if (!c || !image || CGRectIsEmpty(rect)) return;
     rect = CGRectStandardize(rect);
@@ -864,6 +917,7 @@ void CGContextDrawImage(CGContextRef c, CGRect rect, CGImageRef image)
     // its own pixels decides a band's; otherwise it is drawn once whole.
     const bool inBands = sameOrder && c->gs.alpha >= 1 && !image->whole.load(std::memory_order_acquire);
     if (!inBands) image->waitUntilWhole();
+    const bool keepScaled = fromScaledCopy && !inBands;
     cairo_surface_t* pixels = sameOrder ? cairo_image_surface_create_for_data(image->bytes.data(), CAIRO_FORMAT_ARGB32,
                                                                               int(image->width), int(image->height),
                                                                               int(image->width * 4))
@@ -894,6 +948,23 @@ void CGContextDrawImage(CGContextRef c, CGRect rect, CGImageRef image)
                 // Upright in y-up space: the first row goes to the top edge (max y).
                 cairo_translate(cr, rect.origin.x, double(rect.origin.y) + rect.size.height);
                 cairo_scale(cr, rect.size.width / iw, -rect.size.height / ih);
+                if (keepScaled) {
+                    cairo_matrix_t toDevice;
+                    cairo_get_matrix(cr, &toDevice);
+                    const DeviceRect to = shrunkUpright(toDevice, iw, ih);
+                    cairo_surface_t* copy =
+                        to.empty() ? nullptr : scaledCopy(image, pixels, !sameOrder, toDevice, to, filter);
+                    if (copy) {
+                        cairo_identity_matrix(cr);
+                        cairo_set_source_surface(cr, copy, to.x, to.y);
+                        cairo_new_path(cr);
+                        cairo_rectangle(cr, to.x, to.y, to.width, to.height);
+                        cairo_fill(cr);
+                        cairo_surface_destroy(copy);
+                        cairo_restore(cr);
+                        return;
+                    }
+                }
                 cairo_set_source_surface(cr, pixels, 0, 0);
                 cairo_pattern_set_filter(cairo_get_source(cr), filter);
                 cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
@@ -915,6 +986,18 @@ void CGContextDrawImage(CGContextRef c, CGRect rect, CGImageRef image)
     }
     if (!drawn) drawRows(0, 0);
     cairo_surface_destroy(pixels);
+}
+
+}  // namespace
+
+void CGContextDrawImage(CGContextRef c, CGRect rect, CGImageRef image)
+{
+    drawImage(c, rect, image, false);
+}
+
+void CGContextDrawImageFromScaledCopy(CGContextRef c, CGRect rect, CGImageRef image)
+{
+    drawImage(c, rect, image, true);
 }
 
 void CGContextSetShadowOnly(CGContextRef c, bool shadowOnly)

@@ -173,3 +173,8 @@ CGImageRef CGBitmapContextCreateImage(CGContextRef c);
 // For the UIKit layer: how shadow offsets and blur map to pixels. By default one unit is one pixel
 // and positive heights go up; image contexts of the view layer measure in points and go down.
 void CGContextSetShadowBaseSpace(CGContextRef c, CGFloat pixelsPerUnit, bool yDown);
+// For the layers' compositor, which draws the same images every frame: as CGContextDrawImage, but
+// an image shrunk upright onto whole device pixels is drawn from a copy scaled to that size, kept
+// with the image for the next drawing at that size. Every such drawing goes through the copy, so
+// each gives the same pixels (within a few levels of CGContextDrawImage's).
+void CGContextDrawImageFromScaledCopy(CGContextRef c, CGRect rect, CGImageRef image);

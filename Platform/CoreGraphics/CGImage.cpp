@@ -38,6 +38,7 @@ cairo_surface_t* CGCreateCairoSurfaceFromRGBA(const uint8_t* bytes, size_t width
 CGImage::~CGImage()
 {
     if (surface_) cairo_surface_destroy(surface_);
+    if (scaled.surface) cairo_surface_destroy(scaled.surface);
 }
 
 cairo_surface_t* CGImage::cairoSurface()

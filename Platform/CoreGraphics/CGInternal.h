@@ -106,6 +106,16 @@ struct CGImage : CGObject {
     // Cairo wants B, G, R, A in memory (native-endian ARGB); made once on first draw.
     cairo_surface_t* cairoSurface();
 
+    // The copy last scaled for CGContextDrawImageFromScaledCopy.
+    struct Scaled {
+        int width = 0, height = 0;
+        bool flipX = false, flipY = false, cairoOrder = false;
+        cairo_filter_t filter = CAIRO_FILTER_GOOD;
+        cairo_surface_t* surface = nullptr;
+    };
+    std::mutex scaledMutex;
+    Scaled scaled;
+
     // An image whose rows are still being written (CGImageCreateForRows) until `whole`.
     struct RowsWritten {
         std::mutex mutex;

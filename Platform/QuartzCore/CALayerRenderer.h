@@ -58,7 +58,7 @@ struct CALayerRenderer {
         if (alpha < 1) CGContextSetAlpha(c, alpha);
         CGContextTranslateCTM(c, 0, CGRectGetMinY(r) + CGRectGetMaxY(r));
         CGContextScaleCTM(c, 1, -1);
-        CGContextDrawImage(c, r, image);
+        CGContextDrawImageFromScaledCopy(c, r, image);
         CGContextRestoreGState(c);
     }
 
