@@ -455,7 +455,7 @@ int UISDLHost::run(double seconds)
         impl_->followKeyInput();
         // At most once a frame, and only when something may have changed: an idle window sleeps
         // in the wait for events.
-        if (Clock::now() >= nextFrame) {
+        if (const auto frameStart = Clock::now(); frameStart >= nextFrame) {
             if (impl_->frameDue() && impl_->composite()) {
                 ++frames;
                 impl_->restSignal.busy();
@@ -463,7 +463,8 @@ int UISDLHost::run(double seconds)
             impl_->noteAnimationStep();
             // Destroyed from outside while drawing: closed as well.
             if (UISDLX11WindowIsGone()) impl_->close();
-            nextFrame = Clock::now() + std::chrono::microseconds(16667);
+            // Sixty a second while animations run: the time a frame takes is part of its interval.
+            nextFrame = frameStart + std::chrono::microseconds(16667);
         }
         if (seconds > 0 && Clock::now() - start >= std::chrono::duration<double>(seconds)) return frames;
     }
