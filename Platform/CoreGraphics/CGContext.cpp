@@ -867,8 +867,8 @@ DeviceRect shrunkUpright(const cairo_matrix_t& m, double iw, double ih)
     if (!uprightOnWholePixels(m, iw, ih)) return {};
     const double w = std::fabs(m.xx) * iw, h = std::fabs(m.yy) * ih;
     if (!(w <= iw && h <= ih && (w < iw || h < ih)) || w < 1 || h < 1) return {};
-    return {int(std::nearbyint(std::min(m.x0, m.x0 + m.xx * iw))), int(std::nearbyint(std::min(m.y0, m.y0 + m.yy * ih))),
-            int(std::nearbyint(w)), int(std::nearbyint(h))};
+    return {int(std::nearbyint(std::min(m.x0, m.x0 + m.xx * iw))),
+            int(std::nearbyint(std::min(m.y0, m.y0 + m.yy * ih))), int(std::nearbyint(w)), int(std::nearbyint(h))};
 }
 
 // A new reference to `image` (whose pixels `pixels` holds in the order asked) scaled to `to` as
