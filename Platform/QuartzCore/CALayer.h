@@ -37,6 +37,12 @@ public:
     virtual ~CALayerDelegate() = default;
     // Draws the layer's backing image; the context's user space is the layer's bounds, y down.
     virtual void drawLayerInContext(CALayer*, CGContextRef) {}
+    // An image holding, pixel for pixel, what drawLayerInContext would draw on a clear backing of
+    // this many pixels: kept as the backing image without drawing. Null to draw.
+    virtual CGImageRef copyLayerBackingImage(CALayer*, size_t /*pixelWidth*/, size_t /*pixelHeight*/)
+    {
+        return nullptr;
+    }
     // Lays out sublayers before display (views lay out their subviews here).
     virtual void layoutSublayersOfLayer(CALayer*) {}
 };

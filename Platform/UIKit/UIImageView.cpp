@@ -40,10 +40,35 @@ CGSize UIImageView::sizeThatFits(CGSize) const
     return image_ ? image_->size() : CGSizeZero;
 }
 
+namespace {
+
+CGRect imageRect(UIViewContentMode mode, CGRect bounds, const UIImage& image)
+{
+    if (mode == UIViewContentModeRedraw) mode = UIViewContentModeScaleToFill;
+    return CALayerGravityRect(UIViewContentModeGravity(mode), bounds, image.size());
+}
+
+}  // namespace
+
 void UIImageView::drawRect(CGRect rect)
 {
-    const auto& shown = highlighted_ && highlightedImage_ ? highlightedImage_ : image_;
+    const auto& shown = shownImage();
     if (!shown) return UIView::drawRect(rect);
-    UIViewContentMode mode = contentMode() == UIViewContentModeRedraw ? UIViewContentModeScaleToFill : contentMode();
-    shown->drawInRect(CALayerGravityRect(UIViewContentModeGravity(mode), rect, shown->size()));
+    shown->drawInRect(imageRect(contentMode(), rect, *shown));
+}
+
+CGImageRef UIImageView::copyLayerBackingImage(CALayer* layer, size_t pixelWidth, size_t pixelHeight)
+{
+    const auto& shown = shownImage();
+    if (!shown || !shown->CGImage() || shown->imageOrientation() != UIImageOrientationUp ||
+        !UIEdgeInsetsEqualToEdgeInsets(shown->capInsets(), UIEdgeInsetsZero))
+        return nullptr;
+    const CGRect b = bounds();
+    const CGFloat scale = layer->contentsScale();
+    // Drawn one to one onto every pixel of the backing, an image gives its own pixels.
+    if (!CGRectEqualToRect(imageRect(contentMode(), b, *shown), b) || b.size.width * scale != CGFloat(pixelWidth) ||
+        b.size.height * scale != CGFloat(pixelHeight) || CGImageGetWidth(shown->CGImage()) != pixelWidth ||
+        CGImageGetHeight(shown->CGImage()) != pixelHeight)
+        return nullptr;
+    return CGImageRetain(shown->CGImage());
 }

@@ -21,12 +21,20 @@ public:
 
     // The image's size in points (zero without one).
     CGSize sizeThatFits(CGSize size) const override;
-    void drawRect(CGRect rect) override;
+    // Final: an image view shows its image, and nothing a subclass would draw.
+    void drawRect(CGRect rect) final;
+    // The image itself, when it fills the backing pixel for pixel (a canvas showing its photo).
+    CGImageRef copyLayerBackingImage(CALayer* layer, size_t pixelWidth, size_t pixelHeight) override;
 
 protected:
     void didChangeBoundsSize() override { setNeedsDisplay(); }
 
 private:
+    const std::shared_ptr<UIImage>& shownImage() const
+    {
+        return highlighted_ && highlightedImage_ ? highlightedImage_ : image_;
+    }
+
     std::shared_ptr<UIImage> image_;
     std::shared_ptr<UIImage> highlightedImage_;
     bool highlighted_ = false;
