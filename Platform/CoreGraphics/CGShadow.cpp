@@ -18,7 +18,8 @@ std::vector<float> gaussianKernel(double sigma)
     int radius = int(std::ceil(3 * sigma));
     std::vector<float> k(size_t(2 * radius + 1));
     double sum = 0;
-    for (int i = -radius; i <= radius; ++i) sum += k[size_t(i + radius)] = float(std::exp(-0.5 * i * i / (sigma * sigma)));
+    for (int i = -radius; i <= radius; ++i)
+        sum += k[size_t(i + radius)] = float(std::exp(-0.5 * i * i / (sigma * sigma)));
     for (float& v : k) v = float(v / sum);
     return k;
 }
@@ -29,16 +30,34 @@ bool sameRow(const float* a, const float* b, int n)
     return std::equal(a, a + n, b);
 }
 
+// Eight windows side by side, from `first`: each sum adds its products in order, as the loop over
+// one window does, but the eight no longer wait on one another.
+void sumEightWindows(const float* src, int first, int radius, const std::vector<float>& k, float* dst)
+{
+    typedef float Four __attribute__((vector_size(16)));
+    Four low = {}, high = {};
+    for (int t = 0; t <= 2 * radius; ++t) {
+        const float* from = src + (first - radius + t);
+        const float weight = k[size_t(t)];
+        Four a, b;
+        std::memcpy(&a, from, sizeof a);
+        std::memcpy(&b, from + 4, sizeof b);
+        low += a * weight;
+        high += b * weight;
+    }
+    std::memcpy(dst + first, &low, sizeof low);
+    std::memcpy(dst + first + 4, &high, sizeof high);
+}
+
 // Rows [first, last) of one pass along the rows of a w x h float plane. A window whose values are
 // all the same (the empty outside and the solid inside of a shape, most of a shadow) gives the sum
-// the loop would give for it, kept from its first use; a row equal to the one before (most rows
-// across a box) gives that row's sums again: the same additions in the same order, so the same
-// floats, without the loop.
+// the loop would give for it, kept from its first use, and nought where they are nought; a row
+// equal to the one before (most rows across a box) gives that row's sums again: the same additions
+// in the same order, so the same floats, without the loop.
 void blurRows(const std::vector<float>& in, std::vector<float>& out, int w, const std::vector<float>& k, int first,
               int last)
 {
-    int radius = int(k.size() / 2);
-    const int n = w;
+    const int radius = int(k.size() / 2), n = w;
     std::vector<int> runEnd(static_cast<size_t>(n));
     float cachedValue = 0, cachedSum = 0;
     bool cached = false;
@@ -52,21 +71,34 @@ void blurRows(const std::vector<float>& in, std::vector<float>& out, int w, cons
         // runEnd[i]: the last index of the run of equal values that i is in.
         for (int i = n - 1; i >= 0; --i)
             runEnd[size_t(i)] = i + 1 < n && src[i] == src[i + 1] ? runEnd[size_t(i + 1)] : i;
-        for (int i = 0; i < n; ++i) {
-            int lo = std::max(0, i - radius), hi = std::min(n - 1, i + radius);
+        // Whether the whole window around i lies in one run.
+        auto inRun = [&](int i) {
+            return i - radius >= 0 && i + radius < n && runEnd[size_t(i - radius)] >= i + radius;
+        };
+        for (int i = 0; i < n;) {
+            // Eight windows that are not all in one run.
+            if (i - radius >= 0 && i + 7 + radius < n && runEnd[size_t(i - radius)] < i + 7 + radius) {
+                sumEightWindows(src, i, radius, k, dst);
+                i += 8;
+                continue;
+            }
+            const int lo = std::max(0, i - radius), hi = std::min(n - 1, i + radius);
             const float v = src[lo];
-            if (lo == i - radius && hi == i + radius && runEnd[size_t(lo)] >= hi) {
+            if (inRun(i)) {
                 if (!cached || cachedValue != v) {
                     float acc = 0;
                     for (int j = lo; j <= hi; ++j) acc += v * k[size_t(j - i + radius)];
                     cachedValue = v, cachedSum = acc, cached = true;
                 }
                 dst[i] = cachedSum;
-                continue;
+            } else if (v == 0 && runEnd[size_t(lo)] >= hi) {
+                dst[i] = 0;
+            } else {
+                float acc = 0;
+                for (int j = lo; j <= hi; ++j) acc += src[j] * k[size_t(j - i + radius)];
+                dst[i] = acc;
             }
-            float acc = 0;
-            for (int j = lo; j <= hi; ++j) acc += src[j] * k[size_t(j - i + radius)];
-            dst[i] = acc;
+            ++i;
         }
     }
 }
@@ -207,7 +239,12 @@ cairo_surface_t* CGCreateShadowSurface(cairo_surface_t* content, double sigma, c
     cairo_surface_flush(shadow);
     uint8_t* dst = cairo_image_surface_get_data(shadow);
     int dstStride = cairo_image_surface_get_stride(shadow);
-    auto channel = [](float v) { return uint8_t(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); };
+    // Rounded half away from nought, as lround: the fraction of a float under 256 is exact.
+    auto channel = [](float v) {
+        const float level = std::clamp(v, 0.0f, 1.0f) * 255;
+        const int whole = int(level);
+        return uint8_t(level - float(whole) >= 0.5f ? whole + 1 : whole);
+    };
     // Most of a shadow is a few values (nothing outside, the solid inside): each is tinted once.
     float tinted = 0;
     uint8_t pixel[4] = {0, 0, 0, 0};
@@ -216,9 +253,9 @@ cairo_surface_t* CGCreateShadowSurface(cairo_surface_t* content, double sigma, c
             const float value = a[size_t(y) * size_t(w) + size_t(x)];
             if (value != tinted) {
                 const float alpha = value * color.a;
-                pixel[0] = channel(color.b * alpha);
-                pixel[1] = channel(color.g * alpha);
-                pixel[2] = channel(color.r * alpha);
+                pixel[0] = color.b == 0 ? 0 : channel(color.b * alpha);
+                pixel[1] = color.g == 0 ? 0 : channel(color.g * alpha);
+                pixel[2] = color.r == 0 ? 0 : channel(color.r * alpha);
                 pixel[3] = channel(alpha);
                 tinted = value;
             }
