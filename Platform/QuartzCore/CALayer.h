@@ -37,12 +37,9 @@ public:
     virtual ~CALayerDelegate() = default;
     // Draws the layer's backing image; the context's user space is the layer's bounds, y down.
     virtual void drawLayerInContext(CALayer*, CGContextRef) {}
-    // An image holding, pixel for pixel, what drawLayerInContext would draw on a clear backing of
-    // this many pixels: kept as the backing image without drawing. Null to draw.
-    virtual CGImageRef copyLayerBackingImage(CALayer*, size_t /*pixelWidth*/, size_t /*pixelHeight*/)
-    {
-        return nullptr;
-    }
+    // An image that, drawn over the layer's bounds, is the layer's picture: kept as its backing image
+    // in place of one drawn at the layer's scale. Null to draw.
+    virtual CGImageRef copyLayerBackingImage(CALayer*) { return nullptr; }
     // Lays out sublayers before display (views lay out their subviews here).
     virtual void layoutSublayersOfLayer(CALayer*) {}
 };

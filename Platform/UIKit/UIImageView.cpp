@@ -57,18 +57,12 @@ void UIImageView::drawRect(CGRect rect)
     shown->drawInRect(imageRect(contentMode(), rect, *shown));
 }
 
-CGImageRef UIImageView::copyLayerBackingImage(CALayer* layer, size_t pixelWidth, size_t pixelHeight)
+CGImageRef UIImageView::copyLayerBackingImage(CALayer*)
 {
     const auto& shown = shownImage();
     if (!shown || !shown->CGImage() || shown->imageOrientation() != UIImageOrientationUp ||
-        !UIEdgeInsetsEqualToEdgeInsets(shown->capInsets(), UIEdgeInsetsZero))
-        return nullptr;
-    const CGRect b = bounds();
-    const CGFloat scale = layer->contentsScale();
-    // Drawn one to one onto every pixel of the backing, an image gives its own pixels.
-    if (!CGRectEqualToRect(imageRect(contentMode(), b, *shown), b) || b.size.width * scale != CGFloat(pixelWidth) ||
-        b.size.height * scale != CGFloat(pixelHeight) || CGImageGetWidth(shown->CGImage()) != pixelWidth ||
-        CGImageGetHeight(shown->CGImage()) != pixelHeight)
+        !UIEdgeInsetsEqualToEdgeInsets(shown->capInsets(), UIEdgeInsetsZero) ||
+        !CGRectEqualToRect(imageRect(contentMode(), bounds(), *shown), bounds()))
         return nullptr;
     return CGImageRetain(shown->CGImage());
 }

@@ -23,8 +23,9 @@ public:
     CGSize sizeThatFits(CGSize size) const override;
     // Final: an image view shows its image, and nothing a subclass would draw.
     void drawRect(CGRect rect) final;
-    // The image itself, when it fills the backing pixel for pixel (a canvas showing its photo).
-    CGImageRef copyLayerBackingImage(CALayer* layer, size_t pixelWidth, size_t pixelHeight) override;
+    // The image itself where it fills the bounds, upright: drawn once, from its own pixels, into
+    // the window (a canvas showing its photo), not first into a copy at the screen's scale.
+    CGImageRef copyLayerBackingImage(CALayer*) override;
 
 protected:
     void didChangeBoundsSize() override { setNeedsDisplay(); }

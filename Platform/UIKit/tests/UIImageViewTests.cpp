@@ -1,11 +1,14 @@
-// Image views: the picture their layer keeps.
+// Image views: how their image reaches the window.
 
+#include "UIKit/UIGraphics.h"
 #include "UIKit/UIImageView.h"
 #include "UIKit/testing/UITestDriver.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <random>
 
 namespace {
@@ -36,7 +39,6 @@ std::shared_ptr<UIImage> noisyImage(size_t width, size_t height, CGFloat scale, 
 
 std::vector<uint8_t> bytesOf(CGImageRef image)
 {
-    if (!image) return {};
     const size_t rowBytes = CGImageGetWidth(image) * 4, stride = CGImageGetBytesPerRow(image);
     std::vector<uint8_t> bytes(rowBytes * CGImageGetHeight(image));
     for (size_t y = 0; y < CGImageGetHeight(image); ++y)
@@ -44,7 +46,25 @@ std::vector<uint8_t> bytesOf(CGImageRef image)
     return bytes;
 }
 
-TEST(UIImageViewTest, ItsLayerKeepsWhatDrawingTheImageGivesAndTheImageItselfWhereItFillsEveryPixel)
+// What `draw` gives in a snapshot at the screen's scale, 2.
+std::vector<uint8_t> snapshot(CGSize size, const std::function<void(CGContextRef)>& draw)
+{
+    UIGraphicsBeginImageContextWithOptions(size, false, 2);
+    draw(UIGraphicsGetCurrentContext());
+    auto picture = UIGraphicsGetImageFromCurrentImageContext();
+    UIGraphicsEndImageContext();
+    return bytesOf(picture->CGImage());
+}
+
+int mostLevelsApart(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b)
+{
+    if (a.size() != b.size()) return 256;
+    int most = 0;
+    for (size_t i = 0; i < a.size(); ++i) most = std::max(most, std::abs(int(a[i]) - int(b[i])));
+    return most;
+}
+
+TEST(UIImageViewTest, AnImageFillingTheViewUprightIsDrawnOnceFromItsOwnPixelsAndAnyOtherAsAViewDrawsIt)
 {
     UITestDriver driver;
     struct Case {
@@ -54,17 +74,17 @@ TEST(UIImageViewTest, ItsLayerKeepsWhatDrawingTheImageGivesAndTheImageItselfWher
         CGSize view;
         UIViewContentMode mode;
         CGRect drawn;  // where the image lies in the view
-        bool itself;   // the image's own pixels serve as the layer's
+        bool itself;   // the image's own pixels are the layer's
     };
     const Case cases[] = {
         {"a photo filling its view at the screen's scale", 2, UIImageOrientationUp, CGSizeMake(20, 15),
          UIViewContentModeScaleToFill, CGRectMake(0, 0, 20, 15), true},
         {"centred in a view of its size", 2, UIImageOrientationUp, CGSizeMake(20, 15), UIViewContentModeCenter,
          CGRectMake(0, 0, 20, 15), true},
-        {"enlarged, at scale 1", 1, UIImageOrientationUp, CGSizeMake(40, 30), UIViewContentModeScaleToFill,
-         CGRectMake(0, 0, 40, 30), false},
+        {"a photo of fewer pixels than the screen's", 1, UIImageOrientationUp, CGSizeMake(40, 30),
+         UIViewContentModeScaleToFill, CGRectMake(0, 0, 40, 30), true},
         {"shrunk into a smaller view", 2, UIImageOrientationUp, CGSizeMake(10, 8), UIViewContentModeScaleToFill,
-         CGRectMake(0, 0, 10, 8), false},
+         CGRectMake(0, 0, 10, 8), true},
         {"fitted with margins", 2, UIImageOrientationUp, CGSizeMake(30, 15), UIViewContentModeScaleAspectFit,
          CGRectMake(5, 0, 20, 15), false},
         {"turned", 2, UIImageOrientationRight, CGSizeMake(15, 20), UIViewContentModeScaleToFill,
@@ -74,20 +94,24 @@ TEST(UIImageViewTest, ItsLayerKeepsWhatDrawingTheImageGivesAndTheImageItselfWher
         SCOPED_TRACE(c.name);
         auto image = noisyImage(40, 30, c.scale, c.orientation);
         auto imageView = UIView::viewWithFrame<UIImageView>(CGRectMake(0, 0, c.view.width, c.view.height));
-        auto reference = UIView::viewWithFrame<DrawingView>(CGRectMake(0, 0, c.view.width, c.view.height));
-        reference->image = image;
-        reference->where = c.drawn;
         imageView->setImage(image);
         imageView->setContentMode(c.mode);
-        for (UIView* view : {static_cast<UIView*>(imageView.get()), static_cast<UIView*>(reference.get())}) {
-            view->layer()->setContentsScale(2);
-            view->layer()->setNeedsDisplay();
-            view->layer()->displayIfNeeded();
+        imageView->layer()->setContentsScale(2);
+        const auto shown =
+            snapshot(c.view, [&](CGContextRef context) { imageView->layer()->renderInContext(context); });
+        EXPECT_EQ(imageView->layer()->backingImage() == image->CGImage(), c.itself);
+        if (c.itself) {
+            // Within the few levels a shrink's kept copy may round apart.
+            const auto once = snapshot(c.view, [&](CGContextRef) { image->drawInRect(c.drawn); });
+            EXPECT_LE(mostLevelsApart(shown, once), 4);
+        } else {
+            auto reference = UIView::viewWithFrame<DrawingView>(CGRectMake(0, 0, c.view.width, c.view.height));
+            reference->image = image;
+            reference->where = c.drawn;
+            reference->layer()->setContentsScale(2);
+            EXPECT_TRUE(shown ==
+                        snapshot(c.view, [&](CGContextRef context) { reference->layer()->renderInContext(context); }));
         }
-        const CGImageRef kept = imageView->layer()->backingImage();
-        ASSERT_NE(kept, nullptr);
-        EXPECT_TRUE(bytesOf(kept) == bytesOf(reference->layer()->backingImage()));
-        EXPECT_EQ(kept == image->CGImage(), c.itself);
     }
 }
 
