@@ -4,25 +4,11 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
-#include <random>
 #include <thread>
 
 #include "CGTestCanvas.h"
 
 namespace {
-
-// Noisy premultiplied pixels, the same for a given seed: every output pixel depends on its rows.
-std::vector<uint8_t> noise(size_t width, size_t height, unsigned seed)
-{
-    std::mt19937 random(seed);
-    std::vector<uint8_t> rgba(width * height * 4);
-    for (size_t i = 0; i < rgba.size(); i += 4) {
-        const uint8_t alpha = i % 28 == 0 ? uint8_t(random() % 256) : 255;
-        for (int c = 0; c < 3; ++c) rgba[i + c] = uint8_t(random() % (alpha + 1));
-        rgba[i + 3] = alpha;
-    }
-    return rgba;
-}
 
 // Writes the pixels into an image made for rows a few rows at a time, pausing between pieces so
 // that a drawing on another thread catches it half written.
@@ -93,7 +79,7 @@ TEST(CGImageRows, AnImageDrawnWhileItsRowsAreWrittenComesOutAsTheWholeImageDrawn
     };
     for (const Drawing& d : drawings) {
         SCOPED_TRACE(d.name);
-        const std::vector<uint8_t> pixels = noise(d.width, d.height, unsigned(d.width * 7 + d.height));
+        const std::vector<uint8_t> pixels = CGTestNoise(d.width, d.height, unsigned(d.width * 7 + d.height));
         CGImageRef whole = CGImageCreateWithRGBABytes(d.width, d.height, d.width * 4, pixels.data());
         CGTestCanvas expected(d.canvasW, d.canvasH), drawn(d.canvasW, d.canvasH);
         // Something under the drawing, for the blend modes that mix with it.
@@ -119,7 +105,7 @@ TEST(CGImageRows, AnImageDrawnWhileItsRowsAreWrittenComesOutAsTheWholeImageDrawn
 TEST(CGImageRows, ReadingThePixelsWaitsForTheWriterAndAnUnfinishedImageEndsTransparent)
 {
     const size_t width = 50, height = 40, stopAt = 23;
-    const std::vector<uint8_t> pixels = noise(width, height, 5);
+    const std::vector<uint8_t> pixels = CGTestNoise(width, height, 5);
     uint8_t* rows = nullptr;
     CGImageRef image = CGImageCreateForRows(width, height, &rows);
     ASSERT_NE(image, nullptr);

@@ -3,23 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <random>
 
 #include "CGTestCanvas.h"
 
 namespace {
-
-std::vector<uint8_t> noise(size_t width, size_t height)
-{
-    std::mt19937 random(11);
-    std::vector<uint8_t> rgba(width * height * 4);
-    for (size_t i = 0; i < rgba.size(); i += 4) {
-        const uint8_t alpha = i % 20 == 0 ? uint8_t(random() % 256) : 255;
-        for (int c = 0; c < 3; ++c) rgba[i + c] = uint8_t(random() % (alpha + 1));
-        rgba[i + 3] = alpha;
-    }
-    return rgba;
-}
 
 struct Drawing {
     const char* name;
@@ -77,7 +64,7 @@ TEST(CGImageScaledCopy, AShrunkImageDrawnFromItsKeptCopyIsTheImageDrawnAndTheSam
         {"enlarged", CGRectMake(0, 0, 240, 180), true, 1, false, 0},
     };
     const size_t width = 400, height = 300;
-    const std::vector<uint8_t> pixels = noise(width, height);
+    const std::vector<uint8_t> pixels = CGTestNoise(width, height, 11, 5);
     // One image through every drawing, twice over: each finds its own copy or makes it again.
     CGImageRef image = CGImageCreateWithRGBABytes(width, height, width * 4, pixels.data());
     for (int round = 0; round < 2; ++round)

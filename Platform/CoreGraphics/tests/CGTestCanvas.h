@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <random>
 #include <vector>
 
 #include "CoreGraphics/CoreGraphics.h"
@@ -32,3 +33,17 @@ struct CGTestCanvas {
 };
 
 using RGBA = std::array<uint8_t, 4>;
+
+// Noisy premultiplied pixels, the same for a given seed, one in `everyFew` of them translucent:
+// every drawn pixel depends on the ones it is made of.
+inline std::vector<uint8_t> CGTestNoise(size_t width, size_t height, unsigned seed, size_t everyFew = 7)
+{
+    std::mt19937 random(seed);
+    std::vector<uint8_t> rgba(width * height * 4);
+    for (size_t i = 0; i < rgba.size(); i += 4) {
+        const uint8_t alpha = i / 4 % everyFew == 0 ? uint8_t(random() % 256) : 255;
+        for (int c = 0; c < 3; ++c) rgba[i + c] = uint8_t(random() % (alpha + 1));
+        rgba[i + 3] = alpha;
+    }
+    return rgba;
+}
