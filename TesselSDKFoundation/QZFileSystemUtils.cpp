@@ -93,36 +93,40 @@ std::optional<std::string> QZFileSystemUtils::oldResourcesDirectory()
 
 std::optional<std::string> QZFileSystemUtils::resourcesDirectoryURL()
 {
-    static std::optional<std::string> resolved;
-    static std::once_flag once;
-    std::call_once(once, [] {
-        static const char* method = "__42+[QZFileSystemUtils resourcesDirectoryURL]_block_invoke";
-        std::optional<std::string> current = currentResourcesDirectory(), old = oldResourcesDirectory();
-        if (!current) return;
-        std::shared_ptr<NSFileManager> files = NSFileManager::defaultManager();
-        bool isDirectory = false;
-        if (files->fileExistsAtPath(*current, &isDirectory)) {
-            if (isDirectory)
-                resolved = current;
-            else
-                NSLog("%s %@", method, NSStringWithFormat("Unexpected non-directory item encountered at %@", *current));
-            return;
-        }
-        if (old && files->fileExistsAtPath(*old, &isDirectory) && isDirectory) {
-            std::shared_ptr<NSError> error;
-            if (files->moveItemAtPath(*old, *current, &error)) {
-                resolved = current;
-            } else {
-                NSLog("%s %@", method,
-                      NSStringWithFormat("Error moving resource directory from %@ to %@: %@", *old, *current,
-                                         error ? error->userInfo() : Value()));
-                resolved = old;
-            }
-            return;
-        }
-        if (findOrCreateDirectoryAtURL(*current)) resolved = current;
-    });
+    // Once for each place the content directory can be: one in a run of the program, a sandbox
+    // of its own in each test.
+    static std::mutex mutex;
+    static std::optional<std::string> resolvedFor, resolved;
+    const std::optional<std::string> current = currentResourcesDirectory();
+    std::lock_guard<std::mutex> lock(mutex);
+    if (resolvedFor != current || !resolvedFor) {
+        resolvedFor = current;
+        resolved = current ? resolveResourcesDirectory(*current) : std::nullopt;
+    }
     return resolved;
+}
+
+std::optional<std::string> QZFileSystemUtils::resolveResourcesDirectory(const std::string& current)
+{
+    static const char* method = "__42+[QZFileSystemUtils resourcesDirectoryURL]_block_invoke";
+    std::shared_ptr<NSFileManager> files = NSFileManager::defaultManager();
+    bool isDirectory = false;
+    if (files->fileExistsAtPath(current, &isDirectory)) {
+        if (isDirectory) return current;
+        NSLog("%s %@", method, NSStringWithFormat("Unexpected non-directory item encountered at %@", current));
+        return std::nullopt;
+    }
+    const std::optional<std::string> old = oldResourcesDirectory();
+    if (old && files->fileExistsAtPath(*old, &isDirectory) && isDirectory) {
+        std::shared_ptr<NSError> error;
+        if (files->moveItemAtPath(*old, current, &error)) return current;
+        NSLog("%s %@", method,
+              NSStringWithFormat("Error moving resource directory from %@ to %@: %@", *old, current,
+                                 error ? error->userInfo() : Value()));
+        return old;
+    }
+    if (findOrCreateDirectoryAtURL(current)) return current;
+    return std::nullopt;
 }
 
 bool QZFileSystemUtils::findOrCreateDirectoryAtURL(const std::string& path)

@@ -29,7 +29,7 @@ public:
                                                             std::shared_ptr<NSError>* error);
     static std::optional<std::string> currentResourcesDirectory();
     static std::optional<std::string> oldResourcesDirectory();
-    // The content directory, resolved once per process: the current one when it is a directory;
+    // The content directory, resolved once per sandbox: the current one when it is a directory;
     // else an older install's Documents directory moved there; else the current one made afresh.
     // Nullopt when a plain file stands in the way or the directory cannot be made.
     static std::optional<std::string> resourcesDirectoryURL();
@@ -38,4 +38,7 @@ public:
     static bool findOrCreateDirectoryAtURL(const std::string& path);
     // Sets the extended attribute "user.com.apple.MobileBackup" to the byte 1 on an existing item.
     static bool addSkipBackupAttributeToItemAtURL(const std::string& path);
+
+private:
+    static std::optional<std::string> resolveResourcesDirectory(const std::string& current);
 };

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "Foundation/NSLogCapture.h"
+#include "Foundation/PlatformSettings.h"
 #include "TesselSDKFoundation/QZFileSystemUtils.h"
 #include "TesselSDKFoundation/tests/QZResourceFixture.h"
 #include "TesselSDKFoundation/tests/QZTestMetricsSession.h"
@@ -64,10 +65,24 @@ TEST_F(QZFileSystemUtilsTest, FreshStartMakesTheContentDirectoryOnce)
     auto resolved = QZFileSystemUtils::resourcesDirectoryURL();
     ASSERT_EQ(resolved, current().string());
     EXPECT_TRUE(fs::is_directory(current()));
-    // Resolved once per process: later changes on disk do not move it.
+    // Resolved once for the sandbox: later changes on disk do not move it.
     fs::remove_all(current());
     EXPECT_EQ(QZFileSystemUtils::resourcesDirectoryURL(), current().string());
     EXPECT_FALSE(fs::exists(current()));
+}
+
+// Tests give each their own sandbox in one process: what a pack download installs lands in the
+// sandbox of its own test, never in one resolved before and gone since.
+TEST_F(QZFileSystemUtilsTest, EachSandboxResolvesItsOwnContentDirectory)
+{
+    ASSERT_EQ(QZFileSystemUtils::resourcesDirectoryURL(), current().string());
+    const fs::path other = root_ / "Another sandbox";
+    PlatformSettings::setSandboxRoot(other.string());
+    const fs::path otherCurrent = other / "Library" / "Application Support" / "TesselHost" / "TesselContentPacks";
+    EXPECT_EQ(QZFileSystemUtils::resourcesDirectoryURL(), otherCurrent.string());
+    EXPECT_TRUE(fs::is_directory(otherCurrent));
+    PlatformSettings::setSandboxRoot(sandbox().string());
+    EXPECT_EQ(QZFileSystemUtils::resourcesDirectoryURL(), current().string());
 }
 
 TEST_F(QZFileSystemUtilsTest, AnOlderInstallsDocumentsDirectoryIsMovedAndUsed)
