@@ -4,6 +4,7 @@
 #include "QZPhotoEditorReplaySupport.h"
 #include "TesselSDKImaging/tests/QZGLTestSupport.h"
 
+#include "TesselSDK/remote/QZAssetManager.h"
 #include "TesselSDK/remote/QZContentPackUpdate.h"
 #include "TesselSDK/remote/QZMessage.h"
 #include "TesselSDK/remote/QZMessageUpdate.h"
@@ -69,6 +70,10 @@ protected:
         window_.reset();
         settle();
         server_.releaseStalls();
+        // The thumbnails an update went on to download are written into the sandbox: they land
+        // before it goes.
+        EXPECT_TRUE(DispatchRunLoop::runUntil(
+            [] { return QZAssetManager::sharedManager()->downloadQueue()->operationCount() == 0; }, kTimeout));
         QZTesselContentManager::resetSharedManagerForTesting();
         QZTranslationManager::resetSharedManagerForTesting();
         SCNetworkReachabilitySetFlagsOverride(std::nullopt);
