@@ -40,6 +40,9 @@ public:
     // An image that, drawn over the layer's bounds, is the layer's picture: kept as its backing image
     // in place of one drawn at the layer's scale. Null to draw.
     virtual CGImageRef copyLayerBackingImage(CALayer*) { return nullptr; }
+    // Whether drawLayerInContext would leave every pixel clear: then the layer keeps no backing
+    // image, and none is drawn.
+    virtual bool layerDrawsNothing(CALayer*) { return false; }
     // Lays out sublayers before display (views lay out their subviews here).
     virtual void layoutSublayersOfLayer(CALayer*) {}
 };

@@ -26,6 +26,8 @@ public:
     // The image itself where it fills the bounds, upright: drawn once, from its own pixels, into
     // the window (a canvas showing its photo), not first into a copy at the screen's scale.
     CGImageRef copyLayerBackingImage(CALayer*) override;
+    // Without an image (a canvas handing its photo over to a GL view), nothing.
+    bool layerDrawsNothing(CALayer*) override { return !shownImage(); }
 
 protected:
     void didChangeBoundsSize() override { setNeedsDisplay(); }

@@ -215,6 +215,8 @@ public:
 
     // CALayerDelegate
     void drawLayerInContext(CALayer* layer, CGContextRef context) override;
+    // A view that did not override drawRect is not drawn again until told to.
+    bool layerDrawsNothing(CALayer*) override { return drawsNothing_; }
     void layoutSublayersOfLayer(CALayer* layer) override;
 
 protected:

@@ -115,4 +115,22 @@ TEST(UIImageViewTest, AnImageFillingTheViewUprightIsDrawnOnceFromItsOwnPixelsAnd
     }
 }
 
+TEST(UIImageViewTest, AnImageViewWhoseImageGoesShowsNothingAndKeepsNoPicture)
+{
+    UITestDriver driver;
+    auto imageView = UIView::viewWithFrame<UIImageView>(CGRectMake(0, 0, 20, 15));
+    imageView->layer()->setContentsScale(2);
+    for (auto mode : {UIViewContentModeScaleToFill, UIViewContentModeScaleAspectFit}) {
+        imageView->setContentMode(mode);
+        imageView->setImage(noisyImage(40, 30, 2, UIImageOrientationRight));
+        imageView->layer()->displayIfNeeded();
+        ASSERT_NE(imageView->layer()->backingImage(), nullptr);
+        imageView->setImage(nullptr);
+        const auto shown = snapshot(CGSizeMake(20, 15),
+                                    [&](CGContextRef context) { imageView->layer()->renderInContext(context); });
+        EXPECT_EQ(imageView->layer()->backingImage(), nullptr);
+        EXPECT_TRUE(shown == std::vector<uint8_t>(shown.size(), 0));
+    }
+}
+
 }  // namespace
