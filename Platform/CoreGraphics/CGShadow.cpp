@@ -1,11 +1,13 @@
 // Shadows: Cairo has none, so a shape's shadow is the Gaussian blur of its alpha, tinted with
-// the shadow colour. The blur runs in two separable passes over floats.
+// the shadow colour. The blur runs in two separable passes over floats; a solid rectangle's (a
+// canvas's, a panel's) is the product of the blur of one of its rows and of one of its columns.
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <deque>
 #include <functional>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -144,6 +146,72 @@ void blur(std::vector<float>& a, std::vector<float>& spare, int w, int h, double
     transpose(spare, a, h, w);
 }
 
+// Where every alpha that is not nought lies, all of one value: a rectangle, [x0, x1) x [y0, y1).
+struct SolidRectangle {
+    int x0, x1, y0, y1;
+    uint8_t value;
+};
+
+// The solid rectangle the w x h alpha plane holds, or nullopt for any other shape (and for none).
+std::optional<SolidRectangle> solidRectangle(const std::vector<uint8_t>& alpha, int w, int h)
+{
+    auto row = [&](int y) { return alpha.data() + size_t(y) * size_t(w); };
+    // A row all of its first value compares equal to itself one byte on.
+    auto isClear = [&](int y) { return row(y)[0] == 0 && std::memcmp(row(y), row(y) + 1, size_t(w) - 1) == 0; };
+    int y0 = 0;
+    while (y0 < h && isClear(y0)) ++y0;
+    if (y0 == h) return std::nullopt;
+    const uint8_t* first = row(y0);
+    int x0 = 0, x1 = w;
+    while (first[x0] == 0) ++x0;
+    while (first[x1 - 1] == 0) --x1;
+    if (std::memcmp(first + x0, first + x0 + 1, size_t(x1 - x0 - 1)) != 0) return std::nullopt;
+    int y1 = y0 + 1;
+    while (y1 < h && std::memcmp(row(y1), first, size_t(w)) == 0) ++y1;
+    for (int y = y1; y < h; ++y)
+        if (!isClear(y)) return std::nullopt;
+    return SolidRectangle{x0, x1, y0, y1, first[x0]};
+}
+
+// The blur of one line `n` long, `value` over [from, to) and nought elsewhere, as a pass of the
+// plane's blur sums it.
+std::vector<float> blurredLine(int n, int from, int to, float value, double sigma)
+{
+    std::vector<float> line(size_t(n), 0.0f), blurred(line.size());
+    std::fill(line.begin() + from, line.begin() + to, value);
+    if (sigma < 0.1) return line;
+    blurRows(line, blurred, n, gaussianKernel(sigma), 0, 1);
+    return blurred;
+}
+
+// The shadow's pixels, each the colour at the strength `strength(x, y)` gives, into `dst` (cleared).
+template <typename Strength>
+void tint(uint8_t* dst, int dstStride, int w, int h, const CGRGBA& color, const Strength& strength)
+{
+    // Rounded half away from nought, as lround: the fraction of a float under 256 is exact.
+    auto channel = [](float v) {
+        const float level = std::clamp(v, 0.0f, 1.0f) * 255;
+        const int whole = int(level);
+        return uint8_t(level - float(whole) >= 0.5f ? whole + 1 : whole);
+    };
+    // Most of a shadow is a few values (nothing outside, the solid inside): each is tinted once.
+    float tinted = 0;
+    uint8_t pixel[4] = {0, 0, 0, 0};
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const float value = strength(x, y);
+            if (value != tinted) {
+                const float alpha = value * color.a;
+                pixel[0] = color.b == 0 ? 0 : channel(color.b * alpha);
+                pixel[1] = color.g == 0 ? 0 : channel(color.g * alpha);
+                pixel[2] = color.r == 0 ? 0 : channel(color.r * alpha);
+                pixel[3] = channel(alpha);
+                tinted = value;
+            }
+            std::memcpy(dst + size_t(y) * size_t(dstStride) + size_t(x) * 4, pixel, 4);
+        }
+}
+
 // The shadows blurred last on this thread, with what they were blurred from. A window drawn again
 // around a layer that did not change blurs the same shape again: the same alpha, radius and colour
 // give the same shadow, handed out again instead of blurred anew.
@@ -232,35 +300,20 @@ cairo_surface_t* CGCreateShadowSurface(cairo_surface_t* content, double sigma, c
             key.alpha[size_t(y) * size_t(w) + size_t(x)] = src[size_t(y) * size_t(srcStride) + size_t(x) * 4 + 3];
     RecentShadows& recent = recentShadows();
     if (cairo_surface_t* known = recent.find(key)) return known;
-    std::vector<float> a(key.alpha.size()), spare(a.size());
-    for (size_t i = 0; i < a.size(); ++i) a[i] = key.alpha[i] / 255.0f;
-    if (sigma >= 0.1) blur(a, spare, w, h, sigma);
     cairo_surface_t* shadow = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
     cairo_surface_flush(shadow);
     uint8_t* dst = cairo_image_surface_get_data(shadow);
     int dstStride = cairo_image_surface_get_stride(shadow);
-    // Rounded half away from nought, as lround: the fraction of a float under 256 is exact.
-    auto channel = [](float v) {
-        const float level = std::clamp(v, 0.0f, 1.0f) * 255;
-        const int whole = int(level);
-        return uint8_t(level - float(whole) >= 0.5f ? whole + 1 : whole);
-    };
-    // Most of a shadow is a few values (nothing outside, the solid inside): each is tinted once.
-    float tinted = 0;
-    uint8_t pixel[4] = {0, 0, 0, 0};
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            const float value = a[size_t(y) * size_t(w) + size_t(x)];
-            if (value != tinted) {
-                const float alpha = value * color.a;
-                pixel[0] = color.b == 0 ? 0 : channel(color.b * alpha);
-                pixel[1] = color.g == 0 ? 0 : channel(color.g * alpha);
-                pixel[2] = color.r == 0 ? 0 : channel(color.r * alpha);
-                pixel[3] = channel(alpha);
-                tinted = value;
-            }
-            std::memcpy(dst + size_t(y) * size_t(dstStride) + size_t(x) * 4, pixel, 4);
-        }
+    if (const auto solid = solidRectangle(key.alpha, w, h)) {
+        const std::vector<float> across = blurredLine(w, solid->x0, solid->x1, solid->value / 255.0f, sigma);
+        const std::vector<float> down = blurredLine(h, solid->y0, solid->y1, 1.0f, sigma);
+        tint(dst, dstStride, w, h, color, [&](int x, int y) { return across[size_t(x)] * down[size_t(y)]; });
+    } else {
+        std::vector<float> a(key.alpha.size()), spare(a.size());
+        for (size_t i = 0; i < a.size(); ++i) a[i] = key.alpha[i] / 255.0f;
+        if (sigma >= 0.1) blur(a, spare, w, h, sigma);
+        tint(dst, dstStride, w, h, color, [&](int x, int y) { return a[size_t(y) * size_t(w) + size_t(x)]; });
+    }
     cairo_surface_mark_dirty(shadow);
     recent.keep(std::move(key), shadow);
     return shadow;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 #include <thread>
 
 #include "CGTestCanvas.h"
@@ -327,6 +328,67 @@ TEST(CGContextShadow, AWideShadowFallsOffAlikeOnEverySide)
     }
     EXPECT_GT(canvas.alphaAt(first - 1, kBox + kBox / 2), 100);
     EXPECT_EQ(canvas.alphaAt(first - kFar, kBox + kBox / 2), 0);
+}
+
+// A shadow is the Gaussian blur of the shape's alpha, tinted: solid rectangles (blurred as a row
+// times a column) and other shapes alike, against the blur worked out here in doubles. The shape
+// lies on the left half, its shadow moved onto the right.
+TEST(CGContextShadow, AShadowIsTheBlurOfTheShapesAlphaWhateverTheShape)
+{
+    constexpr int kWidth = 160, kHeight = 80, kMoved = 80;
+    struct Case {
+        const char* name;
+        std::vector<CGRect> shape;  // y up
+        CGFloat fillAlpha, shadowAlpha, blur;
+    };
+    const Case cases[] = {
+        {"a solid rectangle", {CGRectMake(10, 20, 40, 30)}, 1, 1, 8},
+        {"a translucent rectangle under a faint shadow", {CGRectMake(12, 8, 30, 50)}, 0.5, 0.6, 8},
+        {"a rectangle narrower than the blur", {CGRectMake(30, 10, 3, 60)}, 1, 1, 20},
+        {"an L of two rectangles", {CGRectMake(10, 20, 20, 40), CGRectMake(10, 20, 45, 10)}, 1, 1, 8},
+        {"a rectangle on half pixels", {CGRectMake(10.5, 20, 30, 30.5)}, 1, 1, 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CGTestCanvas canvas(kWidth, kHeight);
+        CGColorSpaceRef rgb = CGColorSpaceCreateDeviceRGB();
+        const CGFloat blue[] = {0, 0, 1, c.shadowAlpha};
+        CGColorRef shadow = CGColorCreate(rgb, blue);
+        CGContextSetShadowWithColor(canvas.context, CGSizeMake(kMoved, 0), c.blur, shadow);
+        CGContextSetRGBFillColor(canvas.context, 1, 0, 0, c.fillAlpha);
+        for (const CGRect& r : c.shape) CGContextAddRect(canvas.context, r);
+        CGContextFillPath(canvas.context);
+        CGColorRelease(shadow);
+        CGColorSpaceRelease(rgb);
+
+        // The shape as drawn is the alpha the shadow is blurred from.
+        const double sigma = c.blur / 2;
+        const int radius = int(std::ceil(3 * sigma));
+        std::vector<double> kernel;
+        for (int i = -radius; i <= radius; ++i) kernel.push_back(std::exp(-0.5 * i * i / (sigma * sigma)));
+        const double sum = std::accumulate(kernel.begin(), kernel.end(), 0.0);
+        auto alpha = [&](int x, int row) {
+            return x >= 0 && x < kMoved && row >= 0 && row < kHeight ? canvas.alphaAt(size_t(x), size_t(row)) / 255.0 : 0;
+        };
+        std::vector<double> across(size_t(kWidth * kHeight));
+        for (int row = 0; row < kHeight; ++row)
+            for (int x = 0; x < kWidth; ++x)
+                for (int i = -radius; i <= radius; ++i)
+                    across[size_t(row * kWidth + x)] += kernel[size_t(i + radius)] / sum * alpha(x - i, row);
+        int worst = 0;
+        for (int row = 0; row < kHeight; ++row)
+            for (int x = kMoved - 10; x < kWidth; ++x) {
+                double blurred = 0;
+                for (int i = -radius; i <= radius; ++i)
+                    if (row - i >= 0 && row - i < kHeight && x - kMoved >= 0)
+                        blurred += kernel[size_t(i + radius)] / sum * across[size_t((row - i) * kWidth + x - kMoved)];
+                const int expected = int(std::lround(255 * c.shadowAlpha * blurred));
+                const RGBA shown = canvas.at(size_t(x), size_t(row));
+                worst = std::max({worst, std::abs(shown[3] - expected), std::abs(shown[2] - expected),
+                                  int(shown[0]), int(shown[1])});
+            }
+        EXPECT_LE(worst, 1);
+    }
 }
 
 TEST(CGContextGradient, ExtendOptionsDecideWhatLiesBeyondTheEnds)
