@@ -871,17 +871,13 @@ DeviceRect shrunkUpright(const cairo_matrix_t& m, double iw, double ih)
             int(std::nearbyint(std::min(m.y0, m.y0 + m.yy * ih))), int(std::nearbyint(w)), int(std::nearbyint(h))};
 }
 
-// A new reference to `image` (whose pixels `pixels` holds in the order asked) scaled to `to` as
-// `toDevice` scales it, made once and kept with the image while it is drawn at that size.
-cairo_surface_t* scaledCopy(CGImageRef image, cairo_surface_t* pixels, bool cairoOrder, const cairo_matrix_t& toDevice,
-                            const DeviceRect& to, cairo_filter_t filter)
+// `image` scaled to `to` as `toDevice` scales it, its bytes in its own order; null on failure.
+cairo_surface_t* scaledFromOwnBytes(CGImageRef image, const cairo_matrix_t& toDevice, const DeviceRect& to,
+                                    cairo_filter_t filter)
 {
     const bool flipX = toDevice.xx < 0, flipY = toDevice.yy < 0;
-    std::lock_guard<std::mutex> lock(image->scaledMutex);
-    CGImage::Scaled& kept = image->scaled;
-    if (kept.surface && kept.width == to.width && kept.height == to.height && kept.flipX == flipX &&
-        kept.flipY == flipY && kept.cairoOrder == cairoOrder && kept.filter == filter)
-        return cairo_surface_reference(kept.surface);
+    cairo_surface_t* pixels = cairo_image_surface_create_for_data(
+        image->bytes.data(), CAIRO_FORMAT_ARGB32, int(image->width), int(image->height), int(image->width * 4));
     cairo_surface_t* copy = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, to.width, to.height);
     cairo_t* cr = cairo_create(copy);
     // The same sampling as the drawing: only the whole-pixel offset differs.
@@ -895,14 +891,47 @@ cairo_surface_t* scaledCopy(CGImageRef image, cairo_surface_t* pixels, bool cair
     cairo_rectangle(cr, 0, 0, double(image->width), double(image->height));
     cairo_fill(cr);
     cairo_destroy(cr);
-    if (cairo_surface_status(copy) != CAIRO_STATUS_SUCCESS) {
+    const bool failed = cairo_surface_status(copy) != CAIRO_STATUS_SUCCESS || cairo_surface_status(pixels) != CAIRO_STATUS_SUCCESS;
+    cairo_surface_destroy(pixels);
+    if (failed) {
         cairo_surface_destroy(copy);
         return nullptr;
     }
-    if (kept.surface) cairo_surface_destroy(kept.surface);
-    kept = {to.width, to.height, flipX, flipY, cairoOrder, filter, cairo_surface_reference(copy)};
     return copy;
 }
+
+// A new reference to the whole `image` scaled to `to` as `toDevice` scales it, in the order asked,
+// made once and kept with the image while it is drawn at that size. Scaled from the image's own
+// bytes: a full-size copy in Cairo's order is never made for it.
+cairo_surface_t* scaledCopy(CGImageRef image, bool cairoOrder, const cairo_matrix_t& toDevice, const DeviceRect& to,
+                            cairo_filter_t filter)
+{
+    const bool flipX = toDevice.xx < 0, flipY = toDevice.yy < 0;
+    std::lock_guard<std::mutex> lock(image->scaledMutex);
+    CGImage::Scaled& kept = image->scaled;
+    if (!(kept.surface && kept.width == to.width && kept.height == to.height && kept.flipX == flipX &&
+          kept.flipY == flipY && kept.filter == filter)) {
+        cairo_surface_t* copy = scaledFromOwnBytes(image, toDevice, to, filter);
+        if (!copy) return nullptr;
+        if (kept.surface) cairo_surface_destroy(kept.surface);
+        if (kept.inCairoOrder) cairo_surface_destroy(kept.inCairoOrder);
+        kept = {to.width, to.height, flipX, flipY, filter, copy, nullptr};
+    }
+    if (!cairoOrder) return cairo_surface_reference(kept.surface);
+    if (!kept.inCairoOrder) {
+        cairo_surface_flush(kept.surface);
+        kept.inCairoOrder = CGCreateCairoSurfaceFromRGBA(cairo_image_surface_get_data(kept.surface), size_t(to.width),
+                                                        size_t(to.height),
+                                                        size_t(cairo_image_surface_get_stride(kept.surface)));
+        if (cairo_surface_status(kept.inCairoOrder) != CAIRO_STATUS_SUCCESS) {
+            cairo_surface_destroy(kept.inCairoOrder);
+            kept.inCairoOrder = nullptr;
+            return nullptr;
+        }
+    }
+    return cairo_surface_reference(kept.inCairoOrder);
+}
+
 
 void drawImage(CGContextRef c, CGRect rect, CGImageRef image, bool fromScaledCopy)
 {
@@ -918,14 +947,13 @@ void drawImage(CGContextRef c, CGRect rect, CGImageRef image, bool fromScaledCop
     const bool inBands = sameOrder && c->gs.alpha >= 1 && !image->whole.load(std::memory_order_acquire);
     if (!inBands) image->waitUntilWhole();
     const bool keepScaled = fromScaledCopy && !inBands;
-    cairo_surface_t* pixels = sameOrder ? cairo_image_surface_create_for_data(image->bytes.data(), CAIRO_FORMAT_ARGB32,
-                                                                              int(image->width), int(image->height),
-                                                                              int(image->width * 4))
-                                        : cairo_surface_reference(image->cairoSurface());
-    if (cairo_surface_status(pixels) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(pixels);
-        return;
-    }
+    // The image's pixels in the order the drawing takes, for drawing it directly.
+    auto pixelsInOrder = [=]() {
+        return sameOrder ? cairo_image_surface_create_for_data(image->bytes.data(), CAIRO_FORMAT_ARGB32,
+                                                               int(image->width), int(image->height),
+                                                               int(image->width * 4))
+                         : cairo_surface_reference(image->cairoSurface());
+    };
     cairo_filter_t filter = CAIRO_FILTER_GOOD;
     if (c->gs.interpolation == kCGInterpolationNone) filter = CAIRO_FILTER_NEAREST;
     if (c->gs.interpolation == kCGInterpolationLow) filter = CAIRO_FILTER_BILINEAR;
@@ -952,8 +980,7 @@ void drawImage(CGContextRef c, CGRect rect, CGImageRef image, bool fromScaledCop
                     cairo_matrix_t toDevice;
                     cairo_get_matrix(cr, &toDevice);
                     const DeviceRect to = shrunkUpright(toDevice, iw, ih);
-                    cairo_surface_t* copy =
-                        to.empty() ? nullptr : scaledCopy(image, pixels, !sameOrder, toDevice, to, filter);
+                    cairo_surface_t* copy = to.empty() ? nullptr : scaledCopy(image, !sameOrder, toDevice, to, filter);
                     if (copy) {
                         cairo_identity_matrix(cr);
                         cairo_set_source_surface(cr, copy, to.x, to.y);
@@ -965,12 +992,18 @@ void drawImage(CGContextRef c, CGRect rect, CGImageRef image, bool fromScaledCop
                         return;
                     }
                 }
-                cairo_set_source_surface(cr, pixels, 0, 0);
-                cairo_pattern_set_filter(cairo_get_source(cr), filter);
-                cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
-                cairo_new_path(cr);
-                cairo_rectangle(cr, 0, 0, iw, ih);
-                cairo_fill(cr);
+                cairo_surface_t* pixels = pixelsInOrder();
+                if (cairo_surface_status(pixels) == CAIRO_STATUS_SUCCESS) {
+                    cairo_set_source_surface(cr, pixels, 0, 0);
+                    cairo_pattern_set_filter(cairo_get_source(cr), filter);
+                    cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+                    cairo_new_path(cr);
+                    cairo_rectangle(cr, 0, 0, iw, ih);
+                    cairo_fill(cr);
+                } else {
+                    cairo_new_path(cr);
+                }
+                cairo_surface_destroy(pixels);
                 cairo_restore(cr);
             },
             !sameOrder);
@@ -985,7 +1018,6 @@ void drawImage(CGContextRef c, CGRect rect, CGImageRef image, bool fromScaledCop
         if (!drawn) image->waitUntilWhole();
     }
     if (!drawn) drawRows(0, 0);
-    cairo_surface_destroy(pixels);
 }
 
 }  // namespace

@@ -39,6 +39,7 @@ CGImage::~CGImage()
 {
     if (surface_) cairo_surface_destroy(surface_);
     if (scaled.surface) cairo_surface_destroy(scaled.surface);
+    if (scaled.inCairoOrder) cairo_surface_destroy(scaled.inCairoOrder);
 }
 
 cairo_surface_t* CGImage::cairoSurface()

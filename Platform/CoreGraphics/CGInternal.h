@@ -106,12 +106,15 @@ struct CGImage : CGObject {
     // Cairo wants B, G, R, A in memory (native-endian ARGB); made once on first draw.
     cairo_surface_t* cairoSurface();
 
-    // The copy last scaled for CGContextDrawImageFromScaledCopy.
+    // The copy last scaled for CGContextDrawImageFromScaledCopy, in the image's own order, and the
+    // same in Cairo's order once asked for: each channel scales alike, so swapped after the scaling
+    // it is the copy scaled from the swapped image.
     struct Scaled {
         int width = 0, height = 0;
-        bool flipX = false, flipY = false, cairoOrder = false;
+        bool flipX = false, flipY = false;
         cairo_filter_t filter = CAIRO_FILTER_GOOD;
         cairo_surface_t* surface = nullptr;
+        cairo_surface_t* inCairoOrder = nullptr;
     };
     std::mutex scaledMutex;
     Scaled scaled;
