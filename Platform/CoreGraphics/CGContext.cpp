@@ -891,7 +891,8 @@ cairo_surface_t* scaledFromOwnBytes(CGImageRef image, const cairo_matrix_t& toDe
     cairo_rectangle(cr, 0, 0, double(image->width), double(image->height));
     cairo_fill(cr);
     cairo_destroy(cr);
-    const bool failed = cairo_surface_status(copy) != CAIRO_STATUS_SUCCESS || cairo_surface_status(pixels) != CAIRO_STATUS_SUCCESS;
+    const bool failed =
+        cairo_surface_status(copy) != CAIRO_STATUS_SUCCESS || cairo_surface_status(pixels) != CAIRO_STATUS_SUCCESS;
     cairo_surface_destroy(pixels);
     if (failed) {
         cairo_surface_destroy(copy);
@@ -920,9 +921,9 @@ cairo_surface_t* scaledCopy(CGImageRef image, bool cairoOrder, const cairo_matri
     if (!cairoOrder) return cairo_surface_reference(kept.surface);
     if (!kept.inCairoOrder) {
         cairo_surface_flush(kept.surface);
-        kept.inCairoOrder = CGCreateCairoSurfaceFromRGBA(cairo_image_surface_get_data(kept.surface), size_t(to.width),
-                                                        size_t(to.height),
-                                                        size_t(cairo_image_surface_get_stride(kept.surface)));
+        kept.inCairoOrder =
+            CGCreateCairoSurfaceFromRGBA(cairo_image_surface_get_data(kept.surface), size_t(to.width),
+                                         size_t(to.height), size_t(cairo_image_surface_get_stride(kept.surface)));
         if (cairo_surface_status(kept.inCairoOrder) != CAIRO_STATUS_SUCCESS) {
             cairo_surface_destroy(kept.inCairoOrder);
             kept.inCairoOrder = nullptr;
@@ -931,7 +932,6 @@ cairo_surface_t* scaledCopy(CGImageRef image, bool cairoOrder, const cairo_matri
     }
     return cairo_surface_reference(kept.inCairoOrder);
 }
-
 
 void drawImage(CGContextRef c, CGRect rect, CGImageRef image, bool fromScaledCopy)
 {

@@ -368,7 +368,8 @@ TEST(CGContextShadow, AShadowIsTheBlurOfTheShapesAlphaWhateverTheShape)
         for (int i = -radius; i <= radius; ++i) kernel.push_back(std::exp(-0.5 * i * i / (sigma * sigma)));
         const double sum = std::accumulate(kernel.begin(), kernel.end(), 0.0);
         auto alpha = [&](int x, int row) {
-            return x >= 0 && x < kMoved && row >= 0 && row < kHeight ? canvas.alphaAt(size_t(x), size_t(row)) / 255.0 : 0;
+            return x >= 0 && x < kMoved && row >= 0 && row < kHeight ? canvas.alphaAt(size_t(x), size_t(row)) / 255.0
+                                                                     : 0;
         };
         std::vector<double> across(size_t(kWidth * kHeight));
         for (int row = 0; row < kHeight; ++row)
@@ -384,8 +385,8 @@ TEST(CGContextShadow, AShadowIsTheBlurOfTheShapesAlphaWhateverTheShape)
                         blurred += kernel[size_t(i + radius)] / sum * across[size_t((row - i) * kWidth + x - kMoved)];
                 const int expected = int(std::lround(255 * c.shadowAlpha * blurred));
                 const RGBA shown = canvas.at(size_t(x), size_t(row));
-                worst = std::max({worst, std::abs(shown[3] - expected), std::abs(shown[2] - expected),
-                                  int(shown[0]), int(shown[1])});
+                worst = std::max({worst, std::abs(shown[3] - expected), std::abs(shown[2] - expected), int(shown[0]),
+                                  int(shown[1])});
             }
         EXPECT_LE(worst, 1);
     }

@@ -126,8 +126,8 @@ TEST(UIImageViewTest, AnImageViewWhoseImageGoesShowsNothingAndKeepsNoPicture)
         imageView->layer()->displayIfNeeded();
         ASSERT_NE(imageView->layer()->backingImage(), nullptr);
         imageView->setImage(nullptr);
-        const auto shown = snapshot(CGSizeMake(20, 15),
-                                    [&](CGContextRef context) { imageView->layer()->renderInContext(context); });
+        const auto shown =
+            snapshot(CGSizeMake(20, 15), [&](CGContextRef context) { imageView->layer()->renderInContext(context); });
         EXPECT_EQ(imageView->layer()->backingImage(), nullptr);
         EXPECT_TRUE(shown == std::vector<uint8_t>(shown.size(), 0));
     }
