@@ -389,7 +389,6 @@ void UIView::setNeedsDisplay()
 
 void UIView::drawLayerInContext(CALayer*, CGContextRef context)
 {
-    if (drawsNothing_) return;
     UIGraphicsPushContext(context);
     drawRect(bounds());
     UIGraphicsPopContext();
