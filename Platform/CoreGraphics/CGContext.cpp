@@ -871,13 +871,20 @@ DeviceRect shrunkUpright(const cairo_matrix_t& m, double iw, double ih)
             int(std::nearbyint(std::min(m.y0, m.y0 + m.yy * ih))), int(std::nearbyint(w)), int(std::nearbyint(h))};
 }
 
+// A surface over the image's own bytes, R, G, B, A as they are: right for drawing that treats every
+// channel alike.
+cairo_surface_t* ownBytesSurface(CGImageRef image)
+{
+    return cairo_image_surface_create_for_data(image->bytes.data(), CAIRO_FORMAT_ARGB32, int(image->width),
+                                               int(image->height), int(image->width * 4));
+}
+
 // `image` scaled to `to` as `toDevice` scales it, its bytes in its own order; null on failure.
 cairo_surface_t* scaledFromOwnBytes(CGImageRef image, const cairo_matrix_t& toDevice, const DeviceRect& to,
                                     cairo_filter_t filter)
 {
     const bool flipX = toDevice.xx < 0, flipY = toDevice.yy < 0;
-    cairo_surface_t* pixels = cairo_image_surface_create_for_data(
-        image->bytes.data(), CAIRO_FORMAT_ARGB32, int(image->width), int(image->height), int(image->width * 4));
+    cairo_surface_t* pixels = ownBytesSurface(image);
     cairo_surface_t* copy = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, to.width, to.height);
     cairo_t* cr = cairo_create(copy);
     // The same sampling as the drawing: only the whole-pixel offset differs.
@@ -949,10 +956,7 @@ void drawImage(CGContextRef c, CGRect rect, CGImageRef image, bool fromScaledCop
     const bool keepScaled = fromScaledCopy && !inBands;
     // The image's pixels in the order the drawing takes, for drawing it directly.
     auto pixelsInOrder = [=]() {
-        return sameOrder ? cairo_image_surface_create_for_data(image->bytes.data(), CAIRO_FORMAT_ARGB32,
-                                                               int(image->width), int(image->height),
-                                                               int(image->width * 4))
-                         : cairo_surface_reference(image->cairoSurface());
+        return sameOrder ? ownBytesSurface(image) : cairo_surface_reference(image->cairoSurface());
     };
     cairo_filter_t filter = CAIRO_FILTER_GOOD;
     if (c->gs.interpolation == kCGInterpolationNone) filter = CAIRO_FILTER_NEAREST;
