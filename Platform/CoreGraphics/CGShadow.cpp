@@ -173,14 +173,14 @@ std::optional<SolidRectangle> solidRectangle(const std::vector<uint8_t>& alpha, 
     return SolidRectangle{x0, x1, y0, y1, first[x0]};
 }
 
-// The blur of one line `n` long, `value` over [from, to) and nought elsewhere, as a pass of the
-// plane's blur sums it.
-std::vector<float> blurredLine(int n, int from, int to, float value, double sigma)
+// The blur by `k` (none when empty) of one line `n` long, `value` over [from, to) and nought
+// elsewhere, as a pass of the plane's blur sums it.
+std::vector<float> blurredLine(int n, int from, int to, float value, const std::vector<float>& k)
 {
     std::vector<float> line(size_t(n), 0.0f), blurred(line.size());
     std::fill(line.begin() + from, line.begin() + to, value);
-    if (sigma < 0.1) return line;
-    blurRows(line, blurred, n, gaussianKernel(sigma), 0, 1);
+    if (k.empty()) return line;
+    blurRows(line, blurred, n, k, 0, 1);
     return blurred;
 }
 
@@ -305,8 +305,9 @@ cairo_surface_t* CGCreateShadowSurface(cairo_surface_t* content, double sigma, c
     uint8_t* dst = cairo_image_surface_get_data(shadow);
     int dstStride = cairo_image_surface_get_stride(shadow);
     if (const auto solid = solidRectangle(key.alpha, w, h)) {
-        const std::vector<float> across = blurredLine(w, solid->x0, solid->x1, solid->value / 255.0f, sigma);
-        const std::vector<float> down = blurredLine(h, solid->y0, solid->y1, 1.0f, sigma);
+        const std::vector<float> k = sigma >= 0.1 ? gaussianKernel(sigma) : std::vector<float>();
+        const std::vector<float> across = blurredLine(w, solid->x0, solid->x1, solid->value / 255.0f, k);
+        const std::vector<float> down = blurredLine(h, solid->y0, solid->y1, 1.0f, k);
         tint(dst, dstStride, w, h, color, [&](int x, int y) { return across[size_t(x)] * down[size_t(y)]; });
     } else {
         std::vector<float> a(key.alpha.size()), spare(a.size());
