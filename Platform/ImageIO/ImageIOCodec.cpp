@@ -86,15 +86,13 @@ bool decodeUpright(const ImageIOInput* input, const ImageIOPixelAllocator& alloc
 bool decodeStoredInto(const ImageIOInput* input, const ImageIOPixelAllocator& allocate, ImageIOAlpha alpha,
                       ImageIOOrientation* orientation, std::string* error, const ImageIORowsDecoded& rowsDecoded = {})
 {
-    ImageIOOrientation found = ImageIOOrientation::Up;
     const ImageIOStoredAllocator askStored = [&](std::size_t width, std::size_t height,
                                                  ImageIOOrientation stored) -> void* {
-        found = stored;
         if (orientation) *orientation = stored;
         return allocate(width, height);
     };
     const bool decoded = decodeStored(input, askStored, alpha, error, rowsDecoded);
-    if (orientation) *orientation = decoded ? found : ImageIOOrientation::Up;
+    if (orientation && !decoded) *orientation = ImageIOOrientation::Up;
     return decoded;
 }
 
