@@ -178,6 +178,29 @@ longest_tests() {
     sort -rn | awk 'NR <= 10 { printf "    %8.2f s  %s\n", $1, $2 }'
 }
 
+# What each failing test of a tree said about its failure, from CTest's log of the run: the lines of
+# assertions, sanitizer reports and script failures (else its last lines), so that the end of a run
+# shows why it failed as well as what failed.
+failure_reasons() {
+  local log=build/$1/Testing/Temporary/LastTest.log
+  [[ -e $state/$1-tests.done && -s $log ]] || return 0
+  awk -v tree="$1" '
+    / Testing: / { name = $3; n = 0; inside = 0; next }
+    /^Output:$/ { getline; inside = 1; next }
+    /^<end of output>$/ { inside = 0; next }
+    inside { lines[++n] = $0; next }
+    /^Test Failed\.$/ {
+      print "--- " tree ": " name
+      shown = 0
+      for (i = 1; i <= n && shown < 30; ++i)
+        if (lines[i] ~ /Failure|Expected|Which is|Value of|Actual:|ERROR|SUMMARY|runtime error|stuck|^line [0-9]+:|^ +#[0-9]+ /) {
+          print "    " lines[i]; ++shown
+        }
+      if (shown == 0) for (i = (n > 15 ? n - 14 : 1); i <= n; ++i) print "    " lines[i]
+    }
+  ' "$log"
+}
+
 print_table() {
   echo "=== phases (seconds from the start of the run) ==="
   printf '%-16s %7s %7s %7s  %s\n' phase start end wall outcome
@@ -201,6 +224,10 @@ print_table() {
     echo "$tree: the ten longest tests"
     longest_tests "build/$tree-tests.log"
   done
+  if failed; then
+    echo "=== why the failing tests failed ==="
+    for tree in release asan tsan; do failure_reasons "$tree"; done
+  fi
   echo "total: $(($(date +%s) - run_start)) s"
 }
 
