@@ -246,6 +246,11 @@ std::shared_ptr<UIImage> EditorHost::waitForResult(const std::function<void()>& 
     return result_;
 }
 
+std::shared_ptr<UIImage> EditorHost::waitForResult()
+{
+    return waitForResult([] { settle(); });
+}
+
 void EditorHost::photoEditorCanceled(QZSDKViewController*)
 {
     outcome_ = Outcome::Cancelled;

@@ -100,8 +100,9 @@ public:
     const std::shared_ptr<QZSDKViewController>& editor() const { return editor_; }
     Outcome outcome() const { return outcome_; }
     // After Finished: the edits replayed on the full-size photo, or the photo itself when the
-    // session recorded nothing; null until the replay has delivered (settle() waits for it), and
-    // null for good when the replay failed.
+    // session recorded nothing; null until the replay has delivered (waitForResult waits for it:
+    // settle() can return before, as the delivery starts on a thread of its own), and null for good
+    // when the replay failed.
     const std::shared_ptr<UIImage>& result() const { return result_; }
     // Where the full-size replay stands after Finished: it is working until it delivers the
     // edited photo or reports that it failed (it delivered nothing for an edited session, or it
@@ -112,6 +113,8 @@ public:
     // working, however long it takes while the GPU and CPU queues complete blocks (a stuck one
     // ends the program as settle() says); answers the result, null when the replay failed.
     std::shared_ptr<UIImage> waitForResult(const std::function<void()>& turn);
+    // The same, each turn a settle(): for a host with no loop of its own (a script's).
+    std::shared_ptr<UIImage> waitForResult();
     // From Done until the host closes: the shell's progress HUD over the photo, at the window's
     // centre, above the editor (null before Done).
     const std::shared_ptr<QZProgressHUDView>& progressView() const { return progressView_; }

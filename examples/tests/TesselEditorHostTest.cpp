@@ -216,7 +216,7 @@ TEST_F(TesselEditorHostTest, TheWaitForTheResultEndsOnlyWhenTheReplayDeliversOrF
         ASSERT_TRUE(DispatchRunLoop::runUntil([&] { return host_->outcome() == EditorHost::Outcome::Finished; }, 60));
         EXPECT_EQ(host_->delivery(), EditorHost::Delivery::Working);
         if (c.cancelled) context->cancelRendering();
-        const std::shared_ptr<UIImage> result = host_->waitForResult([] { EditorHost::settle(); });
+        const std::shared_ptr<UIImage> result = host_->waitForResult();
         EXPECT_EQ(host_->delivery(), c.delivery);
         EXPECT_EQ(result != nullptr, !c.cancelled);
         EXPECT_EQ(host_->result(), result);
@@ -277,7 +277,7 @@ TEST_F(TesselEditorHostTest, EachPresentedMessageIsDrawnGoesWithItsButtonAndTheB
         played = play({"tap Done"});
         EXPECT_EQ(played.status, ScriptResult::Status::Finished) << "line " << played.line << ": " << played.message;
         if (played.status == ScriptResult::Status::Finished) {
-            EXPECT_NE(host_->waitForResult([] { EditorHost::settle(); }), nullptr);
+            EXPECT_NE(host_->waitForResult(), nullptr);
         }
     }
 }

@@ -253,7 +253,7 @@ protected:
             from = at + 1;
         }
         const tessel_editor::ScriptResult result = runner.run(std::vector<std::string>(from, lines.end()));
-        tessel_editor::EditorHost::settle();
+        played_.host->waitForResult();
         if (result.status != tessel_editor::ScriptResult::Status::Finished || !played_.host->result() ||
             !recorder_->seen) {
             ADD_FAILURE() << "line " << result.line << ": " << result.message;

@@ -234,7 +234,7 @@ TEST_F(QZCropScriptsTest, WithoutAPresetOfItsOwnTheBoxCoversThePhotoAndApplyCrop
         tessel_editor::ScriptRunner runner(*played_.host, dir_.string());
         ASSERT_EQ(runner.run({"tap Apply", "wait 0.5", "tap Done"}).status,
                   tessel_editor::ScriptResult::Status::Finished);
-        tessel_editor::EditorHost::settle();
+        played_.host->waitForResult();
         ASSERT_TRUE(played_.host->result());
         const Pixels result = qz_test::pixelsOf(played_.host->result());
         ASSERT_TRUE(sameSize(result, photo_)) << "the photo was cut to a box nobody saw";

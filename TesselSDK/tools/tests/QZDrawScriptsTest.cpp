@@ -203,7 +203,7 @@ TEST_F(QZDrawScriptsTest, BackWhileTheBlendIsQueuedCancelsAndKeepsNothing)
     EXPECT_LE(qz_test::maxDifference(qz_test::pixelsOf(shown), resized), 1) << "the canvas shows the line";
 
     ASSERT_EQ(runner->run({"tap Done"}).status, tessel_editor::ScriptResult::Status::Finished);
-    tessel_editor::EditorHost::settle();
+    played_.host->waitForResult();
     ASSERT_TRUE(played_.host->result() && recorder_->seen);
     EXPECT_LE(qz_test::maxDifference(qz_test::pixelsOf(played_.host->result()), coffee_), 1);
     EXPECT_LE(qz_test::maxDifference(qz_test::pixelsOf(recorder_->seen), coffee_), 1) << "the blend was committed";

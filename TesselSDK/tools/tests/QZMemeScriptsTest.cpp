@@ -77,7 +77,7 @@ protected:
              {std::vector<std::string>(lines.begin(), at), atPause(), std::vector<std::string>(at, lines.end())}) {
             const tessel_editor::ScriptResult result = runner.run(part);
             if (result.status == tessel_editor::ScriptResult::Status::Ended) continue;
-            tessel_editor::EditorHost::settle();
+            played_.host->waitForResult();
             if (result.status != tessel_editor::ScriptResult::Status::Finished || !played_.host->result() ||
                 !recorder_->seen) {
                 ADD_FAILURE() << "line " << result.line << ": " << result.message;
@@ -227,7 +227,7 @@ TEST_F(QZMemeScriptsTest, BackWhileTheBlendIsQueuedCancelsAndKeepsNothing)
     EXPECT_EQ(after.size.height, canvasBefore.size.height);
 
     ASSERT_EQ(runner->run({"tap Done"}).status, tessel_editor::ScriptResult::Status::Finished);
-    tessel_editor::EditorHost::settle();
+    played_.host->waitForResult();
     ASSERT_TRUE(played_.host->result() && recorder_->seen);
     EXPECT_LE(qz_test::maxDifference(qz_test::pixelsOf(played_.host->result()), photo_), 1);
     EXPECT_LE(qz_test::maxDifference(qz_test::pixelsOf(recorder_->seen), photo_), 1) << "the blend reached the preview";

@@ -327,7 +327,7 @@ TEST_F(QZToolScriptsInProcessTest, ADeviceTurnWhileStraightenedLeavesTheStraight
     }
     tessel_editor::ScriptRunner runner(*played_.host, dir_.string());
     const auto finished = runner.run({"screenshot turned", "tap Apply", "wait 0.5", "tap Done"});
-    tessel_editor::EditorHost::settle();
+    played_.host->waitForResult();
     ASSERT_EQ(finished.status, tessel_editor::ScriptResult::Status::Finished)
         << finished.line << ": " << finished.message;
     ASSERT_TRUE(played_.host->result() && recorder->seen);

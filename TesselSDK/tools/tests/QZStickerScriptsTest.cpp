@@ -176,7 +176,7 @@ protected:
         }
         tool.reset();
         result = runner.run(std::vector<std::string>(apply, lines.end()));
-        tessel_editor::EditorHost::settle();
+        played_.host->waitForResult();
         if (result.status != tessel_editor::ScriptResult::Status::Finished || !played_.host->result() ||
             !recorder_->seen) {
             ADD_FAILURE() << "line " << result.line << ": " << result.message;

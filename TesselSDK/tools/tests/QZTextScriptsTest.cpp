@@ -106,7 +106,7 @@ protected:
                     played_.host->editor()->scrollableImageView()->zoomScale()};
         tool.reset();
         result = runner.run(closing);
-        tessel_editor::EditorHost::settle();
+        played_.host->waitForResult();
         if (result.status != tessel_editor::ScriptResult::Status::Finished || !played_.host->result() ||
             !recorder_->seen) {
             ADD_FAILURE() << "line " << result.line << ": " << result.message;
@@ -238,7 +238,7 @@ TEST_F(QZTextScriptsTest, BackWhileTheBlendIsQueuedCancelsAndKeepsNothing)
     EXPECT_EQ(event("text: applied"), nullptr);
 
     ASSERT_EQ(runner->run({"tap Done"}).status, tessel_editor::ScriptResult::Status::Finished);
-    tessel_editor::EditorHost::settle();
+    played_.host->waitForResult();
     ASSERT_TRUE(played_.host->result() && recorder_->seen);
     EXPECT_LE(qz_test::maxDifference(qz_test::pixelsOf(played_.host->result()), photo_), 1);
     EXPECT_LE(qz_test::maxDifference(qz_test::pixelsOf(recorder_->seen), photo_), 1) << "the blend reached the preview";

@@ -349,7 +349,7 @@ protected:
         if (!opened) return false;
         tessel_editor::ScriptRunner& runner = *opened;
         const tessel_editor::ScriptResult result = runner.run(lines);
-        tessel_editor::EditorHost::settle();
+        played_.host->waitForResult();
         if (result.status != tessel_editor::ScriptResult::Status::Finished || !played_.host->result() ||
             !recorder_->seen) {
             ADD_FAILURE() << "line " << result.line << ": " << result.message;
