@@ -191,11 +191,16 @@ failure_reasons() {
     inside { lines[++n] = $0; next }
     /^Test Failed\.$/ {
       print "--- " tree ": " name
-      shown = 0
-      for (i = 1; i <= n && shown < 30; ++i)
-        if (lines[i] ~ /Failure|Expected|Which is|Value of|Actual:|ERROR|SUMMARY|runtime error|stuck|^line [0-9]+:|^ +#[0-9]+ /) {
+      shown = 0; assertion = 0
+      for (i = 1; i <= n && shown < 40; ++i) {
+        # An assertion runs from its "file:line: Failure" to the next line of the test framework
+        # or of the log.
+        if (lines[i] ~ /: Failure$/) assertion = 1
+        else if (lines[i] ~ /^\[|^[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] /) assertion = 0
+        if (assertion || lines[i] ~ /ERROR|SUMMARY|runtime error|stuck|^line [0-9]+:|^ +#[0-9]+ /) {
           print "    " lines[i]; ++shown
         }
+      }
       if (shown == 0) for (i = (n > 15 ? n - 14 : 1); i <= n; ++i) print "    " lines[i]
     }
   ' "$log"
