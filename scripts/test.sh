@@ -185,10 +185,10 @@ failure_reasons() {
   local log=build/$1/Testing/Temporary/LastTest.log
   [[ -e $state/$1-tests.done && -s $log ]] || return 0
   awk -v tree="$1" '
-    / Testing: / { name = $3; n = 0; inside = 0; next }
-    /^Output:$/ { getline; inside = 1; next }
     /^<end of output>$/ { inside = 0; next }
     inside { lines[++n] = $0; next }
+    /^[0-9]+\/[0-9]+ Testing: / { name = $3; n = 0; next }
+    /^Output:$/ { getline; inside = 1; next }
     /^Test Failed\.$/ {
       print "--- " tree ": " name
       shown = 0; assertion = 0
