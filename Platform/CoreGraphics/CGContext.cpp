@@ -879,6 +879,18 @@ cairo_surface_t* ownBytesSurface(CGImageRef image)
                                                int(image->height), int(image->width * 4));
 }
 
+// Fills an iw x ih image's rectangle in the user space of `cr` from `pixels`, sampled by `filter`
+// with the edge pixels carried on past the image's edges.
+void fillWithPixels(cairo_t* cr, cairo_surface_t* pixels, cairo_filter_t filter, double iw, double ih)
+{
+    cairo_set_source_surface(cr, pixels, 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr), filter);
+    cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+    cairo_new_path(cr);
+    cairo_rectangle(cr, 0, 0, iw, ih);
+    cairo_fill(cr);
+}
+
 // `image` scaled to `to` as `toDevice` scales it, its bytes in its own order; null on failure.
 cairo_surface_t* scaledFromOwnBytes(CGImageRef image, const cairo_matrix_t& toDevice, const DeviceRect& to,
                                     cairo_filter_t filter)
@@ -892,11 +904,7 @@ cairo_surface_t* scaledFromOwnBytes(CGImageRef image, const cairo_matrix_t& toDe
     m.x0 = flipX ? to.width : 0;
     m.y0 = flipY ? to.height : 0;
     cairo_set_matrix(cr, &m);
-    cairo_set_source_surface(cr, pixels, 0, 0);
-    cairo_pattern_set_filter(cairo_get_source(cr), filter);
-    cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
-    cairo_rectangle(cr, 0, 0, double(image->width), double(image->height));
-    cairo_fill(cr);
+    fillWithPixels(cr, pixels, filter, double(image->width), double(image->height));
     cairo_destroy(cr);
     const bool failed =
         cairo_surface_status(copy) != CAIRO_STATUS_SUCCESS || cairo_surface_status(pixels) != CAIRO_STATUS_SUCCESS;
@@ -997,16 +1005,10 @@ void drawImage(CGContextRef c, CGRect rect, CGImageRef image, bool fromScaledCop
                     }
                 }
                 cairo_surface_t* pixels = pixelsInOrder();
-                if (cairo_surface_status(pixels) == CAIRO_STATUS_SUCCESS) {
-                    cairo_set_source_surface(cr, pixels, 0, 0);
-                    cairo_pattern_set_filter(cairo_get_source(cr), filter);
-                    cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+                if (cairo_surface_status(pixels) == CAIRO_STATUS_SUCCESS)
+                    fillWithPixels(cr, pixels, filter, iw, ih);
+                else
                     cairo_new_path(cr);
-                    cairo_rectangle(cr, 0, 0, iw, ih);
-                    cairo_fill(cr);
-                } else {
-                    cairo_new_path(cr);
-                }
                 cairo_surface_destroy(pixels);
                 cairo_restore(cr);
             },
