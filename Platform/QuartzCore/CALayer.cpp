@@ -309,9 +309,11 @@ void CALayer::display()
     size_t w = static_cast<size_t>(std::ceil(bounds_.size.width * contentsScale_));
     size_t h = static_cast<size_t>(std::ceil(bounds_.size.height * contentsScale_));
     if (w == 0 || h == 0) return;
-    if (auto d = delegate_.lock();
-        d && (d->layerDrawsNothing(this) || (backingImage_ = d->copyLayerBackingImage(this))))
-        return;
+    if (auto d = delegate_.lock()) {
+        if (d->layerDrawsNothing(this)) return;
+        backingImage_ = d->copyLayerBackingImage(this);
+        if (backingImage_) return;
+    }
     CGColorSpaceRef space = CGColorSpaceCreateDeviceRGB();
     CGContextRef context = CGBitmapContextCreate(nullptr, w, h, 8, 0, space, kCGImageAlphaPremultipliedLast);
     CGColorSpaceRelease(space);
