@@ -99,7 +99,7 @@ std::optional<std::string> QZFileSystemUtils::resourcesDirectoryURL()
     static std::optional<std::string> resolvedFor, resolved;
     const std::optional<std::string> current = currentResourcesDirectory();
     std::lock_guard<std::mutex> lock(mutex);
-    if (resolvedFor != current || !resolvedFor) {
+    if (resolvedFor != current) {
         resolvedFor = current;
         resolved = current ? resolveResourcesDirectory(*current) : std::nullopt;
     }
