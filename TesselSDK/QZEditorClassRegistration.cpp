@@ -26,6 +26,8 @@
 
 #include "Foundation/NSClass.h"
 
+namespace tessel {
+
 void QZRegisterEditorClasses()
 {
     NSClass::registerClass<QZToolViewController>("QZToolViewController");
@@ -54,3 +56,5 @@ void QZRegisterEditorClasses()
     NSClass::registerClass<QZStickerContentPackListSelectionViewController>(
         "QZStickerContentPackListSelectionViewController");
 }
+
+}  // namespace tessel

@@ -19,3 +19,7 @@
 #include "UIKit/UIImage.h"
 #include "UIKit/UIViewController.h"
 #include "UIKit/UIWindow.h"
+
+namespace tessel {
+
+}  // namespace tessel

@@ -15,6 +15,8 @@
 #include "TesselSDKFoundation/QZAnalyticsTestSummary.h"
 #include "TesselSDKFoundation/QZMetricsSessionProtocol.h"
 
+namespace tessel {
+
 namespace {
 
 std::mutex& attributesMutex()
@@ -148,3 +150,5 @@ std::string QZAnalytics::bucketStringForImageSize(CGSize size)
         std::snprintf(bucket, sizeof bucket, "%u-%upx", kBounds[stop - 1] + 1, bound);
     return bucket;
 }
+
+}  // namespace tessel

@@ -8,6 +8,8 @@
 #include "CoreGraphics/CGGeometry.h"
 #include "Foundation/Value.h"
 
+namespace tessel {
+
 inline constexpr const char* kQZMetricsSessionClassName = "QZMetricsSession";
 inline constexpr const char* kQZAnalyticsSDKVersion = "3.3.11";
 // The outside analytics service's key for this application.
@@ -38,3 +40,5 @@ public:
     // The bucket of the longer side: "<200px", "201-400px" ... "1025-2048px", ">2048px".
     static std::string bucketStringForImageSize(CGSize size);
 };
+
+}  // namespace tessel

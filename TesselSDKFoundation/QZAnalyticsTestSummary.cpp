@@ -2,6 +2,8 @@
 
 #include <mutex>
 
+namespace tessel {
+
 namespace {
 
 std::mutex& sourceMutex()
@@ -34,3 +36,5 @@ Value QZAnalyticsTestSummary()
     Value summary = source ? source() : Value();
     return summary.isDictionary() ? summary : Value::dictionary();
 }
+
+}  // namespace tessel

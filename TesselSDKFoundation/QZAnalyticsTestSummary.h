@@ -8,9 +8,13 @@
 
 #include "Foundation/Value.h"
 
+namespace tessel {
+
 using QZAnalyticsTestSummarySource = std::function<Value()>;
 
 // Replaces the source (an empty function removes it). Any thread.
 void QZAnalyticsSetTestSummarySource(QZAnalyticsTestSummarySource source);
 // The registered source's dictionary, or an empty dictionary.
 Value QZAnalyticsTestSummary();
+
+}  // namespace tessel

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cctype>
 
+namespace tessel {
+
 namespace {
 
 bool isSixHexDigits(const std::string& text)
@@ -41,3 +43,5 @@ std::vector<std::shared_ptr<UIColor>> QZColorPaletteWithHexStrings(const Value& 
     }
     return palette;
 }
+
+}  // namespace tessel

@@ -13,5 +13,9 @@
 #include <string>
 #include <vector>
 
+namespace tessel {
+
 // `colors` nil (no setting) gives no palette and no log line; another kind gives none and one.
 std::vector<std::shared_ptr<UIColor>> QZColorPaletteWithHexStrings(const Value& colors, const std::string& method);
+
+}  // namespace tessel

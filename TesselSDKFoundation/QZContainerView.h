@@ -3,8 +3,12 @@
 
 #include "TesselSDKFoundation/QZView.h"
 
+namespace tessel {
+
 class QZContainerView : public QZView {
 public:
     using QZView::QZView;
     std::shared_ptr<UIView> hitTest(CGPoint point, const UIEvent* event) override;
 };
+
+}  // namespace tessel

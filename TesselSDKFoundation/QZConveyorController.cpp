@@ -1,5 +1,7 @@
 #include "TesselSDKFoundation/QZConveyorController.h"
 
+namespace tessel {
+
 bool QZConveyorController::initWithConveyorView(const std::shared_ptr<QZConveyorView>& view)
 {
     if (view) view->setDelegate(self<QZConveyorController>());
@@ -15,3 +17,5 @@ void QZConveyorController::setConveyorView(std::shared_ptr<QZConveyorView> view)
     didChangeValueForKey("conveyorView");
     if (conveyorView_) conveyorView_->setDelegate(self<QZConveyorController>());
 }
+
+}  // namespace tessel

@@ -7,6 +7,8 @@
 #include "Foundation/NSObject.h"
 #include "TesselSDKFoundation/QZConveyorView.h"
 
+namespace tessel {
+
 class QZConveyorController : public NSObject, public QZConveyorViewDelegate, public NSKeyValueObservable {
 public:
     using NSObject::NSObject;
@@ -33,3 +35,5 @@ public:
 private:
     std::shared_ptr<QZConveyorView> conveyorView_;
 };
+
+}  // namespace tessel

@@ -7,6 +7,8 @@
 
 #include <cmath>
 
+namespace tessel {
+
 namespace {
 
 constexpr CGFloat kMarkerWidth = 50;
@@ -95,3 +97,5 @@ void QZConveyorOverlayView::layoutSubviews()
     leftView_->setFrame(CGRectMake(0, 0, side, b.size.height));
     rightView_->setFrame(CGRectMake(CGRectGetMaxX(b) - side, 0, side, b.size.height));
 }
+
+}  // namespace tessel

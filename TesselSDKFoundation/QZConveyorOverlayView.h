@@ -7,6 +7,8 @@
 #include "TesselSDKFoundation/QZConveyorTypes.h"
 #include "UIKit/UIImageView.h"
 
+namespace tessel {
+
 class QZConveyorOverlayView : public UIView {
 public:
     using UIView::UIView;
@@ -41,3 +43,5 @@ private:
     std::shared_ptr<UIImageView> leftView_;
     std::shared_ptr<UIImageView> rightView_;
 };
+
+}  // namespace tessel

@@ -6,6 +6,8 @@
 
 #include <cmath>
 
+namespace tessel {
+
 bool QZConveyorSideView::initWithFrame(CGRect frame, QZConveyorSideViewType type, CGFloat cellWidth)
 {
     if (!UIView::initWithFrame(frame)) return false;
@@ -53,3 +55,5 @@ void QZConveyorSideView::setConveyorType(QZConveyorViewType type)
     auto image = QZConveyorBackgroundImage(type, "");
     for (const auto& tile : imageViews_) tile->setImage(image);
 }
+
+}  // namespace tessel

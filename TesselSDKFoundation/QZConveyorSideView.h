@@ -9,6 +9,8 @@
 
 #include <vector>
 
+namespace tessel {
+
 class QZConveyorSideView : public UIView {
 public:
     using UIView::UIView;
@@ -48,3 +50,5 @@ private:
     std::vector<std::shared_ptr<UIImageView>> imageViews_;
     std::shared_ptr<QZView> containerView_;
 };
+
+}  // namespace tessel

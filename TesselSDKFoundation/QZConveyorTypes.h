@@ -3,6 +3,8 @@
 
 #include "Foundation/NSObjCRuntime.h"
 
+namespace tessel {
+
 enum QZConveyorViewType : NSInteger {
     QZConveyorViewTypeSingle = 0,  // full-height cells
     QZConveyorViewTypeDouble = 1,  // half-height cells
@@ -23,3 +25,5 @@ enum QZConveyorOverlayType : NSInteger {
     QZConveyorOverlayTypeSingle = 0,
     QZConveyorOverlayTypeSplit = 1,
 };
+
+}  // namespace tessel

@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+namespace tessel {
+
 namespace {
 
 // Filler tiles on each side, in cells.
@@ -220,3 +222,5 @@ void QZConveyorView::scrollViewDidEndDecelerating(UIScrollView*)
 {
     comeToRest();
 }
+
+}  // namespace tessel

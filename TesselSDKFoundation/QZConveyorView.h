@@ -9,6 +9,8 @@
 #include "TesselSDKFoundation/QZConveyorViewCell.h"
 #include "TesselSDKFoundation/QZHorizontalTableView.h"
 
+namespace tessel {
+
 class QZConveyorView;
 
 // Data source and delegate in one.
@@ -96,3 +98,5 @@ private:
     NSInteger scrollIndex_ = NSNotFound;
     NSInteger selectedIndex_ = NSNotFound;
 };
+
+}  // namespace tessel

@@ -5,6 +5,8 @@
 
 #include <cstring>
 
+namespace tessel {
+
 std::shared_ptr<UIImage> QZConveyorBackgroundImage(QZConveyorViewType type, const char* state)
 {
     std::string name = type == QZConveyorViewTypeDouble ? "conveyorBackgroundHalf" : "conveyorBackground";
@@ -47,3 +49,5 @@ void QZConveyorViewCell::setDepressed(bool depressed)
 {
     backgroundImageView_->setHighlighted(depressed);
 }
+
+}  // namespace tessel

@@ -5,6 +5,8 @@
 #include "TesselSDKFoundation/QZConveyorTypes.h"
 #include "TesselSDKFoundation/QZHorizontalTableViewCell.h"
 
+namespace tessel {
+
 class QZConveyorViewCell : public QZHorizontalTableViewCell {
 public:
     using QZHorizontalTableViewCell::QZHorizontalTableViewCell;
@@ -38,3 +40,5 @@ private:
 // The conveyor background of the type in a state ("" normal, "-adjacent", "-active"), made
 // resizable with the caps that state uses.
 std::shared_ptr<UIImage> QZConveyorBackgroundImage(QZConveyorViewType type, const char* state);
+
+}  // namespace tessel

@@ -7,6 +7,8 @@
 
 #include "UIKit/UIGraphics.h"
 
+namespace tessel {
+
 namespace {
 
 // What a scanner that skips "#" and "x" and then scans a hexadecimal unsigned int reads: an
@@ -206,3 +208,5 @@ void QZCGContextDoWithTransparencyLayer(CGContextRef context, const QZCGStateBlo
     if (block) block();
     CGContextEndTransparencyLayer(context);
 }
+
+}  // namespace tessel

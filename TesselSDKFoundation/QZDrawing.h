@@ -12,6 +12,8 @@
 #include "UIKit/UIColor.h"
 #include "UIKit/UIImage.h"
 
+namespace tessel {
+
 enum QZLinearGradientDirection {
     QZLinearGradientDirectionHorizontal = 0,
     QZLinearGradientDirectionVertical = 1,
@@ -62,3 +64,5 @@ std::shared_ptr<UIImage> QZContextCreateRoundedMask(CGRect rect, CGFloat radius_
                                                     CGFloat radius_br);
 void QZCGContextDoWithTempState(CGContextRef context, const QZCGStateBlock& block);
 void QZCGContextDoWithTransparencyLayer(CGContextRef context, const QZCGStateBlock& block);
+
+}  // namespace tessel

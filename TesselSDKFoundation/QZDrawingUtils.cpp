@@ -2,6 +2,8 @@
 
 #include "UIKit/UIGraphics.h"
 
+namespace tessel {
+
 std::shared_ptr<UIColor> QZDrawingUtils::standardBackgroundColorMultiplied(CGFloat mul)
 {
     return UIColor::colorWithWhite(0.9372f * mul, mul);
@@ -93,3 +95,5 @@ std::shared_ptr<CAShapeLayer> QZDrawingUtils::innerGlowLayerForLayer(const CALay
     glow->setMask(mask);
     return glow;
 }
+
+}  // namespace tessel

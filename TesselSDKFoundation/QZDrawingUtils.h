@@ -11,6 +11,8 @@
 #include "UIKit/UIBezierPath.h"
 #include "UIKit/UIColor.h"
 
+namespace tessel {
+
 class QZDrawingUtils : public NSObject {
 public:
     using NSObject::NSObject;
@@ -38,3 +40,5 @@ public:
                                                                 const std::shared_ptr<UIColor>& color, CGFloat radius);
 
 };
+
+}  // namespace tessel

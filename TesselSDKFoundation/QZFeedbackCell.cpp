@@ -4,6 +4,8 @@
 #include "TesselSDKFoundation/QZPhotoEditorCustomization.h"
 #include "TesselSDKFoundation/QZSDKResources.h"
 
+namespace tessel {
+
 bool QZFeedbackCell::initWithReuseIdentifier(const std::string& reuseIdentifier)
 {
     if (!initWithStyle(UITableViewCellStyleDefault, reuseIdentifier)) return false;
@@ -51,3 +53,5 @@ void QZFeedbackCell::layoutSubviews()
     label_->setCenter(CGPointMake(CGRectGetMaxX(iconView_->frame()) + 4 + labelWidth * 0.5f, CGRectGetMidY(b)));
     label_->setFrame(CGRectIntegral(label_->frame()));
 }
+
+}  // namespace tessel

@@ -5,6 +5,8 @@
 
 #include "TesselSDKFoundation/QZHorizontalTableViewCell.h"
 
+namespace tessel {
+
 class QZFeedbackCell : public QZHorizontalTableViewCell {
 public:
     using QZHorizontalTableViewCell::QZHorizontalTableViewCell;
@@ -31,3 +33,5 @@ private:
     std::shared_ptr<UIImageView> iconView_;
     std::shared_ptr<UIImageView> dividerView_;
 };
+
+}  // namespace tessel

@@ -13,6 +13,8 @@
 #include "Foundation/PlatformSettings.h"
 #include "TesselSDKFoundation/QZAnalytics.h"
 
+namespace tessel {
+
 namespace {
 
 // Linux keeps attributes that programs may set in the "user." namespace.
@@ -148,3 +150,5 @@ bool QZFileSystemUtils::addSkipBackupAttributeToItemAtURL(const std::string& pat
     const unsigned char attributeValue = 1;
     return ::setxattr(path.c_str(), kSkipBackupAttributeName, &attributeValue, sizeof attributeValue, 0) == 0;
 }
+
+}  // namespace tessel

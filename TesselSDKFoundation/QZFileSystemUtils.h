@@ -11,6 +11,8 @@
 #include "Foundation/NSError.h"
 #include "Foundation/NSPathUtilities.h"
 
+namespace tessel {
+
 inline constexpr const char* kQZContentDirectoryName = "TesselContentPacks";
 
 class QZFileSystemUtils {
@@ -42,3 +44,5 @@ public:
 private:
     static std::optional<std::string> resolveResourcesDirectory(const std::string& current);
 };
+
+}  // namespace tessel

@@ -3,6 +3,8 @@
 #include <cfloat>
 #include <cmath>
 
+namespace tessel {
+
 UIEdgeInsets QZUIEdgeInsetsScale(UIEdgeInsets insets, CGFloat scale)
 {
     return UIEdgeInsetsMake(insets.top * scale, insets.left * scale, insets.bottom * scale, insets.right * scale);
@@ -180,3 +182,5 @@ UIImageOrientation QZUIImageOrientationForTransform(CGAffineTransform transform)
     }
     return UIImageOrientationUp;
 }
+
+}  // namespace tessel

@@ -7,6 +7,8 @@
 #include "UIKit/UIGeometry.h"
 #include "UIKit/UIImage.h"
 
+namespace tessel {
+
 // Corners of a rectangle in UIKit coordinates: "top" is the minimum y.
 enum QZCGRectCorner : NSUInteger {
     QZCGRectTopLeftCorner = 1,
@@ -80,3 +82,5 @@ CGAffineTransform QZCGAffineTransformForOrientation(UIImageOrientation orientati
 // The first orientation (0 to 7) whose transform matches, else Up. Matching allows for the
 // rounding of cos and sin at quarter turns (a difference below 1e-5 in every entry).
 UIImageOrientation QZUIImageOrientationForTransform(CGAffineTransform transform);
+
+}  // namespace tessel

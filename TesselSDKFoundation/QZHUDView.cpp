@@ -2,6 +2,8 @@
 
 #include "TesselSDKFoundation/QZViewAnimation.h"
 
+namespace tessel {
+
 void QZHUDView::prepareLayer(CALayer& layer)
 {
     layer.setCornerRadius(8);
@@ -37,3 +39,5 @@ void QZHUDView::setVisible(bool visible, bool animated, std::function<void()> co
     change();
     if (completion) completion();
 }
+
+}  // namespace tessel

@@ -6,6 +6,8 @@
 
 #include <functional>
 
+namespace tessel {
+
 class QZHUDView : public QZView {
 public:
     using QZView::QZView;
@@ -24,3 +26,5 @@ protected:
 private:
     bool visible_ = false;
 };
+
+}  // namespace tessel

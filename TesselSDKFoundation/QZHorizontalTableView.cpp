@@ -5,6 +5,8 @@
 
 #include <cmath>
 
+namespace tessel {
+
 void QZHorizontalTableView::prepareView()
 {
     QZView::prepareView();
@@ -35,3 +37,5 @@ void QZHorizontalTableView::layoutTableView()
     if (NSStringCompareNumeric(UIDevice::currentDevice()->systemVersion(), "5.0") == NSOrderedAscending)
         tableView_->setBounces(false);
 }
+
+}  // namespace tessel

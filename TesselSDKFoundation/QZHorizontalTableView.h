@@ -6,6 +6,8 @@
 #include "TesselSDKFoundation/QZTableView.h"
 #include "TesselSDKFoundation/QZView.h"
 
+namespace tessel {
+
 class QZHorizontalTableView : public QZView {
 public:
     using QZView::QZView;
@@ -105,3 +107,5 @@ protected:
 private:
     std::shared_ptr<QZTableView> tableView_;
 };
+
+}  // namespace tessel

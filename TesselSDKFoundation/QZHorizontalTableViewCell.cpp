@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+namespace tessel {
+
 bool QZHorizontalTableViewCell::initWithStyle(UITableViewCellStyle style, const std::string& reuseIdentifier)
 {
     if (!UITableViewCell::initWithStyle(style, reuseIdentifier)) return false;
@@ -15,3 +17,5 @@ bool QZHorizontalTableViewCell::initWithStyle(UITableViewCellStyle style, const 
     CATransaction::commit();
     return true;
 }
+
+}  // namespace tessel

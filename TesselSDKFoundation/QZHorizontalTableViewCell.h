@@ -4,8 +4,12 @@
 
 #include "UIKit/UITableViewCell.h"
 
+namespace tessel {
+
 class QZHorizontalTableViewCell : public UITableViewCell {
 public:
     using UITableViewCell::UITableViewCell;
     bool initWithStyle(UITableViewCellStyle style, const std::string& reuseIdentifier) override;
 };
+
+}  // namespace tessel

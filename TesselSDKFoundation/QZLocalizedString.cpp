@@ -8,6 +8,8 @@
 #include "TesselSDKFoundation/QZPhotoEditorCustomization.h"
 #include "TesselSDKFoundation/QZSDKResources.h"
 
+namespace tessel {
+
 bool QZLocalization::isLocalizationDisabled()
 {
     return QZPhotoEditorCustomization::optionValueForKey("editor.disableLocalization").boolValue();
@@ -55,3 +57,5 @@ std::string QZLocalizedString(const std::string& key)
     Value text = table[key];
     return text.isString() ? text.stringValue() : key;
 }
+
+}  // namespace tessel

@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+namespace tessel {
+
 class NSCache;
 
 // The key's text in the first of the user's preferred languages; the key itself when
@@ -23,3 +25,5 @@ public:
     // The option "editor.disableLocalization".
     static bool isLocalizationDisabled();
 };
+
+}  // namespace tessel

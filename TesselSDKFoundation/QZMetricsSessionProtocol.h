@@ -8,6 +8,8 @@
 
 #include "Foundation/Value.h"
 
+namespace tessel {
+
 class QZMetricsSessionProtocol {
 public:
     virtual ~QZMetricsSessionProtocol() = default;
@@ -22,3 +24,5 @@ public:
     virtual void tagEvent(const std::string& eventName, const Value& attributes) = 0;
     virtual void tagScreen(const std::string& screenName) = 0;
 };
+
+}  // namespace tessel

@@ -1,5 +1,7 @@
 #include "TesselSDKFoundation/QZOption.h"
 
+namespace tessel {
+
 void QZOption::initWithDefaultValue(Value defaultValue, validatorBlock validator)
 {
     defaultValue_ = std::move(defaultValue);
@@ -64,3 +66,5 @@ bool QZOption::validateValue(const Value& value) const
     if (value.isNil()) return false;
     return !validator_ || validator_(value);
 }
+
+}  // namespace tessel

@@ -15,6 +15,8 @@
 #include "TesselSDKFoundation/QZOptionValue.h"
 #include "TesselSDKFoundation/QZValueClass.h"
 
+namespace tessel {
+
 class QZOption : public NSObject {
 public:
     using NSObject::NSObject;
@@ -48,3 +50,5 @@ private:
     validatorBlock validator_;
     std::map<std::string, std::shared_ptr<QZOptionValue>, std::less<>> values_;
 };
+
+}  // namespace tessel

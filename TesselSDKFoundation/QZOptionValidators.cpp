@@ -6,6 +6,8 @@
 #include "UIKit/UIColor.h"
 #include "UIKit/UIDevice.h"
 
+namespace tessel {
+
 namespace {
 
 // Every entry of a non-empty (unless allowed) array passes; the walk stops at the first refusal.
@@ -119,3 +121,5 @@ validatorBlock positiveIndexValidator()
         return !(f > std::floor(f));
     };
 }
+
+}  // namespace tessel

@@ -7,6 +7,8 @@
 
 #include "Foundation/Value.h"
 
+namespace tessel {
+
 // Answers YES when the candidate value may be used.
 using validatorBlock = std::function<bool(const Value&)>;
 
@@ -41,3 +43,5 @@ validatorBlock textColorValidator();
 validatorBlock brushSizeValidator();
 // A whole number of at least 0.
 validatorBlock positiveIndexValidator();
+
+}  // namespace tessel

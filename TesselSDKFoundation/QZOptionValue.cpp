@@ -2,6 +2,8 @@
 
 #include "Foundation/NSString.h"
 
+namespace tessel {
+
 std::shared_ptr<QZOptionValue> QZOptionValue::optionValueWithValue(Value value)
 {
     return NSObject::create<QZOptionValue>(&QZOptionValue::setOptionValue, std::move(value));
@@ -31,3 +33,5 @@ void QZOptionValue::setOptionValueBlock(QZOptionValueBlock block)
 }
 
 std::string QZOptionValue::description() const { return NSStringWithFormat("%@", value()); }
+
+}  // namespace tessel

@@ -8,6 +8,8 @@
 #include "Foundation/NSObject.h"
 #include "Foundation/Value.h"
 
+namespace tessel {
+
 // Computes an option's value when it is read.
 using QZOptionValueBlock = std::function<Value()>;
 
@@ -35,3 +37,5 @@ private:
     QZOptionValueBlock optionValueBlock_;
     bool blockType_ = false;
 };
+
+}  // namespace tessel

@@ -1,5 +1,7 @@
 #include "TesselSDKFoundation/QZOverlayView.h"
 
+namespace tessel {
+
 std::optional<std::shared_ptr<UIView>> QZHitTestInteractiveSubviews(UIView& view, CGPoint point, const UIEvent* event)
 {
     const auto& subviews = view.subviews();
@@ -37,3 +39,5 @@ bool QZOverlayView::pointInside(CGPoint point, const UIEvent* event) const
     }
     return !allowsTouchesOnlyInSubviews_;
 }
+
+}  // namespace tessel

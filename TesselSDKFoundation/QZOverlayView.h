@@ -6,6 +6,8 @@
 
 #include <optional>
 
+namespace tessel {
+
 class QZOverlayView : public QZView {
 public:
     using QZView::QZView;
@@ -31,3 +33,5 @@ private:
 // The first subview, front to back, whose bounds hold the converted point and whose interaction
 // is on, asked for its hit test; nullopt when none qualifies.
 std::optional<std::shared_ptr<UIView>> QZHitTestInteractiveSubviews(UIView& view, CGPoint point, const UIEvent* event);
+
+}  // namespace tessel

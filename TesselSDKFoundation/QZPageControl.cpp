@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+namespace tessel {
+
 void QZPageControl::prepareView()
 {
     QZView::prepareView();
@@ -69,3 +71,5 @@ void QZPageControl::layoutSubviews()
         dotImageViews_[i]->setImage(i == currentPage_ ? activePageImage_ : defaultPageImage_);
     }
 }
+
+}  // namespace tessel

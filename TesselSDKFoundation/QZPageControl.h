@@ -8,6 +8,8 @@
 
 #include <vector>
 
+namespace tessel {
+
 class QZPageControl : public QZView, public NSKeyValueObservable {
 public:
     using QZView::QZView;
@@ -46,3 +48,5 @@ private:
     std::shared_ptr<UIImage> activePageImage_;
     std::shared_ptr<UIImage> defaultPageImage_;
 };
+
+}  // namespace tessel

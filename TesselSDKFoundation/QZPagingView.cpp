@@ -6,6 +6,8 @@
 
 #include <cmath>
 
+namespace tessel {
+
 void QZPagingView::prepareView()
 {
     QZView::prepareView();
@@ -153,3 +155,5 @@ void QZPagingView::updateCurrentPage()
     auto path = table->indexPathForRowAtPoint(table->tableView()->convertPointFromView(centre, this));
     setCurrentPage(placeOfRow(path ? path->row() : 0).page);
 }
+
+}  // namespace tessel

@@ -8,6 +8,8 @@
 #include "TesselSDKFoundation/QZHorizontalTableViewCell.h"
 #include "TesselSDKFoundation/QZPageControl.h"
 
+namespace tessel {
+
 class QZPagingView;
 
 // All three are asked.
@@ -94,3 +96,5 @@ private:
     NSInteger maximumItemsPerPage_ = 1;
     std::weak_ptr<QZPageControl> pageControl_;
 };
+
+}  // namespace tessel

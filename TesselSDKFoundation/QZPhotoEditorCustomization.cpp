@@ -11,6 +11,8 @@
 #include "UIKit/UIColor.h"
 #include "UIKit/UIImage.h"
 
+namespace tessel {
+
 namespace {
 
 std::vector<std::string> split(std::string_view text, char separator)
@@ -344,3 +346,5 @@ std::string QZPhotoEditorCustomization::unModifiedKeyForKey(std::string_view key
 {
     return std::string(keyPath.substr(0, keyPath.find('-')));
 }
+
+}  // namespace tessel

@@ -24,6 +24,8 @@
 #include "TesselSDKFoundation/QZOption.h"
 #include "TesselSDKFoundation/QZOptionValidators.h"
 
+namespace tessel {
+
 class UIColor;
 
 // Resource-bundle property lists the store reads.
@@ -162,3 +164,5 @@ private:
     Value keyTree_;
     std::map<std::string, std::shared_ptr<QZOption>, std::less<>> options_;
 };
+
+}  // namespace tessel

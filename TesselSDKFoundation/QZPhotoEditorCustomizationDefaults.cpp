@@ -5,6 +5,8 @@
 #include "TesselSDKFoundation/QZSDKResources.h"
 #include "UIKit/UIColor.h"
 
+namespace tessel {
+
 void QZPhotoEditorCustomization::setEditorSettingsDefaults()
 {
     addOption("editor.disableLocalization", false, QZValueClass::NSNumber());
@@ -53,3 +55,5 @@ Value QZPhotoEditorCustomization::fetchDefaultCropPresets() const
     }
     return plugins[kQZCrop]["settings"][kQZCropPresetKey];
 }
+
+}  // namespace tessel

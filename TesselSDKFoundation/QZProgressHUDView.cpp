@@ -2,6 +2,8 @@
 
 #include "UIKit/UIActivityIndicatorView.h"
 
+namespace tessel {
+
 void QZProgressHUDView::prepareView()
 {
     QZHUDView::prepareView();
@@ -11,3 +13,5 @@ void QZProgressHUDView::prepareView()
     indicator->startAnimating();
     addSubview(indicator);
 }
+
+}  // namespace tessel

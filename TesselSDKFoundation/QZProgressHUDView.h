@@ -3,6 +3,8 @@
 
 #include "TesselSDKFoundation/QZHUDView.h"
 
+namespace tessel {
+
 class QZProgressHUDView : public QZHUDView {
 public:
     using QZHUDView::QZHUDView;
@@ -10,3 +12,5 @@ public:
 protected:
     void prepareView() override;
 };
+
+}  // namespace tessel

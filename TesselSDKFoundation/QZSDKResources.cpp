@@ -14,6 +14,8 @@
 #include "UIKit/UIImage.h"
 #include "UIKit/UIImageResourceFile.h"
 
+namespace tessel {
+
 namespace {
 
 constexpr const char* kBundleName = "TesselSDKResources.bundle";
@@ -212,3 +214,5 @@ void QZSDKResources::unloadResources()
     r.imageCache.reset();
     r.resources = Value();
 }
+
+}  // namespace tessel

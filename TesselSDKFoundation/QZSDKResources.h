@@ -24,6 +24,8 @@
 #include "Foundation/Value.h"
 #include "UIKit/UIGeometry.h"
 
+namespace tessel {
+
 class NSBundle;
 class NSCache;
 class UIImage;
@@ -81,3 +83,5 @@ public:
     // Releases the bundle, the image cache and the tool table; each is made again on next use.
     static void unloadResources();
 };
+
+}  // namespace tessel

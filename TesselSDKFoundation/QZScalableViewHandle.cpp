@@ -4,6 +4,8 @@
 #include "TesselSDKFoundation/QZTransformableView.h"
 #include "UIKit/UITouch.h"
 
+namespace tessel {
+
 void QZScalableViewHandle::prepareView()
 {
     QZView::prepareView();
@@ -42,3 +44,5 @@ void QZScalableViewHandle::touchesMoved(const UITouchSet& touches, UIEvent*)
     if (!view || touches.empty()) return;
     view->transformWithHandle(handleMask_, (*touches.begin())->locationInView(view.get()));
 }
+
+}  // namespace tessel

@@ -5,6 +5,8 @@
 #include "TesselSDKFoundation/QZView.h"
 #include "UIKit/UIImageView.h"
 
+namespace tessel {
+
 // Which corners carry handles (bits).
 using QZTransformableViewHandleMask = NSUInteger;
 inline constexpr QZTransformableViewHandleMask QZTransformableViewHandleTopLeft = 1;
@@ -42,3 +44,5 @@ private:
     QZScalableViewHandleType handleType_ = QZScalableViewHandleTypeNormal;
     std::shared_ptr<UIImageView> knobView_;
 };
+
+}  // namespace tessel

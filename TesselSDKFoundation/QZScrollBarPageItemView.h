@@ -6,6 +6,8 @@
 
 #include <string>
 
+namespace tessel {
+
 class QZScrollBarPageItemView : public QZView {
 public:
     using QZView::QZView;
@@ -27,3 +29,5 @@ private:
     std::string reuseIdentifier_;
     NSUInteger index_ = 0;
 };
+
+}  // namespace tessel

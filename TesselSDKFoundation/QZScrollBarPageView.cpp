@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace tessel {
+
 bool QZScrollBarPageView::initWithScrollBar(const std::shared_ptr<QZScrollBarView>& scrollBar)
 {
     if (!initWithFrame(CGRectZero)) return false;
@@ -89,3 +91,5 @@ void QZScrollBarPageView::layoutSubviews()
         views[j]->setNeedsLayout();
     }
 }
+
+}  // namespace tessel

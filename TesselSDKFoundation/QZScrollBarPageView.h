@@ -7,6 +7,8 @@
 
 #include <vector>
 
+namespace tessel {
+
 class QZScrollBarView;
 
 class QZScrollBarPageView : public QZView {
@@ -40,3 +42,5 @@ private:
     std::weak_ptr<QZScrollBarView> scrollBar_;
     NSUInteger index_ = 0;
 };
+
+}  // namespace tessel

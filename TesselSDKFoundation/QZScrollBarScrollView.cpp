@@ -2,7 +2,11 @@
 
 #include "UIKit/UISlider.h"
 
+namespace tessel {
+
 bool QZScrollBarScrollView::touchesShouldCancelInContentView(UIView* view)
 {
     return !(view && view->isKindOfClass<UISlider>());
 }
+
+}  // namespace tessel

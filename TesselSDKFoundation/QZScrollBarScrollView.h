@@ -4,8 +4,12 @@
 
 #include "UIKit/UIScrollView.h"
 
+namespace tessel {
+
 class QZScrollBarScrollView : public UIScrollView {
 public:
     using UIScrollView::UIScrollView;
     bool touchesShouldCancelInContentView(UIView* view) override;
 };
+
+}  // namespace tessel

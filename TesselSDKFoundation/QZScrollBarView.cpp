@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace tessel {
+
 namespace {
 
 constexpr NSUInteger kNotFound = NSUInteger(NSNotFound);
@@ -265,3 +267,5 @@ void QZScrollBarView::willAnimateRotationToInterfaceOrientation(UIInterfaceOrien
 {
     reloadPagesAndGoToPage(NSUInteger(firstVisiblePageIndexBeforeRotation_), percentScrolledIntoFirstVisiblePage_);
 }
+
+}  // namespace tessel

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+namespace tessel {
+
 class QZScrollBarView;
 
 class QZScrollBarViewDelegate {
@@ -105,3 +107,5 @@ private:
     NSInteger firstVisiblePageIndexBeforeRotation_ = 0;
     CGFloat percentScrolledIntoFirstVisiblePage_ = 0;
 };
+
+}  // namespace tessel

@@ -3,6 +3,8 @@
 #include "TesselSDKFoundation/QZGeometry.h"
 #include "TesselSDKFoundation/QZSDKResources.h"
 
+namespace tessel {
+
 bool QZSegmentButton::initWithFrame(CGRect frame, QZSegmentedButtonStyle style, std::shared_ptr<UIImage> defaultIcon,
                                     std::shared_ptr<UIImage> highlightedIcon)
 {
@@ -54,3 +56,5 @@ void QZSegmentButton::layoutSubviews()
     backgroundImageView_->setFrame(bounds());
     iconImageView_->setCenter(QZCGPointTranslate(QZCGRectGetCenter(bounds()), CGPointMake(offset, -1)));
 }
+
+}  // namespace tessel

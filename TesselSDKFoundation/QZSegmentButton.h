@@ -4,6 +4,8 @@
 
 #include "UIKit/UIButton.h"
 
+namespace tessel {
+
 enum QZSegmentedButtonStyle : NSInteger {
     QZSegmentedButtonStyleLeftCap = 0,
     QZSegmentedButtonStyleCenter = 1,
@@ -44,3 +46,5 @@ private:
     std::shared_ptr<UIImageView> backgroundImageView_;
     QZSegmentedButtonStyle style_ = QZSegmentedButtonStyleLeftCap;
 };
+
+}  // namespace tessel

@@ -3,6 +3,8 @@
 #include "Foundation/NSLog.h"
 #include "TesselSDKFoundation/QZSDKResources.h"
 
+namespace tessel {
+
 bool QZSegmentedControl::initWithFrame(CGRect frame, std::vector<std::string> defaultNames,
                                        std::vector<std::string> highlightedNames)
 {
@@ -114,3 +116,5 @@ void QZSegmentedControl::buttonUnpressed(QZSegmentButton* button)
         selectedIndex_ = index;
     }
 }
+
+}  // namespace tessel

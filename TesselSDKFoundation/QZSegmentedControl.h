@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace tessel {
+
 class QZSegmentedControl;
 
 class QZSegmentedControlDelegate {
@@ -74,3 +76,5 @@ private:
     std::vector<std::string> defaultNames_;
     std::vector<std::string> highlightedNames_;
 };
+
+}  // namespace tessel

@@ -10,6 +10,8 @@
 #include <cfloat>
 #include <cmath>
 
+namespace tessel {
+
 namespace {
 
 // The width of the fill images' cap next to the centre.
@@ -209,3 +211,5 @@ void QZSlider::doubleTapDetected(UITapGestureRecognizer* recognizer)
     if (recognizer->state() == UIGestureRecognizerStateEnded) setValue(0);
     sendActionsForControlEvents(UIControlEventValueChanged);
 }
+
+}  // namespace tessel

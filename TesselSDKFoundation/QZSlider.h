@@ -10,6 +10,8 @@
 #include "UIKit/UIGestureRecognizer.h"
 #include "UIKit/UIImageView.h"
 
+namespace tessel {
+
 inline constexpr NSInteger kQZSliderTapsRequiredForReset = 2;
 
 class UILongPressGestureRecognizer;
@@ -81,3 +83,5 @@ private:
     CGFloat sliderPosition_ = 0;
     std::shared_ptr<QZView> handleContainerView_;
 };
+
+}  // namespace tessel

@@ -1,5 +1,7 @@
 #include "TesselSDKFoundation/QZTableView.h"
 
+namespace tessel {
+
 bool QZTableView::touchesShouldCancelInContentView(UIView* view)
 {
     if (auto delegate = touchDelegate_.lock()) {
@@ -16,3 +18,5 @@ void QZTableView::drawRect(CGRect rect)
     if (!drawRectBlock_) return UITableView::drawRect(rect);
     drawRectBlock_();
 }
+
+}  // namespace tessel

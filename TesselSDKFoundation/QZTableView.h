@@ -7,6 +7,8 @@
 #include <functional>
 #include <memory>
 
+namespace tessel {
+
 class QZTableView;
 
 class QZTableViewDelegate {
@@ -36,3 +38,5 @@ private:
     std::weak_ptr<QZTableViewDelegate> touchDelegate_;
     std::function<void()> drawRectBlock_;
 };
+
+}  // namespace tessel

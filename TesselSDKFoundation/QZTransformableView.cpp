@@ -6,6 +6,8 @@
 #include <cfloat>
 #include <cmath>
 
+namespace tessel {
+
 void QZTransformableView::prepareView()
 {
     QZView::prepareView();
@@ -198,3 +200,5 @@ std::shared_ptr<UIView> QZTransformableView::hitTest(CGPoint point, const UIEven
     hitTesting_ = false;
     return answered ? answer : QZView::hitTest(point, event);
 }
+
+}  // namespace tessel

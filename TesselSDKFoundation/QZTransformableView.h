@@ -12,6 +12,8 @@
 #include <cfloat>
 #include <vector>
 
+namespace tessel {
+
 class QZTransformableView;
 class UIPanGestureRecognizer;
 
@@ -102,3 +104,5 @@ private:
     CGFloat currentScale_ = 0;
     bool hitTesting_ = false;  // inside our own hit test with interaction off
 };
+
+}  // namespace tessel

@@ -1,5 +1,7 @@
 #include "TesselSDKFoundation/QZValueClass.h"
 
+namespace tessel {
+
 QZValueClass QZValueClass::classOf(const Value& value)
 {
     if (value.isNumber()) return NSNumber();
@@ -19,3 +21,5 @@ QZValueClass QZValueClass::classOf(const Value& value)
     Value::Kind kind = value.kind();
     return QZValueClass("", [kind](const Value& v) { return kind != Value::Kind::Nil && v.kind() == kind; });
 }
+
+}  // namespace tessel

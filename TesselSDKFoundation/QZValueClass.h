@@ -8,6 +8,8 @@
 
 #include "Foundation/Value.h"
 
+namespace tessel {
+
 class QZValueClass {
 public:
     static QZValueClass NSNumber() { return QZValueClass("NSNumber", [](const Value& v) { return v.isNumber(); }); }
@@ -36,3 +38,5 @@ private:
     std::string name_;
     std::function<bool(const Value&)> test_;
 };
+
+}  // namespace tessel

@@ -9,6 +9,8 @@
 #include <concepts>
 #include <memory>
 
+namespace tessel {
+
 class QZView : public UIView {
 public:
     using UIView::UIView;
@@ -50,3 +52,5 @@ protected:
     // Subclasses build their subviews and appearance here, calling the base first.
     virtual void prepareView() {}
 };
+
+}  // namespace tessel

@@ -4,6 +4,10 @@
 
 #include <functional>
 
+namespace tessel {
+
 // A null completion is allowed.
 void QZPerformUIViewAnimation(double duration, const std::function<void()>& animations,
                               std::function<void(bool finished)> completion);
+
+}  // namespace tessel

@@ -5,6 +5,8 @@
 
 #include <utility>
 
+namespace tessel {
+
 template <class Array, class T>
 void pushFront(Array& array, T&& object) {
   array.insert(array.begin(), std::forward<T>(object));
@@ -40,3 +42,5 @@ template <class Array>
 typename Array::value_type peekBack(const Array& array) {
   return array.empty() ? typename Array::value_type{} : array.back();
 }
+
+}  // namespace tessel

@@ -3,6 +3,10 @@
 
 #include <string_view>
 
+namespace tessel {
+
 inline bool qz_containsSubstring(std::string_view string, std::string_view substring) {
   return !substring.empty() && string.find(substring) != std::string_view::npos;
 }
+
+}  // namespace tessel

@@ -11,6 +11,8 @@
 
 #include <atomic>
 
+namespace tessel {
+
 namespace {
 
 // The pause flags are single bytes shared with the GL thread: every access is an atomic load or
@@ -79,3 +81,5 @@ void QZAppBackgroundStateManager::registerForAppLevelNotifications()
     willEnterForegroundObserver_ = center->addObserverForName(UIApplicationWillEnterForegroundNotification, nullptr,
                                                               [](const auto&) { applicationWillEnterForeground(); });
 }
+
+}  // namespace tessel

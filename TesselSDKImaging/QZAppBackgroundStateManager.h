@@ -12,6 +12,8 @@
 
 #include <memory>
 
+namespace tessel {
+
 class QZAppBackgroundStateManager : public NSObject {
 public:
     using NSObject::NSObject;
@@ -35,3 +37,5 @@ private:
     std::shared_ptr<NSObject> willResignActiveObserver_;
     std::shared_ptr<NSObject> willEnterForegroundObserver_;
 };
+
+}  // namespace tessel

@@ -6,6 +6,8 @@
 
 #include <cstring>
 
+namespace tessel {
+
 namespace {
 
 // How often the walk looks at the stop flag: reading it costs more than most pixel blocks.
@@ -74,3 +76,5 @@ QZBitmapBlock QZBitmapBlockCreateWithPixelBlock(QZBitmapPixelBlock block)
         QZBitmapRunPixelBlock(context, stop, block);
     };
 }
+
+}  // namespace tessel

@@ -15,6 +15,8 @@
 #include <cstdint>
 #include <functional>
 
+namespace tessel {
+
 inline constexpr std::size_t kQZBitsPerComponent = 8;
 inline constexpr std::size_t kQZBytesPerPixel = 4;
 // Premultiplied alpha last, 32-bit big-endian: R, G, B, A in memory.
@@ -58,3 +60,5 @@ CGContextRef QZCGContextCreateWithContext(CGContextRef oldContext);
 void QZBitmapRunPixelBlock(CGContextRef context, const std::atomic<bool>* stop, const QZBitmapPixelBlock& block);
 // A bitmap block that walks its context with the pixel block; nil for nil.
 QZBitmapBlock QZBitmapBlockCreateWithPixelBlock(QZBitmapPixelBlock block);
+
+}  // namespace tessel

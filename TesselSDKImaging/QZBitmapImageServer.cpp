@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <cstring>
 
+namespace tessel {
+
 namespace {
 
 // Bytes a context of the size needs; 0 when the size is no pixel size.
@@ -551,3 +553,5 @@ void QZBitmapImageServer::releaseInputImage()
     }
     CGImageRelease(image);
 }
+
+}  // namespace tessel

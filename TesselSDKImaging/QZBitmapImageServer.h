@@ -29,6 +29,8 @@
 #include <cstdint>
 #include <memory>
 
+namespace tessel {
+
 class QZBitmapImageServer : public QZImageServer {
 public:
     using QZImageServer::QZImageServer;
@@ -156,3 +158,5 @@ private:
     QZImageBytes spare_;
     std::uint64_t releaseCount_ = 0;
 };
+
+}  // namespace tessel

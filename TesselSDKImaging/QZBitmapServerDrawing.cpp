@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <cstring>
 
+namespace tessel {
+
 namespace {
 
 // Straightening draws in strips of rows on every core; a strip is no thinner than this, as each
@@ -204,3 +206,5 @@ CGSize QZBitmapServerDrawCropped(CGContextRef context, CGSize size, CGImageRef i
     CGContextRelease(target);
     return crop.size;
 }
+
+}  // namespace tessel

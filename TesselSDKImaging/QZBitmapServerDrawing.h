@@ -12,6 +12,8 @@
 #include <atomic>
 #include <cstddef>
 
+namespace tessel {
+
 // The input image drawn with the orientation at a UIKit scale of imageScale (1 / the server's
 // scale), so that it fills the server's size. Nothing when stopped or without a context.
 void QZBitmapServerDrawImage_UIKit(UIImageOrientation orientation, CGImageRef image, CGFloat imageScale,
@@ -38,3 +40,5 @@ CGRect QZBitmapServerCropRect(CGSize size, CGRect relativeRect);
 // the orientation) drawn over the start of the context's bytes. Returns the new size; the old one when the rectangle is not finite.
 CGSize QZBitmapServerDrawCropped(CGContextRef context, CGSize size, CGImageRef image, CGRect relativeRect,
                                  UIImageOrientation orientation);
+
+}  // namespace tessel

@@ -1,5 +1,7 @@
 #include "TesselSDKImaging/QZCollectionUtils.h"
 
+namespace tessel {
+
 Value QZNSArrayMappedByFunction(const Value& array, const std::function<Value(const Value&)>& function) {
   const Value::Array* items = array.asArray();
   if (!items || !function) return {};
@@ -11,3 +13,5 @@ Value QZNSArrayMappedByFunction(const Value& array, const std::function<Value(co
   }
   return Value(std::move(mapped));
 }
+
+}  // namespace tessel

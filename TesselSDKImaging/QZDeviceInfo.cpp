@@ -11,6 +11,8 @@
 #include <cstring>
 #include <string>
 
+namespace tessel {
+
 namespace {
 
 // Machine-name prefixes in the order they are tried: the text, how many of its characters are
@@ -74,3 +76,5 @@ QZFullSizeServer QZDeviceInfo::fullSizeServer()
     return isSoftwareRenderer(QZOpenGLManager::sharedOpenGLManager()->rendererName()) ? QZFullSizeServer::CPU
                                                                                       : QZFullSizeServer::GPU;
 }
+
+}  // namespace tessel

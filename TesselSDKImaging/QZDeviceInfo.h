@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <string>
 
+namespace tessel {
+
 // One bit per model; the second and third iPad share a value.
 enum QZ_DEVICE_MODEL : std::int32_t {
     QZ_DEVICE_MODEL_UNKNOWN = 0,
@@ -53,3 +55,5 @@ public:
     // be made, the context falls back to the CPU itself). Sets the GL manager up when it is not.
     static QZFullSizeServer fullSizeServer();
 };
+
+}  // namespace tessel

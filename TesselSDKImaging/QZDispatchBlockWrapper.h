@@ -6,6 +6,8 @@
 
 #include <memory>
 
+namespace tessel {
+
 class QZDispatchBlockWrapper : public NSObject {
 public:
   using NSObject::NSObject;
@@ -22,3 +24,5 @@ protected:
 private:
   dispatch_block_t block_;
 };
+
+}  // namespace tessel

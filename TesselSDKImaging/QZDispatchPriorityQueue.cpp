@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+namespace tessel {
+
 std::shared_ptr<QZDispatchPriorityQueue> QZDispatchPriorityQueue::processingQueue() {
   // GL work runs on one thread of its own: an EGL context is current on one thread at a time, and
   // the GL context stays on the thread that made it current. (So the GPU queue keeps its thread's
@@ -181,3 +183,5 @@ void QZDispatchPriorityQueue::destroyQueueWithIdentifierAfterPendingBlocksComple
     self->queueDict_.erase(identifier);
   });
 }
+
+}  // namespace tessel

@@ -27,6 +27,8 @@
 #include <mutex>
 #include <vector>
 
+namespace tessel {
+
 class QZDispatchPriorityQueue : public NSObject {
 public:
   using SubmissionList = std::vector<std::shared_ptr<QZDispatchQueueWrapper>>;
@@ -104,3 +106,5 @@ private:
   // Counted on the serial queue, read on any thread.
   std::atomic<std::uint64_t> completedBlocks_{0};
 };
+
+}  // namespace tessel

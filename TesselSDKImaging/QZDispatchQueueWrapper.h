@@ -11,6 +11,8 @@
 #include <deque>
 #include <memory>
 
+namespace tessel {
+
 class QZDispatchQueueWrapper : public NSObject {
 public:
   using NSObject::NSObject;
@@ -36,3 +38,5 @@ private:
   int identifier_ = 0;
   std::deque<std::shared_ptr<QZDispatchBlockWrapper>> queue_;
 };
+
+}  // namespace tessel

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace tessel {
+
 bool QZImageOrientationIsTurned(UIImageOrientation orientation)
 {
     return orientation == UIImageOrientationLeft || orientation == UIImageOrientationRight ||
@@ -73,3 +75,5 @@ void QZImageServer::runModule(const std::shared_ptr<QZModule>& module, bool prep
     }
     if (completion) completion();
 }
+
+}  // namespace tessel

@@ -20,6 +20,8 @@
 #include <mutex>
 #include <vector>
 
+namespace tessel {
+
 class QZModule;
 class QZOpenGLInstance;
 
@@ -111,3 +113,5 @@ private:
     std::atomic<bool> bordersEnabled_{false};
     std::shared_ptr<QZOpenGLInstance> glInstance_;
 };
+
+}  // namespace tessel

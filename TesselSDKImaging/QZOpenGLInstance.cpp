@@ -20,6 +20,8 @@
 #include <set>
 #include <vector>
 
+namespace tessel {
+
 namespace {
 
 constexpr const char* kBindRenderbufferBlockName =
@@ -708,3 +710,5 @@ void QZOpenGLInstance::destroyMaskRenderingObjects(RenderingObjects renderingObj
         if (set) QopGLMaskDestroy(set->textureID());
     });
 }
+
+}  // namespace tessel

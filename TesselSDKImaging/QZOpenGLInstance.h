@@ -31,6 +31,8 @@
 #include <memory>
 #include <utility>
 
+namespace tessel {
+
 class QZOpenGLView;
 class UIImage;
 
@@ -184,3 +186,5 @@ private:
     int queueID_ = QUEUE_ID_INVALID;
     std::shared_ptr<Core> core_;
 };
+
+}  // namespace tessel

@@ -1,5 +1,7 @@
 #include "TesselSDKImaging/QZOpenGLInstanceRenderingObjects.h"
 
+namespace tessel {
+
 std::shared_ptr<QZOpenGLInstanceRenderingObjects>
 QZOpenGLInstanceRenderingObjects::make(GLuint textureID, GLuint processingTexture1, GLuint processingTexture2,
                                        std::int32_t width, std::int32_t height)
@@ -19,3 +21,5 @@ void QZOpenGLInstanceRenderingObjects::initWithTextureID(GLuint textureID, GLuin
     width_ = width;
     height_ = height;
 }
+
+}  // namespace tessel

@@ -10,6 +10,8 @@
 #include <atomic>
 #include <cstdint>
 
+namespace tessel {
+
 class QZOpenGLInstanceRenderingObjects : public NSObject {
 public:
     using NSObject::NSObject;
@@ -51,3 +53,5 @@ private:
     std::atomic<GLuint> readTexture_{0};
     std::atomic<GLuint> writeTexture_{0};
 };
+
+}  // namespace tessel

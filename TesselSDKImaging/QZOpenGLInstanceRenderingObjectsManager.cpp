@@ -3,6 +3,8 @@
 #include "Foundation/NSLog.h"
 #include "QopLite/QopGL.h"
 
+namespace tessel {
+
 namespace {
 
 QZOpenGLInstanceRenderingObjectsManager::SizeKey sizeOf(const QZOpenGLInstanceRenderingObjects& renderingObjects)
@@ -89,3 +91,5 @@ void QZOpenGLInstanceRenderingObjectsManager::removeRenderingObjects(
                                  entry->second.processingTexture2, glData);
     renderingObjectsDictionary_.erase(entry);
 }
+
+}  // namespace tessel

@@ -13,6 +13,8 @@
 #include <memory>
 #include <utility>
 
+namespace tessel {
+
 class QZOpenGLInstanceRenderingObjectsManager : public NSObject {
 public:
     // The entry of one size: the shared pair ("kTesselProcessingTexture1" and
@@ -50,3 +52,5 @@ public:
 private:
     std::map<SizeKey, SharedTextures> renderingObjectsDictionary_;
 };
+
+}  // namespace tessel

@@ -15,6 +15,8 @@
 #include <condition_variable>
 #include <cstdlib>
 
+namespace tessel {
+
 namespace {
 
 // The process carries on (a host's unsaved work must not go with it): GL work is dropped and the
@@ -394,3 +396,5 @@ bool QZOpenGLManager::purgeFlag() const
     std::lock_guard lock(mutex_);
     return purgeFlag_;
 }
+
+}  // namespace tessel

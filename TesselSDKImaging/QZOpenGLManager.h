@@ -28,6 +28,8 @@
 #include <mutex>
 #include <string>
 
+namespace tessel {
+
 class EAGLContext;
 class QZAppBackgroundStateManager;
 
@@ -121,3 +123,5 @@ private:
     std::atomic<bool> setupFailed_{false};
     mutable std::mutex recordMutex_;
 };
+
+}  // namespace tessel

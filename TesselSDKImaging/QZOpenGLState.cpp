@@ -2,6 +2,8 @@
 
 #include "QopLite/QopGL.h"
 
+namespace tessel {
+
 void QZOpenGLState::setWithGLData(const QopGLData_t* glData)
 {
     glImageData = glData->glImageData;
@@ -32,3 +34,5 @@ void QZOpenGLState::destroyAssociatedObjectsInGLData(QopGLData_t* glData)
                                  glRenderingObjects.processedTexture2, glData);
     setFreshFromGLData(glData, renderingMode);
 }
+
+}  // namespace tessel

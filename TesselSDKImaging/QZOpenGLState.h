@@ -6,6 +6,8 @@
 #include "Foundation/NSObject.h"
 #include "QopLite/QopGLData.h"
 
+namespace tessel {
+
 class QZOpenGLState : public NSObject {
 public:
     using NSObject::NSObject;
@@ -26,3 +28,5 @@ public:
     // fresh in its own mode.
     void destroyAssociatedObjectsInGLData(QopGLData_t* glData);
 };
+
+}  // namespace tessel

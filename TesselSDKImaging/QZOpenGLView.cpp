@@ -1,5 +1,7 @@
 #include "TesselSDKImaging/QZOpenGLView.h"
 
+namespace tessel {
+
 std::shared_ptr<QZOpenGLView> QZOpenGLView::makeWithTransparentBacking(bool transparentBacking)
 {
     // The backing is stored before the initialiser prepares the view, so it is prepared once.
@@ -37,3 +39,5 @@ void QZOpenGLView::releaseRenderbufferAndCheckAgainstID(GLuint renderbuffer, boo
         colorRenderBuffer_ = 0;
     }
 }
+
+}  // namespace tessel

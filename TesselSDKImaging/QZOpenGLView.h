@@ -13,6 +13,8 @@
 
 #include <memory>
 
+namespace tessel {
+
 class QZOpenGLView : public QZOverlayView {
 public:
     using QZOverlayView::QZOverlayView;
@@ -42,3 +44,5 @@ private:
     GLuint colorRenderBuffer_ = 0;
     bool transparentBacking_ = false;
 };
+
+}  // namespace tessel

@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <optional>
 
+namespace tessel {
+
 struct QZPixelSize {
     std::size_t width = 0;
     std::size_t height = 0;
@@ -21,3 +23,5 @@ inline std::optional<QZPixelSize> QZPixelSizeFromCGSize(CGSize size)
     if (!usable(size.width) || !usable(size.height)) return std::nullopt;
     return QZPixelSize{static_cast<std::size_t>(size.width), static_cast<std::size_t>(size.height)};
 }
+
+}  // namespace tessel

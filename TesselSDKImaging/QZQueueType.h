@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace tessel {
+
 enum QZQueueType : std::int32_t {
   QZQueueTypeLoad = 0,      // the GL manager's set-up (context, shader loading)
   QZQueueTypeSDK = 1,       // the editor's preview GL instance
@@ -13,3 +15,5 @@ enum QZQueueType : std::int32_t {
   QZQueueTypeDestroy = 5,   // tear-down work
   QZQueueType_Count = 6,
 };
+
+}  // namespace tessel

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace tessel {
+
 // A zoom below 1 would reach outside the image, and one that is not a number means none.
 inline CGFloat QZStraightenUsableScale(CGFloat scale)
 {
@@ -25,3 +27,5 @@ inline CGSize QZStraightenedSize(CGSize size, CGFloat scale)
     };
     return CGSizeMake(side(size.width), side(size.height));
 }
+
+}  // namespace tessel

@@ -1,5 +1,7 @@
 #include "TesselSDKImaging/QZTesselGLImageView.h"
 
+namespace tessel {
+
 void QZTesselGLImageView::setup()
 {
     QZZoomableImageView::setup();
@@ -33,3 +35,5 @@ void QZTesselGLImageView::setImage(std::shared_ptr<UIImage> image)
     if (openGLView()) openGLView()->setHidden(true);
     QZZoomableImageView::setImage(std::move(image));
 }
+
+}  // namespace tessel

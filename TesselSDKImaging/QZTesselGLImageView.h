@@ -6,6 +6,8 @@
 
 #include "TesselSDKImaging/QZZoomableImageView.h"
 
+namespace tessel {
+
 class QZTesselGLImageView : public QZZoomableImageView {
 public:
     using QZZoomableImageView::QZZoomableImageView;
@@ -38,3 +40,5 @@ protected:
 private:
     bool useImageViewSizeForScaling_ = false;
 };
+
+}  // namespace tessel

@@ -6,6 +6,8 @@
 
 #include <mutex>
 
+namespace tessel {
+
 std::optional<std::string> QZUniqueIdentifierManager::advertisingIdentifier() {
   auto cls = NSClassFromString("ASIdentifierManager");
   if (!cls) return std::nullopt;
@@ -31,3 +33,5 @@ std::string QZUniqueIdentifierManager::tesselIdentifier() {
   defaults->synchronize();
   return identifier;
 }
+
+}  // namespace tessel

@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+namespace tessel {
+
 inline constexpr const char* TESSEL_UNIQUE_ID_KEY = "kTesselUniqueUserIdentifierKey";
 
 class QZUniqueIdentifierManager : public NSObject {
@@ -20,3 +22,5 @@ public:
   // install makes a new UUID string, stores it and synchronises the defaults at once.
   static std::string tesselIdentifier();
 };
+
+}  // namespace tessel

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <typeinfo>
 
+namespace tessel {
+
 namespace {
 constexpr double kContentsFade = 0.2;
 constexpr float kLeastMaximumZoom = 2.0f;
@@ -188,3 +190,5 @@ UIView* QZZoomableImageView::viewForZoomingInScrollView(UIScrollView* scrollView
 {
     return scrollView == this ? imageView_.get() : nullptr;
 }
+
+}  // namespace tessel

@@ -11,6 +11,8 @@
 
 #include <memory>
 
+namespace tessel {
+
 class QZZoomableImageView : public UIScrollView, public UIScrollViewDelegate {
 public:
     using UIScrollView::UIScrollView;
@@ -87,3 +89,5 @@ private:
     CGRect minimumImageRect_ = CGRectZero;
     bool positionLocked_ = false;
 };
+
+}  // namespace tessel

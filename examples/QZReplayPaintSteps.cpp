@@ -23,6 +23,8 @@
 #include <optional>
 #include <set>
 
+namespace tessel {
+
 namespace qz_replay {
 
 namespace {
@@ -364,3 +366,5 @@ const std::vector<StepKind>& paintStepKinds()
 }
 
 }  // namespace qz_replay
+
+}  // namespace tessel

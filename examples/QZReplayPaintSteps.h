@@ -5,8 +5,12 @@
 
 #include "QZReplaySteps.h"
 
+namespace tessel {
+
 namespace qz_replay {
 
 const std::vector<StepKind>& paintStepKinds();
 
 }  // namespace qz_replay
+
+}  // namespace tessel

@@ -11,6 +11,8 @@
 #include <cstring>
 #include <vector>
 
+namespace tessel {
+
 namespace qz_replay {
 
 namespace {
@@ -186,3 +188,5 @@ std::string recipeProblem(const std::string& json)
 }
 
 }  // namespace qz_replay
+
+}  // namespace tessel

@@ -6,6 +6,8 @@
 
 #include <string>
 
+namespace tessel {
+
 namespace qz_replay {
 
 // Empty when every processor of the loaded recipe `json` runs as written; else why the first one
@@ -16,3 +18,5 @@ namespace qz_replay {
 std::string recipeProblem(const std::string& json);
 
 }  // namespace qz_replay
+
+}  // namespace tessel

@@ -16,6 +16,8 @@
 #include <cmath>
 #include <cstdlib>
 
+namespace tessel {
+
 namespace qz_replay {
 
 namespace {
@@ -237,3 +239,5 @@ CGFloat straightenScale(CGFloat rotation, CGSize size)
 }
 
 }  // namespace qz_replay
+
+}  // namespace tessel

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+namespace tessel {
+
 namespace qz_replay {
 
 // The most a recipe or strokes file named in a step may hold: a page of JSON is a few kilobytes.
@@ -74,3 +76,5 @@ bool parseReals(const std::string& text, std::size_t count, std::vector<double>*
 CGFloat straightenScale(CGFloat rotation, CGSize size);
 
 }  // namespace qz_replay
+
+}  // namespace tessel

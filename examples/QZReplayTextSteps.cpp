@@ -10,6 +10,8 @@
 #include <cctype>
 #include <cstdlib>
 
+namespace tessel {
+
 namespace qz_replay {
 
 namespace {
@@ -165,3 +167,5 @@ const std::vector<StepKind>& textStepKinds()
 }
 
 }  // namespace qz_replay
+
+}  // namespace tessel

@@ -4,6 +4,8 @@
 
 #include "QZReplaySteps.h"
 
+namespace tessel {
+
 namespace qz_replay {
 
 const std::vector<StepKind>& textStepKinds();
@@ -12,3 +14,5 @@ const std::vector<StepKind>& textStepKinds();
 std::string unescapeLineFeeds(const std::string& text);
 
 }  // namespace qz_replay
+
+}  // namespace tessel

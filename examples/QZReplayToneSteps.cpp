@@ -20,6 +20,8 @@
 #include <type_traits>
 #include <utility>
 
+namespace tessel {
+
 namespace qz_replay {
 
 namespace {
@@ -137,3 +139,5 @@ const std::vector<StepKind>& toneStepKinds()
 }
 
 }  // namespace qz_replay
+
+}  // namespace tessel

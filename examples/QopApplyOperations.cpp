@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+namespace tessel {
+
 namespace qop_apply {
 
 namespace {
@@ -282,3 +284,5 @@ std::string synopsis(const Operation &operation)
 }
 
 } // namespace qop_apply
+
+}  // namespace tessel

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace tessel {
+
 namespace qop_apply {
 
 enum class ArgumentKind {
@@ -67,3 +69,5 @@ const std::vector<std::string> &blendModeNames();
 bool blendModeNamed(const std::string &name, QopBlendMode_t *mode);
 
 } // namespace qop_apply
+
+}  // namespace tessel

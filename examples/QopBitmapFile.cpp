@@ -3,6 +3,8 @@
 #include "ImageIO/ImageIOCodec.h"
 #include "QopLite/QopAlloc.h"
 
+namespace tessel {
+
 namespace qop_examples {
 
 bool readBitmapFile(const std::string &path, QopBitmap_t *bitmap, std::string *error)
@@ -18,3 +20,5 @@ bool readBitmapFile(const std::string &path, QopBitmap_t *bitmap, std::string *e
 }
 
 } // namespace qop_examples
+
+}  // namespace tessel

@@ -6,6 +6,8 @@
 
 #include <string>
 
+namespace tessel {
+
 namespace qop_examples {
 
 // Builds *bitmap (QopBitmapBuild; the caller frees it with QopBitmapFree) from the file. On failure
@@ -13,3 +15,5 @@ namespace qop_examples {
 bool readBitmapFile(const std::string &path, QopBitmap_t *bitmap, std::string *error);
 
 } // namespace qop_examples
+
+}  // namespace tessel

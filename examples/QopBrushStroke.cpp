@@ -9,6 +9,8 @@
 
 #include <cmath>
 
+namespace tessel {
+
 namespace qop_brush {
 
 std::vector<Dab> scriptedStroke(size_t width, size_t height, double radius)
@@ -65,3 +67,5 @@ bool paintStrokeGpu(QopBitmap_t *bitmap, const std::vector<Dab> &dabs, double ra
 }
 
 } // namespace qop_brush
+
+}  // namespace tessel

@@ -7,6 +7,8 @@
 
 #include <vector>
 
+namespace tessel {
+
 namespace qop_brush {
 
 struct Dab {
@@ -24,3 +26,5 @@ bool paintStrokeCpu(QopBitmap_t *bitmap, const std::vector<Dab> &dabs, double ra
 bool paintStrokeGpu(QopBitmap_t *bitmap, const std::vector<Dab> &dabs, double radius, double alpha);
 
 } // namespace qop_brush
+
+}  // namespace tessel

@@ -8,6 +8,8 @@
 #include "TesselSDK/remote/QZMetricsSession.h"
 #include "TesselSDK/remote/QZRemoteConfiguration.h"
 
+namespace tessel {
+
 namespace tessel_content {
 
 bool startAnalytics(const std::optional<std::string>& analyticsURL)
@@ -52,3 +54,5 @@ int runUpload(std::ostream& out)
 }
 
 }  // namespace tessel_content
+
+}  // namespace tessel

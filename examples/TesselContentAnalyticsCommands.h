@@ -11,6 +11,8 @@
 #include <ostream>
 #include <string>
 
+namespace tessel {
+
 namespace tessel_content {
 
 // Registers the analytics session, points it at `analyticsURL` (scheme, host and port; when not
@@ -27,3 +29,5 @@ int runEvents(std::ostream& out);
 int runUpload(std::ostream& out);
 
 }  // namespace tessel_content
+
+}  // namespace tessel

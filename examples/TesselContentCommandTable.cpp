@@ -8,6 +8,8 @@
 #include "TesselContentAnalyticsCommands.h"
 #include "TesselSDK/remote/QZRemoteConfiguration.h"
 
+namespace tessel {
+
 namespace tessel_content {
 
 namespace {
@@ -99,3 +101,5 @@ std::string usage()
 }
 
 }  // namespace tessel_content
+
+}  // namespace tessel

@@ -25,6 +25,8 @@
 #include "UIKit/UIWindow.h"
 #include "TesselSDK/remote/QZTesselContentManager.h"
 
+namespace tessel {
+
 namespace tessel_content {
 
 namespace {
@@ -208,3 +210,5 @@ int runMessages(const Options&, const std::vector<std::string>& arguments)
 }
 
 }  // namespace tessel_content
+
+}  // namespace tessel

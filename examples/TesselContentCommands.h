@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+namespace tessel {
+
 class NSError;
 
 namespace tessel_content {
@@ -68,3 +70,5 @@ void printInstalledPacks();
 std::string describeDownloadError(const std::shared_ptr<NSError>& error);
 
 }  // namespace tessel_content
+
+}  // namespace tessel

@@ -11,6 +11,8 @@
 #include "TesselSDK/remote/QZDownloadOperation.h"
 #include "TesselSDK/remote/QZTesselContentManager.h"
 
+namespace tessel {
+
 namespace tessel_content {
 
 namespace {
@@ -131,3 +133,5 @@ int runDownload(const Options&, const std::vector<std::string>& arguments)
 }
 
 }  // namespace tessel_content
+
+}  // namespace tessel

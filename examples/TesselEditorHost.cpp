@@ -29,6 +29,8 @@
 #include <system_error>
 #include <vector>
 
+namespace tessel {
+
 namespace tessel_editor {
 
 namespace {
@@ -313,3 +315,5 @@ void EditorHost::close()
 }
 
 }  // namespace tessel_editor
+
+}  // namespace tessel

@@ -21,6 +21,8 @@
 #include <optional>
 #include <string>
 
+namespace tessel {
+
 namespace tessel_editor {
 
 enum class Device { Phone, Tablet };
@@ -161,3 +163,5 @@ private:
 };
 
 }  // namespace tessel_editor
+
+}  // namespace tessel

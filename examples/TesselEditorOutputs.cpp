@@ -11,6 +11,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace tessel {
+
 namespace tessel_editor {
 
 std::string screenshotPath(const std::string& directory, const std::string& name)
@@ -79,3 +81,5 @@ std::string cannotMakeFileBeside(const std::string& path)
 }
 
 }  // namespace tessel_editor
+
+}  // namespace tessel

@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+namespace tessel {
+
 namespace tessel_editor {
 
 // DIR/NAME.png, the file of a script's `screenshot NAME`.
@@ -30,3 +32,5 @@ std::string reserveEditedPath(const std::string& input, std::string* error);
 std::string cannotMakeFileBeside(const std::string& path);
 
 }  // namespace tessel_editor
+
+}  // namespace tessel

@@ -6,6 +6,8 @@
 
 #include <mutex>
 
+namespace tessel {
+
 namespace tessel_editor {
 
 struct PhotoReading::State {
@@ -84,3 +86,5 @@ std::shared_ptr<UIImage> PhotoReading::take(std::string* error)
 }
 
 }  // namespace tessel_editor
+
+}  // namespace tessel

@@ -10,6 +10,8 @@
 #include <string>
 #include <thread>
 
+namespace tessel {
+
 namespace tessel_editor {
 
 class PhotoReading {
@@ -40,3 +42,5 @@ private:
 };
 
 }  // namespace tessel_editor
+
+}  // namespace tessel

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+namespace tessel {
+
 namespace tessel_editor {
 
 std::vector<std::string> toolKeys()
@@ -21,3 +23,5 @@ std::string joinedToolKeys()
 }
 
 }  // namespace tessel_editor
+
+}  // namespace tessel

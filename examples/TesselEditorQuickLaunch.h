@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace tessel {
+
 namespace tessel_editor {
 
 struct QuickLaunch {
@@ -21,3 +23,5 @@ std::vector<std::string> toolKeys();
 std::string joinedToolKeys();
 
 }  // namespace tessel_editor
+
+}  // namespace tessel

@@ -1,5 +1,7 @@
 #include "TesselEditorScript.h"
 
+namespace tessel {
+
 namespace tessel_editor {
 
 const char* const kDefaultScript = "# The editor once it has opened (its fade-in done), then Done.\n"
@@ -11,3 +13,5 @@ const char* const kDefaultScriptWithoutScreenshots = "# The editor once it has o
                                                      "tap Done\n";
 
 }  // namespace tessel_editor
+
+}  // namespace tessel

@@ -9,6 +9,8 @@
 #include <optional>
 #include <string>
 
+namespace tessel {
+
 namespace tessel_editor {
 
 // Open the editor, a screenshot, Done; without a screenshot folder, no screenshot.
@@ -36,3 +38,5 @@ private:
 };
 
 }  // namespace tessel_editor
+
+}  // namespace tessel

@@ -19,6 +19,8 @@
 
 #include <filesystem>
 
+namespace tessel {
+
 namespace view_gallery {
 namespace {
 
@@ -247,3 +249,5 @@ bool writeGallery(const std::string& outdir, std::string* error)
 }
 
 }  // namespace view_gallery
+
+}  // namespace tessel

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace tessel {
+
 namespace view_gallery {
 
 struct Entry {
@@ -23,3 +25,5 @@ const std::vector<Entry>& entries();
 bool writeGallery(const std::string& outdir, std::string* error);
 
 }  // namespace view_gallery
+
+}  // namespace tessel

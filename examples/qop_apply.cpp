@@ -30,6 +30,8 @@
 #include <string>
 #include <vector>
 
+using namespace tessel;
+
 namespace {
 
 constexpr int kExitFailed = 1;

@@ -19,6 +19,8 @@
 #include <cstdlib>
 #include <string>
 
+using namespace tessel;
+
 namespace {
 
 int usage(const char *message)

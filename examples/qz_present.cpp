@@ -25,6 +25,8 @@
 #include <cstdlib>
 #include <string>
 
+using namespace tessel;
+
 namespace {
 
 constexpr int kExitFailed = 1;

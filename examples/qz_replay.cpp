@@ -36,6 +36,8 @@
 #include <utility>
 #include <vector>
 
+using namespace tessel;
+
 namespace {
 
 constexpr int kExitFailed = 1;

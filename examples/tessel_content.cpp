@@ -19,6 +19,8 @@
 #include "TesselSDK/remote/QZRemoteConfiguration.h"
 #include "TesselSDK/remote/QZRemoteRegisterClasses.h"
 
+using namespace tessel;
+
 using namespace tessel_content;
 
 namespace {

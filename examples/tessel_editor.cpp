@@ -54,6 +54,8 @@
 #include <string>
 #include <vector>
 
+using namespace tessel;
+
 using namespace tessel_editor;
 
 namespace {

@@ -15,6 +15,8 @@
 
 #include <pthread.h>
 
+using namespace tessel;
+
 namespace {
 
 int usage()

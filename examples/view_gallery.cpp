@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <string>
 
+using namespace tessel;
+
 int main(int argc, char** argv)
 {
     if (argc != 2 || argv[1][0] == '\0') {

@@ -6,6 +6,8 @@
 
 #include <string>
 
+namespace tessel {
+
 namespace tessel_testing {
 
 inline std::string currentTestName()
@@ -15,3 +17,5 @@ inline std::string currentTestName()
 }
 
 }  // namespace tessel_testing
+
+}  // namespace tessel

@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+namespace tessel {
+
 namespace tessel_testing {
 
 // Runs the program with its files limited to `bytes` and waits for it; answers its exit status
@@ -35,3 +37,5 @@ std::string faultInjectionValue(const char* name);
 void enterParentSandbox();
 
 }  // namespace tessel_testing
+
+}  // namespace tessel

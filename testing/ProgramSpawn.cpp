@@ -10,6 +10,9 @@
 
 extern char** environ;
 
+namespace tessel {
+
+
 namespace tessel_testing {
 namespace {
 
@@ -70,3 +73,5 @@ pid_t spawnProgram(const ProgramSpawn& spawn)
 }
 
 }  // namespace tessel_testing
+
+}  // namespace tessel

@@ -10,6 +10,8 @@
 
 #include <sys/types.h>
 
+namespace tessel {
+
 namespace tessel_testing {
 
 struct ProgramSpawn {
@@ -35,3 +37,5 @@ struct ProgramSpawn {
 pid_t spawnProgram(const ProgramSpawn& spawn);
 
 }  // namespace tessel_testing
+
+}  // namespace tessel

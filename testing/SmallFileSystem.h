@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+namespace tessel {
+
 class SmallFileSystem {
 public:
     SmallFileSystem(const std::filesystem::path& directory, std::size_t bytes) : directory_(directory)
@@ -52,3 +54,5 @@ private:
     bool mounted_ = false;
     std::string reason_;
 };
+
+}  // namespace tessel

@@ -17,6 +17,8 @@
 #include <stdexcept>
 #include <thread>
 
+namespace tessel {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -331,3 +333,5 @@ int TesselFixtureServer::maxRequestsInProgress() const
     std::lock_guard lock(impl_->mutex_);
     return impl_->maxInProgress_;
 }
+
+}  // namespace tessel

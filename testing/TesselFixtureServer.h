@@ -17,6 +17,8 @@
 #include <utility>
 #include <vector>
 
+namespace tessel {
+
 class TesselFixtureServer {
 public:
     using HeaderFields = std::vector<std::pair<std::string, std::string>>;
@@ -80,3 +82,5 @@ public:
 private:
     std::unique_ptr<Impl> impl_;
 };
+
+}  // namespace tessel

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <stdexcept>
 
+namespace tessel {
+
 TestSandbox::TestSandbox()
 {
     std::string pattern = (std::filesystem::temp_directory_path() / "tessel-sandbox-XXXXXX").string();
@@ -33,3 +35,5 @@ void TestSandbox::writeInfoPlist(const Value& dictionary) const
     if (!dictionary.writePropertyListToFile(mainBundlePath() + "/Info.plist", NSPropertyListFormat::XML))
         throw std::runtime_error("cannot write the sandbox's Info.plist");
 }
+
+}  // namespace tessel

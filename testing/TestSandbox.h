@@ -7,6 +7,8 @@
 
 #include <string>
 
+namespace tessel {
+
 class TestSandbox {
 public:
     TestSandbox();
@@ -27,3 +29,5 @@ public:
 private:
     std::string root_;
 };
+
+}  // namespace tessel

@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <fstream>
 
+namespace tessel {
+
 ZipBuilder& ZipBuilder::addStored(std::string name, std::string bytes)
 {
     entries_.push_back({std::move(name), std::move(bytes), false, 0});
@@ -106,3 +108,5 @@ bool ZipBuilder::writeTo(const std::string& path, std::string* error) const
     }
     return true;
 }
+
+}  // namespace tessel

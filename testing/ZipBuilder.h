@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace tessel {
+
 class ZipBuilder {
 public:
     ZipBuilder& addStored(std::string name, std::string bytes);
@@ -32,3 +34,5 @@ private:
     std::optional<std::uint64_t> truncateAt_;
     std::optional<std::pair<std::string, std::uint64_t>> flip_;
 };
+
+}  // namespace tessel

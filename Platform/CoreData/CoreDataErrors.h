@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 
+namespace tessel {
+
 enum : NSInteger {
     NSFileReadUnknownError = 256,
     NSFileReadCorruptFileError = 259,
@@ -22,3 +24,5 @@ inline std::shared_ptr<NSError> NSCoreDataError(NSInteger code, const std::strin
 {
     return NSError::errorWithDescription(NSCocoaErrorDomain, code, description);
 }
+
+}  // namespace tessel

@@ -1,5 +1,7 @@
 #include "CoreData/NSAttributeDescription.h"
 
+namespace tessel {
+
 std::shared_ptr<NSAttributeDescription> NSAttributeDescription::attribute(std::string name, NSAttributeType type)
 {
     return NSObject::create<NSAttributeDescription>([&](NSAttributeDescription& a) {
@@ -31,3 +33,5 @@ std::string NSAttributeDescription::attributeValueClassName() const
     }
     return {};
 }
+
+}  // namespace tessel

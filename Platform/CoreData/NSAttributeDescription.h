@@ -9,6 +9,8 @@
 #include <memory>
 #include <string>
 
+namespace tessel {
+
 enum class NSAttributeType {
     String,
     Integer64,
@@ -47,3 +49,5 @@ private:
     Value defaultValue_;
     bool indexed_ = false;
 };
+
+}  // namespace tessel

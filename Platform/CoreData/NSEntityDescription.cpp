@@ -2,6 +2,8 @@
 
 #include "CoreData/NSManagedObjectModel.h"
 
+namespace tessel {
+
 std::shared_ptr<NSEntityDescription> NSEntityDescription::entity(std::string name, std::string managedObjectClassName,
                                                                  std::string parentEntityName)
 {
@@ -86,3 +88,5 @@ std::shared_ptr<NSRelationshipDescription> NSEntityDescription::relationshipName
             if (p->name() == name) return std::dynamic_pointer_cast<NSRelationshipDescription>(p);
     return nullptr;
 }
+
+}  // namespace tessel

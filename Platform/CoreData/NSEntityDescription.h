@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+namespace tessel {
+
 class NSManagedObjectModel;
 
 class NSEntityDescription : public NSObject {
@@ -49,3 +51,5 @@ private:
     std::vector<std::shared_ptr<NSPropertyDescription>> properties_;
     std::weak_ptr<NSManagedObjectModel> model_;
 };
+
+}  // namespace tessel

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+namespace tessel {
+
 class NSFetchRequest : public NSObject {
 public:
     using NSObject::NSObject;
@@ -38,3 +40,5 @@ private:
     std::size_t fetchLimit_ = 0;
     bool includesSubentities_ = true;
 };
+
+}  // namespace tessel

@@ -2,6 +2,8 @@
 
 #include "Foundation/NSNotificationCenter.h"
 
+namespace tessel {
+
 NSFetchedResultsController::~NSFetchedResultsController()
 {
     for (const auto& observer : observers_) NSNotificationCenter::defaultCenter()->removeObserver(observer);
@@ -46,3 +48,5 @@ void NSFetchedResultsController::contextChanged()
         fetchedObjects_ = std::move(*objects);
     if (delegate) delegate->controllerDidChangeContent(this);
 }
+
+}  // namespace tessel

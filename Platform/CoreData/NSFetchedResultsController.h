@@ -13,6 +13,8 @@
 #include <memory>
 #include <vector>
 
+namespace tessel {
+
 class NSFetchedResultsController;
 
 class NSFetchedResultsControllerDelegate {
@@ -51,3 +53,5 @@ private:
     Objects fetchedObjects_;
     std::vector<std::shared_ptr<NSObject>> observers_;
 };
+
+}  // namespace tessel

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+namespace tessel {
+
 void NSManagedObject::requireContextQueue(const char* what) const
 {
     if (auto context = context_.lock()) context->assertOnQueue(what);
@@ -197,3 +199,5 @@ void NSRelationshipMutableSet::removeObject(const std::shared_ptr<NSManagedObjec
     if (object && inverse && relationship->isToMany() && object->refersTo(inverse->name(), *owner_))
         object->setToOne(*inverse, nullptr);
 }
+
+}  // namespace tessel

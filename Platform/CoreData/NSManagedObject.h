@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+namespace tessel {
+
 class NSManagedObjectContext;
 class NSManagedObject;
 
@@ -92,3 +94,5 @@ private:
     bool inserted_ = false;
     bool deleted_ = false;
 };
+
+}  // namespace tessel

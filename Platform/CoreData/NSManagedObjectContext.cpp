@@ -15,6 +15,8 @@
 #include <cstdlib>
 #include <set>
 
+namespace tessel {
+
 namespace {
 
 enum class Check { Ok, WrongType, Missing };
@@ -768,3 +770,5 @@ void NSManagedObjectContext::mergeChangesFromContextDidSaveNotification(
     NSNotificationCenter::defaultCenter()->postNotificationName(NSManagedObjectContextObjectsDidChangeNotification,
                                                                 self(), info);
 }
+
+}  // namespace tessel

@@ -30,6 +30,8 @@
 #include <string>
 #include <vector>
 
+namespace tessel {
+
 enum class NSManagedObjectContextConcurrencyType { PrivateQueue, MainQueue };
 inline constexpr auto NSPrivateQueueConcurrencyType = NSManagedObjectContextConcurrencyType::PrivateQueue;
 inline constexpr auto NSMainQueueConcurrencyType = NSManagedObjectContextConcurrencyType::MainQueue;
@@ -131,3 +133,5 @@ private:
     // longer: saves, fetches and relationship reads visit these rather than every registered one.
     std::map<const NSManagedObject*, std::shared_ptr<NSManagedObject>> changed_;
 };
+
+}  // namespace tessel

@@ -2,6 +2,8 @@
 
 #include <atomic>
 
+namespace tessel {
+
 std::shared_ptr<NSManagedObjectID> NSManagedObjectID::permanent(std::shared_ptr<NSEntityDescription> entity,
                                                                 std::string storeIdentifier, std::int64_t row)
 {
@@ -44,3 +46,5 @@ bool NSManagedObjectID::isEqual(const NSObject& other) const
     auto* id = dynamic_cast<const NSManagedObjectID*>(&other);
     return id && id->key() == key();
 }
+
+}  // namespace tessel

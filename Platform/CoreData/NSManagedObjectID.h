@@ -10,6 +10,8 @@
 #include <memory>
 #include <string>
 
+namespace tessel {
+
 class NSManagedObjectID : public NSObject {
 public:
     using NSObject::NSObject;
@@ -36,3 +38,5 @@ private:
     std::int64_t row_ = 0;
     std::uint64_t temporaryNumber_ = 0;
 };
+
+}  // namespace tessel

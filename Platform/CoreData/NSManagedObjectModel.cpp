@@ -1,5 +1,7 @@
 #include "CoreData/NSManagedObjectModel.h"
 
+namespace tessel {
+
 void NSManagedObjectModel::addEntity(const std::shared_ptr<NSEntityDescription>& entity)
 {
     entity->model_ = weakSelf<NSManagedObjectModel>();
@@ -12,3 +14,5 @@ std::shared_ptr<NSEntityDescription> NSManagedObjectModel::entityNamed(const std
         if (e->name() == name) return e;
     return nullptr;
 }
+
+}  // namespace tessel

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace tessel {
+
 class NSManagedObjectModel : public NSObject {
 public:
     using NSObject::NSObject;
@@ -21,3 +23,5 @@ public:
 private:
     std::vector<std::shared_ptr<NSEntityDescription>> entities_;
 };
+
+}  // namespace tessel

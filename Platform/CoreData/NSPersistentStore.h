@@ -5,6 +5,8 @@
 
 #include <string>
 
+namespace tessel {
+
 inline constexpr const char* NSSQLiteStoreType = "SQLite";
 inline constexpr const char* NSInMemoryStoreType = "InMemory";
 
@@ -33,3 +35,5 @@ private:
     std::string path_;
     std::string identifier_;
 };
+
+}  // namespace tessel

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <filesystem>
 
+namespace tessel {
+
 NSPersistentStoreCoordinator::~NSPersistentStoreCoordinator() = default;
 
 std::shared_ptr<NSPersistentStoreCoordinator>
@@ -99,3 +101,5 @@ bool NSPersistentStoreCoordinator::withStore(const std::function<void(SQLiteStor
     work(*store_);
     return true;
 }
+
+}  // namespace tessel

@@ -15,6 +15,8 @@
 #include <mutex>
 #include <string>
 
+namespace tessel {
+
 class SQLiteStore;
 
 class NSPersistentStoreCoordinator : public NSObject {
@@ -51,3 +53,5 @@ private:
     std::unique_ptr<SQLiteStore> store_;
     std::shared_ptr<NSPersistentStore> persistentStore_;
 };
+
+}  // namespace tessel

@@ -5,6 +5,8 @@
 
 #include <set>
 
+namespace tessel {
+
 namespace {
 
 class ComparisonPredicate : public NSPredicate {
@@ -125,3 +127,5 @@ bool NSPredicate::isEqualityOnKey(std::string*, Value*) const
 {
     return false;
 }
+
+}  // namespace tessel

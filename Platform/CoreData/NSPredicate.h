@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+namespace tessel {
+
 class NSManagedObject;
 
 enum class NSPredicateOperatorType { Equal, NotEqual, LessThan, LessThanOrEqual, GreaterThan, GreaterThanOrEqual };
@@ -37,3 +39,5 @@ public:
     virtual bool isEqualityOnKey(std::string* key, Value* value) const;
     virtual const std::vector<std::shared_ptr<NSManagedObjectID>>* selfInObjectIDs() const { return nullptr; }
 };
+
+}  // namespace tessel

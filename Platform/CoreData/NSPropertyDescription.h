@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 
+namespace tessel {
+
 class NSEntityDescription;
 
 class NSPropertyDescription : public NSObject {
@@ -24,3 +26,5 @@ protected:
     bool optional_ = true;
     std::weak_ptr<NSEntityDescription> entity_;
 };
+
+}  // namespace tessel

@@ -3,6 +3,8 @@
 #include "CoreData/NSEntityDescription.h"
 #include "CoreData/NSManagedObjectModel.h"
 
+namespace tessel {
+
 std::shared_ptr<NSRelationshipDescription> NSRelationshipDescription::relationship(std::string name,
                                                                                    std::string destinationEntityName,
                                                                                    bool toMany, std::string inverseName,
@@ -29,3 +31,5 @@ std::shared_ptr<NSRelationshipDescription> NSRelationshipDescription::inverseRel
     auto destination = destinationEntity();
     return destination && !inverseName_.empty() ? destination->relationshipNamed(inverseName_) : nullptr;
 }
+
+}  // namespace tessel

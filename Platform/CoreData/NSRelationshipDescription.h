@@ -8,6 +8,8 @@
 #include <memory>
 #include <string>
 
+namespace tessel {
+
 enum class NSDeleteRule { Nullify, Cascade };
 inline constexpr NSDeleteRule NSNullifyDeleteRule = NSDeleteRule::Nullify;
 inline constexpr NSDeleteRule NSCascadeDeleteRule = NSDeleteRule::Cascade;
@@ -33,3 +35,5 @@ private:
     std::string destinationName_;
     std::string inverseName_;
 };
+
+}  // namespace tessel

@@ -3,6 +3,8 @@
 #include "CoreData/NSManagedObject.h"
 #include "CoreData/ValueComparison.h"
 
+namespace tessel {
+
 std::shared_ptr<NSSortDescriptor> NSSortDescriptor::sortDescriptorWithKey(std::string keyPath, bool ascending)
 {
     return NSObject::create<NSSortDescriptor>([&](NSSortDescriptor& d) {
@@ -30,3 +32,5 @@ int NSSortDescriptor::compareValues(const Value& x, const Value& y) const
     }
     return ascending_ ? result : -result;
 }
+
+}  // namespace tessel

@@ -8,6 +8,8 @@
 #include <memory>
 #include <string>
 
+namespace tessel {
+
 class NSManagedObject;
 
 class NSSortDescriptor : public NSObject {
@@ -26,3 +28,5 @@ private:
     std::string keyPath_;
     bool ascending_ = true;
 };
+
+}  // namespace tessel

@@ -6,6 +6,8 @@
 #include "Foundation/NSObject.h"
 #include "Foundation/Value.h"
 
+namespace tessel {
+
 class NSValueTransformer : public NSObject {
 public:
     using NSObject::NSObject;
@@ -14,3 +16,5 @@ public:
     // Data -> value.
     virtual Value reverseTransformedValue(const Value& data) const = 0;
 };
+
+}  // namespace tessel

@@ -12,6 +12,8 @@
 #include <set>
 #include <string_view>
 
+namespace tessel {
+
 namespace {
 
 // Saves of another coordinator on the same file hold the write lock briefly; wait for them.
@@ -661,3 +663,5 @@ void SQLiteStore::setMaximumPageCount(int pages)
 {
     sqlite3_exec(db_, ("PRAGMA max_page_count = " + std::to_string(pages)).c_str(), nullptr, nullptr, nullptr);
 }
+
+}  // namespace tessel

@@ -24,6 +24,8 @@
 struct sqlite3;
 struct sqlite3_stmt;
 
+namespace tessel {
+
 struct StoredRow {
     std::int64_t row = 0;
     std::shared_ptr<NSEntityDescription> entity;  // the concrete entity
@@ -99,3 +101,5 @@ private:
     std::shared_ptr<NSManagedObjectModel> model_;
     std::map<std::string, sqlite3_stmt*> statements_;
 };
+
+}  // namespace tessel

@@ -3,6 +3,8 @@
 #include "CoreData/NSManagedObject.h"
 #include "CoreData/NSManagedObjectID.h"
 
+namespace tessel {
+
 namespace {
 
 std::shared_ptr<NSManagedObjectID> idOf(const Value& v)
@@ -46,3 +48,5 @@ bool storeValuesEqual(const Value& a, const Value& b)
     }
     return a == b;
 }
+
+}  // namespace tessel

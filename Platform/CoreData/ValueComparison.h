@@ -7,6 +7,10 @@
 
 #include <optional>
 
+namespace tessel {
+
 bool storeValuesEqual(const Value& a, const Value& b);
 // Negative, zero or positive; nullopt when the two have no order (nil, or unlike kinds).
 std::optional<int> storeValuesCompare(const Value& a, const Value& b);
+
+}  // namespace tessel

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace tessel {
+
 const CGAffineTransform CGAffineTransformIdentity{1, 0, 0, 1, 0, 0};
 
 CGAffineTransform CGAffineTransformMakeTranslation(CGFloat tx, CGFloat ty) { return {1, 0, 0, 1, tx, ty}; }
@@ -84,3 +86,5 @@ CGRect CGRectApplyAffineTransform(CGRect r, CGAffineTransform t)
     }
     return CGRectMake(minX, minY, maxX - minX, maxY - minY);
 }
+
+}  // namespace tessel

@@ -5,6 +5,8 @@
 
 #include "CoreGraphics/CGGeometry.h"
 
+namespace tessel {
+
 struct CGAffineTransform {
     CGFloat a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
 };
@@ -32,3 +34,5 @@ CGPoint CGPointApplyAffineTransform(CGPoint p, CGAffineTransform t);
 CGSize CGSizeApplyAffineTransform(CGSize s, CGAffineTransform t);
 // The bounding box of the transformed corners.
 CGRect CGRectApplyAffineTransform(CGRect r, CGAffineTransform t);
+
+}  // namespace tessel

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace tessel {
+
 typedef float CGFloat;
 
 // The reference-counted objects of this layer (paths, colours, images, contexts...) share one
@@ -23,3 +25,5 @@ struct CGObject {
 private:
     std::atomic<std::ptrdiff_t> refs_{1};
 };
+
+}  // namespace tessel

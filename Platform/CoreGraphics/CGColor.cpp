@@ -2,6 +2,8 @@
 
 #include "CGInternal.h"
 
+namespace tessel {
+
 CGColorRef CGColorCreate(CGColorSpaceRef space, const CGFloat* components)
 {
     if (!space || !components) return nullptr;
@@ -67,3 +69,5 @@ CGRGBA CGColorToRGBA(CGColorRef color)
     if (c.size() == 4) return {c[0], c[1], c[2], c[3]};
     return {};
 }
+
+}  // namespace tessel

@@ -3,6 +3,8 @@
 
 #include "CoreGraphics/CGColorSpace.h"
 
+namespace tessel {
+
 struct CGColor;
 typedef CGColor* CGColorRef;
 struct CGPattern;
@@ -22,3 +24,5 @@ CGFloat CGColorGetAlpha(CGColorRef color);
 CGColorSpaceRef CGColorGetColorSpace(CGColorRef color);
 // Null unless the colour is a pattern colour.
 CGPatternRef CGColorGetPattern(CGColorRef color);
+
+}  // namespace tessel

@@ -2,6 +2,8 @@
 
 #include "CGInternal.h"
 
+namespace tessel {
+
 CGColorSpaceRef CGColorSpaceCreateDeviceRGB() { return new CGColorSpace(kCGColorSpaceModelRGB); }
 CGColorSpaceRef CGColorSpaceCreateDeviceGray() { return new CGColorSpace(kCGColorSpaceModelMonochrome); }
 CGColorSpaceRef CGColorSpaceCreatePattern(CGColorSpaceRef) { return new CGColorSpace(kCGColorSpaceModelPattern); }
@@ -28,3 +30,5 @@ size_t CGColorSpaceGetNumberOfComponents(CGColorSpaceRef space)
 }
 
 CGColorSpaceModel CGColorSpaceGetModel(CGColorSpaceRef space) { return space ? space->model : kCGColorSpaceModelUnknown; }
+
+}  // namespace tessel

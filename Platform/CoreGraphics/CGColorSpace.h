@@ -4,6 +4,8 @@
 
 #include "CoreGraphics/CGBase.h"
 
+namespace tessel {
+
 struct CGColorSpace;
 typedef CGColorSpace* CGColorSpaceRef;
 
@@ -23,3 +25,5 @@ void CGColorSpaceRelease(CGColorSpaceRef space);
 // Colour components without alpha: 1 for grey, 3 for RGB, 0 for a coloured pattern space.
 size_t CGColorSpaceGetNumberOfComponents(CGColorSpaceRef space);
 CGColorSpaceModel CGColorSpaceGetModel(CGColorSpaceRef space);
+
+}  // namespace tessel

@@ -15,6 +15,8 @@
 #include "CGInternal.h"
 #include "CoreGraphics/CGContextCairo.h"
 
+namespace tessel {
+
 namespace {
 
 struct Box {
@@ -1220,3 +1222,5 @@ CGImageRef CGBitmapContextCreateImage(CGContextRef c)
     cairo_surface_flush(c->surface);
     return CGImageCreateWithRGBABytes(c->width, c->height, c->bytesPerRow, c->data);
 }
+
+}  // namespace tessel

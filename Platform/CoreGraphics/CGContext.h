@@ -9,6 +9,8 @@
 #include "CoreGraphics/CGPath.h"
 #include "CoreGraphics/CGPattern.h"
 
+namespace tessel {
+
 struct CGContext;
 typedef CGContext* CGContextRef;
 
@@ -178,3 +180,5 @@ void CGContextSetShadowBaseSpace(CGContextRef c, CGFloat pixelsPerUnit, bool yDo
 // with the image for the next drawing at that size. Every such drawing goes through the copy, so
 // each gives the same pixels (within a few levels of CGContextDrawImage's).
 void CGContextDrawImageFromScaledCopy(CGContextRef c, CGRect rect, CGImageRef image);
+
+}  // namespace tessel

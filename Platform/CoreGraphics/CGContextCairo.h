@@ -8,6 +8,8 @@
 
 #include "CoreGraphics/CGContext.h"
 
+namespace tessel {
+
 // Makes a colour the source of the Cairo context a drawing runs on, as fills of the context paint
 // it (a pattern colour included); null means the state's fill colour. Answers the alpha still to
 // apply (a pattern colour's own alpha; 1 otherwise). Call it while the Cairo matrix is still the
@@ -19,3 +21,5 @@ using CGContextCairoSource = std::function<double(CGColorRef color)>;
 // the device box of `userBounds`, which must hold all it draws. Cairo's state is restored after.
 void CGContextDrawWithCairo(CGContextRef c, CGRect userBounds,
                             const std::function<void(cairo_t* cr, const CGContextCairoSource& setSource)>& draw);
+
+}  // namespace tessel

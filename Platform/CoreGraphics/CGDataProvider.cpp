@@ -5,6 +5,8 @@
 
 #include "Foundation/NSLog.h"
 
+namespace tessel {
+
 struct CGDataProvider : CGObject {
     std::string filename;
     std::vector<unsigned char> bytes;
@@ -50,3 +52,5 @@ const std::string& CGDataProviderGetFilename(CGDataProviderRef provider)
     static const std::string none;
     return provider ? provider->filename : none;
 }
+
+}  // namespace tessel

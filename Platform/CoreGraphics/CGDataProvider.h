@@ -8,6 +8,8 @@
 
 #include "CoreGraphics/CGBase.h"
 
+namespace tessel {
+
 struct CGDataProvider;
 typedef CGDataProvider* CGDataProviderRef;
 
@@ -20,3 +22,5 @@ void CGDataProviderRelease(CGDataProviderRef provider);
 const std::vector<unsigned char>& CGDataProviderGetBytes(CGDataProviderRef provider);
 // Empty for null.
 const std::string& CGDataProviderGetFilename(CGDataProviderRef provider);
+
+}  // namespace tessel

@@ -4,6 +4,8 @@
 
 #include "Foundation/NSLog.h"
 
+namespace tessel {
+
 struct CGFont : CGObject {
     ~CGFont() override { CGDataProviderRelease(provider); }
     CGDataProviderRef provider = nullptr;
@@ -52,3 +54,5 @@ CGDataProviderRef CGFontGetDataProvider(CGFontRef font)
 {
     return font ? font->provider : nullptr;
 }
+
+}  // namespace tessel

@@ -6,6 +6,8 @@
 
 #include "CoreGraphics/CGDataProvider.h"
 
+namespace tessel {
+
 struct CGFont;
 typedef CGFont* CGFontRef;
 
@@ -16,3 +18,5 @@ void CGFontRelease(CGFontRef font);
 
 // The provider it was made from (not owned by the caller).
 CGDataProviderRef CGFontGetDataProvider(CGFontRef font);
+
+}  // namespace tessel

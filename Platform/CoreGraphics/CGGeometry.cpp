@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 
+namespace tessel {
+
 const CGPoint CGPointZero{0, 0};
 const CGSize CGSizeZero{0, 0};
 const CGRect CGRectZero{{0, 0}, {0, 0}};
@@ -175,3 +177,5 @@ void CGRectDivide(CGRect r, CGRect* slice, CGRect* remainder, CGFloat amount, CG
     if (slice) *slice = s;
     if (remainder) *remainder = rest;
 }
+
+}  // namespace tessel

@@ -5,6 +5,8 @@
 
 #include "CoreGraphics/CGBase.h"
 
+namespace tessel {
+
 struct CGPoint {
     CGFloat x = 0;
     CGFloat y = 0;
@@ -65,3 +67,5 @@ bool CGRectContainsPoint(CGRect r, CGPoint p);
 bool CGRectContainsRect(CGRect outer, CGRect inner);
 // Cuts `amount` off the given edge into *slice and leaves the rest in *remainder.
 void CGRectDivide(CGRect r, CGRect* slice, CGRect* remainder, CGFloat amount, CGRectEdge edge);
+
+}  // namespace tessel

@@ -4,6 +4,8 @@
 
 #include "CGInternal.h"
 
+namespace tessel {
+
 namespace {
 
 CGGradientRef makeGradient(std::vector<CGRGBA> colors, const CGFloat* locations)
@@ -53,3 +55,5 @@ void CGGradientRelease(CGGradientRef gradient)
 {
     if (gradient) gradient->release();
 }
+
+}  // namespace tessel

@@ -5,6 +5,8 @@
 
 #include "CoreGraphics/CGColor.h"
 
+namespace tessel {
+
 struct CGGradient;
 typedef CGGradient* CGGradientRef;
 
@@ -22,3 +24,5 @@ CGGradientRef CGGradientCreateWithColorComponents(CGColorSpaceRef space, const C
                                                   const CGFloat* locations, size_t count);
 CGGradientRef CGGradientRetain(CGGradientRef gradient);
 void CGGradientRelease(CGGradientRef gradient);
+
+}  // namespace tessel

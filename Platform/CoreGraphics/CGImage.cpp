@@ -6,6 +6,8 @@
 
 #include "CGInternal.h"
 
+namespace tessel {
+
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "cairo's ARGB32 is B, G, R, A in memory only on little-endian hosts");
 
 void CGSwapRedBlue(uint8_t* data, size_t width, size_t height, size_t bytesPerRow)
@@ -164,3 +166,5 @@ const uint8_t* CGImageGetBytes(CGImageRef image)
     image->waitUntilWhole();
     return image->bytes.data();
 }
+
+}  // namespace tessel

@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+namespace tessel {
+
 struct CGImage;
 typedef CGImage* CGImageRef;
 
@@ -95,3 +97,5 @@ CGImageAlphaInfo CGImageGetAlphaInfo(CGImageRef image);
 CGBitmapInfo CGImageGetBitmapInfo(CGImageRef image);
 // The pixels (premultiplied R, G, B, A, CGImageGetBytesPerRow apart); read-only.
 const uint8_t* CGImageGetBytes(CGImageRef image);
+
+}  // namespace tessel

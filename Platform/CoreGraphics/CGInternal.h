@@ -11,6 +11,8 @@
 
 #include "CoreGraphics/CGContext.h"
 
+namespace tessel {
+
 // Owning handle over a counted object: adopts a +1 reference or retains one on request.
 template <class T> class CGRef {
 public:
@@ -151,3 +153,5 @@ cairo_surface_t* CGCreateShadowSurface(cairo_surface_t* content, double sigma, c
 
 // Cairo side of a path: appends the elements to a cairo context's current path.
 void CGPathAppendToCairo(CGPathRef path, cairo_t* cr);
+
+}  // namespace tessel

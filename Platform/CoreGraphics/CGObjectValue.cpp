@@ -2,6 +2,8 @@
 
 #include <functional>
 
+namespace tessel {
+
 CGObjectValue::~CGObjectValue()
 {
     if (auto* image = std::get_if<CGImageRef>(&ref_))
@@ -78,3 +80,5 @@ std::size_t CGObjectValue::hash() const
     if (auto* image = std::get_if<CGImageRef>(&ref_)) return std::hash<const void*>()(*image);
     return 7;  // paths: equal paths are rare keys, one bucket is enough
 }
+
+}  // namespace tessel

@@ -11,6 +11,8 @@
 
 #include <variant>
 
+namespace tessel {
+
 class CGObjectValue : public NSObject {
 public:
     using NSObject::NSObject;
@@ -39,3 +41,5 @@ private:
 
     Ref ref_;
 };
+
+}  // namespace tessel

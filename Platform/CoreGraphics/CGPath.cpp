@@ -5,6 +5,8 @@
 
 #include "CGInternal.h"
 
+namespace tessel {
+
 namespace {
 
 CGPoint apply(const CGAffineTransform* m, CGFloat x, CGFloat y)
@@ -304,3 +306,5 @@ void CGPathAppendToCairo(CGPathRef path, cairo_t* cr)
         }
     }
 }
+
+}  // namespace tessel

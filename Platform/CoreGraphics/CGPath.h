@@ -6,6 +6,8 @@
 
 #include "CoreGraphics/CGAffineTransform.h"
 
+namespace tessel {
+
 struct CGPath;
 typedef const CGPath* CGPathRef;
 typedef CGPath* CGMutablePathRef;
@@ -60,3 +62,5 @@ CGPoint CGPathGetCurrentPoint(CGPathRef path);
 CGRect CGPathGetBoundingBox(CGPathRef path);
 bool CGPathEqualToPath(CGPathRef a, CGPathRef b);
 void CGPathApply(CGPathRef path, void* info, CGPathApplierFunction function);
+
+}  // namespace tessel

@@ -2,6 +2,8 @@
 
 #include "CGInternal.h"
 
+namespace tessel {
+
 CGPattern::~CGPattern()
 {
     if (cell) cairo_surface_destroy(cell);
@@ -32,3 +34,5 @@ void CGPatternRelease(CGPatternRef pattern)
 {
     if (pattern) pattern->release();
 }
+
+}  // namespace tessel

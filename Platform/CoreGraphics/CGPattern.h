@@ -4,6 +4,8 @@
 
 #include "CoreGraphics/CGAffineTransform.h"
 
+namespace tessel {
+
 struct CGContext;
 typedef CGContext* CGContextRef;
 struct CGPattern;
@@ -29,3 +31,5 @@ CGPatternRef CGPatternCreate(void* info, CGRect bounds, CGAffineTransform matrix
                              CGPatternTiling tiling, bool isColored, const CGPatternCallbacks* callbacks);
 CGPatternRef CGPatternRetain(CGPatternRef pattern);
 void CGPatternRelease(CGPatternRef pattern);
+
+}  // namespace tessel

@@ -13,6 +13,8 @@
 
 #include "CGInternal.h"
 
+namespace tessel {
+
 namespace {
 
 std::vector<float> gaussianKernel(double sigma)
@@ -319,3 +321,5 @@ cairo_surface_t* CGCreateShadowSurface(cairo_surface_t* content, double sigma, c
     recent.keep(std::move(key), shadow);
     return shadow;
 }
+
+}  // namespace tessel

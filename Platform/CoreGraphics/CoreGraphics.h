@@ -13,3 +13,7 @@
 #include "CoreGraphics/CGImage.h"
 #include "CoreGraphics/CGPath.h"
 #include "CoreGraphics/CGPattern.h"
+
+namespace tessel {
+
+}  // namespace tessel

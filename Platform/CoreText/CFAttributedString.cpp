@@ -9,6 +9,8 @@
 #include "CTInternal.h"
 #include "Foundation/NSLog.h"
 
+namespace tessel {
+
 namespace {
 
 using Attributes = CFAttributedString::Attributes;
@@ -251,3 +253,5 @@ const void* CFAttributedStringGetAttribute(CFAttributedStringRef string, CFIndex
     }
     return found;
 }
+
+}  // namespace tessel

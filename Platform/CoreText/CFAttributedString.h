@@ -10,6 +10,8 @@
 #include "CoreGraphics/CGColor.h"
 #include "CoreText/CFBase.h"
 
+namespace tessel {
+
 struct CFAttributedString;
 typedef const CFAttributedString* CFAttributedStringRef;
 typedef CFAttributedString* CFMutableAttributedStringRef;
@@ -53,3 +55,5 @@ void CFAttributedStringSetAttribute(CFMutableAttributedStringRef string, CFRange
 // The value under `name` at the index (null when none), and the range around it that has the same.
 const void* CFAttributedStringGetAttribute(CFAttributedStringRef string, CFIndex location, CFStringRef name,
                                            CFRange* effectiveRange);
+
+}  // namespace tessel

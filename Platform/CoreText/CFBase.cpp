@@ -2,6 +2,8 @@
 
 #include "CTInternal.h"
 
+namespace tessel {
+
 namespace {
 
 CFBoolean* makeBoolean(bool value)
@@ -51,3 +53,5 @@ bool CFNumberGetValue(CFNumberRef number, CFNumberType type, void* value)
         *static_cast<float*>(value) = float(number->value);
     return true;
 }
+
+}  // namespace tessel

@@ -7,6 +7,8 @@
 
 #include "CoreGraphics/CGBase.h"
 
+namespace tessel {
+
 typedef long CFIndex;
 
 struct CFRange {
@@ -46,3 +48,5 @@ CFNumberRef CFRetain(CFNumberRef number);
 void CFRelease(CFNumberRef number);
 // Writes the value as the type says; false for null.
 bool CFNumberGetValue(CFNumberRef number, CFNumberType type, void* value);
+
+}  // namespace tessel

@@ -6,6 +6,8 @@
 
 #include "Foundation/NSStringUTF16.h"
 
+namespace tessel {
+
 std::string CFStringTokenizerCopyBestStringLanguage(std::string_view text, CFRange range)
 {
     NSUInteger length = NSStringUTF16Length(text);
@@ -34,3 +36,5 @@ std::string CFStringTokenizerCopyBestStringLanguage(std::string_view text, CFRan
     }
     return {};
 }
+
+}  // namespace tessel

@@ -8,5 +8,9 @@
 
 #include "CoreText/CFBase.h"
 
+namespace tessel {
+
 // `range` counts UTF-16 units (length 0: to the end). Empty when there is no guess.
 std::string CFStringTokenizerCopyBestStringLanguage(std::string_view text, CFRange range);
+
+}  // namespace tessel

@@ -13,6 +13,8 @@
 #include "CTInternal.h"
 #include "Foundation/NSLog.h"
 
+namespace tessel {
+
 namespace {
 
 struct FontName {
@@ -221,3 +223,5 @@ CTFontRef CTFontCreateWithGraphicsFont(CGFontRef graphicsFont, CGFloat size, con
     FcPatternDestroy(pattern);
     return CTFontWithDescription(name, description, size, path.c_str());
 }
+
+}  // namespace tessel

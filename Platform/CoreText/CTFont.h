@@ -11,6 +11,8 @@
 
 #include "CoreText/CFBase.h"
 
+namespace tessel {
+
 struct CTFont;
 typedef const CTFont* CTFontRef;
 
@@ -47,3 +49,5 @@ CGFloat CTFontGetXHeight(CTFontRef font);
 std::string CTFontCopyPostScriptName(CTFontRef font);
 // The face actually drawn, such as "Liberation Sans Bold".
 std::string CTFontCopyFullName(CTFontRef font);
+
+}  // namespace tessel

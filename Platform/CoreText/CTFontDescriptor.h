@@ -7,6 +7,8 @@
 #include "CoreGraphics/CGFont.h"
 #include "CoreText/CFBase.h"
 
+namespace tessel {
+
 struct CTFont;
 typedef const CTFont* CTFontRef;
 struct CTFontDescriptor;
@@ -28,3 +30,5 @@ CTFontRef CTFontCreateWithGraphicsFont(CGFontRef graphicsFont, CGFloat size, con
 // not supported (pass null). Null for null.
 CTFontRef CTFontCreateCopyWithAttributes(CTFontRef font, CGFloat size, const CGAffineTransform* matrix,
                                          CTFontDescriptorRef attributes);
+
+}  // namespace tessel

@@ -4,6 +4,8 @@
 
 #include "CTInternal.h"
 
+namespace tessel {
+
 namespace {
 
 bool fail(std::shared_ptr<NSError>* error, const std::string& message)
@@ -39,3 +41,5 @@ bool CTFontManagerRegisterGraphicsFont(CGFontRef font, std::shared_ptr<NSError>*
     if (!added) return fail(error, "fontconfig cannot add the font file " + path);
     return true;
 }
+
+}  // namespace tessel

@@ -6,6 +6,8 @@
 
 #include <memory>
 
+namespace tessel {
+
 inline constexpr const char* kCTFontManagerErrorDomain = "CTFontManagerErrorDomain";
 // The platform's code for a file that holds no font layout can read.
 inline constexpr NSInteger kCTFontManagerErrorInvalidFontData = 104;
@@ -15,3 +17,5 @@ inline constexpr NSInteger kCTFontManagerErrorInvalidFontData = 104;
 // YES again. NO, with an error of kCTFontManagerErrorDomain naming the file, for a null font or a
 // file fontconfig cannot read. `error` may be null.
 bool CTFontManagerRegisterGraphicsFont(CGFontRef font, std::shared_ptr<NSError>* error);
+
+}  // namespace tessel

@@ -3,6 +3,8 @@
 #include <hb-ot.h>
 #include <hb.h>
 
+namespace tessel {
+
 namespace {
 
 // The OS/2 table's height when it has one, else the top of the character's glyph.
@@ -40,3 +42,5 @@ CTFontMetrics CTFontMetricsOf(PangoFont* font)
     m.xHeight = heightOf(hb, HB_OT_METRICS_TAG_X_HEIGHT, 'x') * unit;
     return m;
 }
+
+}  // namespace tessel

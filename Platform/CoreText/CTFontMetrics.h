@@ -3,9 +3,13 @@
 
 #include <pango/pango.h>
 
+namespace tessel {
+
 struct CTFontMetrics {
     double ascent = 0, descent = 0, leading = 0, capHeight = 0, xHeight = 0;
 };
 
 // Call with the text lock held.
 CTFontMetrics CTFontMetricsOf(PangoFont* font);
+
+}  // namespace tessel

@@ -4,6 +4,8 @@
 
 #include "CTInternal.h"
 
+namespace tessel {
+
 CTFrame::~CTFrame()
 {
     for (CTLineRef line : lines) CFRelease(line);
@@ -39,3 +41,5 @@ CFRange CTFrameGetVisibleStringRange(CTFrameRef frame)
 {
     return frame && frame->string ? CTUTF16Range(frame->string->text, frame->visible) : CFRangeMake(0, 0);
 }
+
+}  // namespace tessel

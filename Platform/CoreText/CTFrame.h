@@ -6,6 +6,8 @@
 #include "CoreGraphics/CGGeometry.h"
 #include "CoreText/CTLine.h"
 
+namespace tessel {
+
 struct CTFrame;
 typedef const CTFrame* CTFrameRef;
 
@@ -19,3 +21,5 @@ CFRange CTFrameGetVisibleStringRange(CTFrameRef frame);
 // Baseline origins of the lines of `range` (length 0: to the last line), from the bottom left of the
 // path's bounding box, y up.
 void CTFrameGetLineOrigins(CTFrameRef frame, CFRange range, CGPoint origins[]);
+
+}  // namespace tessel

@@ -4,6 +4,8 @@
 
 #include "CTInternal.h"
 
+namespace tessel {
+
 namespace {
 
 // Wider than this, a constraint does not wrap.
@@ -114,3 +116,5 @@ CTFrameRef CTFramesetterCreateFrame(CTFramesetterRef framesetter, CFRange range,
     }
     return frame;
 }
+
+}  // namespace tessel

@@ -5,6 +5,8 @@
 #include "CoreText/CFAttributedString.h"
 #include "CoreText/CTFrame.h"
 
+namespace tessel {
+
 struct CTFramesetter;
 typedef const CTFramesetter* CTFramesetterRef;
 
@@ -23,3 +25,5 @@ CGSize CTFramesetterSuggestFrameSizeWithConstraints(CTFramesetterRef framesetter
 // from its top down, as many as fit its height whole.
 CTFrameRef CTFramesetterCreateFrame(CTFramesetterRef framesetter, CFRange range, CGPathRef path,
                                     const void* frameAttributes);
+
+}  // namespace tessel

@@ -11,6 +11,8 @@
 #include "CTInternal.h"
 #include "CoreGraphics/CGContextCairo.h"
 
+namespace tessel {
+
 namespace {
 
 // One glyph's outline in user space and its bounds there.
@@ -182,3 +184,5 @@ void CTDrawGlyphRun(CGContextRef context, const CTGlyphRun& run, const CGAffineT
         cairo_pattern_destroy(source);
     });
 }
+
+}  // namespace tessel

@@ -5,6 +5,8 @@
 #include "CTInternal.h"
 #include "Foundation/NSStringUTF16.h"
 
+namespace tessel {
+
 CFIndex CTUTF16Length(const std::string& text)
 {
     return CFIndex(NSStringUTF16Length(text));
@@ -64,3 +66,5 @@ void CTUTF16Walker::mark()
     markByte_ = byte_;
     markUnit_ = unit_;
 }
+
+}  // namespace tessel

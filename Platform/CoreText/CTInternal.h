@@ -12,6 +12,8 @@
 
 #include "CoreText/CoreText.h"
 
+namespace tessel {
+
 // Owning handle over a counted object: adopts a +1 reference or retains one on request.
 template <class T>
 class CTRef {
@@ -243,3 +245,5 @@ CGPathRef CTGlyphRunOutline(const CTGlyphRun& run, const CGAffineTransform& tm);
 
 // Moves a byte range onto the text: clamped, its ends out to character edges.
 CFRange CTClampRange(const std::string& text, CFRange range);
+
+}  // namespace tessel

@@ -8,6 +8,8 @@
 #include "CTInternal.h"
 #include "CoreGraphics/CGPath.h"
 
+namespace tessel {
+
 namespace {
 
 CGColorRef black()
@@ -266,3 +268,5 @@ void CTLineDraw(CTLineRef line, CGContextRef context)
         CGPathRelease(outline);
     }
 }
+
+}  // namespace tessel

@@ -8,6 +8,8 @@
 #include "CoreGraphics/CGContext.h"
 #include "CoreText/CFAttributedString.h"
 
+namespace tessel {
+
 struct CTLine;
 typedef const CTLine* CTLineRef;
 
@@ -69,3 +71,5 @@ std::vector<CTGlyphRunInfo> CTLineGetGlyphRuns(CTLineRef line);
 // glyph outlines are filled in the foreground colour when the stroke width is 0 or negative, then
 // stroked in the stroke colour when it is not 0.
 void CTLineDraw(CTLineRef line, CGContextRef context);
+
+}  // namespace tessel

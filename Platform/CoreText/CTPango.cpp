@@ -17,6 +17,8 @@
 #include "CTInternal.h"
 #include "CTFontMetrics.h"
 
+namespace tessel {
+
 #if defined(__SANITIZE_ADDRESS__)
 // fontconfig links the parts of its patterns by offsets, not pointers, so LeakSanitizer takes every
 // pattern the font map caches for a leak. Every program that lays text out links this file.
@@ -477,3 +479,5 @@ CTRef<CTLine> CTLayoutSingleLine(CFAttributedStringRef string, CFRange range)
     g_object_unref(layout);
     return line;
 }
+
+}  // namespace tessel

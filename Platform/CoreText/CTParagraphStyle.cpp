@@ -2,6 +2,8 @@
 
 #include "CTInternal.h"
 
+namespace tessel {
+
 CTParagraphStyleRef CTParagraphStyleCreate(const CTParagraphStyleSetting* settings, size_t settingCount)
 {
     auto* style = new CTParagraphStyle;
@@ -25,3 +27,5 @@ void CFRelease(CTParagraphStyleRef style)
 {
     if (style) const_cast<CTParagraphStyle*>(style)->release();
 }
+
+}  // namespace tessel

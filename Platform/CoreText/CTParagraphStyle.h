@@ -6,6 +6,8 @@
 
 #include "CoreText/CFBase.h"
 
+namespace tessel {
+
 struct CTParagraphStyle;
 typedef const CTParagraphStyle* CTParagraphStyleRef;
 
@@ -34,3 +36,5 @@ struct CTParagraphStyleSetting {
 CTParagraphStyleRef CTParagraphStyleCreate(const CTParagraphStyleSetting* settings, size_t settingCount);
 CTParagraphStyleRef CFRetain(CTParagraphStyleRef style);
 void CFRelease(CTParagraphStyleRef style);
+
+}  // namespace tessel

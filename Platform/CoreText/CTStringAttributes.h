@@ -3,6 +3,8 @@
 
 #include "CoreText/CFBase.h"
 
+namespace tessel {
+
 // A CTFontRef; text without one is in Helvetica at 12 points.
 extern const CFStringRef kCTFontAttributeName;
 // A CGColorRef filling the glyphs; text without one (or without the next) is black.
@@ -16,3 +18,5 @@ extern const CFStringRef kCTStrokeWidthAttributeName;
 extern const CFStringRef kCTStrokeColorAttributeName;
 // A CTParagraphStyleRef; a frame reads the one at the start of its range.
 extern const CFStringRef kCTParagraphStyleAttributeName;
+
+}  // namespace tessel

@@ -23,6 +23,8 @@
 #include "CTFontMetrics.h"
 #include "CTInternal.h"
 
+namespace tessel {
+
 namespace {
 
 // Past these the kept measures are dropped and gathered again.
@@ -358,3 +360,5 @@ void CTForgetUnwrappedMeasures()
 {
     kept().forget();
 }
+
+}  // namespace tessel

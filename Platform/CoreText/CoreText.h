@@ -12,3 +12,7 @@
 #include "CoreText/CTLine.h"
 #include "CoreText/CTParagraphStyle.h"
 #include "CoreText/CTStringAttributes.h"
+
+namespace tessel {
+
+}  // namespace tessel

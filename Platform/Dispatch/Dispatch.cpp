@@ -4,6 +4,8 @@
 #include "Dispatch/DispatchMainQueue.h"
 #include "Dispatch/DispatchSerialQueue.h"
 
+namespace tessel {
+
 dispatch_queue_t dispatch_queue_create(const char* label, const DispatchQueueAttributes*)
 {
     return DispatchSerialQueue::make(label ? label : "");
@@ -58,3 +60,5 @@ long dispatch_get_current_priority()
 {
     return DispatchGlobalQueue::currentThreadPriority();
 }
+
+}  // namespace tessel

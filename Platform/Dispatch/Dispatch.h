@@ -11,6 +11,8 @@
 #include <functional>
 #include <mutex>
 
+namespace tessel {
+
 inline constexpr long DISPATCH_QUEUE_PRIORITY_HIGH = 2;
 inline constexpr long DISPATCH_QUEUE_PRIORITY_DEFAULT = 0;
 inline constexpr long DISPATCH_QUEUE_PRIORITY_BACKGROUND = INT16_MIN;
@@ -48,3 +50,5 @@ inline void dispatch_once(dispatch_once_t* predicate, const dispatch_block_t& bl
 // The priority the calling thread runs at: the priority of the global queue whose worker it is,
 // DISPATCH_QUEUE_PRIORITY_DEFAULT elsewhere (the main thread, threads of our own).
 long dispatch_get_current_priority();
+
+}  // namespace tessel

@@ -9,6 +9,8 @@
 #include <mutex>
 #include <thread>
 
+namespace tessel {
+
 namespace {
 
 // Shared by the caller and the helpers; a helper that starts after the last index was taken
@@ -58,3 +60,5 @@ void dispatch_apply(std::size_t iterations, const dispatch_queue_t& queue, const
     applying->run();
     applying->waitForAll();
 }
+
+}  // namespace tessel

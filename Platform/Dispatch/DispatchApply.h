@@ -10,4 +10,8 @@
 #include <cstddef>
 #include <functional>
 
+namespace tessel {
+
 void dispatch_apply(std::size_t iterations, const dispatch_queue_t& queue, const std::function<void(std::size_t)>& block);
+
+}  // namespace tessel

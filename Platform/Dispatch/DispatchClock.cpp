@@ -12,6 +12,8 @@
 #include <thread>
 #include <utility>
 
+namespace tessel {
+
 namespace {
 
 // Virtual time starts one second in, so that no time on it equals DISPATCH_TIME_NOW (0).
@@ -204,3 +206,5 @@ void DispatchClock::schedule(dispatch_time_t when, std::function<void()> fire)
     }
     s.changed.notify_all();
 }
+
+}  // namespace tessel

@@ -12,6 +12,8 @@
 #include <functional>
 #include <optional>
 
+namespace tessel {
+
 using dispatch_time_t = std::uint64_t;  // nanoseconds on this clock
 
 class DispatchClock {
@@ -43,3 +45,5 @@ public:
     // from inside advance on the virtual one. `fire` must only hand work on (dispatch it).
     static void schedule(dispatch_time_t when, std::function<void()> fire);
 };
+
+}  // namespace tessel

@@ -13,6 +13,8 @@
 #include <new>
 #include <thread>
 
+namespace tessel {
+
 namespace {
 
 thread_local long workerPriority = DISPATCH_QUEUE_PRIORITY_DEFAULT;
@@ -209,3 +211,5 @@ void DispatchGlobalQueue::workerLoop()
         lock.lock();
     }
 }
+
+}  // namespace tessel

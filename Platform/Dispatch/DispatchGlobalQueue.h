@@ -9,6 +9,8 @@
 #include <deque>
 #include <mutex>
 
+namespace tessel {
+
 class DispatchGlobalQueue : public DispatchQueue {
 public:
     // The shared queue of a priority (DISPATCH_QUEUE_PRIORITY_HIGH, _DEFAULT or _BACKGROUND; any
@@ -42,3 +44,5 @@ private:
     int threads_ = 0;
     int idle_ = 0;
 };
+
+}  // namespace tessel

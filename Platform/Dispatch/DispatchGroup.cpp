@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+namespace tessel {
+
 void DispatchGroup::enter()
 {
     std::lock_guard lock(mutex_);
@@ -87,3 +89,5 @@ void dispatch_group_notify(const dispatch_group_t& group, const dispatch_queue_t
 {
     if (group) group->notify(queue, std::move(block));
 }
+
+}  // namespace tessel

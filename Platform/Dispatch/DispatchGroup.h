@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+namespace tessel {
+
 class DispatchGroup {
 public:
     void enter();
@@ -38,3 +40,5 @@ void dispatch_group_enter(const dispatch_group_t& group);
 void dispatch_group_leave(const dispatch_group_t& group);
 long dispatch_group_wait(const dispatch_group_t& group, dispatch_time_t timeout);
 void dispatch_group_notify(const dispatch_group_t& group, const dispatch_queue_t& queue, dispatch_block_t block);
+
+}  // namespace tessel

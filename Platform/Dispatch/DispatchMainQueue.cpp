@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+namespace tessel {
+
 DispatchMainQueue::DispatchMainQueue() : DispatchQueue("com.tessel.main") {}
 
 std::shared_ptr<DispatchMainQueue> DispatchMainQueue::shared()
@@ -154,3 +156,5 @@ void DispatchMainQueue::waitForPost(std::chrono::steady_clock::time_point until)
     std::unique_lock lock(mutex_);
     posted_.wait_until(lock, until, [&] { return !pending_.empty(); });
 }
+
+}  // namespace tessel

@@ -12,6 +12,8 @@
 #include <mutex>
 #include <vector>
 
+namespace tessel {
+
 class DispatchMainQueue : public DispatchQueue {
 public:
     static std::shared_ptr<DispatchMainQueue> shared();
@@ -67,3 +69,5 @@ private:
     const DispatchQueue* mainWaitsFor_ = nullptr;
     std::shared_ptr<const std::function<void()>> wake_;
 };
+
+}  // namespace tessel

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <vector>
 
+namespace tessel {
+
 namespace {
 thread_local std::vector<const DispatchQueue*> runningQueues;
 }
@@ -36,3 +38,5 @@ void DispatchQueue::checkNotCurrentForSync() const
         std::abort();
     }
 }
+
+}  // namespace tessel

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace tessel {
+
 using dispatch_block_t = std::function<void()>;
 
 class DispatchQueue : public std::enable_shared_from_this<DispatchQueue> {
@@ -50,3 +52,5 @@ private:
 };
 
 using dispatch_queue_t = std::shared_ptr<DispatchQueue>;
+
+}  // namespace tessel

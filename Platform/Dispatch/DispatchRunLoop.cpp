@@ -10,6 +10,8 @@
 #include <mutex>
 #include <vector>
 
+namespace tessel {
+
 namespace {
 
 constexpr std::size_t kStageCount = static_cast<std::size_t>(DispatchRunLoopStage::Composite) + 1;
@@ -95,3 +97,5 @@ bool DispatchRunLoop::runUntil(const std::function<bool()>& predicate, double ti
         DispatchMainQueue::shared()->waitForPost(std::min(deadline, Clock::now() + std::chrono::milliseconds(2)));
     }
 }
+
+}  // namespace tessel

@@ -19,6 +19,8 @@
 #include <cstdint>
 #include <functional>
 
+namespace tessel {
+
 enum class DispatchRunLoopStage { TimersAndBlocks, Input, Animation, Layout, Display, Composite };
 
 class DispatchRunLoop {
@@ -37,3 +39,5 @@ public:
     // posted, waking at least every 2 ms to ask the predicate again.
     static bool runUntil(const std::function<bool()>& predicate, double timeoutSeconds);
 };
+
+}  // namespace tessel

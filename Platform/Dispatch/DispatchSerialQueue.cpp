@@ -4,6 +4,8 @@
 #include "Dispatch/DispatchGlobalQueue.h"
 #include "Dispatch/DispatchMainQueue.h"
 
+namespace tessel {
+
 struct DispatchSerialQueue::SyncTurn {
     std::mutex mutex;
     std::condition_variable cv;
@@ -106,3 +108,5 @@ void DispatchSerialQueue::finishStep()
     else
         scheduleLocked();
 }
+
+}  // namespace tessel

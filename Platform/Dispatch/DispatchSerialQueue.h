@@ -9,6 +9,8 @@
 #include <deque>
 #include <mutex>
 
+namespace tessel {
+
 class DispatchSerialQueue : public DispatchQueue {
 public:
     static std::shared_ptr<DispatchSerialQueue> make(std::string label);
@@ -35,3 +37,5 @@ private:
     bool busy_ = false;  // a step is scheduled or running, or a sync caller owns the queue
     std::shared_ptr<DispatchQueue> target_;
 };
+
+}  // namespace tessel

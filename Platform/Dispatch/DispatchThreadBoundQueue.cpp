@@ -5,6 +5,8 @@
 #include <mutex>
 #include <optional>
 
+namespace tessel {
+
 struct DispatchThreadBoundQueue::State {
     struct Item {
         dispatch_block_t block;
@@ -94,3 +96,5 @@ void DispatchThreadBoundQueue::sync(const dispatch_block_t& block)
     state_->wake.notify_one();
     state_->syncFinished.wait(lock, [&] { return done; });
 }
+
+}  // namespace tessel

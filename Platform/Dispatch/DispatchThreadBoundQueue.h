@@ -11,6 +11,8 @@
 #include <memory>
 #include <thread>
 
+namespace tessel {
+
 class DispatchThreadBoundQueue : public DispatchQueue {
 public:
     static std::shared_ptr<DispatchThreadBoundQueue> make(std::string label);
@@ -30,3 +32,5 @@ private:
     std::shared_ptr<State> state_;
     std::thread thread_;
 };
+
+}  // namespace tessel

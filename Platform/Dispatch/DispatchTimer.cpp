@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace tessel {
+
 namespace {
 // The platform's shortest timer interval (0.1 ms): shorter ones would spin.
 constexpr dispatch_time_t kMinimumInterval = 100'000;
@@ -40,3 +42,5 @@ void DispatchTimer::arm(dispatch_time_t due)
         });
     });
 }
+
+}  // namespace tessel

@@ -11,6 +11,8 @@
 #include <functional>
 #include <memory>
 
+namespace tessel {
+
 class DispatchTimer : public std::enable_shared_from_this<DispatchTimer> {
 public:
     static std::shared_ptr<DispatchTimer> scheduledTimer(double intervalSeconds, bool repeats, dispatch_queue_t queue,
@@ -33,3 +35,5 @@ private:
     std::function<void()> handler_;
     std::atomic<bool> valid_{true};
 };
+
+}  // namespace tessel

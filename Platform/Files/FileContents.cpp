@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace tessel {
+
 namespace {
 
 template <typename Buffer>
@@ -71,3 +73,5 @@ std::string FileSizeDescription(std::size_t bytes)
     }
     return std::to_string(bytes) + " " + units[unit];
 }
+
+}  // namespace tessel

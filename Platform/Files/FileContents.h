@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace tessel {
+
 // Fills *contents and answers true, or answers false with the reason in *reason (without the path:
 // "is a directory", "is larger than 4 MiB", "No such file or directory").
 bool FileReadContents(const std::string& path, std::size_t limit, std::vector<std::uint8_t>* contents,
@@ -18,3 +20,5 @@ bool FileReadText(const std::string& path, std::size_t limit, std::string* text,
 
 // A byte count as people read a limit: "4 MiB", "576 MiB", "1 KiB", "12 bytes".
 std::string FileSizeDescription(std::size_t bytes);
+
+}  // namespace tessel

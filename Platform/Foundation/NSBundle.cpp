@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <mutex>
 
+namespace tessel {
+
 namespace fs = std::filesystem;
 
 void NSBundle::initWithPath(std::string path)
@@ -106,3 +108,5 @@ std::optional<std::string> NSBundle::pathForResource(const std::string& name, co
     std::string file = type.empty() ? name : name + "." + type;
     return find((fs::path(localization + ".lproj") / subdirectory).string(), file);
 }
+
+}  // namespace tessel

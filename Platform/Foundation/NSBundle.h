@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+namespace tessel {
+
 class NSBundle : public NSObject {
 public:
     // The bundle at PlatformSettings::mainBundlePath (made again when that path changes).
@@ -54,3 +56,5 @@ private:
     std::string path_;
     Value info_;
 };
+
+}  // namespace tessel

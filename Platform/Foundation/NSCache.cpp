@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace tessel {
+
 namespace {
 struct LiveCaches {
     std::mutex mutex;
@@ -129,3 +131,5 @@ void NSCache::simulateMemoryPressure()
     std::lock_guard lock(live().mutex);
     for (NSCache* cache : live().caches) cache->removeAllObjects();
 }
+
+}  // namespace tessel

@@ -15,6 +15,8 @@
 #include <string_view>
 #include <vector>
 
+namespace tessel {
+
 class NSCache : public NSObject {
 public:
     static std::shared_ptr<NSCache> make() { return NSObject::create<NSCache>(); }
@@ -52,3 +54,5 @@ private:
     std::list<Entry> entries_;  // most recent first
     std::map<std::string, std::list<Entry>::iterator, std::less<>> index_;
 };
+
+}  // namespace tessel

@@ -2,6 +2,8 @@
 
 #include <mutex>
 
+namespace tessel {
+
 namespace {
 
 struct Registry {
@@ -60,3 +62,5 @@ std::shared_ptr<const NSClass> NSClassFromString(std::string_view name)
     auto it = r.classes.find(name);
     return it == r.classes.end() ? nullptr : it->second;
 }
+
+}  // namespace tessel

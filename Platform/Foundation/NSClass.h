@@ -18,6 +18,8 @@
 #include <string_view>
 #include <type_traits>
 
+namespace tessel {
+
 class NSClass {
 public:
     using Factory = std::function<std::shared_ptr<NSObject>()>;
@@ -100,3 +102,5 @@ std::shared_ptr<const NSClass> NSClass::classOf(std::string name, Factory factor
     };
     return cls;
 }
+
+}  // namespace tessel

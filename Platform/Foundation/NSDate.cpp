@@ -6,6 +6,8 @@
 #include <ctime>
 #include <functional>
 
+namespace tessel {
+
 std::shared_ptr<NSDate> NSDate::date()
 {
     return dateWithTimeIntervalSince1970(DispatchClock::secondsSince1970());
@@ -63,3 +65,5 @@ std::string NSDate::description() const
     std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S +0000", &utc);
     return text;
 }
+
+}  // namespace tessel

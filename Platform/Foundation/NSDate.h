@@ -9,6 +9,8 @@
 #include <memory>
 #include <string>
 
+namespace tessel {
+
 class NSDate : public NSObject {
 public:
     using NSObject::NSObject;
@@ -35,3 +37,5 @@ public:
 private:
     NSTimeInterval secondsSince1970_ = 0;
 };
+
+}  // namespace tessel

@@ -8,6 +8,8 @@
 #include <mutex>
 #include <vector>
 
+namespace tessel {
+
 namespace {
 
 struct Request {
@@ -68,3 +70,5 @@ void NSDelayedPerform::cancel(const void* key)
         p.byTarget.erase(first, last);
     }
 }
+
+}  // namespace tessel

@@ -15,6 +15,8 @@
 #include <memory>
 #include <type_traits>
 
+namespace tessel {
+
 namespace NSDelayedPerform {
 // Cancelling looks requests up by the address of the whole object, so that a pointer to any of
 // its bases finds them.
@@ -51,3 +53,5 @@ void NSCancelPreviousPerformRequests(const std::shared_ptr<T>& target)
 {
     NSCancelPreviousPerformRequests(target.get());
 }
+
+}  // namespace tessel

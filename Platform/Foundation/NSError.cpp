@@ -2,6 +2,8 @@
 
 #include "Foundation/NSString.h"
 
+namespace tessel {
+
 std::shared_ptr<NSError> NSError::errorWithDomain(std::string domain, NSInteger code, Value userInfo)
 {
     auto error = NSObject::create<NSError>();
@@ -28,3 +30,5 @@ std::string NSError::description() const
 {
     return NSStringWithFormat("Error Domain=%@ Code=%d \"%@\"", domain_, code_, localizedDescription());
 }
+
+}  // namespace tessel

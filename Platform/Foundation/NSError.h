@@ -9,6 +9,8 @@
 #include <memory>
 #include <string>
 
+namespace tessel {
+
 inline constexpr const char* NSLocalizedDescriptionKey = "NSLocalizedDescription";
 inline constexpr const char* NSUnderlyingErrorKey = "NSUnderlyingError";
 inline constexpr const char* NSFilePathErrorKey = "NSFilePath";
@@ -43,3 +45,5 @@ private:
     NSInteger code_ = 0;
     Value userInfo_;
 };
+
+}  // namespace tessel

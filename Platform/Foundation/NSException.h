@@ -7,6 +7,8 @@
 #include <exception>
 #include <string>
 
+namespace tessel {
+
 inline constexpr const char* NSInternalInconsistencyException = "NSInternalInconsistencyException";
 
 class NSException : public std::exception {
@@ -28,3 +30,5 @@ private:
     std::string name_;
     std::string reason_;
 };
+
+}  // namespace tessel

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <filesystem>
 
+namespace tessel {
+
 namespace {
 
 void posixError(std::shared_ptr<NSError>* error, int code, const std::string& path)
@@ -162,3 +164,5 @@ std::vector<std::string> NSFileManager::contentsOfDirectoryAtPath(const std::str
     std::sort(names.begin(), names.end());
     return names;
 }
+
+}  // namespace tessel

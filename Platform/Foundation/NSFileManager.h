@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace tessel {
+
 class NSFileManager : public NSObject {
 public:
     using NSObject::NSObject;
@@ -35,3 +37,5 @@ public:
     std::vector<std::string> contentsOfDirectoryAtPath(const std::string& path,
                                                        std::shared_ptr<NSError>* error = nullptr) const;
 };
+
+}  // namespace tessel

@@ -2,6 +2,8 @@
 
 #include "Foundation/NSString.h"
 
+namespace tessel {
+
 std::shared_ptr<NSIndexPath> NSIndexPath::indexPathForRowInSection(NSInteger row, NSInteger section)
 {
     return NSObject::create<NSIndexPath>([&](NSIndexPath& path) {
@@ -32,3 +34,5 @@ std::string NSIndexPath::description() const
 {
     return NSStringWithFormat("<NSIndexPath: {%d, %d}>", section_, row_);
 }
+
+}  // namespace tessel

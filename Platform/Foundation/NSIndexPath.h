@@ -8,6 +8,8 @@
 #include <memory>
 #include <string>
 
+namespace tessel {
+
 class NSIndexPath : public NSObject {
 public:
     using NSObject::NSObject;
@@ -25,3 +27,5 @@ private:
     NSInteger section_ = 0;
     NSInteger row_ = 0;
 };
+
+}  // namespace tessel

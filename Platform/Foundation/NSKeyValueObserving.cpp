@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace tessel {
+
 unsigned long NSKeyValueObservable::addObserverForKey(const std::string& key, Observer observer)
 {
     observers_.push_back({nextToken_, key, std::move(observer)});
@@ -24,3 +26,5 @@ void NSKeyValueObservable::notify(const std::string& key, bool prior)
         if (stillThere) r.observer(key, prior);
     }
 }
+
+}  // namespace tessel

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace tessel {
+
 class NSKeyValueObservable {
 public:
     // `prior` is YES before the change, NO after it.
@@ -34,3 +36,5 @@ private:
     std::vector<Registration> observers_;
     unsigned long nextToken_ = 1;
 };
+
+}  // namespace tessel

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cctype>
 
+namespace tessel {
+
 std::shared_ptr<NSLocale> NSLocale::currentLocale()
 {
     return std::make_shared<NSLocale>(PlatformSettings::localeIdentifier());
@@ -57,3 +59,5 @@ NSLocaleLanguageDirection NSLocale::characterDirectionForLanguage(std::string_vi
             return NSLocaleLanguageDirectionRightToLeft;
     return NSLocaleLanguageDirectionLeftToRight;
 }
+
+}  // namespace tessel

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+namespace tessel {
+
 enum NSLocaleLanguageDirection : int {
     NSLocaleLanguageDirectionUnknown = 0,
     NSLocaleLanguageDirectionLeftToRight = 1,
@@ -34,3 +36,5 @@ public:
 private:
     std::string identifier_;
 };
+
+}  // namespace tessel

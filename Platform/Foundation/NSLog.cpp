@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <ctime>
 
+namespace tessel {
+
 namespace {
 
 std::mutex& sinkMutex()
@@ -84,3 +86,5 @@ void NSLogCapture::append(const std::string& line)
     std::lock_guard lock(mutex_);
     lines_.push_back(line);
 }
+
+}  // namespace tessel

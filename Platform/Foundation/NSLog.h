@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+namespace tessel {
+
 // Sends one finished line to the sink.
 void NSLogMessage(const std::string& line);
 
@@ -16,3 +18,5 @@ void NSLog(std::string_view format, const Args&... args)
 {
     NSLogMessage(NSStringWithFormat(format, args...));
 }
+
+}  // namespace tessel

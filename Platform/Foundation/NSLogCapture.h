@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+namespace tessel {
+
 class NSLogCapture {
 public:
     NSLogCapture();
@@ -26,3 +28,5 @@ private:
     std::vector<std::string> lines_;
     NSLogCapture* outer_ = nullptr;
 };
+
+}  // namespace tessel

@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 
+namespace tessel {
+
 class NSNotification : public NSObject {
 public:
     using NSObject::NSObject;
@@ -33,3 +35,5 @@ private:
     std::shared_ptr<NSObject> object_;
     Value userInfo_;
 };
+
+}  // namespace tessel

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <chrono>
 
+namespace tessel {
+
 class NSNotificationCenter::Registration : public NSObject {
 public:
     using NSObject::NSObject;
@@ -189,3 +191,5 @@ std::size_t NSNotificationCenter::registrationCount()
     std::lock_guard lock(mutex_);
     return registrations_.size();
 }
+
+}  // namespace tessel

@@ -27,6 +27,8 @@
 #include <thread>
 #include <vector>
 
+namespace tessel {
+
 class NSNotificationCenter : public NSObject {
 public:
     using Block = std::function<void(const std::shared_ptr<NSNotification>&)>;
@@ -81,3 +83,5 @@ private:
     std::condition_variable callFinished_;
     std::vector<std::shared_ptr<Registration>> registrations_;
 };
+
+}  // namespace tessel

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace tessel {
+
 using NSInteger = std::int32_t;
 using NSUInteger = std::uint32_t;
 using NSTimeInterval = double;
@@ -22,3 +24,5 @@ inline NSRange NSMakeRange(NSUInteger location, NSUInteger length)
 {
     return {location, length};
 }
+
+}  // namespace tessel

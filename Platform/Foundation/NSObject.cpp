@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <typeinfo>
 
+namespace tessel {
+
 std::string NSObject::description() const
 {
     return NSStringWithFormat("<%@: %p>", className(), static_cast<const void*>(this));
@@ -42,3 +44,5 @@ void NSObject::destroyOnMainQueue(std::function<void()> destroy)
     else
         DispatchMainQueue::shared()->async(std::move(destroy));
 }
+
+}  // namespace tessel

@@ -21,6 +21,8 @@
 #include <string_view>
 #include <type_traits>
 
+namespace tessel {
+
 class Value;
 
 class NSObject : public std::enable_shared_from_this<NSObject> {
@@ -142,3 +144,5 @@ auto NSWeakBlock(const std::shared_ptr<T>& handle, F block)
         if (auto strong = weak.lock()) block(strong, std::forward<decltype(args)>(args)...);
     };
 }
+
+}  // namespace tessel

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+namespace tessel {
+
 void NSOperation::start()
 {
     if (started_.exchange(true) || finished_) return;
@@ -79,3 +81,5 @@ void NSOperation::setFinished(bool finished)
     for (const auto& w : watchers)
         if (auto queue = w.lock()) queue->operationStateChanged(this);
 }
+
+}  // namespace tessel

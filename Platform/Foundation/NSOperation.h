@@ -14,6 +14,8 @@
 #include <mutex>
 #include <vector>
 
+namespace tessel {
+
 class NSOperationQueue;
 
 class NSOperation : public NSObject {
@@ -53,3 +55,5 @@ private:
     mutable std::size_t dependenciesSeenFinished_ = 0;  // a prefix of dependencies_
     std::vector<std::weak_ptr<NSOperationQueue>> watchers_;
 };
+
+}  // namespace tessel

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+namespace tessel {
+
 namespace {
 
 class NSBlockRunningOperation : public NSOperation {
@@ -142,3 +144,5 @@ void NSOperationQueue::operationStateChanged(const NSOperation* changed)
         });
     }
 }
+
+}  // namespace tessel

@@ -16,6 +16,8 @@
 #include <unordered_map>
 #include <vector>
 
+namespace tessel {
+
 inline constexpr long NSOperationQueueDefaultMaxConcurrentOperationCount = -1;
 
 class NSOperationQueue : public NSObject {
@@ -56,3 +58,5 @@ private:
     long maxConcurrent_ = NSOperationQueueDefaultMaxConcurrentOperationCount;
     bool suspended_ = false;
 };
+
+}  // namespace tessel

@@ -4,6 +4,8 @@
 
 #include <filesystem>
 
+namespace tessel {
+
 namespace {
 std::string existing(const std::filesystem::path& p)
 {
@@ -35,3 +37,5 @@ std::string NSTemporaryDirectory()
 {
     return existing(std::filesystem::path(NSHomeDirectory()) / "tmp") + "/";
 }
+
+}  // namespace tessel

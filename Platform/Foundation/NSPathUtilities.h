@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace tessel {
+
 enum NSSearchPathDirectory {
     NSApplicationSupportDirectory = 14,
     NSLibraryDirectory = 5,
@@ -19,3 +21,5 @@ std::vector<std::string> NSSearchPathForDirectoriesInDomains(NSSearchPathDirecto
 // With a trailing slash, as the platform answers it.
 std::string NSTemporaryDirectory();
 std::string NSHomeDirectory();
+
+}  // namespace tessel

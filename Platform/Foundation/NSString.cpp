@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+namespace tessel {
+
 namespace {
 
 std::string formatWithPrintf(const std::string& directive, auto value)
@@ -153,3 +155,5 @@ bool NSStringIsValidUTF8(std::string_view text)
     }
     return true;
 }
+
+}  // namespace tessel

@@ -16,6 +16,8 @@
 #include <type_traits>
 #include <vector>
 
+namespace tessel {
+
 struct NSFormatArgument {
     enum class Kind { Signed, Unsigned, Real, Text, Pointer };
     Kind kind = Kind::Pointer;
@@ -65,3 +67,5 @@ std::string NSStringWithFormat(std::string_view format, const Args&... args)
 // Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF. Property lists and JSON
 // hold nothing else, so readers refuse other bytes rather than keep strings no writer can store.
 bool NSStringIsValidUTF8(std::string_view text);
+
+}  // namespace tessel

@@ -6,6 +6,8 @@
 
 #include <memory>
 
+namespace tessel {
+
 std::string NSStringUppercaseString(std::string_view utf8)
 {
     if (utf8.empty() || !NSStringIsValidUTF8(utf8)) return std::string(utf8);
@@ -27,3 +29,5 @@ std::string NSStringUppercaseString(std::string_view utf8)
     }
     return std::string(utf8);
 }
+
+}  // namespace tessel

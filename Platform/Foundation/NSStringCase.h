@@ -5,5 +5,9 @@
 #include <string>
 #include <string_view>
 
+namespace tessel {
+
 // Ill-formed UTF-8 comes back unchanged.
 std::string NSStringUppercaseString(std::string_view utf8);
+
+}  // namespace tessel

@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+namespace tessel {
+
 namespace {
 
 bool isDigit(char c)
@@ -41,3 +43,5 @@ NSComparisonResult NSStringCompareNumeric(std::string_view a, std::string_view b
     if (j < b.size()) return NSOrderedAscending;
     return NSOrderedSame;
 }
+
+}  // namespace tessel

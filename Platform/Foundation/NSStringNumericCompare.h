@@ -7,4 +7,8 @@
 
 #include <string_view>
 
+namespace tessel {
+
 NSComparisonResult NSStringCompareNumeric(std::string_view a, std::string_view b);
+
+}  // namespace tessel

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <limits>
 
+namespace tessel {
+
 namespace {
 
 // The end of the run of ASCII bytes from `offset`, at most `limit`: eight bytes a step, so that the
@@ -159,3 +161,5 @@ NSRange NSStringRangeOfComposedCharacterSequenceAtIndex(std::string_view utf8, N
     const NSUInteger end = NSStringUTF16IndexForUTF8Offset(utf8, cluster.end);
     return NSMakeRange(start, end - start);
 }
+
+}  // namespace tessel

@@ -18,6 +18,8 @@
 #include <string>
 #include <string_view>
 
+namespace tessel {
+
 // The number of UTF-16 units the string holds (the platform's `length`).
 NSUInteger NSStringUTF16Length(std::string_view utf8);
 
@@ -39,3 +41,5 @@ std::string NSStringSubstringWithUTF16Range(std::string_view utf8, NSRange range
 // regional indicators, CR LF. Extended grapheme clusters of Unicode's text segmentation, found
 // by ICU's character break iterator. An index at or past the end gives an empty range at the end.
 NSRange NSStringRangeOfComposedCharacterSequenceAtIndex(std::string_view utf8, NSUInteger index);
+
+}  // namespace tessel

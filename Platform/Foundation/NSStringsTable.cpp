@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+namespace tessel {
+
 namespace {
 
 void appendUtf8(std::string& out, std::uint32_t cp)
@@ -186,3 +188,5 @@ Value NSStringsTableFromText(std::string_view text, std::shared_ptr<NSError>* er
     std::string utf8 = toUtf8(text);
     return Parser(utf8).parse(error);
 }
+
+}  // namespace tessel

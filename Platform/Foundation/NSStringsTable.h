@@ -11,6 +11,10 @@
 #include <memory>
 #include <string_view>
 
+namespace tessel {
+
 class NSError;
 
 Value NSStringsTableFromText(std::string_view text, std::shared_ptr<NSError>* error = nullptr);
+
+}  // namespace tessel

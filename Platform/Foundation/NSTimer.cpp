@@ -3,6 +3,8 @@
 #include "Dispatch/DispatchMainQueue.h"
 #include "Dispatch/DispatchTimer.h"
 
+namespace tessel {
+
 std::shared_ptr<NSTimer> NSTimer::scheduledTimerWithTimeInterval(NSTimeInterval interval, bool repeats, Block block)
 {
     return schedule(interval, repeats, {}, std::move(block));
@@ -60,3 +62,5 @@ void NSTimer::fire()
     (*action)(self<NSTimer>());
     if (!repeats_) invalidate();
 }
+
+}  // namespace tessel

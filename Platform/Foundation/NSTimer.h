@@ -15,6 +15,8 @@
 #include <mutex>
 #include <type_traits>
 
+namespace tessel {
+
 class DispatchTimer;
 
 class NSTimer : public NSObject {
@@ -59,3 +61,5 @@ std::shared_ptr<NSTimer> NSTimer::scheduledTimerWithTimeInterval(NSTimeInterval 
                             std::invoke(selector, *target);
                     });
 }
+
+}  // namespace tessel

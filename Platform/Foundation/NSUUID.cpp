@@ -2,6 +2,8 @@
 
 #include <uuid/uuid.h>
 
+namespace tessel {
+
 std::shared_ptr<NSUUID> NSUUID::UUID()
 {
     auto u = NSObject::create<NSUUID>();
@@ -15,3 +17,5 @@ std::string NSUUID::UUIDString() const
     uuid_unparse_upper(bytes_.data(), text);
     return text;
 }
+
+}  // namespace tessel

@@ -8,6 +8,8 @@
 #include <memory>
 #include <string>
 
+namespace tessel {
+
 class NSUUID : public NSObject {
 public:
     using NSObject::NSObject;
@@ -19,3 +21,5 @@ public:
 private:
     std::array<std::uint8_t, 16> bytes_{};
 };
+
+}  // namespace tessel

@@ -6,6 +6,8 @@
 
 #include <filesystem>
 
+namespace tessel {
+
 namespace {
 
 std::mutex& sharedMutex()
@@ -88,3 +90,5 @@ bool NSUserDefaults::synchronize()
     dirty_ = false;
     return true;
 }
+
+}  // namespace tessel

@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+namespace tessel {
+
 class NSUserDefaults : public NSObject {
 public:
     static std::shared_ptr<NSUserDefaults> standardUserDefaults();
@@ -39,3 +41,5 @@ private:
     Value values_ = Value::dictionary();
     bool dirty_ = false;
 };
+
+}  // namespace tessel

@@ -5,6 +5,8 @@
 #include <functional>
 #include <vector>
 
+namespace tessel {
+
 namespace {
 
 std::vector<CGFloat> components(const CGPoint& p)
@@ -112,3 +114,5 @@ std::string NSValue::description() const
     }
     return {};
 }
+
+}  // namespace tessel

@@ -12,6 +12,8 @@
 #include <memory>
 #include <variant>
 
+namespace tessel {
+
 class NSValue : public NSObject {
 public:
     enum class Type { Point, Size, Rect, AffineTransform, Transform3D, Range };
@@ -55,3 +57,5 @@ private:
 
     Storage storage_;
 };
+
+}  // namespace tessel

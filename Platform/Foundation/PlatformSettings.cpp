@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <mutex>
 
+namespace tessel {
+
 namespace {
 
 struct Settings {
@@ -202,3 +204,5 @@ void PlatformSettings::reset()
 {
     locked([](Settings& s) { s = defaults(); });
 }
+
+}  // namespace tessel

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+namespace tessel {
+
 class PlatformSettings {
 public:
     // The interface idiom as the platform numbers it: 0 phone, 1 tablet (UIKit names them).
@@ -53,3 +55,5 @@ public:
     // Back to the defaults above (tests).
     static void reset();
 };
+
+}  // namespace tessel

@@ -24,6 +24,8 @@
 
 #include <atomic>
 
+namespace tessel {
+
 namespace {
 
 // Property lists count dates from 2001-01-01; we keep the Unix epoch.
@@ -856,3 +858,5 @@ bool Value::writePropertyListToFile(const std::string& path, NSPropertyListForma
     }
     return true;
 }
+
+}  // namespace tessel

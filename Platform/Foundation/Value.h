@@ -29,6 +29,8 @@
 #include <variant>
 #include <vector>
 
+namespace tessel {
+
 class NSError;
 
 enum class NSPropertyListFormat { XML, Binary };
@@ -188,7 +190,10 @@ private:
     bool unshareable_ = false;
 };
 
+}  // namespace tessel
+
 template <>
-struct std::hash<Value> {
-    std::size_t operator()(const Value& v) const { return v.hash(); }
+struct std::hash<tessel::Value> {
+    std::size_t operator()(const tessel::Value& v) const { return v.hash(); }
 };
+

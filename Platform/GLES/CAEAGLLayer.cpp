@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+namespace tessel {
+
 namespace {
 
 long wholePixels(CGFloat points, CGFloat scale)
@@ -45,3 +47,5 @@ void CAEAGLLayer::presentDrawableImage(CGImageRef image)
 {
     setContents(std::shared_ptr<CGImage>(CGImageRetain(image), CGImageRelease));
 }
+
+}  // namespace tessel

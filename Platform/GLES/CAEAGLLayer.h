@@ -16,6 +16,8 @@
 #include <memory>
 #include <mutex>
 
+namespace tessel {
+
 class CAEAGLLayer : public CALayer, public EAGLDrawable {
 public:
     using CALayer::CALayer;
@@ -34,3 +36,5 @@ private:
     mutable std::mutex mutex_;
     std::shared_ptr<CGImage> presented_;
 };
+
+}  // namespace tessel

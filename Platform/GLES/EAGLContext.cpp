@@ -12,6 +12,8 @@
 #include <cstring>
 #include <vector>
 
+namespace tessel {
+
 namespace {
 
 thread_local std::string lastCreationFailure;
@@ -188,3 +190,5 @@ bool EAGLContext::dispatchSyncToMainHandingOverCurrentContext(const dispatch_blo
     }
     return true;
 }
+
+}  // namespace tessel

@@ -23,6 +23,8 @@
 #include <string>
 #include <thread>
 
+namespace tessel {
+
 class EGLCoreContext;
 
 enum EAGLRenderingAPI {
@@ -85,3 +87,5 @@ private:
     std::map<GLuint, DrawableLink> links_;  // renderbuffer -> the drawable its storage came from
     GLuint readFramebuffer_ = 0;            // used by presents only, while current
 };
+
+}  // namespace tessel

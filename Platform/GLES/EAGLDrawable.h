@@ -4,6 +4,8 @@
 
 #include "CoreGraphics/CGImage.h"
 
+namespace tessel {
+
 struct EAGLDrawablePixelSize {
     long width = 0;
     long height = 0;
@@ -19,3 +21,5 @@ public:
     // top of the picture (GL's last row). The drawable retains what it keeps.
     virtual void presentDrawableImage(CGImageRef image) = 0;
 };
+
+}  // namespace tessel

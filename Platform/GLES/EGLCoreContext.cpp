@@ -2,6 +2,8 @@
 
 #include "GLES/EGLError.h"
 
+namespace tessel {
+
 std::unique_ptr<EGLCoreContext> EGLCoreContext::create(std::string* why)
 {
     std::shared_ptr<EGLDisplayConnection> connection = EGLDisplayConnection::open(why);
@@ -41,3 +43,5 @@ bool EGLCoreContext::makeNoneCurrent(std::string* why)
     if (why) *why = "eglMakeCurrent releasing the current context failed: " + EGLLastErrorName();
     return false;
 }
+
+}  // namespace tessel

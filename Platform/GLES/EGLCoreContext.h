@@ -10,6 +10,8 @@
 #include <memory>
 #include <string>
 
+namespace tessel {
+
 class EGLCoreContext {
 public:
     // Null, with the reason in *why (may be null), when no display opens or EGL refuses the
@@ -42,3 +44,5 @@ private:
     std::shared_ptr<EGLDisplayConnection> connection_;
     EGLContext context_;
 };
+
+}  // namespace tessel

@@ -12,6 +12,8 @@
 #include <mutex>
 #include <vector>
 
+namespace tessel {
+
 namespace {
 
 bool hasExtension(const char* list, const char* name)
@@ -205,3 +207,5 @@ EGLDisplayConnection::~EGLDisplayConnection()
         s.route = nullptr;
     }
 }
+
+}  // namespace tessel

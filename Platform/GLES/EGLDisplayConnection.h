@@ -15,6 +15,8 @@
 #include <memory>
 #include <string>
 
+namespace tessel {
+
 class EGLDisplayConnection {
 public:
     // A connection to the display, opening it when nobody holds one. Null, with the reason in
@@ -44,3 +46,5 @@ private:
     EGLConfig config_;
     const char* route_;
 };
+
+}  // namespace tessel

@@ -5,6 +5,8 @@
 
 #include <cstring>
 
+namespace tessel {
+
 void EGLKeepDriversResident()
 {
     dl_iterate_phdr(
@@ -16,3 +18,5 @@ void EGLKeepDriversResident()
         },
         nullptr);
 }
+
+}  // namespace tessel

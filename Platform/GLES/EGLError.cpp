@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+namespace tessel {
+
 std::string EGLErrorName(EGLint error)
 {
     const char* name = nullptr;
@@ -35,3 +37,5 @@ std::string EGLLastErrorName()
 {
     return EGLErrorName(eglGetError());
 }
+
+}  // namespace tessel

@@ -5,7 +5,11 @@
 
 #include <string>
 
+namespace tessel {
+
 // "EGL_BAD_ACCESS (0x3002)"; unknown codes as their number.
 std::string EGLErrorName(EGLint error);
 // The calling thread's last EGL error, by name.
 std::string EGLLastErrorName();
+
+}  // namespace tessel

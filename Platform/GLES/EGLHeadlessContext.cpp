@@ -1,5 +1,7 @@
 #include "GLES/EGLHeadlessContext.h"
 
+namespace tessel {
+
 bool EGLHeadlessContext::open(std::string* why)
 {
     close();
@@ -15,3 +17,5 @@ void EGLHeadlessContext::close()
     context_.reset();
     eglReleaseThread();
 }
+
+}  // namespace tessel

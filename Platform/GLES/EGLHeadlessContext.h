@@ -8,6 +8,8 @@
 #include <memory>
 #include <string>
 
+namespace tessel {
+
 class EGLHeadlessContext {
 public:
     EGLHeadlessContext() = default;
@@ -29,3 +31,5 @@ public:
 private:
     std::unique_ptr<EGLCoreContext> context_;
 };
+
+}  // namespace tessel

@@ -15,6 +15,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace tessel {
+
 namespace {
 
 void setError(std::string* error, const std::string& reason)
@@ -254,3 +256,5 @@ bool ImageIOWriteFile(const std::string& path, const std::vector<std::uint8_t>& 
 {
     return replaceFile(path, {{bytes.data(), bytes.size()}}, error);
 }
+
+}  // namespace tessel

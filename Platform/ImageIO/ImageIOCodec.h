@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+namespace tessel {
+
 // Asked once the decoder knows the size: answers width * height * 4 writable bytes, or null to
 // refuse that size. The caller owns the pixels either way; after a failed decode their content
 // is unspecified.
@@ -110,3 +112,5 @@ bool ImageIOWritePNGFile(const std::string& path, const void* rgba, std::size_t 
                          std::string* error = nullptr);
 // Writes encoded bytes (a PNG already made) the same way.
 bool ImageIOWriteFile(const std::string& path, const std::vector<std::uint8_t>& bytes, std::string* error = nullptr);
+
+}  // namespace tessel

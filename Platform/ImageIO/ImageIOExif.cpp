@@ -1,5 +1,7 @@
 #include "ImageIO/ImageIOExif.h"
 
+namespace tessel {
+
 namespace {
 
 constexpr std::uint16_t kOrientationTag = 0x0112;
@@ -51,3 +53,5 @@ ImageIOOrientation ImageIOExifOrientation(const std::uint8_t* tiff, std::size_t 
     }
     return ImageIOOrientation::Up;
 }
+
+}  // namespace tessel

@@ -7,7 +7,11 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace tessel {
+
 // Orientation of the TIFF structure an EXIF block holds (byte order mark, IFD0, its entries), in
 // either byte order. Anything missing, cut short, out of bounds or out of range answers Up: a
 // damaged tag never stops the picture from being read.
 ImageIOOrientation ImageIOExifOrientation(const std::uint8_t* tiff, std::size_t length);
+
+}  // namespace tessel

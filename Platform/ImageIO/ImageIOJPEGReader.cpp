@@ -10,6 +10,8 @@
 #include <jpeglib.h>
 #include <jerror.h>
 
+namespace tessel {
+
 namespace {
 
 // libjpeg's memory besides a progressive image's coefficients: tables, a few rows of samples.
@@ -157,3 +159,5 @@ bool ImageIOReadJPEG(const ImageIOInput& input, const ImageIOStoredAllocator& al
     if (error) *error = decoding.message;
     return false;
 }
+
+}  // namespace tessel

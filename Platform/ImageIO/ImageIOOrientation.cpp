@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstring>
 
+namespace tessel {
+
 bool ImageIOOrientationSwapsSides(ImageIOOrientation orientation)
 {
     return orientation == ImageIOOrientation::LeftMirrored || orientation == ImageIOOrientation::Right ||
@@ -40,3 +42,5 @@ void ImageIOTurnPixels(const void* stored, std::size_t width, std::size_t height
         }
     }
 }
+
+}  // namespace tessel

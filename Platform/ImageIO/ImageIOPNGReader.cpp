@@ -19,6 +19,8 @@
 #include <png.h>
 #include <zlib.h>
 
+namespace tessel {
+
 namespace {
 
 // What the codec needs of a PNG before decoding it, read from the chunks' headers.
@@ -312,3 +314,5 @@ bool ImageIOReadPNG(const ImageIOInput& input, const ImageIOStoredAllocator& all
     if (error) *error = decoding.message;
     return false;
 }
+
+}  // namespace tessel

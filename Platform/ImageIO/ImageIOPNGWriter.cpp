@@ -9,6 +9,8 @@
 
 #include <zlib.h>
 
+namespace tessel {
+
 namespace {
 
 // Filtered bytes per strip; the strip boundaries, and so the file, depend on nothing else.
@@ -244,3 +246,5 @@ bool ImageIOEncodePNGPieces(const ImageIOPixels& pixels, std::vector<ImageIOPNGP
     }
     return true;
 }
+
+}  // namespace tessel

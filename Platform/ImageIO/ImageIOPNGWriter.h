@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+namespace tessel {
+
 // Bytes of the file, left uninitialised until written: a strip's room for its compressed rows.
 struct ImageIOPNGPiece {
     std::unique_ptr<std::uint8_t[]> bytes;
@@ -24,3 +26,5 @@ struct ImageIOPNGPiece {
 // signature and header, one IDAT chunk per strip, the end. A file is written without joining them.
 // False with the reason on failure.
 bool ImageIOEncodePNGPieces(const ImageIOPixels& pixels, std::vector<ImageIOPNGPiece>* pieces, std::string* error);
+
+}  // namespace tessel

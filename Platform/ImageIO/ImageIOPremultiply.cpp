@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+namespace tessel {
+
 void ImageIOPremultiply(void* rgba, std::size_t count)
 {
     auto* pixel = static_cast<std::uint8_t*>(rgba);
@@ -11,3 +13,5 @@ void ImageIOPremultiply(void* rgba, std::size_t count)
         for (int k = 0; k < 3; ++k) pixel[k] = std::uint8_t((pixel[k] * a + 127) / 255);
     }
 }
+
+}  // namespace tessel

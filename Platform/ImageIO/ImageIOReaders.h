@@ -11,6 +11,8 @@
 #include <functional>
 #include <string>
 
+namespace tessel {
+
 // Asked once the stored size and the orientation are known; null refuses.
 using ImageIOStoredAllocator =
     std::function<void*(std::size_t width, std::size_t height, ImageIOOrientation orientation)>;
@@ -29,3 +31,5 @@ bool ImageIOReadJPEG(const ImageIOInput& input, const ImageIOStoredAllocator& al
                      const ImageIORowsDecoded& rowsDecoded = {});
 // A PNG of a colour type without alpha and no tRNS chunk before its image data.
 bool ImageIOPNGDecodesOpaque(const ImageIOInput& input);
+
+}  // namespace tessel

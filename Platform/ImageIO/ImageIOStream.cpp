@@ -13,6 +13,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace tessel {
+
 struct ImageIOInput::Source {
     int fd = -1;
     const std::uint8_t* bytes = nullptr;
@@ -148,3 +150,5 @@ bool ImageIOInput::readAt(std::size_t offset, void* into, std::size_t count) con
     }
     return true;
 }
+
+}  // namespace tessel

@@ -10,6 +10,8 @@
 #include <memory>
 #include <string>
 
+namespace tessel {
+
 class ImageIOInput {
 public:
     // Over the bytes, which must outlive it; null when there are none.
@@ -35,3 +37,5 @@ private:
     Source* source_;
     std::FILE* stream_ = nullptr;
 };
+
+}  // namespace tessel

@@ -14,6 +14,9 @@
 
 extern char** environ;
 
+namespace tessel {
+
+
 namespace {
 
 constexpr CGFloat kBarHeight = 64;  // the status band and a 44-point bar
@@ -222,3 +225,5 @@ void MFMailComposeViewController::finish(MFMailComposeResult result, const std::
     if (auto delegate = mailComposeDelegate_.lock())
         delegate->mailComposeControllerDidFinishWithResultError(this, result, error);
 }
+
+}  // namespace tessel

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+namespace tessel {
+
 class MFMailComposeViewController;
 
 enum MFMailComposeResult : NSInteger {
@@ -91,3 +93,5 @@ private:
     std::shared_ptr<UILabel> subjectLabel_;
     std::shared_ptr<UILabel> bodyLabel_;
 };
+
+}  // namespace tessel

@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+namespace tessel {
+
 bool NSHTTPHeaderNamesEqual(std::string_view a, std::string_view b)
 {
     if (a.size() != b.size()) return false;
@@ -10,3 +12,5 @@ bool NSHTTPHeaderNamesEqual(std::string_view a, std::string_view b)
             return false;
     return true;
 }
+
+}  // namespace tessel

@@ -3,4 +3,8 @@
 
 #include <string_view>
 
+namespace tessel {
+
 bool NSHTTPHeaderNamesEqual(std::string_view a, std::string_view b);
+
+}  // namespace tessel

@@ -2,6 +2,8 @@
 
 #include "Network/NSHTTPHeaderName.h"
 
+namespace tessel {
+
 std::shared_ptr<NSHTTPURLResponse> NSHTTPURLResponse::make(std::shared_ptr<NSURL> url, int statusCode,
                                                            HeaderFields headers, std::int64_t expectedContentLength)
 {
@@ -42,3 +44,5 @@ Value NSHTTPURLResponse::allHeaderFields() const
     }
     return fields;
 }
+
+}  // namespace tessel

@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+namespace tessel {
+
 class NSHTTPURLResponse : public NSURLResponse {
 public:
     using HeaderFields = std::vector<std::pair<std::string, std::string>>;
@@ -29,3 +31,5 @@ private:
     int statusCode_ = 0;
     HeaderFields headers_;
 };
+
+}  // namespace tessel

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+namespace tessel {
+
 std::shared_ptr<NSMutableURLRequest> NSMutableURLRequest::requestWithURL(std::shared_ptr<NSURL> url)
 {
     return requestWithURL(std::move(url), NSURLRequestUseProtocolCachePolicy, NSURLRequestDefaultTimeoutInterval);
@@ -29,3 +31,5 @@ void NSMutableURLRequest::setValueForHTTPHeaderField(const std::string& value, c
         headers_.emplace_back(name, value);
     }
 }
+
+}  // namespace tessel

@@ -4,6 +4,8 @@
 
 #include "Network/NSURLRequest.h"
 
+namespace tessel {
+
 class NSMutableURLRequest : public NSURLRequest {
 public:
     using NSURLRequest::NSURLRequest;
@@ -26,3 +28,5 @@ public:
         totalTimeoutInterval_ = seconds > 0 ? seconds : NSURLRequestDefaultTotalTimeoutInterval;
     }
 };
+
+}  // namespace tessel

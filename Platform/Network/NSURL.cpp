@@ -7,6 +7,8 @@
 #include <cctype>
 #include <cstdlib>
 
+namespace tessel {
+
 namespace {
 
 std::string part(CURLU* url, CURLUPart which, unsigned flags = 0)
@@ -84,3 +86,5 @@ bool NSURL::isEqual(const NSObject& other) const
     auto* url = dynamic_cast<const NSURL*>(&other);
     return url && url->absoluteString_ == absoluteString_;
 }
+
+}  // namespace tessel

@@ -9,6 +9,8 @@
 #include <optional>
 #include <string>
 
+namespace tessel {
+
 class NSURL : public NSObject {
 public:
     using NSObject::NSObject;
@@ -42,3 +44,5 @@ private:
     std::string path_;
     std::string query_;
 };
+
+}  // namespace tessel

@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <mutex>
 
+namespace tessel {
+
 // Posts each step of the transfer to the main queue, holding the connection until the end.
 class NSURLConnection::Sink : public NetworkTransferSink {
 public:
@@ -160,3 +162,5 @@ std::optional<Value::Data> NSURLConnection::sendSynchronousRequest(const std::sh
     NetworkTransferThread::shared().start(request, sink);
     return sink->wait(response, error);
 }
+
+}  // namespace tessel

@@ -20,6 +20,8 @@
 #include <memory>
 #include <optional>
 
+namespace tessel {
+
 class NSURLConnection : public NSObject {
 public:
     using NSObject::NSObject;
@@ -54,3 +56,5 @@ private:
     std::atomic<bool> cancelled_{false};
     std::atomic<std::uint64_t> transfer_{0};
 };
+
+}  // namespace tessel

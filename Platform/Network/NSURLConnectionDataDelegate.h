@@ -10,6 +10,8 @@
 #include <memory>
 #include <vector>
 
+namespace tessel {
+
 class NSURLConnection;
 
 class NSURLConnectionDataDelegate {
@@ -21,3 +23,5 @@ public:
     virtual void connectionDidFinishLoading(NSURLConnection& connection) = 0;
     virtual void connectionDidFailWithError(NSURLConnection& connection, const std::shared_ptr<NSError>& error) = 0;
 };
+
+}  // namespace tessel

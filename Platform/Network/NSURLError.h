@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 
+namespace tessel {
+
 inline constexpr const char* NSURLErrorDomain = "NSURLErrorDomain";
 inline constexpr const char* NSURLErrorFailingURLStringErrorKey = "NSErrorFailingURLStringKey";
 
@@ -27,3 +29,5 @@ enum : NSInteger {
 };
 
 std::shared_ptr<NSError> NSURLErrorMake(NSInteger code, const std::string& failingURL, const std::string& description);
+
+}  // namespace tessel

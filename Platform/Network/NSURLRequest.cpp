@@ -2,6 +2,8 @@
 
 #include "Network/NSHTTPHeaderName.h"
 
+namespace tessel {
+
 std::shared_ptr<NSURLRequest> NSURLRequest::requestWithURL(std::shared_ptr<NSURL> url)
 {
     return requestWithURL(std::move(url), NSURLRequestUseProtocolCachePolicy, NSURLRequestDefaultTimeoutInterval);
@@ -27,3 +29,5 @@ std::string NSURLRequest::valueForHTTPHeaderField(const std::string& name) const
         if (NSHTTPHeaderNamesEqual(field, name)) return value;
     return {};
 }
+
+}  // namespace tessel

@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+namespace tessel {
+
 enum class NSURLRequestCachePolicy {
     UseProtocolCachePolicy = 0,
     ReloadIgnoringLocalCacheData = 1,
@@ -58,3 +60,5 @@ protected:
     double timeoutInterval_ = NSURLRequestDefaultTimeoutInterval;
     double totalTimeoutInterval_ = NSURLRequestDefaultTotalTimeoutInterval;
 };
+
+}  // namespace tessel

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <memory>
 
+namespace tessel {
+
 inline constexpr std::int64_t NSURLResponseUnknownLength = -1;
 
 class NSURLResponse : public NSObject {
@@ -21,3 +23,5 @@ protected:
     std::shared_ptr<NSURL> url_;
     std::int64_t expectedContentLength_ = NSURLResponseUnknownLength;
 };
+
+}  // namespace tessel

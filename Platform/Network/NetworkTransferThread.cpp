@@ -15,6 +15,8 @@
 #include <mutex>
 #include <thread>
 
+namespace tessel {
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -382,3 +384,5 @@ void NetworkTransferThread::cancel(std::uint64_t transfer)
 {
     impl_->enqueueCancel(transfer);
 }
+
+}  // namespace tessel

@@ -20,6 +20,8 @@
 #include <cstdint>
 #include <memory>
 
+namespace tessel {
+
 class NetworkTransferSink {
 public:
     virtual ~NetworkTransferSink() = default;
@@ -45,3 +47,5 @@ private:
     explicit NetworkTransferThread(Impl* impl) : impl_(impl) {}
     Impl* impl_;
 };
+
+}  // namespace tessel

@@ -12,6 +12,8 @@
 #include <mutex>
 #include <thread>
 
+namespace tessel {
+
 namespace {
 
 std::mutex overrideMutex;
@@ -254,3 +256,5 @@ void SCNetworkReachabilitySetFlagsOverride(std::optional<SCNetworkReachabilityFl
         monitor->wake.notify_all();
     }
 }
+
+}  // namespace tessel

@@ -23,6 +23,8 @@
 #include <string>
 #include <vector>
 
+namespace tessel {
+
 using SCNetworkReachabilityFlags = std::uint32_t;
 enum : SCNetworkReachabilityFlags {
     kSCNetworkReachabilityFlagsTransientConnection = 1u << 0,
@@ -73,3 +75,5 @@ std::vector<SCNetworkInterfaceAddress> SCNetworkInterfaceAddresses();
 
 // Tests: the flags every target answers (nullopt: the real ones again).
 void SCNetworkReachabilitySetFlagsOverride(std::optional<SCNetworkReachabilityFlags> flags);
+
+}  // namespace tessel

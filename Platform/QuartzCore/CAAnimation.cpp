@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace tessel {
+
 double CAAnimation::activeDuration() const
 {
     const double cycle = effectiveDuration() * (autoreverses_ ? 2 : 1);
@@ -55,3 +57,5 @@ bool CAKeyframeAnimation::segmentAt(double t, std::size_t* first, std::size_t* s
     *between = f;
     return true;
 }
+
+}  // namespace tessel

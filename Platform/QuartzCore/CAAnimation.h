@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+namespace tessel {
+
 class CAAnimation;
 
 // Optional methods: both are no-ops unless overridden.
@@ -170,3 +172,5 @@ bool CAAnimationMovesInSteps(const CAAnimation& animation);
 // steps only (a discrete keyframe animation, as a caret's blink) the first frame (1/60 s) at which
 // one's value changes. At most `now + horizon`.
 double CAAnimationsNextChange(double now, double horizon);
+
+}  // namespace tessel

@@ -2,7 +2,11 @@
 
 #include "Dispatch/DispatchClock.h"
 
+namespace tessel {
+
 CFTimeInterval CACurrentMediaTime()
 {
     return DispatchClock::nowSeconds();
 }
+
+}  // namespace tessel

@@ -1,4 +1,6 @@
 #pragma once
+
+namespace tessel {
 // Media time: seconds on the one clock (DispatchClock), so animations, timers and delayed blocks
 // agree; in virtual time it moves only when a test advances the clock. Its origin is arbitrary:
 // only differences mean anything.
@@ -6,3 +8,5 @@
 using CFTimeInterval = double;
 
 CFTimeInterval CACurrentMediaTime();
+
+}  // namespace tessel

@@ -2,6 +2,8 @@
 
 #include "CoreGraphics/CGGradient.h"
 
+namespace tessel {
+
 CAGradientLayer::~CAGradientLayer()
 {
     for (CGColorRef c : colors_) CGColorRelease(c);
@@ -38,3 +40,5 @@ void CAGradientLayer::drawOwnContent(CGContextRef context, double)
     CGContextRestoreGState(context);
     CGGradientRelease(gradient);
 }
+
+}  // namespace tessel

@@ -7,6 +7,8 @@
 
 #include <vector>
 
+namespace tessel {
+
 class CAGradientLayer : public CALayer {
 public:
     using CALayer::CALayer;
@@ -33,3 +35,5 @@ private:
     CGPoint startPoint_{0.5f, 0};
     CGPoint endPoint_{0.5f, 1};
 };
+
+}  // namespace tessel

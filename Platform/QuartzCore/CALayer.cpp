@@ -12,6 +12,8 @@
 #include <cmath>
 #include <mutex>
 
+namespace tessel {
+
 namespace {
 
 // Answers whether the slot changed.
@@ -717,3 +719,5 @@ std::shared_ptr<CALayer> CALayer::presentationLayer() const
     copyValuesTo(*copy, CACurrentMediaTime());
     return copy;
 }
+
+}  // namespace tessel

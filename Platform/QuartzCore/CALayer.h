@@ -29,6 +29,8 @@
 #include <type_traits>
 #include <vector>
 
+namespace tessel {
+
 class CALayer;
 
 // What a layer asks of its delegate (a view): all optional.
@@ -289,3 +291,5 @@ std::uint64_t CALayerLayoutVisitsSoFar();
 
 // Where content of `size` goes inside `bounds` under a gravity (y down: "top" is the smaller y).
 CGRect CALayerGravityRect(const std::string& gravity, CGRect bounds, CGSize size);
+
+}  // namespace tessel

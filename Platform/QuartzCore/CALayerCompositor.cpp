@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstring>
 
+namespace tessel {
+
 namespace {
 
 using ImageHandle = std::shared_ptr<CGImage>;
@@ -346,3 +348,5 @@ std::vector<CALayerPixelRect> CALayerCompositor::composite(CALayer& root, CGFloa
     ++composites_;
     return damage;
 }
+
+}  // namespace tessel

@@ -19,6 +19,8 @@
 #include <unordered_set>
 #include <vector>
 
+namespace tessel {
+
 // Whole pixels of the frame, rows from the top.
 struct CALayerPixelRect {
     int x = 0, y = 0, width = 0, height = 0;
@@ -60,3 +62,5 @@ private:
     int composites_ = 0;
     std::unordered_set<const CALayer*> drawnLast_;
 };
+
+}  // namespace tessel

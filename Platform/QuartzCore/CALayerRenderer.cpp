@@ -2,6 +2,8 @@
 
 #include "QuartzCore/CALayerRenderer.h"
 
+namespace tessel {
+
 CGRect CALayerGravityRect(const std::string& gravity, CGRect b, CGSize s)
 {
     if (gravity == kCAGravityResize || s.width <= 0 || s.height <= 0) return b;
@@ -25,3 +27,5 @@ void CALayer::renderInContext(CGContextRef context)
     layoutIfNeeded();
     CALayerRenderer{context, CACurrentMediaTime(), nullptr}.render(*this, true);
 }
+
+}  // namespace tessel

@@ -12,6 +12,8 @@
 #include <cstring>
 #include <vector>
 
+namespace tessel {
+
 struct CALayerRenderer {
     // Limits a render to part of the frame: a layer whose drawing lies wholly outside it is
     // skipped with its sublayers, and each layer drawn is counted.
@@ -228,3 +230,5 @@ struct CALayerRenderer {
         CGContextRestoreGState(c);
     }
 };
+
+}  // namespace tessel

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace tessel {
+
 std::shared_ptr<CAMediaTimingFunction> CAMediaTimingFunction::functionWithName(std::string_view name)
 {
     if (name == kCAMediaTimingFunctionLinear) return functionWithControlPoints(0, 0, 1, 1);
@@ -40,3 +42,5 @@ double CAMediaTimingFunction::valueAt(double fraction) const
     }
     return bezier(t, c1y_, c2y_);
 }
+
+}  // namespace tessel

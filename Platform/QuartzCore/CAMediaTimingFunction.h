@@ -8,6 +8,8 @@
 #include <memory>
 #include <string_view>
 
+namespace tessel {
+
 inline constexpr const char* kCAMediaTimingFunctionLinear = "linear";
 inline constexpr const char* kCAMediaTimingFunctionEaseIn = "easeIn";
 inline constexpr const char* kCAMediaTimingFunctionEaseOut = "easeOut";
@@ -28,3 +30,5 @@ public:
 private:
     float c1x_ = 0, c1y_ = 0, c2x_ = 1, c2y_ = 1;
 };
+
+}  // namespace tessel

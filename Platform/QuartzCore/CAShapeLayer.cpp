@@ -2,6 +2,8 @@
 
 #include "CoreGraphics/CGObjectValue.h"
 
+namespace tessel {
+
 CAShapeLayer::~CAShapeLayer()
 {
     if (path_) CGPathRelease(path_);
@@ -54,3 +56,5 @@ void CAShapeLayer::drawOwnContent(CGContextRef context, double time)
         CGContextFillPath(context);
     CGContextRestoreGState(context);
 }
+
+}  // namespace tessel

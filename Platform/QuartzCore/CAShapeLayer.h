@@ -4,6 +4,8 @@
 
 #include "QuartzCore/CALayer.h"
 
+namespace tessel {
+
 inline constexpr const char* kCAFillRuleNonZero = "non-zero";
 inline constexpr const char* kCAFillRuleEvenOdd = "even-odd";
 
@@ -34,3 +36,5 @@ private:
     CGColorRef fillColor_ = nullptr;
     std::string fillRule_ = kCAFillRuleNonZero;
 };
+
+}  // namespace tessel

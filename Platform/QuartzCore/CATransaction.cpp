@@ -2,6 +2,8 @@
 
 #include <vector>
 
+namespace tessel {
+
 namespace {
 
 std::vector<bool>& stack()
@@ -37,3 +39,5 @@ int CATransaction::depth()
 {
     return static_cast<int>(stack().size());
 }
+
+}  // namespace tessel

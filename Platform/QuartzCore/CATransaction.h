@@ -1,4 +1,6 @@
 #pragma once
+
+namespace tessel {
 // Transactions group layer changes. Layers here never animate implicitly, so a transaction only
 // keeps its nesting and the disable-actions flag that code reads and restores.
 
@@ -11,3 +13,5 @@ public:
     // Open transactions on this thread (tests).
     static int depth();
 };
+
+}  // namespace tessel

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+namespace tessel {
+
 namespace {
 
 using Matrix = CGFloat[4][4];
@@ -77,3 +79,5 @@ CATransform3D CATransform3DRotate(const CATransform3D& t, CGFloat angle, CGFloat
 {
     return CATransform3DConcat(CATransform3DMakeRotation(angle, x, y, z), t);
 }
+
+}  // namespace tessel

@@ -5,6 +5,8 @@
 #include "CoreGraphics/CGAffineTransform.h"
 #include "CoreGraphics/CGBase.h"
 
+namespace tessel {
+
 struct CATransform3D {
     CGFloat m11 = 1, m12 = 0, m13 = 0, m14 = 0;
     CGFloat m21 = 0, m22 = 1, m23 = 0, m24 = 0;
@@ -48,3 +50,5 @@ CATransform3D CATransform3DMakeRotation(CGFloat angle, CGFloat x, CGFloat y, CGF
 CATransform3D CATransform3DTranslate(const CATransform3D& t, CGFloat tx, CGFloat ty, CGFloat tz);
 CATransform3D CATransform3DScale(const CATransform3D& t, CGFloat sx, CGFloat sy, CGFloat sz);
 CATransform3D CATransform3DRotate(const CATransform3D& t, CGFloat angle, CGFloat x, CGFloat y, CGFloat z);
+
+}  // namespace tessel

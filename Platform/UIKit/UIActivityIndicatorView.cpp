@@ -5,6 +5,8 @@
 
 #include <cmath>
 
+namespace tessel {
+
 std::shared_ptr<UIActivityIndicatorView> UIActivityIndicatorView::indicatorWithStyle(UIActivityIndicatorViewStyle style)
 {
     return NSObject::create<UIActivityIndicatorView>(&UIActivityIndicatorView::initWithStyle, style);
@@ -69,3 +71,5 @@ void UIActivityIndicatorView::drawRect(CGRect rect)
     }
     CGContextRestoreGState(c);
 }
+
+}  // namespace tessel

@@ -4,6 +4,8 @@
 
 #include "UIKit/UIView.h"
 
+namespace tessel {
+
 enum UIActivityIndicatorViewStyle : NSInteger {
     UIActivityIndicatorViewStyleWhiteLarge = 0,
     UIActivityIndicatorViewStyleWhite = 1,
@@ -33,3 +35,5 @@ private:
     bool animating_ = false;
     bool hidesWhenStopped_ = true;
 };
+
+}  // namespace tessel

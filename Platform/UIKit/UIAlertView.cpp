@@ -8,6 +8,8 @@
 #include <cmath>
 #include <deque>
 
+namespace tessel {
+
 namespace {
 constexpr double kFadeOut = 0.2;
 constexpr CGFloat kPanelWidth = 270;
@@ -216,3 +218,5 @@ void UIAlertView::dismissWithClickedButtonIndex(NSInteger index, bool animated)
     UIView::animateWithDuration(
         kFadeOut, [&] { setAlpha(0); }, std::move(finish));
 }
+
+}  // namespace tessel

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+namespace tessel {
+
 class UIAlertView;
 
 class UIAlertViewDelegate {
@@ -75,3 +77,5 @@ private:
     std::shared_ptr<UILabel> messageLabel_;
     std::vector<std::shared_ptr<UIButton>> buttons_;
 };
+
+}  // namespace tessel

@@ -7,6 +7,8 @@
 #include "UIKit/UIViewController.h"
 #include "UIKit/UIWindow.h"
 
+namespace tessel {
+
 namespace {
 // The root controller and the chain of controllers presented over it, bottom first.
 std::vector<std::shared_ptr<UIViewController>> controllersShownIn(const UIWindow& window)
@@ -106,3 +108,5 @@ void UIApplication::simulateMemoryWarning()
     for (const auto& window : windows())
         for (const auto& controller : controllersShownIn(*window)) controller->didReceiveMemoryWarning();
 }
+
+}  // namespace tessel

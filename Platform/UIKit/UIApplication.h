@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+namespace tessel {
+
 class UIWindow;
 
 inline constexpr const char* UIApplicationDidEnterBackgroundNotification =
@@ -94,3 +96,5 @@ private:
     UIInterfaceOrientation statusBarOrientation_ = UIInterfaceOrientationPortrait;
     std::vector<std::string> openedURLs_;
 };
+
+}  // namespace tessel

@@ -4,6 +4,8 @@
 #include "UIKit/UIColor.h"
 #include "UIKit/UIFont.h"
 
+namespace tessel {
+
 namespace {
 constexpr CGFloat kButtonHeight = 30;
 constexpr CGFloat kTitlePadding = 12;
@@ -109,3 +111,5 @@ void UIBarButtonItem::applyEnabled()
     else
         view->setUserInteractionEnabled(enabled_);
 }
+
+}  // namespace tessel

@@ -15,6 +15,8 @@
 #include <optional>
 #include <string>
 
+namespace tessel {
+
 class UIButton;
 class UIImage;
 class UIView;
@@ -89,3 +91,5 @@ private:
     std::map<UIControlState, std::shared_ptr<UIImage>> backgroundImages_;
     bool enabled_ = true;
 };
+
+}  // namespace tessel

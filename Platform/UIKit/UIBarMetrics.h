@@ -3,7 +3,11 @@
 
 #include "Foundation/NSObjCRuntime.h"
 
+namespace tessel {
+
 enum UIBarMetrics : NSInteger {
     UIBarMetricsDefault = 0,
     UIBarMetricsLandscapePhone = 1,
 };
+
+}  // namespace tessel

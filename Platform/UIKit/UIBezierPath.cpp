@@ -4,6 +4,8 @@
 
 #include "UIKit/UIGraphics.h"
 
+namespace tessel {
+
 UIBezierPath::UIBezierPath(Key key) : NSObject(key), path_(CGPathCreateMutable()) {}
 UIBezierPath::~UIBezierPath()
 {
@@ -140,3 +142,5 @@ void UIBezierPath::addClip() const
     else
         CGContextClip(context);
 }
+
+}  // namespace tessel

@@ -6,6 +6,8 @@
 #include "CoreGraphics/CGContext.h"
 #include "Foundation/NSObject.h"
 
+namespace tessel {
+
 class UIBezierPath : public NSObject {
 public:
     explicit UIBezierPath(Key key);
@@ -49,3 +51,5 @@ private:
     bool usesEvenOddFillRule_ = false;
     CGFloat lineWidth_ = 1;
 };
+
+}  // namespace tessel

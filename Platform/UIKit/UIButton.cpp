@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace tessel {
+
 std::shared_ptr<UIButton> UIButton::buttonWithType(UIButtonType)
 {
     return UIView::viewWithFrame<UIButton>(CGRectZero);
@@ -149,3 +151,5 @@ void UIButton::layoutSubviews()
     titleLabel_->setFrame(
         CGRectMake(x + image.width, std::round((b.size.height - title.height) / 2), title.width, title.height));
 }
+
+}  // namespace tessel

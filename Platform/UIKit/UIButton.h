@@ -12,6 +12,8 @@
 #include <optional>
 #include <string>
 
+namespace tessel {
+
 enum UIButtonType : NSInteger {
     UIButtonTypeCustom = 0,
 };
@@ -72,3 +74,5 @@ private:
     std::shared_ptr<UIImageView> imageView_;
     std::shared_ptr<UILabel> titleLabel_;
 };
+
+}  // namespace tessel

@@ -5,6 +5,8 @@
 #include "UIKit/UIGraphics.h"
 #include "UIKit/UIImage.h"
 
+namespace tessel {
+
 class UIColorFactory {
 public:
     static std::shared_ptr<UIColor> adopt(CGColorRef color, std::shared_ptr<UIImage> image)
@@ -218,3 +220,5 @@ std::string UIColor::description() const
     default: return NSStringWithFormat("UIPatternColor %@", patternImage_);
     }
 }
+
+}  // namespace tessel

@@ -8,6 +8,8 @@
 #include "CoreGraphics/CGColor.h"
 #include "Foundation/NSObject.h"
 
+namespace tessel {
+
 class UIImage;
 
 class UIColor : public NSObject {
@@ -64,3 +66,5 @@ private:
     CGColorRef color_ = nullptr;
     std::shared_ptr<UIImage> patternImage_;  // keeps the pattern's image alive
 };
+
+}  // namespace tessel

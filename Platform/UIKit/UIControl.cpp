@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+namespace tessel {
+
 void UIControl::setEnabled(bool enabled)
 {
     enabled_ = enabled;
@@ -90,3 +92,5 @@ void UIControl::touchesCancelled(const UITouchSet&, UIEvent* event)
     setHighlighted(false);
     sendActions(UIControlEventTouchCancel, event);
 }
+
+}  // namespace tessel

@@ -8,6 +8,8 @@
 
 #include <vector>
 
+namespace tessel {
+
 using UIControlEvents = NSUInteger;
 inline constexpr UIControlEvents UIControlEventTouchDown = 1 << 0;
 inline constexpr UIControlEvents UIControlEventTouchUpInside = 1 << 6;
@@ -78,3 +80,5 @@ private:
     bool touchInside_ = false;
     std::vector<Entry> entries_;
 };
+
+}  // namespace tessel

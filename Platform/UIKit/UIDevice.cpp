@@ -1,5 +1,7 @@
 #include "UIKit/UIDevice.h"
 
+namespace tessel {
+
 std::shared_ptr<UIDevice> UIDevice::currentDevice()
 {
     // Never destroyed: the GL queue's set-up asks for the device on its own thread, which may still
@@ -12,3 +14,5 @@ bool UIDevice::respondsToSelector(std::string_view selector) const
 {
     return selector == "userInterfaceIdiom" || selector == "model" || selector == "systemVersion";
 }
+
+}  // namespace tessel

@@ -10,6 +10,8 @@
 #include "Foundation/NSObject.h"
 #include "Foundation/PlatformSettings.h"
 
+namespace tessel {
+
 enum UIUserInterfaceIdiom : NSInteger { UIUserInterfaceIdiomPhone = 0, UIUserInterfaceIdiomPad = 1 };
 
 class UIDevice : public NSObject {
@@ -33,3 +35,5 @@ public:
 private:
     std::atomic<bool> batteryMonitoringEnabled_{false};
 };
+
+}  // namespace tessel

@@ -2,6 +2,8 @@
 
 #include "UIKit/UIView.h"
 
+namespace tessel {
+
 UITouchSet UIEvent::touchesForView(const UIView* view) const
 {
     UITouchSet touches;
@@ -9,3 +11,5 @@ UITouchSet UIEvent::touchesForView(const UIView* view) const
         if (touch->view().get() == view) touches.push_back(touch);
     return touches;
 }
+
+}  // namespace tessel

@@ -5,6 +5,8 @@
 #include "Foundation/NSObject.h"
 #include "UIKit/UITouch.h"
 
+namespace tessel {
+
 class UIView;
 
 enum UIEventType : NSInteger {
@@ -27,3 +29,5 @@ private:
     double timestamp_ = 0;
     UITouchSet touches_;
 };
+
+}  // namespace tessel

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+namespace tessel {
+
 namespace {
 
 bool isSize(CGFloat size)
@@ -72,3 +74,5 @@ CGFloat UIFont::xHeight() const
 {
     return CTFontGetXHeight(font_);
 }
+
+}  // namespace tessel

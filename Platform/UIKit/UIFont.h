@@ -9,6 +9,8 @@
 #include "CoreText/CTFont.h"
 #include "Foundation/NSObject.h"
 
+namespace tessel {
+
 class UIFont : public NSObject {
 public:
     using NSObject::NSObject;
@@ -40,3 +42,5 @@ private:
 
     CTFontRef font_ = nullptr;
 };
+
+}  // namespace tessel

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+namespace tessel {
+
 const UIEdgeInsets UIEdgeInsetsZero{0, 0, 0, 0};
 
 bool UIEdgeInsetsEqualToEdgeInsets(UIEdgeInsets a, UIEdgeInsets b)
@@ -41,3 +43,5 @@ std::string NSStringFromCGRect(CGRect r)
 {
     return std::string("{") + NSStringFromCGPoint(r.origin) + ", " + NSStringFromCGSize(r.size) + "}";
 }
+
+}  // namespace tessel

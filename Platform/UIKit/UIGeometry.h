@@ -5,6 +5,8 @@
 
 #include "CoreGraphics/CGGeometry.h"
 
+namespace tessel {
+
 struct UIEdgeInsets {
     CGFloat top = 0, left = 0, bottom = 0, right = 0;
 };
@@ -22,3 +24,5 @@ CGRect UIEdgeInsetsInsetRect(CGRect rect, UIEdgeInsets insets);
 std::string NSStringFromCGPoint(CGPoint p);
 std::string NSStringFromCGSize(CGSize s);
 std::string NSStringFromCGRect(CGRect r);
+
+}  // namespace tessel

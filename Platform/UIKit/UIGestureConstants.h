@@ -4,6 +4,8 @@
 
 #include "CoreGraphics/CGBase.h"
 
+namespace tessel {
+
 // A tap moves at most this far (points); a long press's default allowable movement is the same.
 inline constexpr CGFloat UITapAllowableMovement = 10;
 // The taps of a multi-tap start within this many seconds of each other.
@@ -20,3 +22,5 @@ inline constexpr double UIVelocityWindow = 0.1;
 // animated scroll or zoom takes as long.
 inline constexpr double UIScrollViewBounceDuration = 0.3;
 inline constexpr double UIScrollViewAnimationDuration = 0.3;
+
+}  // namespace tessel

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+namespace tessel {
+
 namespace {
 
 bool isActive(UIGestureRecognizerState state)
@@ -267,3 +269,5 @@ void UIGestureRecognizer::performAfterDelay(double seconds, std::function<void()
         block();
     });
 }
+
+}  // namespace tessel

@@ -28,6 +28,8 @@
 #include <optional>
 #include <vector>
 
+namespace tessel {
+
 class UIEvent;
 class UIGestureRecognizer;
 class UIView;
@@ -172,3 +174,5 @@ private:
     unsigned long timerGeneration_ = 0;
     CGPoint lastLocation_{};  // window coordinates
 };
+
+}  // namespace tessel

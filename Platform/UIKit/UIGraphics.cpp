@@ -6,6 +6,8 @@
 #include "Foundation/PlatformSettings.h"
 #include "UIKit/UIImage.h"
 
+namespace tessel {
+
 namespace {
 
 struct Entry {
@@ -87,3 +89,5 @@ void UIRectFill(CGRect rect)
 {
     CGContextFillRect(UIGraphicsGetCurrentContext(), rect);
 }
+
+}  // namespace tessel

@@ -6,6 +6,8 @@
 
 #include "CoreGraphics/CGContext.h"
 
+namespace tessel {
+
 class UIImage;
 
 CGContextRef UIGraphicsGetCurrentContext();
@@ -25,3 +27,5 @@ void UIGraphicsEndImageContext();
 
 // Fills the rectangle with the current fill colour of the current context.
 void UIRectFill(CGRect rect);
+
+}  // namespace tessel

@@ -8,6 +8,8 @@
 #include "UIKit/UINavigationItem.h"
 #include "UIKit/UIWindow.h"
 
+namespace tessel {
+
 namespace {
 
 // A press as a tap gives it: only what a person could tap now.
@@ -56,3 +58,5 @@ bool UIHardwareKeyReturn(UIWindow&)
     const NSInteger defaultButton = alert->numberOfButtons() == 1 ? 0 : (cancel == 0 ? 1 : 0);
     return pressAlertButton(*alert, defaultButton);
 }
+
+}  // namespace tessel

@@ -1,4 +1,6 @@
 #pragma once
+
+namespace tessel {
 // A hardware keyboard's Escape and Return where no text takes them, as on the tablet: Escape ends
 // the focused typing (the keyboard goes), else answers the visible alert as its cancel button does,
 // else presses the left button of the frontmost navigation bar (a screen's way back or Cancel);
@@ -9,3 +11,5 @@ class UIWindow;
 
 bool UIHardwareKeyEscape(UIWindow& window);
 bool UIHardwareKeyReturn(UIWindow& window);
+
+}  // namespace tessel

@@ -12,6 +12,8 @@
 #include "UIKit/UIGraphics.h"
 #include "UIKit/UIImageResourceFile.h"
 
+namespace tessel {
+
 namespace {
 
 // Where the displayed picture's unit square takes a stored pixel position (u, v), both with y
@@ -276,3 +278,5 @@ bool UIImageWritePNGToFile(const std::shared_ptr<UIImage>& image, const std::str
     }
     return UIImageWritePNGFile(image->CGImage(), path, error, image->imageOrientation());
 }
+
+}  // namespace tessel

@@ -13,6 +13,8 @@
 #include "Foundation/NSObject.h"
 #include "UIKit/UIGeometry.h"
 
+namespace tessel {
+
 // How the stored pixels must be turned to show the picture upright. NSInteger-backed, as on the
 // platform: a stored value outside the eight is representable (and answered as unhandled).
 enum UIImageOrientation : NSInteger {
@@ -94,3 +96,5 @@ private:
 std::optional<std::vector<uint8_t>> UIImagePNGRepresentation(const std::shared_ptr<UIImage>& image);
 // The same written to a file, atomically (nothing partial on failure); false with the reason.
 bool UIImageWritePNGToFile(const std::shared_ptr<UIImage>& image, const std::string& path, std::string* error = nullptr);
+
+}  // namespace tessel

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+namespace tessel {
+
 namespace {
 
 // EXIF numbers the eight orientations in another order.
@@ -190,3 +192,5 @@ bool UIImageWritePNGFile(CGImageRef cgImage, const std::string& path, std::strin
     std::vector<uint8_t> turned;
     return ImageIOWritePNGFile(path, pixelsOf(cgImage, orientation, &turned), error);
 }
+
+}  // namespace tessel

@@ -11,6 +11,8 @@
 #include "CoreGraphics/CGImage.h"
 #include "UIKit/UIImage.h"
 
+namespace tessel {
+
 // The most pixels a decoded image may have, 512 MiB of them: a 108-megapixel photograph fits, and a
 // few hundred bytes that claim more are refused before anything is set aside for them.
 inline constexpr size_t kUIImageMaximumDecodedPixels = size_t{1} << 27;
@@ -39,3 +41,5 @@ std::optional<std::vector<uint8_t>> UIImageEncodePNG(CGImageRef image,
 // into place; false (with the reason when asked) and nothing partial left when it cannot.
 bool UIImageWritePNGFile(CGImageRef image, const std::string& path, std::string* error,
                          UIImageOrientation orientation = UIImageOrientationUp);
+
+}  // namespace tessel

@@ -7,6 +7,10 @@
 #include <memory>
 #include <string>
 
+namespace tessel {
+
 // At screen scale 2 a "name@2x.ext" beside the file is preferred and gives scale 2; else the file
 // itself, as UIImage::imageWithContentsOfFile reads it. Null when neither can be read.
 std::shared_ptr<UIImage> UIImageWithContentsOfResourceFile(const std::string& path);
+
+}  // namespace tessel

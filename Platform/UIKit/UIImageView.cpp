@@ -1,5 +1,7 @@
 #include "UIKit/UIImageView.h"
 
+namespace tessel {
+
 std::shared_ptr<UIImageView> UIImageView::imageViewWithImage(std::shared_ptr<UIImage> image)
 {
     CGSize size = image ? image->size() : CGSizeZero;
@@ -66,3 +68,5 @@ CGImageRef UIImageView::copyLayerBackingImage(CALayer*)
         return nullptr;
     return CGImageRetain(shown->CGImage());
 }
+
+}  // namespace tessel

@@ -5,6 +5,8 @@
 #include "UIKit/UIImage.h"
 #include "UIKit/UIView.h"
 
+namespace tessel {
+
 class UIImageView : public UIView {
 public:
     using UIView::UIView;
@@ -42,3 +44,5 @@ private:
     std::shared_ptr<UIImage> highlightedImage_;
     bool highlighted_ = false;
 };
+
+}  // namespace tessel

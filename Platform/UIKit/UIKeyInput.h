@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace tessel {
+
 // A hardware keyboard's editing keys: the caret by a composed character (Left, Right), to the start
 // or end of its line (Home, End), to the line above or below (Up, Down); Delete removes forward.
 enum class UIKeyInputEditingKey { Left, Right, Home, End, Up, Down, DeleteForward };
@@ -19,3 +21,5 @@ public:
     // With Shift held, a move extends the selection. A key input without a caret ignores them.
     virtual void pressEditingKey(UIKeyInputEditingKey /*key*/, bool /*extendSelection*/) {}
 };
+
+}  // namespace tessel

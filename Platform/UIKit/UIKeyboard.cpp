@@ -16,6 +16,8 @@
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
+namespace tessel {
+
 namespace {
 
 bool endsWith(std::string_view text, std::string_view end)
@@ -319,3 +321,5 @@ void UIKeyboard::post(const char* name, CGRect begin, CGRect end) const
     });
     NSNotificationCenter::defaultCenter()->postNotificationName(name, nullptr, std::move(userInfo));
 }
+
+}  // namespace tessel

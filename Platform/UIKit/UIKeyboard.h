@@ -24,6 +24,8 @@
 #include <memory>
 #include <string_view>
 
+namespace tessel {
+
 class UIKeyInput;
 class UIWindow;
 
@@ -109,3 +111,5 @@ private:
     unsigned slides_ = 0;  // counts slides, so that only the last one's end is reported
     bool turning_ = false;
 };
+
+}  // namespace tessel

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+namespace tessel {
+
 namespace {
 
 // A key: its place in units of the row height (x from the row's left, width), what it does (a
@@ -195,3 +197,5 @@ void UIKeyboardView::touchesCancelled(const UITouchSet& touches, UIEvent*)
         press({});
     }
 }
+
+}  // namespace tessel

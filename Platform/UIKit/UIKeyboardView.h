@@ -11,6 +11,8 @@
 #include <memory>
 #include <string>
 
+namespace tessel {
+
 class UIKeyboardView : public UIView {
 public:
     using UIView::UIView;
@@ -38,3 +40,5 @@ private:
     std::string pressed_;
     std::shared_ptr<UITouch> tracking_;  // the finger playing the keys
 };
+
+}  // namespace tessel

@@ -5,6 +5,8 @@
 
 #include <cfloat>
 
+namespace tessel {
+
 bool UILabel::initWithFrame(CGRect frame)
 {
     if (!UIView::initWithFrame(frame)) return false;
@@ -105,3 +107,5 @@ void UILabel::drawTextInRect(CGRect rect)
     layout.draw(UIGraphicsGetCurrentContext(), CGPointMake(rect.origin.x, shown.origin.y), color->CGColor(),
                 shadowColor_ ? shadowColor_->CGColor() : nullptr, shadowOffset_);
 }
+
+}  // namespace tessel

@@ -10,6 +10,8 @@
 
 #include <string>
 
+namespace tessel {
+
 class UILabel : public UIView {
 public:
     using UIView::UIView;
@@ -58,3 +60,5 @@ private:
     NSInteger numberOfLines_ = 1;
     NSLineBreakMode lineBreakMode_ = NSLineBreakByTruncatingTail;
 };
+
+}  // namespace tessel

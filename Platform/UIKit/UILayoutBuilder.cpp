@@ -3,6 +3,8 @@
 #include <map>
 #include <mutex>
 
+namespace tessel {
+
 namespace {
 
 struct Table {
@@ -35,3 +37,5 @@ UILayoutBuilder UILayoutBuilderForNibName(const std::string& nibName)
     auto found = t.builders.find(nibName);
     return found == t.builders.end() ? UILayoutBuilder() : found->second;
 }
+
+}  // namespace tessel

@@ -8,6 +8,8 @@
 #include <memory>
 #include <string>
 
+namespace tessel {
+
 class UIView;
 class UIViewController;
 
@@ -17,3 +19,5 @@ using UILayoutBuilder = std::function<std::shared_ptr<UIView>(UIViewController& 
 void UIRegisterLayoutBuilder(const std::string& nibName, UILayoutBuilder builder);
 // Empty when the name has no builder.
 UILayoutBuilder UILayoutBuilderForNibName(const std::string& nibName);
+
+}  // namespace tessel

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+namespace tessel {
+
 void UILongPressGestureRecognizer::touchesBegan(const UITouchSet& touches, UIEvent*)
 {
     for (const auto& touch : touches) starts_[touch.get()] = touch->locationInView(nullptr);
@@ -31,3 +33,5 @@ void UILongPressGestureRecognizer::touchesEnded(const UITouchSet& touches, UIEve
     if (state() == UIGestureRecognizerStatePossible) return setState(UIGestureRecognizerStateFailed);
     if (numberOfTouches() - touches.size() < touchesRequired_) setState(UIGestureRecognizerStateEnded);
 }
+
+}  // namespace tessel

@@ -8,6 +8,8 @@
 
 #include <map>
 
+namespace tessel {
+
 class UILongPressGestureRecognizer : public UIGestureRecognizer {
 public:
     using UIGestureRecognizer::UIGestureRecognizer;
@@ -31,3 +33,5 @@ private:
     NSUInteger touchesRequired_ = 1;
     std::map<const UITouch*, CGPoint> starts_;  // window coordinates
 };
+
+}  // namespace tessel

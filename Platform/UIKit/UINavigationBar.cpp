@@ -8,6 +8,8 @@
 
 #include <algorithm>
 
+namespace tessel {
+
 namespace {
 constexpr double kCrossFade = 0.3;
 constexpr CGFloat kBarHeight = 44;
@@ -210,3 +212,5 @@ void UINavigationBar::drawRect(CGRect rect)
     // Without the base's "draws nothing" mark: subclasses draw after calling up.
     if (const auto& image = backgroundImages_[UIBarMetricsDefault]) image->drawInRect(rect);
 }
+
+}  // namespace tessel

@@ -15,6 +15,8 @@
 #include <optional>
 #include <vector>
 
+namespace tessel {
+
 class UINavigationBar;
 class UINavigationItem;
 
@@ -78,3 +80,5 @@ private:
     std::vector<std::shared_ptr<UINavigationItem>> items_;
     Shown shown_;
 };
+
+}  // namespace tessel

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 
+namespace tessel {
+
 namespace {
 constexpr double kSlide = 0.3;
 constexpr CGFloat kBarHeight = 44;
@@ -168,3 +170,5 @@ void UINavigationController::transition(const std::shared_ptr<UIViewController>&
         },
         std::move(finish));
 }
+
+}  // namespace tessel

@@ -13,6 +13,8 @@
 #include <memory>
 #include <vector>
 
+namespace tessel {
+
 class UINavigationController : public UIViewController, public UINavigationBarDelegate {
 public:
     using UIViewController::UIViewController;
@@ -59,3 +61,5 @@ private:
     bool transitioning_ = false;
     bool poppingFromController_ = false;
 };
+
+}  // namespace tessel

@@ -3,6 +3,8 @@
 #include "UIKit/UIBarButtonItem.h"
 #include "UIKit/UINavigationBar.h"
 
+namespace tessel {
+
 bool UINavigationItem::initWithTitle(std::string title)
 {
     title_ = std::move(title);
@@ -37,3 +39,5 @@ void UINavigationItem::changed()
 {
     if (auto bar = bar_.lock()) bar->itemChanged(*this);
 }
+
+}  // namespace tessel

@@ -8,6 +8,8 @@
 #include <memory>
 #include <string>
 
+namespace tessel {
+
 class UIBarButtonItem;
 class UINavigationBar;
 class UIView;
@@ -51,3 +53,5 @@ private:
     std::shared_ptr<UIBarButtonItem> rightItem_;
     std::weak_ptr<UINavigationBar> bar_;
 };
+
+}  // namespace tessel

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace tessel {
+
 namespace {
 
 // A vector of window coordinates in `view`'s coordinate system.
@@ -109,3 +111,5 @@ CGPoint UIPanGestureRecognizer::velocityInView(const UIView* view) const
 {
     return vectorInView(velocity_.velocityAt(CACurrentMediaTime()), view);
 }
+
+}  // namespace tessel

@@ -8,6 +8,8 @@
 
 #include <climits>
 
+namespace tessel {
+
 class UIPanGestureRecognizer : public UIGestureRecognizer {
 public:
     using UIGestureRecognizer::UIGestureRecognizer;
@@ -40,3 +42,5 @@ private:
     CGPoint current_{};  // window coordinates: the centroid now
     UIVelocityTracker velocity_;
 };
+
+}  // namespace tessel

@@ -2,6 +2,8 @@
 
 #include <map>
 
+namespace tessel {
+
 std::shared_ptr<UIPasteboard> UIPasteboard::pasteboardWithName(const std::string& name, bool create)
 {
     static std::mutex registryMutex;
@@ -26,3 +28,5 @@ void UIPasteboard::setString(const std::optional<std::string>& text)
     std::lock_guard<std::mutex> lock(mutex_);
     string_ = text;
 }
+
+}  // namespace tessel

@@ -9,6 +9,8 @@
 
 #include "Foundation/NSObject.h"
 
+namespace tessel {
+
 class UIPasteboard : public NSObject {
 public:
     using NSObject::NSObject;
@@ -21,3 +23,5 @@ private:
     mutable std::mutex mutex_;
     std::optional<std::string> string_;
 };
+
+}  // namespace tessel

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+namespace tessel {
+
 namespace {
 
 // Two fingers that only turn keep their distance to within rounding; a pinch moves them apart or
@@ -55,3 +57,5 @@ void UIPinchGestureRecognizer::reset()
     startDistance_ = 0;
     scale_ = 1;
 }
+
+}  // namespace tessel

@@ -5,6 +5,8 @@
 
 #include "UIKit/UIGestureRecognizer.h"
 
+namespace tessel {
+
 class UIPinchGestureRecognizer : public UIGestureRecognizer {
 public:
     using UIGestureRecognizer::UIGestureRecognizer;
@@ -25,3 +27,5 @@ private:
     CGFloat startDistance_ = 0;  // 0 until two fingers are down
     CGFloat scale_ = 1;
 };
+
+}  // namespace tessel

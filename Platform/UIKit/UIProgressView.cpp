@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace tessel {
+
 namespace {
 constexpr double kFillAnimation = 0.25;
 }
@@ -78,3 +80,5 @@ void UIProgressView::layoutSubviews()
     if (!CGRectEqualToRect(fill_->frame(), fillFrame()))
         UIView::performWithoutAnimation([&] { fill_->setFrame(fillFrame()); });
 }
+
+}  // namespace tessel

@@ -7,6 +7,8 @@
 
 #include <memory>
 
+namespace tessel {
+
 enum UIProgressViewStyle : NSInteger {
     UIProgressViewStyleDefault = 0,
     UIProgressViewStyleBar = 1,
@@ -43,3 +45,5 @@ private:
     std::shared_ptr<UIView> track_;
     std::shared_ptr<UIView> fill_;
 };
+
+}  // namespace tessel

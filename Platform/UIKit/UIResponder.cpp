@@ -4,6 +4,8 @@
 #include "UIKit/UIKeyboard.h"
 #include "UIKit/UIWindow.h"
 
+namespace tessel {
+
 void UIResponder::touchesBegan(const UITouchSet& touches, UIEvent* event)
 {
     if (auto next = nextResponder()) next->touchesBegan(touches, event);
@@ -65,3 +67,5 @@ void UIResponder::leaveFirstResponder(UIWindow& window)
     window.firstResponder_.reset();
     didResignFirstResponder();
 }
+
+}  // namespace tessel

@@ -13,6 +13,8 @@
 
 #include <memory>
 
+namespace tessel {
+
 class UIEvent;
 class UIView;
 class UIWindow;
@@ -53,3 +55,5 @@ private:
     // Stops being first responder of `window`, telling the hook; the keyboard is the caller's.
     void leaveFirstResponder(UIWindow& window);
 };
+
+}  // namespace tessel

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <numbers>
 
+namespace tessel {
+
 double UIRotationGestureRecognizer::angle() const
 {
     CGPoint a = touches()[0]->locationInView(nullptr), b = touches()[1]->locationInView(nullptr);
@@ -46,3 +48,5 @@ void UIRotationGestureRecognizer::reset()
     tracking_ = false;
     rotation_ = 0;
 }
+
+}  // namespace tessel

@@ -5,6 +5,8 @@
 
 #include "UIKit/UIGestureRecognizer.h"
 
+namespace tessel {
+
 class UIRotationGestureRecognizer : public UIGestureRecognizer {
 public:
     using UIGestureRecognizer::UIGestureRecognizer;
@@ -26,3 +28,5 @@ private:
     double lastAngle_ = 0;
     CGFloat rotation_ = 0;
 };
+
+}  // namespace tessel

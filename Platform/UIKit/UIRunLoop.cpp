@@ -7,6 +7,8 @@
 
 #include <mutex>
 
+namespace tessel {
+
 void UIKitInstallRunLoopStages()
 {
     static std::once_flag installed;
@@ -17,3 +19,5 @@ void UIKitInstallRunLoopStages()
         });
     });
 }
+
+}  // namespace tessel

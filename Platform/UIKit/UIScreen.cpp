@@ -2,6 +2,8 @@
 
 #include "Foundation/PlatformSettings.h"
 
+namespace tessel {
+
 std::shared_ptr<UIScreen> UIScreen::mainScreen()
 {
     static const auto screen = NSObject::create<UIScreen>();
@@ -17,3 +19,5 @@ CGFloat UIScreen::scale() const
 {
     return PlatformSettings::screenScale();
 }
+
+}  // namespace tessel

@@ -7,6 +7,8 @@
 
 #include <memory>
 
+namespace tessel {
+
 class UIScreen : public NSObject {
 public:
     using NSObject::NSObject;
@@ -14,3 +16,5 @@ public:
     CGRect bounds() const;
     CGFloat scale() const;
 };
+
+}  // namespace tessel

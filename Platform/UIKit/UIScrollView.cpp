@@ -14,6 +14,8 @@
 #include <mutex>
 #include <vector>
 
+namespace tessel {
+
 // The scroll views in motion, stepped once a run-loop turn in the animation stage.
 struct UIScrollViewMotions {
     static std::vector<std::weak_ptr<UIScrollView>>& moving()
@@ -550,3 +552,5 @@ void UIScrollView::handlePinch(UIPinchGestureRecognizer* pinch)
     default: break;
     }
 }
+
+}  // namespace tessel

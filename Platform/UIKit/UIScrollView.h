@@ -34,6 +34,8 @@
 #include <memory>
 #include <optional>
 
+namespace tessel {
+
 class UIGestureRecognizer;
 class UIPanGestureRecognizer;
 class UIPinchGestureRecognizer;
@@ -235,3 +237,5 @@ private:
     std::shared_ptr<UIPinchGestureRecognizer> pinch_;
     std::shared_ptr<UIGestureRecognizer> contentDelay_;
 };
+
+}  // namespace tessel

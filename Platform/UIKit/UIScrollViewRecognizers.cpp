@@ -3,6 +3,8 @@
 #include "UIKit/UIGestureConstants.h"
 #include "UIKit/UIScrollView.h"
 
+namespace tessel {
+
 namespace {
 
 bool isOwnSibling(const UIGestureRecognizer& self, const UIGestureRecognizer& other)
@@ -74,3 +76,5 @@ void UIScrollViewContentDelay::touchesCancelled(const UITouchSet&, UIEvent*)
 {
     setState(UIGestureRecognizerStateFailed);
 }
+
+}  // namespace tessel

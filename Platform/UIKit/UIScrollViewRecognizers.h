@@ -8,6 +8,8 @@
 
 #include <memory>
 
+namespace tessel {
+
 class UIScrollView;
 
 class UIScrollViewPan : public UIPanGestureRecognizer {
@@ -44,3 +46,5 @@ protected:
     void touchesCancelled(const UITouchSet& touches, UIEvent* event) override;
     bool recognizesSimultaneouslyWith(const UIGestureRecognizer&) const override { return true; }
 };
+
+}  // namespace tessel

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace tessel {
+
 void UISlider::setValue(float value)
 {
     value_ = std::min(std::max(value, minimumValue_), maximumValue_);
@@ -20,3 +22,5 @@ void UISlider::setMaximumValue(float value)
     minimumValue_ = std::min(minimumValue_, value);
     setValue(value_);
 }
+
+}  // namespace tessel

@@ -5,6 +5,8 @@
 
 #include "UIKit/UIControl.h"
 
+namespace tessel {
+
 class UISlider : public UIControl {
 public:
     using UIControl::UIControl;
@@ -23,3 +25,5 @@ private:
     float minimumValue_ = 0;
     float maximumValue_ = 1;
 };
+
+}  // namespace tessel

@@ -5,6 +5,8 @@
 #include "UIKit/UIGraphics.h"
 #include "UIKit/UITextLayout.h"
 
+namespace tessel {
+
 CGSize sizeWithFont(const std::string& text, const std::shared_ptr<UIFont>& font)
 {
     return UITextLayout(text, font, CGSizeMake(FLT_MAX, FLT_MAX), 1, NSLineBreakByClipping, NSTextAlignmentLeft).size();
@@ -24,3 +26,5 @@ CGSize drawInRect(const std::string& text, CGRect rect, const std::shared_ptr<UI
     layout.draw(UIGraphicsGetCurrentContext(), rect.origin, nullptr);
     return layout.size();
 }
+
+}  // namespace tessel

@@ -8,6 +8,8 @@
 #include "CoreGraphics/CGGeometry.h"
 #include "Foundation/NSObjCRuntime.h"
 
+namespace tessel {
+
 class UIFont;
 
 enum NSLineBreakMode : NSInteger {
@@ -43,3 +45,5 @@ CGSize sizeWithFont(const std::string& text, const std::shared_ptr<UIFont>& font
 // the size drawn. The current context must be UIKit's (y down); none draws nothing.
 CGSize drawInRect(const std::string& text, CGRect rect, const std::shared_ptr<UIFont>& font,
                   NSLineBreakMode lineBreakMode, NSTextAlignment alignment);
+
+}  // namespace tessel

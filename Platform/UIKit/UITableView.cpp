@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+namespace tessel {
+
 namespace {
 
 // Where each old index goes when `deleted` (old indices) go and `inserted` (new indices) come:
@@ -566,3 +568,5 @@ void UITableView::applyUpdates(Updates u)
     counts_ = std::move(newCounts);
     rebuildGeometry();
 }
+
+}  // namespace tessel

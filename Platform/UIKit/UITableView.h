@@ -24,6 +24,8 @@
 #include <utility>
 #include <vector>
 
+namespace tessel {
+
 class UITableView;
 
 enum UITableViewStyle : NSInteger {
@@ -207,3 +209,5 @@ private:
     std::optional<Updates> updates_;
     std::optional<Row> touchedRow_;
 };
+
+}  // namespace tessel

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+namespace tessel {
+
 namespace {
 
 constexpr CGFloat kMargin = 10;
@@ -162,3 +164,5 @@ void UITableViewCell::layoutSubviews()
     textLabel_->setFrame(CGRectMake(x, top, width, textHeight));
     detailTextLabel_->setFrame(CGRectMake(x, top + textHeight, width, detailHeight));
 }
+
+}  // namespace tessel

@@ -11,6 +11,8 @@
 
 #include <string>
 
+namespace tessel {
+
 enum UITableViewCellStyle : NSInteger {
     UITableViewCellStyleDefault = 0,
     UITableViewCellStyleValue1 = 1,
@@ -86,3 +88,5 @@ private:
     bool highlighted_ = false;
     bool selected_ = false;
 };
+
+}  // namespace tessel

@@ -5,6 +5,8 @@
 
 #include <cmath>
 
+namespace tessel {
+
 void UITapGestureRecognizer::touchesBegan(const UITouchSet& touches, UIEvent*)
 {
     if (fingersDown_ == 0) {
@@ -47,3 +49,5 @@ void UITapGestureRecognizer::reset()
     tapsDone_ = fingersThisTap_ = fingersDown_ = 0;
     starts_.clear();
 }
+
+}  // namespace tessel

@@ -7,6 +7,8 @@
 
 #include <map>
 
+namespace tessel {
+
 class UITapGestureRecognizer : public UIGestureRecognizer {
 public:
     using UIGestureRecognizer::UIGestureRecognizer;
@@ -31,3 +33,5 @@ private:
     double tapStart_ = 0;
     std::map<const UITouch*, CGPoint> starts_;  // window coordinates
 };
+
+}  // namespace tessel

@@ -21,6 +21,8 @@
 #include <type_traits>
 #include <typeindex>
 
+namespace tessel {
+
 class UIEvent;
 
 class UITargetAction {
@@ -107,3 +109,5 @@ private:
     Key key_;
     std::function<void(NSObject*, UIEvent*)> call_;
 };
+
+}  // namespace tessel

@@ -4,6 +4,8 @@
 
 #include "Foundation/NSObjCRuntime.h"
 
+namespace tessel {
+
 enum UITextAutocapitalizationType : NSInteger {
     UITextAutocapitalizationTypeNone = 0,
     UITextAutocapitalizationTypeWords = 1,
@@ -29,3 +31,5 @@ private:
     UITextAutocapitalizationType autocapitalizationType_ = UITextAutocapitalizationTypeSentences;
     UITextAutocorrectionType autocorrectionType_ = UITextAutocorrectionTypeDefault;
 };
+
+}  // namespace tessel

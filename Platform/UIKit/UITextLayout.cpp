@@ -8,6 +8,8 @@
 #include "Foundation/NSStringUTF16.h"
 #include "UIKit/UIFont.h"
 
+namespace tessel {
+
 namespace {
 
 // Wider or taller than this, a box does not limit.
@@ -187,3 +189,5 @@ void UITextLayout::draw(CGContextRef context, CGPoint origin, CGColorRef color, 
     CGContextRestoreGState(context);
     CGContextSetTextMatrix(context, textMatrix);
 }
+
+}  // namespace tessel

@@ -19,6 +19,8 @@
 #include "CoreText/CTLine.h"
 #include "UIKit/UIStringDrawing.h"
 
+namespace tessel {
+
 class UIFont;
 
 class UITextLayout {
@@ -50,3 +52,5 @@ private:
     NSLineBreakMode mode_;
     NSTextAlignment alignment_;
 };
+
+}  // namespace tessel

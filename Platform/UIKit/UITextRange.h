@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <memory>
 
+namespace tessel {
+
 class UITextPosition : public NSObject {
 public:
     using NSObject::NSObject;
@@ -40,3 +42,5 @@ private:
     std::shared_ptr<UITextPosition> start_;
     std::shared_ptr<UITextPosition> end_;
 };
+
+}  // namespace tessel

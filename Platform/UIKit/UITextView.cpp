@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+namespace tessel {
+
 void UITextView::setText(std::string text)
 {
     text_ = std::move(text);
@@ -184,3 +186,5 @@ void UITextView::didResignFirstResponder()
 {
     if (auto delegate = delegate_.lock()) delegate->textViewDidEndEditing(this);
 }
+
+}  // namespace tessel

@@ -17,6 +17,8 @@
 #include <optional>
 #include <string>
 
+namespace tessel {
+
 class UITextView;
 
 // All optional.
@@ -103,3 +105,5 @@ private:
     NSUInteger selectionAnchor_ = 0;  // the end a Shift move does not move
     std::shared_ptr<UIView> inputAccessoryView_;
 };
+
+}  // namespace tessel

@@ -3,6 +3,8 @@
 #include "UIKit/UIColor.h"
 #include "UIKit/UIGraphics.h"
 
+namespace tessel {
+
 namespace {
 constexpr CGFloat kEdgeMargin = 6;
 constexpr CGFloat kItemSpacing = 8;
@@ -85,3 +87,5 @@ void UIToolbar::drawRect(CGRect rect)
     (black ? UIColor::colorWithWhite(0.35f, alpha) : UIColor::colorWithWhite(0.6f, alpha))->setFill();
     UIRectFill(CGRectMake(b.origin.x, b.origin.y, b.size.width, 1));
 }
+
+}  // namespace tessel

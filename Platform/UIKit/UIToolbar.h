@@ -10,6 +10,8 @@
 #include <memory>
 #include <vector>
 
+namespace tessel {
+
 enum UIBarStyle : NSInteger {
     UIBarStyleDefault = 0,
     UIBarStyleBlack = 1,
@@ -37,3 +39,5 @@ private:
     bool translucent_ = false;
     std::vector<std::shared_ptr<UIBarButtonItem>> items_;
 };
+
+}  // namespace tessel

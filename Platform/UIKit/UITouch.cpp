@@ -3,6 +3,8 @@
 #include "UIKit/UIGestureRecognizer.h"
 #include "UIKit/UIWindow.h"
 
+namespace tessel {
+
 namespace {
 
 CGPoint fromWindow(CGPoint point, const UIView* view, const std::shared_ptr<UIWindow>& window)
@@ -30,3 +32,5 @@ std::vector<std::shared_ptr<UIGestureRecognizer>> UITouch::gestureRecognizers() 
         if (auto r = taker.recognizer.lock()) recognizers.push_back(r);
     return recognizers;
 }
+
+}  // namespace tessel

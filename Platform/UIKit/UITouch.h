@@ -10,6 +10,8 @@
 #include <memory>
 #include <vector>
 
+namespace tessel {
+
 class UIGestureRecognizer;
 class UIView;
 class UIWindow;
@@ -75,3 +77,5 @@ private:
     UITouchPhase heldEnd_ = UITouchPhaseBegan;
     bool endHeld_ = false;
 };
+
+}  // namespace tessel

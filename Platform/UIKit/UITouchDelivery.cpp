@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace tessel {
+
 namespace {
 
 int depthOf(const UIView* view)
@@ -312,3 +314,5 @@ void UITouchDelivery::settle()
     }
     --depth_;
 }
+
+}  // namespace tessel

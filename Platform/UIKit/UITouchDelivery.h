@@ -11,6 +11,8 @@
 #include <memory>
 #include <vector>
 
+namespace tessel {
+
 class UIGestureRecognizer;
 class UIView;
 class UIWindow;
@@ -61,3 +63,5 @@ private:
     // The view under the first click of the last run of mouse clicks.
     std::weak_ptr<UIView> firstClickView_;
 };
+
+}  // namespace tessel

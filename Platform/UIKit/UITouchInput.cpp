@@ -8,6 +8,8 @@
 #include <deque>
 #include <mutex>
 
+namespace tessel {
+
 namespace {
 
 struct Posted {
@@ -54,3 +56,5 @@ bool UITouchInput::isTouchDown(NSInteger number)
 {
     return UITouchDelivery::shared().isTouchDown(number);
 }
+
+}  // namespace tessel

@@ -11,6 +11,8 @@
 #include <memory>
 #include <vector>
 
+namespace tessel {
+
 class UIWindow;
 
 struct UITouchInputPoint {
@@ -33,3 +35,5 @@ public:
     // Whether a touch with this number is down now (main thread).
     static bool isTouchDown(NSInteger number);
 };
+
+}  // namespace tessel

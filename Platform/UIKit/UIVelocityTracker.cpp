@@ -2,6 +2,8 @@
 
 #include "UIKit/UIGestureConstants.h"
 
+namespace tessel {
+
 void UIVelocityTracker::add(double time, CGPoint point)
 {
     samples_.push_back({time, point});
@@ -26,3 +28,5 @@ void UIVelocityTracker::shift(CGFloat dx, CGFloat dy)
 {
     for (auto& s : samples_) s.point.x += dx, s.point.y += dy;
 }
+
+}  // namespace tessel

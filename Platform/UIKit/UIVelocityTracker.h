@@ -7,6 +7,8 @@
 
 #include <deque>
 
+namespace tessel {
+
 class UIVelocityTracker {
 public:
     void clear() { samples_.clear(); }
@@ -23,3 +25,5 @@ private:
     };
     std::deque<Sample> samples_;
 };
+
+}  // namespace tessel

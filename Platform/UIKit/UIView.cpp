@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace tessel {
+
 namespace {
 
 void requireMain(const char* what)
@@ -440,3 +442,5 @@ bool UIView::pointInside(CGPoint point, const UIEvent*) const
 {
     return CGRectContainsPoint(bounds(), point);
 }
+
+}  // namespace tessel

@@ -23,6 +23,8 @@
 #include <string>
 #include <vector>
 
+namespace tessel {
+
 class UIEvent;
 class UIGestureRecognizer;
 class UIWindow;
@@ -264,3 +266,5 @@ private:
 
 // The gravity a content mode gives a layer's contents.
 const char* UIViewContentModeGravity(UIViewContentMode mode);
+
+}  // namespace tessel

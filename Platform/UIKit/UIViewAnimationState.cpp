@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <vector>
 
+namespace tessel {
+
 namespace {
 
 // A block's property animation, marked with whether the block lets touches through.
@@ -173,3 +175,5 @@ void UIView::performWithoutAnimation(const std::function<void()>& changes)
 {
     UIViewAnimationState::withoutAnimation(changes);
 }
+
+}  // namespace tessel

@@ -12,6 +12,8 @@
 
 #include <functional>
 
+namespace tessel {
+
 class UIViewAnimationState {
 public:
     static void change(CALayer& layer, const char* key, const Value& to, const std::function<void()>& apply);
@@ -20,3 +22,5 @@ public:
     static void withoutAnimation(const std::function<void()>& changes);
     static bool isAnimatingWithoutInteraction(const CALayer& layer);
 };
+
+}  // namespace tessel

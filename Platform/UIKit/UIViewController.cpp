@@ -11,6 +11,8 @@
 
 #include <cmath>
 
+namespace tessel {
+
 namespace {
 constexpr double kModalSlide = 0.3;
 constexpr CGFloat kFormSheetWidth = 540;
@@ -220,3 +222,5 @@ void UIViewController::dismissViewControllerAnimated(bool animated, std::functio
         },
         std::move(finish));
 }
+
+}  // namespace tessel

@@ -15,6 +15,8 @@
 #include <memory>
 #include <string>
 
+namespace tessel {
+
 class NSBundle;
 class UINavigationController;
 class UINavigationItem;
@@ -129,3 +131,5 @@ private:
     std::shared_ptr<UIView> dimmingView_;  // behind a presented panel
     std::weak_ptr<UINavigationController> navigationController_;
 };
+
+}  // namespace tessel

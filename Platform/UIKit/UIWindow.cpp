@@ -7,6 +7,8 @@
 #include "UIKit/UIScreen.h"
 #include "UIKit/UIViewController.h"
 
+namespace tessel {
+
 std::shared_ptr<UIWindow> UIWindow::window()
 {
     return UIView::viewWithFrame<UIWindow>(UIScreen::mainScreen()->bounds());
@@ -101,3 +103,5 @@ bool UIWindow::writeSnapshotPNG(const std::string& path)
 {
     return UIImageWritePNGToFile(snapshot(), path);
 }
+
+}  // namespace tessel

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+namespace tessel {
+
 class UIViewController;
 
 class UIWindow : public UIView {
@@ -58,3 +60,5 @@ private:
 // Draws a view and its subviews as they look now into an image at the screen scale (the view's
 // bounds, its own transform not applied).
 std::shared_ptr<UIImage> UIViewSnapshot(UIView& view);
+
+}  // namespace tessel

@@ -15,6 +15,8 @@
 #include <cstring>
 #include <map>
 
+using namespace tessel;
+
 namespace qop_bench {
 
 namespace {

@@ -32,6 +32,8 @@
 
 #include <unistd.h>
 
+using namespace tessel;
+
 namespace qop_bench {
 
 const LutTables &lutTables()

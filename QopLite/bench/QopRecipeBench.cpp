@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+using namespace tessel;
+
 namespace {
 
 constexpr size_t kWidth = 4000, kHeight = 3000;

@@ -9,6 +9,8 @@
 #include <memory>
 #include <string>
 
+namespace tessel {
+
 enum class ZipCompressionLevel : int { Default = -1, None = 0, Fastest = 1, Best = 9 };
 inline constexpr ZipCompressionLevel ZipCompressionLevelDefault = ZipCompressionLevel::Default;
 inline constexpr ZipCompressionLevel ZipCompressionLevelNone = ZipCompressionLevel::None;
@@ -52,3 +54,5 @@ private:
     Value::Date date_;
     std::uint32_t crc32_ = 0;
 };
+
+}  // namespace tessel

@@ -5,6 +5,8 @@
 
 #include <string>
 
+namespace tessel {
+
 class QZ_ZipException : public NSException {
 public:
     QZ_ZipException(int error, std::string reason) : NSException("QZ_ZipException", std::move(reason)), error_(error) {}
@@ -13,3 +15,5 @@ public:
 private:
     int error_;
 };
+
+}  // namespace tessel

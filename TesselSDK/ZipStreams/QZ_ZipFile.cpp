@@ -8,6 +8,8 @@
 #include <ctime>
 #include <mutex>
 
+namespace tessel {
+
 std::shared_ptr<QZ_ZipFile> QZ_ZipFile::zipFileWithFileName(const std::string& fileName, ZipFileMode mode)
 {
     return NSObject::create<QZ_ZipFile>(&QZ_ZipFile::initWithFileName, fileName, mode);
@@ -108,3 +110,5 @@ std::shared_ptr<QZ_ZipReadStream> QZ_ZipFile::readCurrentFileInZip()
         throw QZ_ZipException(result, NSStringWithFormat("Error in opening '%@' in the zipfile", info->name()));
     return QZ_ZipReadStream::make(unzFile_, info->name(), self());
 }
+
+}  // namespace tessel

@@ -10,6 +10,8 @@
 #include <memory>
 #include <string>
 
+namespace tessel {
+
 enum class ZipFileMode { Unzip = 0, Create = 1, Append = 2 };
 inline constexpr ZipFileMode ZipFileModeUnzip = ZipFileMode::Unzip;
 inline constexpr ZipFileMode ZipFileModeCreate = ZipFileMode::Create;
@@ -37,3 +39,5 @@ private:
     std::string fileName_;
     void* unzFile_ = nullptr;
 };
+
+}  // namespace tessel

@@ -7,6 +7,8 @@
 
 #include <climits>
 
+namespace tessel {
+
 std::shared_ptr<QZ_ZipReadStream> QZ_ZipReadStream::make(void* unzFile, std::string fileNameInZip,
                                                          std::shared_ptr<NSObject> owner)
 {
@@ -33,3 +35,5 @@ void QZ_ZipReadStream::finishedReading()
     if (result != UNZ_OK)
         throw QZ_ZipException(result, NSStringWithFormat("Error in closing '%@' in the zipfile", fileNameInZip_));
 }
+
+}  // namespace tessel

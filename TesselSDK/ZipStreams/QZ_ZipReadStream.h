@@ -9,6 +9,8 @@
 #include <memory>
 #include <string>
 
+namespace tessel {
+
 class QZ_ZipReadStream : public NSObject {
 public:
     using NSObject::NSObject;
@@ -24,3 +26,5 @@ private:
     std::string fileNameInZip_;
     std::shared_ptr<NSObject> owner_;
 };
+
+}  // namespace tessel

@@ -1,4 +1,6 @@
 #pragma once
+
+namespace tessel {
 // Posted (object nil) when a pack item reaches the photo: an effect, a frame, each placed sticker.
 // Nothing in the editor observes it; it is published for the host application. Each name's value is
 // its own name.
@@ -8,3 +10,5 @@ inline constexpr const char* QZContentAppliedNotification = "QZContentAppliedNot
 inline constexpr const char* kQZContentPackType = "kQZContentPackType";
 inline constexpr const char* kQZContentPackIdentifier = "kQZContentPackIdentifier";
 inline constexpr const char* kQZContentItemIdentifier = "kQZContentItemIdentifier";
+
+}  // namespace tessel

@@ -20,6 +20,8 @@
 #include <cmath>
 #include <limits>
 
+namespace tessel {
+
 namespace {
 constexpr const char* kPageItemIdentifier = "QZ_DETAIL_SCROLLBAR_PAGE_ITEM";
 constexpr CGFloat kHeader = QZDetailIAPContainerView::kHeaderHeight;
@@ -309,3 +311,5 @@ void QZContentPackDetailIAPViewController::setContentPack(std::shared_ptr<QZCont
             });
         });
 }
+
+}  // namespace tessel

@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+namespace tessel {
+
 class QZContentPack;
 class QZContentPackItem;
 class QZContentPackDetailIAPViewController;
@@ -132,3 +134,5 @@ private:
     std::shared_ptr<QZScrollBarView> scrollBarView_;
     std::shared_ptr<UIBarButtonItem> dismissButton_;
 };
+
+}  // namespace tessel

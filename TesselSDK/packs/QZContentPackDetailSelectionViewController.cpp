@@ -5,6 +5,8 @@
 #include "TesselSDK/remote/QZContentPackItem.h"
 #include "TesselSDK/shell/QZNavigationItemButton.h"
 
+namespace tessel {
+
 bool QZContentPackDetailSelectionViewController::initWithGLInstance(const std::shared_ptr<QZOpenGLInstance>& glInstance,
                                                                     std::shared_ptr<QZContentPack> pack,
                                                                     bool selectionView)
@@ -148,3 +150,5 @@ void QZContentPackDetailSelectionViewController::selectionViewDidSelectContentPa
     const std::shared_ptr<QZContentPackItem>&)
 {
 }
+
+}  // namespace tessel

@@ -11,6 +11,8 @@
 #include <memory>
 #include <string>
 
+namespace tessel {
+
 class QZContentPack;
 class QZContentPackItem;
 class QZContentPackListSelectionViewController;
@@ -96,3 +98,5 @@ private:
     std::weak_ptr<QZContentPackListSelectionViewController> listViewController_;
     std::string contentPackKey_;
 };
+
+}  // namespace tessel

@@ -1,5 +1,7 @@
 #include "TesselSDK/packs/QZContentPackDisplayState.h"
 
+namespace tessel {
+
 bool QZContentPackRequiresDownload(QZContentPack& pack)
 {
     return pack.valueForKey("requiresDownload").boolValue();
@@ -14,3 +16,5 @@ QZContentPackDisplayState QZContentPackDisplayStateOfPack(QZContentPack& pack)
     default: return QZContentPackDisplayState::Installing;
     }
 }
+
+}  // namespace tessel

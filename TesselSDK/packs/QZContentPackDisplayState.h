@@ -5,8 +5,12 @@
 
 #include "TesselSDK/remote/QZContentPack.h"
 
+namespace tessel {
+
 enum class QZContentPackDisplayState { Installed, NotDownloaded, Installing };
 
 QZContentPackDisplayState QZContentPackDisplayStateOfPack(QZContentPack& pack);
 // The pack's "requiresDownload"; NO when it has none.
 bool QZContentPackRequiresDownload(QZContentPack& pack);
+
+}  // namespace tessel

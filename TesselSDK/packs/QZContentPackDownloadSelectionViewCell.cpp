@@ -2,6 +2,8 @@
 
 #include "TesselSDK/packs/QZContentPackDisplayState.h"
 
+namespace tessel {
+
 namespace {
 constexpr double kFade = 0.1;
 constexpr CGFloat kDimmedPreview = 0.6f;
@@ -62,3 +64,5 @@ void QZContentPackDownloadSelectionViewCell::updateProgressViewAnimated(bool ani
         preview->setAlpha(1);
     });
 }
+
+}  // namespace tessel

@@ -6,6 +6,8 @@
 
 #include "UIKit/UIProgressView.h"
 
+namespace tessel {
+
 class QZContentPackDownloadSelectionViewCell : public QZContentPackUnifiedSelectionViewCell {
 public:
     using QZContentPackUnifiedSelectionViewCell::QZContentPackUnifiedSelectionViewCell;
@@ -25,3 +27,5 @@ public:
 private:
     std::shared_ptr<UIProgressView> downloadProgressView_;
 };
+
+}  // namespace tessel

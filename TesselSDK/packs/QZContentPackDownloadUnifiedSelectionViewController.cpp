@@ -8,6 +8,8 @@
 
 #include <algorithm>
 
+namespace tessel {
+
 bool QZContentPackDownloadUnifiedSelectionViewController::requiresSectionForOriginalItem()
 {
     const Packs& packs = currentInstalledContentPacks();
@@ -171,3 +173,5 @@ void QZContentPackDownloadUnifiedSelectionViewController::didFinishDownloadingCo
     if (!selectedItem()) selectRowAtIndexPath(NSIndexPath::indexPathForRowInSection(0, 0));
     QZContentPackUnifiedSelectionViewController::didFinishDownloadingContentPack(pack);
 }
+
+}  // namespace tessel

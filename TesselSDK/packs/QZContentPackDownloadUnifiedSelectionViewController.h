@@ -7,6 +7,8 @@
 
 #include "TesselSDK/packs/QZContentPackUnifiedSelectionViewController.h"
 
+namespace tessel {
+
 class QZContentPackDownloadUnifiedSelectionViewController : public QZContentPackUnifiedSelectionViewController {
 public:
     using QZContentPackUnifiedSelectionViewController::QZContentPackUnifiedSelectionViewController;
@@ -45,3 +47,5 @@ public:
 private:
     void updateApplyButton();
 };
+
+}  // namespace tessel

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace tessel {
+
 void QZContentPackIAPPageItemView::setRowCount(NSInteger rows)
 {
     rowCount_ = rows;
@@ -38,3 +40,5 @@ void QZContentPackIAPPageItemView::layoutSubviews()
         imageViews_[i]->setFrame(CGRectIntegral(
             CGRectMake((b.size.width - side) * 0.5f, CGFloat(i) * (gap + side + label) + gap, side, side + label)));
 }
+
+}  // namespace tessel

@@ -10,6 +10,8 @@
 #include <memory>
 #include <vector>
 
+namespace tessel {
+
 class QZContentPackIAPPageItemView : public QZScrollBarPageItemView {
 public:
     using QZScrollBarPageItemView::QZScrollBarPageItemView;
@@ -36,3 +38,5 @@ private:
     NSInteger rowCount_ = 0;
     CGFloat labelHeight_ = 0;
 };
+
+}  // namespace tessel

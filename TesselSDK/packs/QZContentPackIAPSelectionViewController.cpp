@@ -24,6 +24,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace tessel {
+
 namespace {
 constexpr double kDimmerFade = 0.2;
 constexpr double kDimmerDelay = 0.1;
@@ -712,3 +714,5 @@ void QZContentPackIAPSelectionViewController::alertViewClickedButtonAtIndex(UIAl
     }
     QZAnalytics::reportEvent(NSStringWithFormat("Welcome to %@: cancelled", descriptor), Value::dictionary());
 }
+
+}  // namespace tessel

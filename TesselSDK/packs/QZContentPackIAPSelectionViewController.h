@@ -26,6 +26,8 @@
 #include <string>
 #include <vector>
 
+namespace tessel {
+
 class QZContentPack;
 class QZManagedObjectClass;
 class QZTesselContentManager;
@@ -194,3 +196,5 @@ private:
     std::vector<unsigned long> tableObservations_;
     CGSize contentSizeBeforeChange_{0, 0};
 };
+
+}  // namespace tessel

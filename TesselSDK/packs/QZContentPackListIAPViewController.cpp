@@ -18,6 +18,8 @@
 
 #include <algorithm>
 
+namespace tessel {
+
 namespace {
 // The first system whose tables take separator insets.
 constexpr double kSeparatorInsetsFoundationVersion = NSFoundationVersionNumber_iOS_6_1;
@@ -207,3 +209,5 @@ void QZContentPackListIAPViewController::finishedDownloadingContentPack(const st
     if (detailViewController_) detailViewController_->finishedDownloading();
     if (auto cell = productCellForContentPack(pack)) cell->refresh();
 }
+
+}  // namespace tessel

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+namespace tessel {
+
 class QZContentPack;
 class QZContentPackListIAPViewController;
 
@@ -117,3 +119,5 @@ private:
     bool tableHasLoadingRow_ = false;
     std::shared_ptr<UIBarButtonItem> closeButton_;
 };
+
+}  // namespace tessel

@@ -6,6 +6,8 @@
 
 #include <cmath>
 
+namespace tessel {
+
 bool QZContentPackListIAPViewLoadingCell::initWithStyle(UITableViewCellStyle style, const std::string& reuseIdentifier)
 {
     if (!UITableViewCell::initWithStyle(style, reuseIdentifier)) return false;
@@ -32,3 +34,5 @@ void QZContentPackListIAPViewLoadingCell::layoutSubviews()
         CGPointMake(std::round(CGRectGetMidX(b)), std::round(CGRectGetMidY(b) + b.size.height / 6)));
     activityIndicator_->startAnimating();
 }
+
+}  // namespace tessel

@@ -5,6 +5,8 @@
 #include "UIKit/UIActivityIndicatorView.h"
 #include "UIKit/UITableViewCell.h"
 
+namespace tessel {
+
 class QZContentPackListIAPViewLoadingCell : public UITableViewCell {
 public:
     using UITableViewCell::UITableViewCell;
@@ -18,3 +20,5 @@ public:
 private:
     std::shared_ptr<UIActivityIndicatorView> activityIndicator_;
 };
+
+}  // namespace tessel

@@ -14,6 +14,8 @@
 #include <cmath>
 #include <limits>
 
+namespace tessel {
+
 namespace {
 constexpr CGFloat kIconSide = 55;
 
@@ -196,3 +198,5 @@ void QZContentPackListIAPViewProductCell::layoutSubviews()
             CGRectGetMaxX(titleFrame) + 5, CGRectGetMidY(titleFrame) - count.height / 2, count.width, count.height)));
     }
 }
+
+}  // namespace tessel

@@ -9,6 +9,8 @@
 
 #include <memory>
 
+namespace tessel {
+
 class QZContentPack;
 class QZContentPackListIAPViewProductCell;
 
@@ -64,3 +66,5 @@ private:
     std::shared_ptr<UIProgressView> downloadProgressView_;
     std::shared_ptr<UILabel> countLabel_;
 };
+
+}  // namespace tessel

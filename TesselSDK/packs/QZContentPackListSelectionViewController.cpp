@@ -12,6 +12,8 @@
 
 #include <algorithm>
 
+namespace tessel {
+
 namespace {
 
 std::string codeName(const std::shared_ptr<QZContentPack>& pack)
@@ -319,3 +321,5 @@ void QZContentPackListSelectionViewController::finishApplying()
     page->view()->removeFromSuperview();
     page->viewDidDisappear(false);
 }
+
+}  // namespace tessel

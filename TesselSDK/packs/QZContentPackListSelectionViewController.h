@@ -19,6 +19,8 @@
 #include <functional>
 #include <memory>
 
+namespace tessel {
+
 class QZContentPackListSelectionViewController;
 
 // Makes the tool's pack page with initWithGLInstance:contentPack:selectionView:.
@@ -104,3 +106,5 @@ private:
     std::shared_ptr<UIActivityIndicatorView> indicatorView_;
     bool shouldAnimateCells_ = false;
 };
+
+}  // namespace tessel

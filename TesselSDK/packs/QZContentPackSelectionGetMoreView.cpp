@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+namespace tessel {
+
 namespace {
 // Exactly a quarter turn, as the strip's cells are turned.
 const CGAffineTransform kQuarterTurn = CGAffineTransformMake(0, 1, -1, 0, 0, 0);
@@ -55,3 +57,5 @@ void QZContentPackSelectionGetMoreView::getMorePressed()
     auto target = target_.lock();
     if (target && action_) action_(*target, this);
 }
+
+}  // namespace tessel

@@ -10,6 +10,8 @@
 #include <functional>
 #include <memory>
 
+namespace tessel {
+
 class QZContentPackSelectionGetMoreView : public QZView {
 public:
     using QZView::QZView;
@@ -44,3 +46,5 @@ private:
     std::weak_ptr<NSObject> target_;
     std::function<void(NSObject&, QZContentPackSelectionGetMoreView*)> action_;
 };
+
+}  // namespace tessel

@@ -6,6 +6,8 @@
 #include "TesselSDKFoundation/QZHorizontalTableViewCell.h"
 #include "TesselSDKFoundation/QZSDKResources.h"
 
+namespace tessel {
+
 namespace {
 
 CGRect backgroundFrame(CGRect bounds, CGFloat trayWidth)
@@ -185,3 +187,5 @@ void QZContentPackSelectionView::scrollViewWillEndDraggingWithVelocityTargetCont
     if (auto delegate = delegate_.lock())
         delegate->selectionViewWillEndDraggingWithVelocityTargetContentOffset(this, velocity, targetContentOffset);
 }
+
+}  // namespace tessel

@@ -13,6 +13,8 @@
 #include <optional>
 #include <string>
 
+namespace tessel {
+
 // Lengths along and across the strip, in points.
 inline constexpr float kQZSelectionViewBackgroundInset = 4;
 inline constexpr float kQZSelectionViewCellHeight = 72;
@@ -107,3 +109,5 @@ private:
     std::shared_ptr<UIImageView> backgroundView_;
     CGFloat currentTrayWidth_ = 0;
 };
+
+}  // namespace tessel

@@ -2,6 +2,8 @@
 
 #include "TesselSDK/remote/QZContentPack.h"
 
+namespace tessel {
+
 namespace {
 constexpr double kStripFade = 0.3;
 }  // namespace
@@ -56,3 +58,5 @@ void QZContentPackSelectionViewController::viewWillDisappear(bool animated)
     }
     if (auto canvas = scrollableImageView()) canvas->zoomOutAnimated(true);
 }
+
+}  // namespace tessel

@@ -11,6 +11,8 @@
 
 #include <memory>
 
+namespace tessel {
+
 class QZContentPack;
 
 class QZContentPackSelectionViewController : public QZToolViewController, public QZContentPackSelectionViewDelegate {
@@ -63,3 +65,5 @@ private:
     std::shared_ptr<QZContentPackSelectionView> selectionView_;
     bool shouldAllocateSelectionView_ = true;
 };
+
+}  // namespace tessel

@@ -2,6 +2,8 @@
 
 #include "TesselSDKFoundation/QZSDKResources.h"
 
+namespace tessel {
+
 void QZContentPackSelectionViewSectionFooterView::prepareView()
 {
     QZView::prepareView();
@@ -10,3 +12,5 @@ void QZContentPackSelectionViewSectionFooterView::prepareView()
     footerImageView_->setImage(QZSDKResources::imageNamed("contentPackDividerShadow.png"));
     footerImageView_->setContentMode(UIViewContentModeBottomRight);
 }
+
+}  // namespace tessel

@@ -6,6 +6,8 @@
 
 #include "UIKit/UIImageView.h"
 
+namespace tessel {
+
 class QZContentPackSelectionViewSectionFooterView : public QZView {
 public:
     using QZView::QZView;
@@ -18,3 +20,5 @@ protected:
 private:
     std::shared_ptr<UIImageView> footerImageView_;
 };
+
+}  // namespace tessel

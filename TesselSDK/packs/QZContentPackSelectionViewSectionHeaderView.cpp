@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace tessel {
+
 void QZContentPackSelectionViewSectionHeaderView::prepareView()
 {
     QZView::prepareView();
@@ -42,3 +44,5 @@ void QZContentPackSelectionViewSectionHeaderView::layoutSubviews()
     }
     label_->setFrame(frame);
 }
+
+}  // namespace tessel

@@ -7,6 +7,8 @@
 #include "UIKit/UIImageView.h"
 #include "UIKit/UILabel.h"
 
+namespace tessel {
+
 class QZContentPackSelectionViewSectionHeaderView : public QZView {
 public:
     using QZView::QZView;
@@ -24,3 +26,5 @@ private:
     std::shared_ptr<UIImageView> headerImageView_;
     std::shared_ptr<UILabel> label_;
 };
+
+}  // namespace tessel

@@ -10,6 +10,8 @@
 #include <cmath>
 #include <map>
 
+namespace tessel {
+
 namespace {
 constexpr CGFloat kVerticalInset = 10;
 constexpr CGFloat kIconShare = 0.85f;
@@ -105,3 +107,5 @@ void QZContentPackShelfCell::layoutSubviews()
     packLabel_->setFrame(labelArea);
     if (getMore_) plusIconView_->setFrame(CGRectZero);
 }
+
+}  // namespace tessel

@@ -11,6 +11,8 @@
 #include <optional>
 #include <string>
 
+namespace tessel {
+
 class QZContentPack;
 
 class QZContentPackShelfCell : public UIView {
@@ -47,3 +49,5 @@ private:
     std::shared_ptr<UILabel> packLabel_;
     std::shared_ptr<UIImageView> activeStateView_;
 };
+
+}  // namespace tessel

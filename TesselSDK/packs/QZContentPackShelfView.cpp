@@ -4,6 +4,8 @@
 
 #include "UIKit/UIDevice.h"
 
+namespace tessel {
+
 namespace {
 std::size_t maximumOfferedPacks()
 {
@@ -84,3 +86,5 @@ void QZContentPackShelfView::layoutSubviews()
         cellArray_[i]->setHidden(false);
     }
 }
+
+}  // namespace tessel

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+namespace tessel {
+
 class QZContentPack;
 class QZContentPackShelfView;
 
@@ -71,3 +73,5 @@ private:
     bool leftAligned_ = false;
     CGFloat bounceOffset_ = 0;
 };
+
+}  // namespace tessel

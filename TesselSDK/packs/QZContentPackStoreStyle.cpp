@@ -2,6 +2,8 @@
 
 #include "TesselSDKFoundation/QZSDKResources.h"
 
+namespace tessel {
+
 void QZStyleStoreLabel(UILabel& label)
 {
     label.setBackgroundColor(UIColor::clearColor());
@@ -29,3 +31,5 @@ std::shared_ptr<UIColor> QZStoreBackgroundColor()
 {
     return UIColor::colorWithWhite(249 / 255.0f, 1);
 }
+
+}  // namespace tessel

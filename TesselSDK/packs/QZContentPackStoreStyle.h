@@ -7,6 +7,8 @@
 
 #include <memory>
 
+namespace tessel {
+
 // Dark slate text with a white shadow below.
 void QZStyleStoreLabel(UILabel& label);
 // The three stretchable backgrounds (normal, pressed, disabled), a bold 12-point title with a
@@ -14,3 +16,5 @@ void QZStyleStoreLabel(UILabel& label);
 std::shared_ptr<UIButton> QZMakeStoreInstallButton();
 // The store screens' light grey (249/255).
 std::shared_ptr<UIColor> QZStoreBackgroundColor();
+
+}  // namespace tessel

@@ -3,6 +3,8 @@
 
 #include "UIKit/UIButton.h"
 
+namespace tessel {
+
 class QZContentPackUnifiedGetMoreButton : public UIButton {
 public:
     using UIButton::UIButton;
@@ -10,3 +12,5 @@ public:
     // The mark fills the bounds less 14 points on every side.
     void drawRect(CGRect rect) override;
 };
+
+}  // namespace tessel

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace tessel {
+
 namespace {
 constexpr CGFloat kVerticalInset = 4;
 constexpr CGFloat kLabelHeight = 20;
@@ -148,3 +150,5 @@ void QZContentPackUnifiedSelectionViewCell::animateInWithDelay(double seconds)
                                     activeImageView_->setAlpha(active ? 1 : 0);
                                 });
 }
+
+}  // namespace tessel

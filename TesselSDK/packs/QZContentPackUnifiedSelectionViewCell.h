@@ -14,6 +14,8 @@
 #include <memory>
 #include <string>
 
+namespace tessel {
+
 class QZContentPack;
 class QZContentPackItem;
 
@@ -67,3 +69,5 @@ private:
     bool loading_ = false;
     std::shared_ptr<UIActivityIndicatorView> wheelView_;
 };
+
+}  // namespace tessel

@@ -13,6 +13,8 @@
 #include "Foundation/NSNotificationCenter.h"
 #include "Foundation/NSString.h"
 
+namespace tessel {
+
 namespace {
 // Seconds between the fly-ins of a section's cells.
 constexpr double kFlyInStep = 0.15;
@@ -227,3 +229,5 @@ void QZContentPackUnifiedSelectionViewController::reportApplied()
         Value::dictionary({{"pack", pack ? pack->valueForKey("codeName").stringValue() : std::string("originalImage")},
                            {"item", item}}));
 }
+
+}  // namespace tessel

@@ -14,6 +14,8 @@
 #include <memory>
 #include <string>
 
+namespace tessel {
+
 class QZContentPackItem;
 class QZContentPackUnifiedSelectionViewCell;
 
@@ -98,3 +100,5 @@ private:
     bool hasSectionForOriginalItem_ = false;
     NSInteger shouldAnimateSection_ = kNoSection;
 };
+
+}  // namespace tessel

@@ -11,6 +11,8 @@
 
 #include <algorithm>
 
+namespace tessel {
+
 namespace {
 constexpr CGFloat kHairline = 1;
 constexpr CGFloat kShade = 2.5f;
@@ -48,3 +50,5 @@ void QZDetailIAPContainerView::drawRect(CGRect)
                  CGRectMake(panel.origin.x, CGRectGetMaxY(panel) - kShade, panel.size.width, kShade));
     QZDrawIAPContainerLip(b, kLipHeight);
 }
+
+}  // namespace tessel

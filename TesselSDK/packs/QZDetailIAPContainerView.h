@@ -4,6 +4,8 @@
 
 #include "TesselSDKFoundation/QZView.h"
 
+namespace tessel {
+
 class QZDetailIAPContainerView : public QZView {
 public:
     using QZView::QZView;
@@ -16,3 +18,5 @@ public:
 protected:
     void prepareView() override;
 };
+
+}  // namespace tessel

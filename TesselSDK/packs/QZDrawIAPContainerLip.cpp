@@ -7,6 +7,8 @@
 
 #include <cmath>
 
+namespace tessel {
+
 namespace {
 constexpr CGFloat kCornerRadius = 4;
 }  // namespace
@@ -35,3 +37,5 @@ void QZDrawIAPContainerLip(CGRect bounds, CGFloat height)
     path->fill();
     CGContextRestoreGState(context);
 }
+
+}  // namespace tessel

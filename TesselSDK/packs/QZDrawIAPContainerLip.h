@@ -4,4 +4,8 @@
 
 #include "CoreGraphics/CGGeometry.h"
 
+namespace tessel {
+
 void QZDrawIAPContainerLip(CGRect bounds, CGFloat height);
+
+}  // namespace tessel

@@ -10,6 +10,8 @@
 
 #include <algorithm>
 
+namespace tessel {
+
 namespace {
 const CGFloat kShadeLocations[] = {0, 0.6f, 0.98f, 1.0f};
 }  // namespace
@@ -56,3 +58,5 @@ void QZDropdownIAPContainerView::drawRect(CGRect)
     CGGradientRelease(shade);
     QZDrawIAPContainerLip(b, kLipHeight);
 }
+
+}  // namespace tessel

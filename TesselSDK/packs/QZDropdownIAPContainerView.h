@@ -6,6 +6,8 @@
 
 #include "UIKit/UITableView.h"
 
+namespace tessel {
+
 class QZDropdownIAPContainerView : public QZView {
 public:
     using QZView::QZView;
@@ -26,3 +28,5 @@ protected:
 private:
     std::shared_ptr<UITableView> tableView_;
 };
+
+}  // namespace tessel

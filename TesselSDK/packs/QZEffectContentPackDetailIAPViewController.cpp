@@ -5,6 +5,8 @@
 #include "TesselSDKFoundation/QZAnalytics.h"
 #include "TesselSDKFoundation/QZLocalizedString.h"
 
+namespace tessel {
+
 namespace {
 constexpr const char* kEffectPageItemIdentifier = "QZ_EFFECTS_DETAIL_SCROLLBAR_PAGE_ITEM";
 }
@@ -38,3 +40,5 @@ void QZEffectContentPackDetailIAPViewController::viewDidAppear(bool animated)
     QZContentPackDetailIAPViewController::viewDidAppear(animated);
     QZAnalytics::reportScreen("Effects Store Detail");
 }
+
+}  // namespace tessel

@@ -3,6 +3,8 @@
 
 #include "TesselSDK/packs/QZContentPackDetailIAPViewController.h"
 
+namespace tessel {
+
 class QZEffectContentPackThumnailGenerator;
 
 class QZEffectContentPackDetailIAPViewController : public QZContentPackDetailIAPViewController {
@@ -30,3 +32,5 @@ public:
 private:
     std::shared_ptr<QZEffectContentPackThumnailGenerator> thumbnailGenerator_;
 };
+
+}  // namespace tessel

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+namespace tessel {
+
 namespace {
 constexpr CGFloat kLabelBand = 18;
 }  // namespace
@@ -49,3 +51,5 @@ void QZEffectContentPackIAPPageItemImageLabelView::layoutSubviews()
         imageView_->setFrame(
             CGRectMake(b.origin.x, b.origin.y, b.size.width, std::max(CGFloat(0), b.size.height - kLabelBand)));
 }
+
+}  // namespace tessel

@@ -8,6 +8,8 @@
 
 #include <string>
 
+namespace tessel {
+
 class QZEffectContentPackIAPPageItemImageLabelView : public QZView {
 public:
     using QZView::QZView;
@@ -29,3 +31,5 @@ private:
     std::shared_ptr<UILabel> label_;
     std::shared_ptr<QZView> labelBackground_;
 };
+
+}  // namespace tessel

@@ -6,6 +6,8 @@
 
 #include "UIKit/UIDevice.h"
 
+namespace tessel {
+
 bool QZEffectContentPackIAPPageItemView::initWithReuseIdentifier(const std::string& reuseIdentifier)
 {
     if (!QZContentPackIAPPageItemView::initWithReuseIdentifier(reuseIdentifier)) return false;
@@ -40,3 +42,5 @@ void QZEffectContentPackIAPPageItemView::setImagesWithContentPackItems(
     }
     setNeedsLayout();
 }
+
+}  // namespace tessel

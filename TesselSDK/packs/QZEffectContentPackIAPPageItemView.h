@@ -7,6 +7,8 @@
 #include <memory>
 #include <vector>
 
+namespace tessel {
+
 class QZContentPackItem;
 class QZEffectContentPackThumnailGenerator;
 
@@ -20,3 +22,5 @@ public:
     void setImagesWithContentPackItems(const std::vector<std::shared_ptr<QZContentPackItem>>& items,
                                        const std::shared_ptr<QZEffectContentPackThumnailGenerator>& generator);
 };
+
+}  // namespace tessel

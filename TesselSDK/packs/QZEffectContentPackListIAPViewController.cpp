@@ -4,6 +4,8 @@
 
 #include "TesselSDKFoundation/QZAnalytics.h"
 
+namespace tessel {
+
 std::shared_ptr<QZContentPackDetailIAPViewController>
 QZEffectContentPackListIAPViewController::loadDetailViewControllerWithContentPack(
     const std::shared_ptr<QZContentPack>& pack)
@@ -19,3 +21,5 @@ void QZEffectContentPackListIAPViewController::viewDidAppear(bool animated)
     QZContentPackListIAPViewController::viewDidAppear(animated);
     QZAnalytics::reportScreen("Effects Store");
 }
+
+}  // namespace tessel

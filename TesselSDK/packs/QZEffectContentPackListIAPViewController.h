@@ -4,6 +4,8 @@
 
 #include "TesselSDK/packs/QZContentPackListIAPViewController.h"
 
+namespace tessel {
+
 class QZEffectContentPackThumnailGenerator;
 
 class QZEffectContentPackListIAPViewController : public QZContentPackListIAPViewController {
@@ -28,3 +30,5 @@ public:
 private:
     std::shared_ptr<QZEffectContentPackThumnailGenerator> thumbnailGenerator_;
 };
+
+}  // namespace tessel

@@ -8,6 +8,8 @@
 
 #include "UIKit/UIDevice.h"
 
+namespace tessel {
+
 namespace {
 // The outline lies this far outside the preview on every side.
 constexpr CGFloat kOutlineOutset = 5;
@@ -91,3 +93,5 @@ void QZEffectContentPackUnifiedSelectionViewCell::layoutSubviews()
     activityIndicator_->sizeToFit();
     activityIndicator_->setCenter(CGPointMake(CGRectGetMidX(bounds), CGRectGetMidY(bounds)));
 }
+
+}  // namespace tessel

@@ -9,6 +9,8 @@
 #include "UIKit/UIActivityIndicatorView.h"
 #include "UIKit/UIImageView.h"
 
+namespace tessel {
+
 class QZEffectContentPackUnifiedSelectionViewCell : public QZContentPackUnifiedSelectionViewCell {
 public:
     using QZContentPackUnifiedSelectionViewCell::QZContentPackUnifiedSelectionViewCell;
@@ -35,3 +37,5 @@ private:
     std::shared_ptr<UIImageView> outlineImageView_;
     std::shared_ptr<UIActivityIndicatorView> activityIndicator_;
 };
+
+}  // namespace tessel

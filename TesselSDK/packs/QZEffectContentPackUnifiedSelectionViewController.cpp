@@ -21,6 +21,8 @@
 
 #include <random>
 
+namespace tessel {
+
 namespace {
 constexpr const char* kScreenName = "Effects";
 
@@ -242,3 +244,5 @@ void QZEffectContentPackUnifiedSelectionViewController::detailIAPViewControllerB
     QZContentPackUnifiedSelectionViewController::detailIAPViewControllerBeganInstalling(page, pack);
     warmThumbnailsForContentPack(pack);
 }
+
+}  // namespace tessel

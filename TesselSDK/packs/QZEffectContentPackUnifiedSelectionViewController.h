@@ -12,6 +12,8 @@
 #include <memory>
 #include <string>
 
+namespace tessel {
+
 class QZEffectContentPackThumnailGenerator;
 class QZModule;
 
@@ -90,3 +92,5 @@ private:
     std::shared_ptr<QZEffectContentPackThumnailGenerator> thumbnailGenerator_;
     std::shared_ptr<QZEffectContentPackThumnailGenerator> storePreviewGenerator_;
 };
+
+}  // namespace tessel

@@ -4,6 +4,8 @@
 
 #include "TesselSDKFoundation/QZLocalizedString.h"
 
+namespace tessel {
+
 std::string QZFrameContentPackDetailIAPViewController::titleDescriptor() const
 {
     return QZLocalizedString("Frame");
@@ -19,3 +21,5 @@ QZFrameContentPackDetailIAPViewController::makePageItem(const std::string& reuse
 {
     return QZScrollBarPageItemView::itemWithReuseIdentifier<QZFrameContentPackIAPPageItemView>(reuseIdentifier);
 }
+
+}  // namespace tessel

@@ -3,6 +3,8 @@
 
 #include "TesselSDK/packs/QZContentPackDetailIAPViewController.h"
 
+namespace tessel {
+
 class QZFrameContentPackDetailIAPViewController : public QZContentPackDetailIAPViewController {
 public:
     using QZContentPackDetailIAPViewController::QZContentPackDetailIAPViewController;
@@ -11,3 +13,5 @@ public:
     std::string countDescriptor() const override;
     std::shared_ptr<QZScrollBarPageItemView> makePageItem(const std::string& reuseIdentifier) const override;
 };
+
+}  // namespace tessel

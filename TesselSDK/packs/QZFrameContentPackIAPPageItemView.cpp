@@ -2,6 +2,8 @@
 
 #include "TesselSDKFoundation/QZSDKResources.h"
 
+namespace tessel {
+
 void QZFrameContentPackIAPPageItemView::setImageViewsWithImages(const std::vector<std::shared_ptr<UIImage>>& images)
 {
     std::vector<std::shared_ptr<UIImage>> placeholders(images.size(),
@@ -26,3 +28,5 @@ std::shared_ptr<UIImageView> QZFrameContentPackIAPPageItemView::thumbnailViewAtI
     auto found = thumbnailViews_.find(imageViews()[index].get());
     return found == thumbnailViews_.end() ? nullptr : found->second;
 }
+
+}  // namespace tessel

@@ -6,6 +6,8 @@
 
 #include <map>
 
+namespace tessel {
+
 class QZFrameContentPackIAPPageItemView : public QZContentPackIAPPageItemView {
 public:
     using QZContentPackIAPPageItemView::QZContentPackIAPPageItemView;
@@ -17,3 +19,5 @@ public:
 private:
     std::map<const UIView*, std::shared_ptr<UIImageView>> thumbnailViews_;
 };
+
+}  // namespace tessel

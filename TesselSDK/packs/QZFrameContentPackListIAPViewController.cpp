@@ -2,6 +2,8 @@
 
 #include "TesselSDK/packs/QZFrameContentPackDetailIAPViewController.h"
 
+namespace tessel {
+
 std::shared_ptr<QZContentPackDetailIAPViewController>
 QZFrameContentPackListIAPViewController::loadDetailViewControllerWithContentPack(
     const std::shared_ptr<QZContentPack>& pack)
@@ -9,3 +11,5 @@ QZFrameContentPackListIAPViewController::loadDetailViewControllerWithContentPack
     return QZContentPackDetailIAPViewController::makeWithType<QZFrameContentPackDetailIAPViewController>(
         QZContentPackDetailIAPViewControllerTypeList, pack);
 }
+
+}  // namespace tessel

@@ -3,6 +3,8 @@
 
 #include "TesselSDK/packs/QZContentPackListIAPViewController.h"
 
+namespace tessel {
+
 class QZFrameContentPackListIAPViewController : public QZContentPackListIAPViewController {
 public:
     using QZContentPackListIAPViewController::QZContentPackListIAPViewController;
@@ -11,3 +13,5 @@ public:
     std::shared_ptr<QZContentPackDetailIAPViewController>
     loadDetailViewControllerWithContentPack(const std::shared_ptr<QZContentPack>& pack) override;
 };
+
+}  // namespace tessel

@@ -7,6 +7,8 @@
 #include "TesselSDKFoundation/QZSDKResources.h"
 #include "TesselSDKFoundation/QZView.h"
 
+namespace tessel {
+
 namespace {
 // The thumbnail sits a little higher than the container; the outline lies this far around it.
 constexpr CGFloat kPreviewLift = 2;
@@ -61,3 +63,5 @@ void QZFrameContentPackUnifiedSelectionViewCell::layoutSubviews()
     previewContentView_->setFrame(lifted);
     outlineImageView_->setFrame(CGRectInset(bounds, -kOutlineOutset, -kOutlineOutset));
 }
+
+}  // namespace tessel

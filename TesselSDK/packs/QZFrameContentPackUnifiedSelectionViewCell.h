@@ -7,6 +7,8 @@
 
 #include "UIKit/UIImageView.h"
 
+namespace tessel {
+
 class QZFrameContentPackUnifiedSelectionViewCell : public QZContentPackDownloadSelectionViewCell {
 public:
     using QZContentPackDownloadSelectionViewCell::QZContentPackDownloadSelectionViewCell;
@@ -26,3 +28,5 @@ private:
     std::shared_ptr<UIImageView> previewImageView_;
     std::shared_ptr<UIImageView> outlineImageView_;
 };
+
+}  // namespace tessel

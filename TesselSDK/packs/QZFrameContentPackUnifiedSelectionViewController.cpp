@@ -19,6 +19,8 @@
 #include "Foundation/NSString.h"
 #include "UIKit/UIImage.h"
 
+namespace tessel {
+
 namespace {
 constexpr const char* kProcessorsMethod =
     "-[QZFrameContentPackUnifiedSelectionViewController processorsForFrame:editingRes:]";
@@ -204,3 +206,5 @@ QZFrameContentPackUnifiedSelectionViewController::loadDetailIAPViewControllerWit
     return QZContentPackDetailIAPViewController::makeWithType<QZFrameContentPackDetailIAPViewController>(
         QZContentPackDetailIAPViewControllerTypeFeatured, pack);
 }
+
+}  // namespace tessel

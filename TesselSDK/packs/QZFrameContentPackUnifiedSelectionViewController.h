@@ -11,6 +11,8 @@
 #include <memory>
 #include <string>
 
+namespace tessel {
+
 class QZFrameContentPackItem;
 
 class QZFrameContentPackUnifiedSelectionViewController : public QZContentPackDownloadUnifiedSelectionViewController {
@@ -66,3 +68,5 @@ private:
 
     QZProcessorList frameProcessors_;
 };
+
+}  // namespace tessel

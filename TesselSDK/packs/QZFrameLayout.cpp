@@ -6,6 +6,8 @@
 #include <cmath>
 #include <initializer_list>
 
+namespace tessel {
+
 namespace {
 
 bool positiveAndFinite(std::initializer_list<CGFloat> values)
@@ -67,3 +69,5 @@ std::optional<QZFrameLayout> QZFrameLayoutMake(CGSize picture, CGFloat thickness
     layout.bottomRight = CGRectMake(1 - r, 1 - b, r, b);
     return layout;
 }
+
+}  // namespace tessel

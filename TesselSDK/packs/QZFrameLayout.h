@@ -10,6 +10,8 @@
 
 #include <optional>
 
+namespace tessel {
+
 // Sizes of the four side pieces (the corners take the bands' sizes).
 struct QZFramePieceSizes {
     CGSize left{0, 0};
@@ -33,3 +35,5 @@ struct QZFrameLayout {
 // a thickness that is not above 0, bands that meet or cross (nothing left between them), or any
 // value that is not a finite number.
 std::optional<QZFrameLayout> QZFrameLayoutMake(CGSize picture, CGFloat thickness, const QZFramePieceSizes& pieces);
+
+}  // namespace tessel

@@ -3,6 +3,8 @@
 #include "TesselSDKFoundation/QZAnalytics.h"
 #include "TesselSDKFoundation/QZLocalizedString.h"
 
+namespace tessel {
+
 std::string QZStickerContentPackDetailIAPViewController::titleDescriptor() const
 {
     return QZLocalizedString("Sticker");
@@ -18,3 +20,5 @@ void QZStickerContentPackDetailIAPViewController::viewDidAppear(bool animated)
     QZContentPackDetailIAPViewController::viewDidAppear(animated);
     QZAnalytics::reportScreen("Stickers Store Detail");
 }
+
+}  // namespace tessel

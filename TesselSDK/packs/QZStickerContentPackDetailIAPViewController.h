@@ -3,6 +3,8 @@
 
 #include "TesselSDK/packs/QZContentPackDetailIAPViewController.h"
 
+namespace tessel {
+
 class QZStickerContentPackDetailIAPViewController : public QZContentPackDetailIAPViewController {
 public:
     using QZContentPackDetailIAPViewController::QZContentPackDetailIAPViewController;
@@ -13,3 +15,5 @@ public:
     NSInteger numberOfColumnsPerPage() const override { return 5; }
     void viewDidAppear(bool animated) override;
 };
+
+}  // namespace tessel

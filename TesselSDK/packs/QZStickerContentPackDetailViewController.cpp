@@ -10,6 +10,8 @@
 #include "Foundation/NSValue.h"
 #include "UIKit/UIWindow.h"
 
+namespace tessel {
+
 namespace {
 
 constexpr const char* kCellIdentifier = "QZEffectContentPackItemSelectionView_QZEffectContentPackItemSelectionViewCell";
@@ -351,3 +353,5 @@ void QZStickerContentPackDetailViewController::popImageOfCell(QZStickerContentPa
     layer->setTransform(CATransform3DIdentity);
     layer->setOpacity(1);
 }
+
+}  // namespace tessel

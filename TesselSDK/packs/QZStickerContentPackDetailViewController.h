@@ -13,6 +13,8 @@
 
 #include <memory>
 
+namespace tessel {
+
 class QZStickerContentPackItem;
 
 class QZStickerContentPackDetailViewController : public QZContentPackDetailSelectionViewController,
@@ -105,3 +107,5 @@ private:
     CGRect origFrame_{{0, 0}, {0, 0}};
     bool didDrag_ = false;
 };
+
+}  // namespace tessel

@@ -4,6 +4,8 @@
 
 #include "TesselSDKFoundation/QZGeometry.h"
 
+namespace tessel {
+
 namespace {
 constexpr CGFloat kSideInset = 6;
 constexpr CGFloat kInset = 10;
@@ -108,3 +110,5 @@ QZStickerContentPackItemSelectionViewCell::gestureRecognizerShouldRecognizeSimul
 {
     return true;
 }
+
+}  // namespace tessel

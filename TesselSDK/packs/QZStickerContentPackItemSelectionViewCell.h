@@ -15,6 +15,8 @@
 
 #include <memory>
 
+namespace tessel {
+
 class QZStickerContentPackItem;
 class QZStickerContentPackItemSelectionViewCell;
 
@@ -84,3 +86,5 @@ private:
     std::shared_ptr<UILongPressGestureRecognizer> selectRecognizer_;
     std::shared_ptr<UILongPressGestureRecognizer> tapRecognizer_;
 };
+
+}  // namespace tessel

@@ -5,6 +5,8 @@
 #include "TesselSDKFoundation/QZAnalytics.h"
 #include "TesselSDKFoundation/QZLocalizedString.h"
 
+namespace tessel {
+
 std::string QZStickerContentPackListIAPViewController::typeDescriptor() const
 {
     return QZLocalizedString("Sticker");
@@ -23,3 +25,5 @@ void QZStickerContentPackListIAPViewController::viewDidAppear(bool animated)
     QZContentPackListIAPViewController::viewDidAppear(animated);
     QZAnalytics::reportScreen("Stickers Store");
 }
+
+}  // namespace tessel

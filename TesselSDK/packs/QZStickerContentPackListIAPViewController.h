@@ -3,6 +3,8 @@
 
 #include "TesselSDK/packs/QZContentPackListIAPViewController.h"
 
+namespace tessel {
+
 class QZStickerContentPackListIAPViewController : public QZContentPackListIAPViewController {
 public:
     using QZContentPackListIAPViewController::QZContentPackListIAPViewController;
@@ -13,3 +15,5 @@ public:
     loadDetailViewControllerWithContentPack(const std::shared_ptr<QZContentPack>& pack) override;
     void viewDidAppear(bool animated) override;
 };
+
+}  // namespace tessel

@@ -2,6 +2,8 @@
 
 #include "TesselSDK/remote/QZContentPack.h"
 
+namespace tessel {
+
 namespace {
 constexpr CGFloat kRise = 2;
 }  // namespace
@@ -38,3 +40,5 @@ void QZStickerContentPackListSelectionViewCell::layoutSubviews()
     }
     packView_->setFrame(previewContainerView()->bounds());
 }
+
+}  // namespace tessel

@@ -6,6 +6,8 @@
 
 #include "UIKit/UIImageView.h"
 
+namespace tessel {
+
 class QZStickerContentPackListSelectionViewCell : public QZContentPackDownloadSelectionViewCell {
 public:
     using QZContentPackDownloadSelectionViewCell::QZContentPackDownloadSelectionViewCell;
@@ -23,3 +25,5 @@ public:
 private:
     std::shared_ptr<UIImageView> packView_;
 };
+
+}  // namespace tessel

@@ -20,6 +20,8 @@
 
 #include <cmath>
 
+namespace tessel {
+
 namespace {
 
 constexpr const char* kPackCellIdentifier =
@@ -275,3 +277,5 @@ void QZStickerContentPackListSelectionViewController::reportApplied()
     reportEvent("applied", Value::dictionary({{"stickerPack", appliedPackIdentifier_},
                                               {"stickerCount", Value(std::int64_t(appliedStickerCount_))}}));
 }
+
+}  // namespace tessel

@@ -18,6 +18,8 @@
 #include <memory>
 #include <vector>
 
+namespace tessel {
+
 class QZStickerContentPackListSelectionViewController : public QZContentPackListSelectionViewController,
                                                         public QZStickersOverlayViewDelegate {
 public:
@@ -82,3 +84,5 @@ private:
     std::size_t appliedStickerCount_ = 0;
     bool finishQueued_ = false;
 };
+
+}  // namespace tessel

@@ -13,6 +13,8 @@
 #include "TesselSDK/remote/QZRemoteConfiguration.h"
 #include "TesselSDK/remote/QZURLRequestOperation.h"
 
+namespace tessel {
+
 namespace {
 
 // Defaults of the editor that a test file must never overwrite.
@@ -299,3 +301,5 @@ void QZABTestManager::applyTestEntryLocked(const Value& entry)
     }
     defaults->setObject(storedChoice(winner, true), key);
 }
+
+}  // namespace tessel

@@ -20,6 +20,8 @@
 #include "Foundation/NSOperationQueue.h"
 #include "Foundation/Value.h"
 
+namespace tessel {
+
 inline constexpr const char* kQZABTestValue = "kQZABTestValue";
 inline constexpr const char* kQZABTestPermanance = "kQZABTestPermanance";
 inline constexpr const char* kQZABTestVersion = "kQZABTestVersion";
@@ -88,3 +90,5 @@ private:
     std::function<std::uint32_t()> random32_;
     std::function<std::uint32_t(std::uint32_t)> uniform_;
 };
+
+}  // namespace tessel

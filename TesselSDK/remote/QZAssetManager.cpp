@@ -8,6 +8,8 @@
 #include "TesselSDK/remote/QZContentPack.h"
 #include "TesselSDK/remote/QZTesselContentManager.h"
 
+namespace tessel {
+
 std::shared_ptr<QZAssetManager> QZAssetManager::sharedManager()
 {
     static const std::shared_ptr<QZAssetManager> shared = NSObject::create<QZAssetManager>(&QZAssetManager::init);
@@ -98,3 +100,5 @@ bool QZAssetManager::isDownloading(QZContentPackResourceProviderType type) const
         return provider && provider->resourceProviderType() == type && provider->isDownloading();
     });
 }
+
+}  // namespace tessel

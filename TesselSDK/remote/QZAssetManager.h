@@ -13,6 +13,8 @@
 #include "Foundation/NSOperationQueue.h"
 #include "TesselSDK/remote/QZContentPackResourceProvider.h"
 
+namespace tessel {
+
 class QZContentPack;
 class NSOperation;
 
@@ -62,3 +64,5 @@ private:
     std::map<std::string, Entry> resourceProviders_;
     std::shared_ptr<NSOperationQueue> downloadQueue_;
 };
+
+}  // namespace tessel

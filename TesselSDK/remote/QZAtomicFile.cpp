@@ -7,6 +7,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+namespace tessel {
+
 namespace {
 
 bool writeAll(int descriptor, const Value::Data& bytes)
@@ -56,3 +58,5 @@ std::string QZCreateUniqueFile(const std::string& directory, const std::string& 
     ::close(descriptor);
     return path;
 }
+
+}  // namespace tessel

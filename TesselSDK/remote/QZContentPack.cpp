@@ -10,6 +10,8 @@
 #include "TesselSDK/remote/QZTranslationManager.h"
 #include "TesselSDK/remote/QZVersionComparison.h"
 
+namespace tessel {
+
 std::vector<std::shared_ptr<QZContentPackItem>> QZContentPack::orderedItems()
 {
     std::vector<std::shared_ptr<QZContentPackItem>> items;
@@ -164,3 +166,5 @@ void QZContentPack::itemKeptImages(const std::shared_ptr<QZContentPackItem>& ite
         if (kept.lock() == item) return;
     itemsKeepingImages_.push_back(item);
 }
+
+}  // namespace tessel

@@ -11,6 +11,8 @@
 #include "TesselSDK/remote/QZContentPackResourceProvider.h"
 #include "TesselSDK/remote/QZManagedObject.h"
 
+namespace tessel {
+
 class QZContentPackAnalytics;
 class QZContentPackItem;
 class UIImage;
@@ -86,3 +88,5 @@ class QZStickerContentPack : public QZContentPack {
 public:
     using QZContentPack::QZContentPack;
 };
+
+}  // namespace tessel

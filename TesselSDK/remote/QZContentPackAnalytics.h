@@ -7,6 +7,8 @@
 
 #include "CoreData/NSManagedObject.h"
 
+namespace tessel {
+
 class QZContentPackAnalytics : public NSManagedObject {
 public:
     using NSManagedObject::NSManagedObject;
@@ -17,3 +19,5 @@ public:
     using NSManagedObject::NSManagedObject;
     void setPackItem(const std::shared_ptr<NSManagedObject>& item) { setValueForKey(Value(item), "packItem"); }
 };
+
+}  // namespace tessel

@@ -3,6 +3,8 @@
 #include "Foundation/NSLog.h"
 #include "TesselSDK/remote/QZManagedObject.h"
 
+namespace tessel {
+
 void QZContentPackClass::configure(std::string itemsClassName, std::string packType)
 {
     itemsClassName_ = std::move(itemsClassName);
@@ -38,3 +40,5 @@ std::shared_ptr<QZManagedObject> QZContentPackClass::updateOrCreateWithDictionar
           "Expected a valid 'packType' attribute.");
     return findOrCreateWithDictionary(dictionary, context);
 }
+
+}  // namespace tessel

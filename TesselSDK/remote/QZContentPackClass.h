@@ -8,6 +8,8 @@
 
 #include "TesselSDK/remote/QZManagedObjectClass.h"
 
+namespace tessel {
+
 class QZContentPackClass : public QZManagedObjectClass {
 public:
     using QZManagedObjectClass::QZManagedObjectClass;
@@ -34,3 +36,5 @@ private:
     std::string itemsClassName_;
     std::string packType_;
 };
+
+}  // namespace tessel

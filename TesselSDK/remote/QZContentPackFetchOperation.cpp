@@ -14,6 +14,8 @@
 #include "TesselSDK/remote/QZTranslationManager.h"
 #include "TesselSDK/remote/QZURLRequestOperation.h"
 
+namespace tessel {
+
 namespace {
 
 std::shared_ptr<NSError> corruption(const std::string& identifier, const std::string& reason)
@@ -186,3 +188,5 @@ void QZContentPackFetchOperation::finishWithError(std::shared_ptr<NSError> error
     setError(std::move(error));
     finish();
 }
+
+}  // namespace tessel

@@ -17,6 +17,8 @@
 #include "Network/NSURLRequest.h"
 #include "TesselSDK/remote/QZErrorOperation.h"
 
+namespace tessel {
+
 class QZContentPack;
 class QZTesselContentManager;
 
@@ -63,3 +65,5 @@ private:
     std::weak_ptr<QZTesselContentManager> manager_;
     std::string refusal_;  // set for a refused entry
 };
+
+}  // namespace tessel

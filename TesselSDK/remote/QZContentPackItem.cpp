@@ -5,6 +5,8 @@
 #include "TesselSDK/remote/QZContentPackAnalytics.h"
 #include "TesselSDK/remote/QZContentPackResourceProvider.h"
 
+namespace tessel {
+
 std::shared_ptr<QZContentPack> QZContentPackItem::pack()
 {
     return valueForKey("pack").object<QZContentPack>();
@@ -36,3 +38,5 @@ std::string QZContentPackItem::resourceName(const std::string& suffix)
     const std::string stem = identifier();
     return QZIsSafeResourceIdentifier(stem) ? stem + suffix : std::string();
 }
+
+}  // namespace tessel

@@ -8,6 +8,8 @@
 
 #include "TesselSDK/remote/QZManagedObject.h"
 
+namespace tessel {
+
 class QZContentPack;
 class QZContentPackItemAnalytics;
 class UIImage;
@@ -35,3 +37,5 @@ protected:
     // Tells `owner` (this item's pack) that the item now keeps an image.
     void keptImages(const std::shared_ptr<QZContentPack>& owner);
 };
+
+}  // namespace tessel

@@ -12,6 +12,8 @@
 #include "TesselSDK/ZipStreams/QZ_ZipFile.h"
 #include "UIKit/UIImage.h"
 
+namespace tessel {
+
 namespace {
 
 constexpr const char* kStatusFileName = "status.json";
@@ -304,3 +306,5 @@ std::shared_ptr<UIImage> QZContentPackResourceArchive::imageNamed(const std::str
     }
     return nullptr;
 }
+
+}  // namespace tessel

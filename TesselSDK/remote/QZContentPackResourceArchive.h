@@ -23,6 +23,8 @@
 #include "Foundation/NSObject.h"
 #include "Foundation/Value.h"
 
+namespace tessel {
+
 class QZ_ZipFile;
 class UIImage;
 
@@ -87,3 +89,5 @@ private:
     std::string path_;
     std::shared_ptr<QZ_ZipFile> zipFile_;
 };
+
+}  // namespace tessel

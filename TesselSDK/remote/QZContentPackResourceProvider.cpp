@@ -21,6 +21,8 @@
 #include "TesselSDK/remote/QZReachability.h"
 #include "UIKit/UIImage.h"
 
+namespace tessel {
+
 namespace {
 
 constexpr const char* kPackPreviewImageName = "iap_preview.png";
@@ -295,3 +297,5 @@ void QZContentPackResourceProvider::clearResourceCache()
 {
     resourceCache_->removeAllObjects();
 }
+
+}  // namespace tessel

@@ -21,6 +21,8 @@
 #include "Foundation/Value.h"
 #include "TesselSDK/remote/QZSafePathName.h"
 
+namespace tessel {
+
 class QZAssetManager;
 class QZContentPackResourceArchive;
 class QZDownloadOperation;
@@ -128,3 +130,5 @@ private:
     std::shared_ptr<NSCache> resourceCache_;
     std::shared_ptr<QZContentPackResourceArchive> remoteResourceArchive_;
 };
+
+}  // namespace tessel

@@ -25,6 +25,8 @@
 #include "TesselSDK/remote/QZURLRequestOperation.h"
 #include "TesselSDK/remote/QZVersionComparison.h"
 
+namespace tessel {
+
 namespace {
 
 // Idle limits; the version document, a few lines, must also come whole within a minute. The
@@ -312,3 +314,5 @@ void QZContentPackUpdate::downloadThumbnailsIfNeeded()
     for (const auto& pack : manager->contentPacks())
         if (!pack->assetsAvailableForLowResUse()) pack->thumbnailResourceProvider()->downloadResources();
 }
+
+}  // namespace tessel

@@ -28,6 +28,8 @@
 #include "Foundation/NSObject.h"
 #include "Foundation/Value.h"
 
+namespace tessel {
+
 class QZTesselContentManager;
 struct QZManifestEntry;
 class QZContentPack;
@@ -103,3 +105,5 @@ private:
     // Taken on a global queue before the version request, let go on the main thread at the end.
     std::unique_ptr<QZInterprocessLock> rootLock_;
 };
+
+}  // namespace tessel

@@ -5,6 +5,8 @@
 #include "TesselSDK/remote/QZContentPackFetchOperation.h"
 #include "TesselSDK/remote/QZTesselContentManager.h"
 
+namespace tessel {
+
 std::shared_ptr<QZContentPackUpdateCompletionOperation> QZContentPackUpdateCompletionOperation::make(
     std::string pendingContentPackManifestVersion,
     const std::vector<std::shared_ptr<QZContentPackFetchOperation>>& fetchOperations, CompletionBlock completionBlock)
@@ -34,3 +36,5 @@ void QZContentPackUpdateCompletionOperation::main()
     completionBlock_ = nullptr;
     if (block) block();
 }
+
+}  // namespace tessel

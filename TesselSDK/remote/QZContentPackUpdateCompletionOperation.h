@@ -11,6 +11,8 @@
 
 #include "Foundation/NSOperation.h"
 
+namespace tessel {
+
 class QZContentPackFetchOperation;
 
 class QZContentPackUpdateCompletionOperation : public NSOperation {
@@ -33,3 +35,5 @@ private:
     std::string pendingVersion_;
     CompletionBlock completionBlock_;
 };
+
+}  // namespace tessel

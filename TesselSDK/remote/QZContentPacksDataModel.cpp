@@ -8,6 +8,8 @@
 #include "CoreData/NSRelationshipDescription.h"
 #include "TesselSDK/remote/QZMessagesDataModel.h"
 
+namespace tessel {
+
 namespace {
 
 using Attribute = std::shared_ptr<NSAttributeDescription>;
@@ -89,3 +91,5 @@ std::shared_ptr<NSManagedObjectModel> QZContentPacksDataModel()
     QZAddMessageEntities(*model);
     return model;
 }
+
+}  // namespace tessel

@@ -7,7 +7,11 @@
 
 #include "CoreData/NSManagedObjectModel.h"
 
+namespace tessel {
+
 inline constexpr const char* kQZContentPacksDataModelName = "TesselContentPacksDataModel";
 
 // A new model each call (a model belongs to the coordinators made over it).
 std::shared_ptr<NSManagedObjectModel> QZContentPacksDataModel();
+
+}  // namespace tessel

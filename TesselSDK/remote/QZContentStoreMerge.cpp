@@ -20,6 +20,8 @@
 #include "TesselSDK/remote/QZTesselContentManager.h"
 #include "TesselSDK/remote/QZVersionComparison.h"
 
+namespace tessel {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -161,3 +163,5 @@ bool QZMergeOtherProgramsContentStore(const std::shared_ptr<NSPersistentStoreCoo
               failure ? otherStorePath + " (not renamed: " + failure.message() + ")" : aside.string()));
     return true;
 }
+
+}  // namespace tessel

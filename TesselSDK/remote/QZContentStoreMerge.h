@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace tessel {
+
 class NSPersistentStoreCoordinator;
 
 // The content stores of other folders beside the root's store folder `supportDirectory`.
@@ -19,3 +21,5 @@ std::vector<std::string> QZOtherProgramsContentStores(const std::string& support
 // was merged (a store that does not open is left as it is, logged).
 bool QZMergeOtherProgramsContentStore(const std::shared_ptr<NSPersistentStoreCoordinator>& coordinator,
                                       const std::string& otherStorePath, const std::string& contentDirectory);
+
+}  // namespace tessel

@@ -10,6 +10,8 @@
 #include "Foundation/NSString.h"
 #include "TesselSDK/remote/QZContentPacksDataModel.h"
 
+namespace tessel {
+
 namespace {
 
 QZStoredRecordCopy copyOf(NSManagedObject& object)
@@ -86,3 +88,5 @@ std::shared_ptr<NSManagedObject> QZInsertStoredPack(NSManagedObjectContext& cont
         if (auto made = insert(context, item)) pack->mutableSetValueForKey("items").addObject(made);
     return pack;
 }
+
+}  // namespace tessel

@@ -12,6 +12,8 @@
 #include "CoreData/NSManagedObjectContext.h"
 #include "Foundation/Value.h"
 
+namespace tessel {
+
 // One record as read: its entity and attribute values.
 struct QZStoredRecordCopy {
     std::string entityName;
@@ -38,3 +40,5 @@ std::optional<std::vector<QZStoredPackCopy>> QZReadStoredPacks(const std::string
 
 // Inserts the pack and its items into the context; null when the entity is unknown.
 std::shared_ptr<NSManagedObject> QZInsertStoredPack(NSManagedObjectContext& context, const QZStoredPackCopy& copy);
+
+}  // namespace tessel

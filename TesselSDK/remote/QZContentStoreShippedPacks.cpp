@@ -20,6 +20,8 @@
 #include "TesselSDK/remote/QZContentPacksDataModel.h"
 #include "TesselSDK/remote/QZContentStoreRecordCopies.h"
 
+namespace tessel {
+
 namespace {
 
 constexpr const char* kMethod = "-[QZTesselContentManager addShippedPacksMissingFromStore]";
@@ -110,3 +112,5 @@ void QZRememberContentPacksWithdrawnByService(const std::vector<std::string>& id
     defaults->setObject(Value(std::move(stored)), kQZContentPacksWithdrawnByServiceKey);
     defaults->synchronize();
 }
+
+}  // namespace tessel

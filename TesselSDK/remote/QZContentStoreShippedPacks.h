@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace tessel {
+
 class NSPersistentStoreCoordinator;
 
 // The user-defaults key of the identifiers of packs the service withdrew (an array of strings).
@@ -22,3 +24,5 @@ std::vector<std::string> QZAddShippedPacksMissingFromStore(const std::shared_ptr
 
 // Remembers that the service withdrew these packs: they are not added back from the prebuilt store.
 void QZRememberContentPacksWithdrawnByService(const std::vector<std::string>& identifiers);
+
+}  // namespace tessel

@@ -9,6 +9,8 @@
 #include "Foundation/NSString.h"
 #include "TesselSDK/remote/QZSafePathName.h"
 
+namespace tessel {
+
 namespace {
 
 constexpr const char* kManifestReader = "-[QZTesselContentManager updateWithManifestData:]";
@@ -208,3 +210,5 @@ std::vector<Value> QZTakePackTranslations(Value& document)
     }
     return updates;
 }
+
+}  // namespace tessel

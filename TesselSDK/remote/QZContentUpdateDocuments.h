@@ -20,6 +20,8 @@
 
 #include "Foundation/Value.h"
 
+namespace tessel {
+
 // The packs one manifest may give; what a service lists past them is ignored.
 inline constexpr std::size_t kQZManifestPackLimit = 2000;
 
@@ -66,3 +68,5 @@ Value QZFormattedEffectPack(Value document);
 // answers what the translation store receives for each non-empty array:
 // {"value": the English text, "translations": the array}.
 std::vector<Value> QZTakePackTranslations(Value& document);
+
+}  // namespace tessel

@@ -7,6 +7,8 @@
 #include "TesselSDK/remote/QZRemoteConfiguration.h"
 #include "TesselSDK/remote/QZURLRequestOperation.h"
 
+namespace tessel {
+
 std::shared_ptr<NSOperationQueue> QZContentUpdateRequestQueue()
 {
     return QZAssetManager::sharedManager()->downloadQueue();
@@ -60,3 +62,5 @@ std::shared_ptr<NSURL> QZContentServiceDocumentURL(bool staging, const std::stri
     return NSURL::URLWithString(*root + (staging ? kQZContentServicePath : kQZContentAssetServicePath) + *apiKey + "/" +
                                 document);
 }
+
+}  // namespace tessel

@@ -12,6 +12,8 @@
 #include "Network/NSURL.h"
 #include "Network/NSURLRequest.h"
 
+namespace tessel {
+
 std::shared_ptr<NSOperationQueue> QZContentUpdateRequestQueue();
 
 class QZURLRequestOperation;
@@ -37,3 +39,5 @@ bool QZUsesStagingContentService();
 // A document of the content service for the configured API key ("<root><path><key>/<document>"),
 // on the staging service when `staging`; none when no root or no key is configured. Any thread.
 std::shared_ptr<NSURL> QZContentServiceDocumentURL(bool staging, const std::string& document);
+
+}  // namespace tessel

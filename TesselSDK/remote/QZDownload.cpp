@@ -2,6 +2,8 @@
 
 #include "Foundation/NSUUID.h"
 
+namespace tessel {
+
 std::shared_ptr<QZDownload> QZDownload::make(std::shared_ptr<NSURLRequest> request, const std::string& destinationPath)
 {
     return NSObject::create<QZDownload>(&QZDownload::initWithRequest, std::move(request), destinationPath);
@@ -13,3 +15,5 @@ void QZDownload::initWithRequest(std::shared_ptr<NSURLRequest> request, const st
     destinationPath_ = destinationPath;
     uniqueIdentifier_ = NSUUID::UUID()->UUIDString();
 }
+
+}  // namespace tessel

@@ -8,6 +8,8 @@
 #include "Foundation/NSObject.h"
 #include "Network/NSURLRequest.h"
 
+namespace tessel {
+
 class QZDownload : public NSObject {
 public:
     using NSObject::NSObject;
@@ -24,3 +26,5 @@ private:
     std::string destinationPath_;
     std::string uniqueIdentifier_;
 };
+
+}  // namespace tessel

@@ -3,6 +3,8 @@
 #include "Foundation/NSNotificationCenter.h"
 #include "TesselSDK/remote/QZDownloadOperation.h"
 
+namespace tessel {
+
 namespace {
 
 std::mutex sharedMutex;
@@ -63,3 +65,5 @@ std::shared_ptr<QZDownload> QZDownloadManager::activeDownloadWithIdentifier(cons
         if (download->uniqueIdentifier() == uniqueIdentifier) return download;
     return nullptr;
 }
+
+}  // namespace tessel

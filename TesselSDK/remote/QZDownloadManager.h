@@ -13,6 +13,8 @@
 #include "Foundation/Value.h"
 #include "TesselSDK/remote/QZDownload.h"
 
+namespace tessel {
+
 inline constexpr const char* QZDownloadManagerDownloadFinishedNotification = "QZDownloadManager_DownloadFinished";
 inline constexpr const char* QZDownloadManagerDownloadFailedNotification = "QZDownloadManager_DownloadFailed";
 
@@ -36,3 +38,5 @@ private:
     mutable std::mutex mutex_;  // activeDownloads_
     std::set<std::shared_ptr<QZDownload>> activeDownloads_;
 };
+
+}  // namespace tessel

@@ -14,6 +14,8 @@
 #include "Network/NSURLError.h"
 #include "TesselSDKFoundation/QZFileSystemUtils.h"
 
+namespace tessel {
+
 namespace {
 
 std::shared_ptr<NSError> posixError(int code, const std::string& path)
@@ -268,3 +270,5 @@ void QZDownloadOperation::finishWithError(const std::shared_ptr<NSError>& error)
         success(*this);
     }
 }
+
+}  // namespace tessel

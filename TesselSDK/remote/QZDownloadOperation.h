@@ -25,6 +25,8 @@
 #include "Network/NSURLRequest.h"
 #include "Network/NSURLResponse.h"
 
+namespace tessel {
+
 // A status other than 200 fails with this domain and the status as code.
 inline constexpr const char* kQZDownloadStatusErrorDomain = "com.tessel.downloadStatus";
 // A file the validation refused fails with this domain, code 1.
@@ -111,3 +113,5 @@ private:
     ProgressBlock progressBlock_;
     ValidationBlock validationBlock_;
 };
+
+}  // namespace tessel

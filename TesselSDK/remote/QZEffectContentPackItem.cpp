@@ -8,6 +8,8 @@
 #include <functional>
 #include <map>
 
+namespace tessel {
+
 namespace {
 
 using ModuleFactory = std::function<std::shared_ptr<QZModule>()>;
@@ -43,3 +45,5 @@ std::shared_ptr<UIImage> QZEffectContentPackItem::previewImage()
     if (previewImage_) keptImages(owner);
     return previewImage_;
 }
+
+}  // namespace tessel

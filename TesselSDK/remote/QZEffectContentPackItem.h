@@ -4,6 +4,8 @@
 
 #include "TesselSDK/remote/QZContentPackItem.h"
 
+namespace tessel {
+
 class QZModule;
 
 class QZEffectContentPackItem : public QZContentPackItem {
@@ -21,3 +23,5 @@ public:
 private:
     std::shared_ptr<UIImage> previewImage_;
 };
+
+}  // namespace tessel

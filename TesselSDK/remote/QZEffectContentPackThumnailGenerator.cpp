@@ -8,6 +8,8 @@
 #include "TesselSDKImaging/QZOpenGLInstance.h"
 #include "UIKit/UIImage.h"
 
+namespace tessel {
+
 std::shared_ptr<QZEffectContentPackThumnailGenerator>
 QZEffectContentPackThumnailGenerator::make(std::shared_ptr<QZOpenGLInstance> glInstance, CGSize thumbnailSize)
 {
@@ -72,3 +74,5 @@ void QZEffectContentPackThumnailGenerator::thumbnailForEffectContentPackItem(QZE
         glInstance->setThumbnailRenderingObjectsOfSizeActiveFromGLQueue(CGSizeZero);
     });
 }
+
+}  // namespace tessel

@@ -14,6 +14,8 @@
 #include "Foundation/NSCache.h"
 #include "Foundation/NSObject.h"
 
+namespace tessel {
+
 class QZBitmapImageServer;
 class QZEffectContentPackItem;
 class QZOpenGLInstance;
@@ -49,3 +51,5 @@ private:
     CGSize thumbnailSize_{0, 0};
     std::shared_ptr<QZBitmapImageServer> imageServer_;
 };
+
+}  // namespace tessel

@@ -8,6 +8,8 @@
 #include "Foundation/NSError.h"
 #include "Foundation/NSOperation.h"
 
+namespace tessel {
+
 class QZErrorOperation : public NSOperation {
 public:
     using NSOperation::NSOperation;
@@ -27,3 +29,5 @@ private:
     mutable std::mutex mutex_;
     std::shared_ptr<NSError> error_;
 };
+
+}  // namespace tessel

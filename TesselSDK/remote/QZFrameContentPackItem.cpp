@@ -4,6 +4,8 @@
 #include "TesselSDKFoundation/QZSDKResources.h"
 #include "TesselSDK/remote/QZContentPack.h"
 
+namespace tessel {
+
 std::string QZFrameContentPackItem::suffixForPiece(QZFramePiece piece)
 {
     static constexpr const char* kSuffixes[] = {"_t", "_tr", "_r", "_br", "_b", "_bl", "_l", "_tl"};
@@ -43,3 +45,5 @@ void QZFrameContentPackItem::setPieceImage(QZFramePiece piece, std::shared_ptr<U
     if (image) keptImages(pack());
     pieces_[static_cast<std::size_t>(piece)] = std::move(image);
 }
+
+}  // namespace tessel

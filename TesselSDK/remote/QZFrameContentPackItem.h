@@ -6,6 +6,8 @@
 
 #include "TesselSDK/remote/QZContentPackItem.h"
 
+namespace tessel {
+
 // In declaration order: the picture's pieces, then their editing variants.
 enum class QZFramePiece : int {
     Top,
@@ -46,3 +48,5 @@ public:
 private:
     std::array<std::shared_ptr<UIImage>, kQZFramePieceCount> pieces_;
 };
+
+}  // namespace tessel

@@ -7,6 +7,8 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+namespace tessel {
+
 QZInterprocessLock::QZInterprocessLock(std::string path) : path_(std::move(path)) {}
 
 QZInterprocessLock::~QZInterprocessLock()
@@ -47,3 +49,5 @@ void QZInterprocessLock::unlock()
     close(descriptor_);
     descriptor_ = -1;
 }
+
+}  // namespace tessel

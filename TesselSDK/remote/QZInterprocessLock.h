@@ -7,6 +7,8 @@
 #include <mutex>
 #include <string>
 
+namespace tessel {
+
 class QZInterprocessLock {
 public:
     // Opens nothing yet.
@@ -28,3 +30,5 @@ private:
     std::mutex mutex_;
     int descriptor_ = -1;  // open while held
 };
+
+}  // namespace tessel

@@ -6,6 +6,8 @@
 #include "Foundation/NSLog.h"
 #include "Foundation/NSString.h"
 
+namespace tessel {
+
 namespace {
 
 constexpr const char* kUpdateRelationship = "-[QZManagedObject updateRelationship:withValue:]";
@@ -133,3 +135,5 @@ void QZManagedObjectRegisterClass()
 {
     QZManagedObjectClass::registerRecordClass<QZManagedObject>("QZManagedObject");
 }
+
+}  // namespace tessel

@@ -11,6 +11,8 @@
 #include "Foundation/Value.h"
 #include "TesselSDK/remote/QZManagedObjectClass.h"
 
+namespace tessel {
+
 class QZManagedObject : public NSManagedObject {
 public:
     using NSManagedObject::NSManagedObject;
@@ -36,3 +38,5 @@ private:
 
 // Registers the base record class; the libraries register their own record classes beside it.
 void QZManagedObjectRegisterClass();
+
+}  // namespace tessel

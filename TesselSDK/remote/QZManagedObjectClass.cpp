@@ -5,6 +5,8 @@
 #include "Foundation/NSString.h"
 #include "TesselSDK/remote/QZManagedObject.h"
 
+namespace tessel {
+
 namespace {
 
 QZManagedObjectClass::Records recordsOf(const NSManagedObjectContext::Objects& objects)
@@ -141,3 +143,5 @@ std::shared_ptr<QZManagedObject> QZManagedObjectClass::findOrCreateWithDictionar
     if (record) record->updateWithDictionary(dictionary);
     return record;
 }
+
+}  // namespace tessel

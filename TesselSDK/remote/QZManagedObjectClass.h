@@ -18,6 +18,8 @@
 #include "Foundation/NSObject.h"
 #include "Foundation/Value.h"
 
+namespace tessel {
+
 class QZManagedObject;
 
 // The class method by which a registered record class answers its class object.
@@ -85,3 +87,5 @@ std::shared_ptr<ClassObject> QZManagedObjectClass::registerRecordClass(const std
     NSClass::registerClass<T>(name, nullptr, {{kQZRecordClassSelector, [classObject] { return Value(classObject); }}});
     return classObject;
 }
+
+}  // namespace tessel

@@ -24,6 +24,8 @@
 #include "UIKit/UIImage.h"
 #include "UIKit/UIScreen.h"
 
+namespace tessel {
+
 namespace {
 
 constexpr const char* kTextKeys[] = {"title", "header", "paragraph", "actionButtonText", "dismissButtonText"};
@@ -275,3 +277,5 @@ void QZMessage::registerMessageForTesting(std::shared_ptr<QZMessage> message)
     defaults->removeObjectForKey(kQZMessageDisplayTimestamp);
     defaults->synchronize();
 }
+
+}  // namespace tessel

@@ -12,6 +12,8 @@
 
 #include "TesselSDK/remote/QZManagedObject.h"
 
+namespace tessel {
+
 class QZContentPack;
 class QZMessageText;
 
@@ -81,3 +83,5 @@ private:
     std::optional<double> secondsOf(const char* key);
     std::shared_ptr<QZMessageText> text(const char* key);
 };
+
+}  // namespace tessel

@@ -6,6 +6,8 @@
 
 #include "UIKit/UIColor.h"
 
+namespace tessel {
+
 Value QZDateFromNumber(const Value& number)
 {
     return Value::date(static_cast<double>(number.longLongValue()));
@@ -36,3 +38,5 @@ std::optional<double> QZSecondsFromNumberOrString(const Value& value)
     if (errno != 0 || end != text->c_str() + text->size() || !std::isfinite(seconds)) return std::nullopt;
     return seconds;
 }
+
+}  // namespace tessel

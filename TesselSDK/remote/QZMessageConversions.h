@@ -7,6 +7,8 @@
 #include "CoreGraphics/CGGeometry.h"
 #include "Foundation/Value.h"
 
+namespace tessel {
+
 class UIColor;
 
 // A number of whole seconds since 1970-01-01 UTC (the integer part of a fractional one).
@@ -18,3 +20,5 @@ std::optional<CGSize> QZSizeFromDictionary(const Value& dictionary);
 // A number or a numeric string as seconds since 1970-01-01 UTC, kept to the second; nullopt for
 // anything else.
 std::optional<double> QZSecondsFromNumberOrString(const Value& value);
+
+}  // namespace tessel

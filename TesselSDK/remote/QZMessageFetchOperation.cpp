@@ -16,6 +16,8 @@
 #include "TesselSDK/remote/QZTesselContentManager.h"
 #include "TesselSDK/remote/QZURLRequestOperation.h"
 
+namespace tessel {
+
 namespace {
 
 constexpr double kMessageRequestTimeout = 20;
@@ -157,3 +159,5 @@ void QZMessageFetchOperation::finishWithError(std::shared_ptr<NSError> error)
     setExecuting(false);
     setFinished(true);
 }
+
+}  // namespace tessel

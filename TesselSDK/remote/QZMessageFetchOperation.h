@@ -19,6 +19,8 @@
 #include "Network/NSURLRequest.h"
 #include "TesselSDK/remote/QZErrorOperation.h"
 
+namespace tessel {
+
 class QZTesselContentManager;
 
 inline constexpr const char* kQZMessageDownloadFailureDomain = "Tessel Message Download Failure";
@@ -50,3 +52,5 @@ private:
     std::string identifier_;
     std::weak_ptr<QZTesselContentManager> manager_;
 };
+
+}  // namespace tessel

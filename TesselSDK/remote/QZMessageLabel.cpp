@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace tessel {
+
 namespace {
 
 constexpr CGFloat kSmallestFontSize = 8;
@@ -192,3 +194,5 @@ void QZMessageLabel::layoutSubviews()
         label_->setFrame(r);
     }
 }
+
+}  // namespace tessel

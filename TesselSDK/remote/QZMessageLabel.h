@@ -15,6 +15,8 @@
 #include "UIKit/UILabel.h"
 #include "UIKit/UIView.h"
 
+namespace tessel {
+
 class QZMessageText;
 class UIColor;
 class UIFont;
@@ -69,3 +71,5 @@ private:
     std::shared_ptr<UILabel> label_;
     std::shared_ptr<UIImageView> bulletView_;
 };
+
+}  // namespace tessel

@@ -7,6 +7,8 @@
 #include "UIKit/UIColor.h"
 #include "UIKit/UIGeometry.h"
 
+namespace tessel {
+
 namespace {
 
 class QZMessageTextClass : public QZManagedObjectClass {
@@ -66,3 +68,5 @@ void QZMessageText::registerClass()
 {
     QZManagedObjectClass::registerRecordClass<QZMessageText, QZMessageTextClass>("QZMessageText", "MessageText");
 }
+
+}  // namespace tessel

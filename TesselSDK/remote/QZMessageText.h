@@ -9,6 +9,8 @@
 #include "CoreGraphics/CGGeometry.h"
 #include "TesselSDK/remote/QZManagedObject.h"
 
+namespace tessel {
+
 class UIColor;
 
 class QZMessageText : public QZManagedObject {
@@ -34,3 +36,5 @@ public:
     // Registers the record class "QZMessageText" (entity "MessageText", no unique key).
     static void registerClass();
 };
+
+}  // namespace tessel

@@ -22,6 +22,8 @@
 #include "TesselSDK/remote/QZURLRequestOperation.h"
 #include "UIKit/UIScreen.h"
 
+namespace tessel {
+
 namespace {
 
 // Both documents are small: idle for 15 s, or not whole within a minute, they failed.
@@ -319,3 +321,5 @@ void QZMessageUpdate::removeMessagesMarkedForDeletionInContext(NSManagedObjectCo
     if (context.hasChanges() && !context.save(&error))
         NSLog("%s %@", method, NSStringWithFormat("clean up save failed with error %@", error));
 }
+
+}  // namespace tessel

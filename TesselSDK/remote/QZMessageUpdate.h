@@ -22,6 +22,8 @@
 #include "Foundation/NSObject.h"
 #include "Foundation/Value.h"
 
+namespace tessel {
+
 class NSManagedObjectContext;
 class QZMessageFetchOperation;
 class QZTesselContentManager;
@@ -80,3 +82,5 @@ private:
     mutable std::mutex mutex_;
     QZMessageUpdateResult result_;
 };
+
+}  // namespace tessel

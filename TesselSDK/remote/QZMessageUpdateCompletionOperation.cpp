@@ -8,6 +8,8 @@
 #include "TesselSDK/remote/QZMessageFetchOperation.h"
 #include "TesselSDK/remote/QZTesselContentManager.h"
 
+namespace tessel {
+
 std::shared_ptr<QZMessageUpdateCompletionOperation> QZMessageUpdateCompletionOperation::make(
     long long pendingVersion, const std::vector<std::shared_ptr<QZMessageFetchOperation>>& fetchOperations,
     std::shared_ptr<QZTesselContentManager> manager, CompletionBlock completionBlock)
@@ -56,3 +58,5 @@ void QZMessageUpdateCompletionOperation::main()
     completionBlock_ = nullptr;
     if (block) block(*this);
 }
+
+}  // namespace tessel

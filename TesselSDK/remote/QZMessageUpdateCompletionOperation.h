@@ -11,6 +11,8 @@
 
 #include "TesselSDK/remote/QZErrorOperation.h"
 
+namespace tessel {
+
 class QZMessageFetchOperation;
 class QZTesselContentManager;
 
@@ -38,3 +40,5 @@ private:
     std::weak_ptr<QZTesselContentManager> manager_;
     CompletionBlock completionBlock_;
 };
+
+}  // namespace tessel

@@ -18,6 +18,8 @@
 #include "UIKit/UIFont.h"
 #include "UIKit/UIScreen.h"
 
+namespace tessel {
+
 namespace {
 
 constexpr CGFloat kCornerRadius = 11;
@@ -349,3 +351,5 @@ std::shared_ptr<UIView> QZOverlayMessageView::bodyViewForWidth(CGFloat width)
     container->setFrame(CGRectMake(0, 0, width, offset));
     return container;
 }
+
+}  // namespace tessel

@@ -17,6 +17,8 @@
 #include "UIKit/UIButton.h"
 #include "UIKit/UIImageView.h"
 
+namespace tessel {
+
 class QZMessageView : public UIView {
 public:
     using ActionBlock = std::function<void(const std::string& action)>;
@@ -93,3 +95,5 @@ public:
     std::shared_ptr<UIView> bodyViewForWidth(CGFloat width) override;
     CGFloat bodyHeight() const override { return 0; }
 };
+
+}  // namespace tessel

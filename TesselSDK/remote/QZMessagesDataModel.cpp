@@ -9,6 +9,8 @@
 #include "CoreData/NSValueTransformer.h"
 #include "UIKit/UIColor.h"
 
+namespace tessel {
+
 namespace {
 
 // Colours are stored as the text "r g b a" of their RGBA components.
@@ -75,3 +77,5 @@ void QZAddMessageEntities(NSManagedObjectModel& model)
         text->addProperty(property);
     model.addEntity(text);
 }
+
+}  // namespace tessel

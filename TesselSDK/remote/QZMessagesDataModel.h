@@ -4,4 +4,8 @@
 
 #include "CoreData/NSManagedObjectModel.h"
 
+namespace tessel {
+
 void QZAddMessageEntities(NSManagedObjectModel& model);
+
+}  // namespace tessel

@@ -4,6 +4,8 @@
 #include "UIKit/UIPasteboard.h"
 #include "TesselSDK/remote/QZMetricsStatement.h"
 
+namespace tessel {
+
 namespace {
 
 bool isDone(int result)
@@ -344,3 +346,5 @@ void QZMetricsDatabase::collectReferralAttributionIfAvailable()
     if (std::optional<std::string> attribution = referralAttributionFromPasteboard())
         setReferralAttribution(attribution);
 }
+
+}  // namespace tessel

@@ -15,6 +15,8 @@
 
 #include "Foundation/Value.h"
 
+namespace tessel {
+
 // What one upload carries: the upload blob and the rows it was read from, so that exactly those
 // rows are deleted once the service has taken them.
 struct QZMetricsUploadBatch {
@@ -123,3 +125,5 @@ private:
 
     sqlite3* databaseConnection_ = nullptr;
 };
+
+}  // namespace tessel

@@ -1,5 +1,7 @@
 #include "TesselSDK/remote/QZMetricsDatabase.h"
 
+namespace tessel {
+
 std::int64_t QZMetricsDatabase::safeIntegerValueFromDictionary(const Value& dictionary, const std::string& key)
 {
     Value value = dictionary.objectForKey(key);
@@ -25,3 +27,5 @@ Value QZMetricsDatabase::safeListFromDictionary(const Value& dictionary, const s
     Value value = dictionary.objectForKey(key);
     return value.isArray() ? value : Value();
 }
+
+}  // namespace tessel

@@ -14,6 +14,8 @@
 #include "TesselSDK/remote/QZMetricsDatabase.h"
 #include "TesselSDK/remote/QZMetricsStatement.h"
 
+namespace tessel {
+
 namespace {
 
 constexpr const char* kMetricsDirectoryName = ".qz-metrics";
@@ -302,3 +304,5 @@ std::uint64_t QZMetricsDatabase::databaseSize() const
     if (::stat(metricsDatabasePath().c_str(), &status) != 0) return 0;
     return static_cast<std::uint64_t>(status.st_size);
 }
+
+}  // namespace tessel

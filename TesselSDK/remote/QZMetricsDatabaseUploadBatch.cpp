@@ -2,6 +2,8 @@
 
 #include "TesselSDK/remote/QZMetricsStatement.h"
 
+namespace tessel {
+
 namespace {
 
 std::vector<std::int64_t> readIds(sqlite3* connection, const char* sql)
@@ -53,3 +55,5 @@ bool QZMetricsDatabase::deleteUploadedRows(const QZMetricsUploadBatch& batch)
     rollbackTransaction("delete_uploaded_rows");
     return false;
 }
+
+}  // namespace tessel

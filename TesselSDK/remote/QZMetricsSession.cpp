@@ -11,6 +11,8 @@
 #include "TesselSDK/remote/QZMetricsUploader.h"
 #include "TesselSDK/remote/QZRemoteConfiguration.h"
 
+namespace tessel {
+
 struct QZMetricsSession::ServiceAddress {
     std::optional<std::string> host;  // "host" or "host:port"
     bool useHTTPS = false;
@@ -138,3 +140,5 @@ Value QZMetricsSession::lastUploadResult()
 {
     return NSUserDefaults::standardUserDefaults()->objectForKey(kQZMetricsLastUploadResultKey);
 }
+
+}  // namespace tessel

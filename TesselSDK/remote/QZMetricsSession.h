@@ -22,6 +22,8 @@
 #include "TesselSDKFoundation/QZMetricsSessionProtocol.h"
 #include "TesselSDK/remote/QZMetricsUploadResult.h"
 
+namespace tessel {
+
 class QZMetricsDatabase;
 class QZMetricsUploader;
 
@@ -79,3 +81,5 @@ private:
     std::atomic<int> sessionNumber_{0};
     std::string applicationKey_;  // on the queue
 };
+
+}  // namespace tessel

@@ -6,6 +6,8 @@
 #include "TesselSDK/remote/QZMetricsDatabase.h"
 #include "TesselSDK/remote/QZMetricsSession.h"
 
+namespace tessel {
+
 namespace {
 
 // Values JSON cannot carry (data, dates, objects) are written as their description.
@@ -67,3 +69,5 @@ std::string QZMetricsSession::headerBlob(int sequenceNumber)
     blob.setObject(installId ? Value(*installId) : Value::null(), "installId");
     return blobLine(blob);
 }
+
+}  // namespace tessel

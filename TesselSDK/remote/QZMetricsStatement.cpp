@@ -1,5 +1,7 @@
 #include "TesselSDK/remote/QZMetricsStatement.h"
 
+namespace tessel {
+
 QZMetricsStatement::QZMetricsStatement(sqlite3* connection, const std::string& sql)
 {
     prepareResult_ = connection ? sqlite3_prepare_v2(connection, sql.c_str(), -1, &statement_, nullptr) : SQLITE_MISUSE;
@@ -67,3 +69,5 @@ bool QZMetricsStatement::columnIsNull(int column) const
 {
     return sqlite3_column_type(statement_, column) == SQLITE_NULL;
 }
+
+}  // namespace tessel

@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 
+namespace tessel {
+
 class QZMetricsStatement {
 public:
     QZMetricsStatement(sqlite3* connection, const std::string& sql);
@@ -33,3 +35,5 @@ private:
     sqlite3_stmt* statement_ = nullptr;
     int prepareResult_ = SQLITE_OK;
 };
+
+}  // namespace tessel

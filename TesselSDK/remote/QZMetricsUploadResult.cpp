@@ -1,5 +1,7 @@
 #include "TesselSDK/remote/QZMetricsUploadResult.h"
 
+namespace tessel {
+
 QZMetricsUploadResult QZMetricsUploadResult::withStatus(int statusCode)
 {
     QZMetricsUploadResult result;
@@ -33,3 +35,5 @@ std::string QZMetricsUploadResult::description() const
     }
     return "";
 }
+
+}  // namespace tessel

@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace tessel {
+
 struct QZMetricsUploadResult {
     enum class Kind {
         NothingToSend,      // no header or event was waiting
@@ -32,3 +34,5 @@ struct QZMetricsUploadResult {
     // "dropped (upload in progress)".
     std::string description() const;
 };
+
+}  // namespace tessel

@@ -11,6 +11,8 @@
 #include "TesselSDK/remote/QZMetricsDatabase.h"
 #include "TesselSDK/remote/QZMetricsSession.h"
 
+namespace tessel {
+
 namespace {
 
 constexpr const char* kUploadMethod =
@@ -193,3 +195,5 @@ void QZMetricsUploader::handleResponseBody(const std::string& method, const std:
     log(NSStringWithFormat("%s:\n + Response body: %@\n\n", method.c_str(), std::string(body->begin(), body->end())));
     if (resultCallback) resultCallback(Value::dictionary({{kQZMetricsKeyResponseBody, Value(*body)}}));
 }
+
+}  // namespace tessel

@@ -19,6 +19,8 @@
 #include "Network/NSMutableURLRequest.h"
 #include "TesselSDK/remote/QZMetricsUploadResult.h"
 
+namespace tessel {
+
 class QZMetricsSession;
 
 inline constexpr const char* kQZMetricsKeyResponseBody = "metrics.key.responseBody";
@@ -84,3 +86,5 @@ private:
     std::atomic<bool> isUploading_{false};
     std::atomic<std::size_t> deflateMemoryLimit_{0};  // 0: none
 };
+
+}  // namespace tessel

@@ -4,6 +4,8 @@
 
 #include "TesselSDK/remote/QZMetricsUploader.h"
 
+namespace tessel {
+
 namespace {
 
 constexpr std::size_t kOutputStep = 16384;
@@ -58,3 +60,5 @@ std::optional<Value::Data> QZMetricsUploader::gzipDeflatedDataWithData(const Val
     output.resize(stream.total_out);
     return output;
 }
+
+}  // namespace tessel

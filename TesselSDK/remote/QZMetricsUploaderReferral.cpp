@@ -7,6 +7,8 @@
 #include "TesselSDK/remote/QZMetricsSession.h"
 #include "TesselSDK/remote/QZMetricsUploader.h"
 
+namespace tessel {
+
 namespace {
 
 constexpr const char* kReferralMethod =
@@ -74,3 +76,5 @@ void QZMetricsUploader::uploaderReferralWithApplicationKey(const std::string& ap
         }
     });
 }
+
+}  // namespace tessel

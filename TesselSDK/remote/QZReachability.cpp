@@ -8,6 +8,8 @@
 #include "Dispatch/Dispatch.h"
 #include "Foundation/NSNotificationCenter.h"
 
+namespace tessel {
+
 namespace {
 
 constexpr const char* kReachabilityQueueLabel = "com.tessel.reachability";
@@ -269,3 +271,5 @@ std::shared_ptr<QZReachability> QZReachability::reachabilityObject() const
     std::lock_guard lock(mutex_);
     return reachabilityObject_;
 }
+
+}  // namespace tessel

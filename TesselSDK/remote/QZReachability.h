@@ -16,6 +16,8 @@
 #include "Foundation/NSObject.h"
 #include "Network/SCNetworkReachability.h"
 
+namespace tessel {
+
 inline constexpr const char* kReachabilityChangedNotification = "kReachabilityChangedNotification";
 
 enum QZNetworkStatus : int {
@@ -88,3 +90,5 @@ private:
     std::shared_ptr<Notifier> notifier_;
     std::shared_ptr<QZReachability> reachabilityObject_;
 };
+
+}  // namespace tessel

@@ -4,6 +4,8 @@
 
 #include "Foundation/NSBundle.h"
 
+namespace tessel {
+
 namespace {
 
 struct Overrides {
@@ -113,3 +115,5 @@ bool QZRemoteConfiguration::setAnalyticsServiceRoot(std::optional<std::string> r
 {
     return setRoot(&Overrides::analyticsRoot, std::move(root));
 }
+
+}  // namespace tessel

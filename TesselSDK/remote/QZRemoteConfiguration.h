@@ -9,6 +9,8 @@
 #include <optional>
 #include <string>
 
+namespace tessel {
+
 inline constexpr const char* kQZAPIKeyInfoKey = "TesselAPIKey";
 inline constexpr const char* kQZContentServiceURLInfoKey = "TesselContentServiceURL";
 inline constexpr const char* kQZStagingContentServiceURLInfoKey = "TesselStagingContentServiceURL";
@@ -34,3 +36,5 @@ public:
     static bool setStagingContentServiceRoot(std::optional<std::string> root);
     static bool setAnalyticsServiceRoot(std::optional<std::string> root);
 };
+
+}  // namespace tessel

@@ -16,6 +16,8 @@
 #include "TesselSDK/remote/QZTranslationKey.h"
 #include "TesselSDK/remote/QZTranslationValue.h"
 
+namespace tessel {
+
 namespace {
 
 template <class Pack>
@@ -47,3 +49,5 @@ void TesselSDKRemoteRegisterClasses()
         &QZMessageUpdate::removeMessagesMarkedForDeletionInContext);
     QZAnalyticsSetTestSummarySource([] { return QZABTestManager::sharedManager()->testSummary(); });
 }
+
+}  // namespace tessel

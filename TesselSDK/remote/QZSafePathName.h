@@ -7,6 +7,10 @@
 #include <cstddef>
 #include <string>
 
+namespace tessel {
+
 inline constexpr std::size_t kQZMaximumPathNameLength = 200;
 
 bool QZIsSafeResourceIdentifier(const std::string& name);
+
+}  // namespace tessel

@@ -4,6 +4,8 @@
 #include "Foundation/NSString.h"
 #include "TesselSDK/remote/QZContentPack.h"
 
+namespace tessel {
+
 std::shared_ptr<UIImage> QZStickerContentPackItem::thumbnailImage()
 {
     const std::string name = resourceName("_thumbnail.png");
@@ -39,3 +41,5 @@ std::shared_ptr<UIImage> QZStickerContentPackItem::largeImage()
     }
     return largeImage_;
 }
+
+}  // namespace tessel

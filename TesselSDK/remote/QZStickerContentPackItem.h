@@ -4,6 +4,8 @@
 
 #include "TesselSDK/remote/QZContentPackItem.h"
 
+namespace tessel {
+
 class QZStickerContentPackItem : public QZContentPackItem {
 public:
     using QZContentPackItem::QZContentPackItem;
@@ -28,3 +30,5 @@ private:
     std::shared_ptr<UIImage> largeImage_;
     bool largeImageUnreadable_ = false;
 };
+
+}  // namespace tessel

@@ -16,6 +16,8 @@
 #include "TesselSDK/remote/QZReachability.h"
 #include "TesselSDK/remote/QZVersionComparison.h"
 
+namespace tessel {
+
 namespace {
 
 constexpr const char* kEditorVersion = "3.3.11";
@@ -332,3 +334,5 @@ void QZTesselContentManager::resetSharedManagerForTesting()
     manager->mainCoordinator_.reset();
     manager->updateCoordinator_.reset();
 }
+
+}  // namespace tessel

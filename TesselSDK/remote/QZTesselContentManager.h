@@ -23,6 +23,8 @@
 #include "Foundation/NSOperationQueue.h"
 #include "Foundation/Value.h"
 
+namespace tessel {
+
 class QZContentPack;
 class QZReachability;
 
@@ -152,3 +154,5 @@ private:
     std::string pendingMessagesManifestVersion_;
     bool updatingMessages_ = false;
 };
+
+}  // namespace tessel

@@ -10,6 +10,8 @@
 #include "TesselSDK/remote/QZManagedObjectClass.h"
 #include "TesselSDK/remote/QZTesselContentManager.h"
 
+namespace tessel {
+
 void QZTesselContentManager::mergeFromNotification(const std::shared_ptr<NSNotification>& notification,
                                                    const std::shared_ptr<NSManagedObjectContext>& context,
                                                    const std::vector<std::shared_ptr<const NSClass>>& classArray)
@@ -52,3 +54,5 @@ void QZTesselContentManager::mergeFromNotification(const std::shared_ptr<NSNotif
         context->mergeChangesFromContextDidSaveNotification(notification);
     });
 }
+
+}  // namespace tessel

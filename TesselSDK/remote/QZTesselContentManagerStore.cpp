@@ -22,6 +22,8 @@
 #include "TesselSDK/remote/QZInterprocessLock.h"
 #include "TesselSDK/remote/QZTesselContentManager.h"
 
+namespace tessel {
+
 namespace {
 
 constexpr const char* kCoordinatorMethod = "-[QZTesselContentManager contentPackPersistentStoreCoordinator]";
@@ -242,3 +244,5 @@ std::shared_ptr<NSPersistentStoreCoordinator> QZTesselContentManager::contentPac
     });
     return updateCoordinator_;
 }
+
+}  // namespace tessel

@@ -7,6 +7,8 @@
 
 #include "TesselSDK/remote/QZManagedObject.h"
 
+namespace tessel {
+
 class QZTranslationKey : public QZManagedObject {
 public:
     using QZManagedObject::QZManagedObject;
@@ -16,3 +18,5 @@ public:
     // Registers the record class "QZTranslationKey" (entity "TranslationKey").
     static void registerClass();
 };
+
+}  // namespace tessel

@@ -17,6 +17,8 @@
 #include "TesselSDK/remote/QZManagedObjectClass.h"
 #include "TesselSDK/remote/QZTranslationsDataModel.h"
 
+namespace tessel {
+
 namespace {
 
 constexpr const char* kTranslationQueueLabel = "com.tessel.translations_update_queue";
@@ -202,3 +204,5 @@ void QZTranslationManager::resetSharedManagerForTesting()
         }
     manager->coordinator_.reset();
 }
+
+}  // namespace tessel

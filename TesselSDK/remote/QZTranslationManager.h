@@ -18,6 +18,8 @@
 #include "Foundation/NSObject.h"
 #include "Foundation/Value.h"
 
+namespace tessel {
+
 inline constexpr const char* kQZTranslationStoreFileName = "TesselTranslations.sqlite";
 
 class QZTranslationManager : public NSObject {
@@ -60,3 +62,5 @@ private:
     std::shared_ptr<NSManagedObjectContext> updateContext_;
     std::shared_ptr<NSObject> saveObserver_;
 };
+
+}  // namespace tessel

@@ -7,6 +7,8 @@
 
 #include "TesselSDK/remote/QZManagedObjectClass.h"
 
+namespace tessel {
+
 class QZTranslationRecordClass : public QZManagedObjectClass {
 public:
     using QZManagedObjectClass::QZManagedObjectClass;
@@ -18,3 +20,5 @@ public:
 private:
     std::string uniqueKeyAttribute_;
 };
+
+}  // namespace tessel

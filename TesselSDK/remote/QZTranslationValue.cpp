@@ -2,9 +2,13 @@
 
 #include "TesselSDK/remote/QZTranslationRecordClass.h"
 
+namespace tessel {
+
 void QZTranslationValue::registerClass()
 {
     QZManagedObjectClass::registerRecordClass<QZTranslationValue, QZTranslationRecordClass>("QZTranslationValue",
                                                                                             "TranslationValue")
         ->setUniqueKeyAttribute("language");
 }
+
+}  // namespace tessel

@@ -7,6 +7,8 @@
 
 #include "TesselSDK/remote/QZManagedObject.h"
 
+namespace tessel {
+
 class QZTranslationValue : public QZManagedObject {
 public:
     using QZManagedObject::QZManagedObject;
@@ -17,3 +19,5 @@ public:
     // Registers the record class "QZTranslationValue" (entity "TranslationValue").
     static void registerClass();
 };
+
+}  // namespace tessel

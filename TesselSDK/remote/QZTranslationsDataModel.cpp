@@ -4,6 +4,8 @@
 #include "CoreData/NSEntityDescription.h"
 #include "CoreData/NSRelationshipDescription.h"
 
+namespace tessel {
+
 std::shared_ptr<NSManagedObjectModel> QZTranslationsDataModel()
 {
     auto model = NSManagedObjectModel::model();
@@ -22,3 +24,5 @@ std::shared_ptr<NSManagedObjectModel> QZTranslationsDataModel()
     model->addEntity(translation);
     return model;
 }
+
+}  // namespace tessel

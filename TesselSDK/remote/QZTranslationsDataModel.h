@@ -6,7 +6,11 @@
 
 #include "CoreData/NSManagedObjectModel.h"
 
+namespace tessel {
+
 inline constexpr const char* kQZTranslationsDataModelName = "TesselTranslations";
 
 // A new model each call (a model belongs to the coordinator made over it).
 std::shared_ptr<NSManagedObjectModel> QZTranslationsDataModel();
+
+}  // namespace tessel

@@ -3,6 +3,8 @@
 #include "Network/NSURL.h"
 #include "Network/NSURLError.h"
 
+namespace tessel {
+
 std::atomic<std::size_t> QZURLRequestOperation::maximumBodyLength_{QZURLRequestOperation::kDefaultMaximumBodyLength};
 
 std::shared_ptr<QZURLRequestOperation>
@@ -111,3 +113,5 @@ void QZURLRequestOperation::fail(const std::shared_ptr<NSError>& error)
     successBlock_ = nullptr;
     if (block) block(*this, error);
 }
+
+}  // namespace tessel

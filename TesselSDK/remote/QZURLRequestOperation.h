@@ -22,6 +22,8 @@
 #include "Network/NSURLRequest.h"
 #include "Network/NSURLResponse.h"
 
+namespace tessel {
+
 class QZURLRequestOperation : public NSOperation, public NSURLConnectionDataDelegate {
 public:
     using SuccessBlock = std::function<void(QZURLRequestOperation& operation, const Value::Data& data)>;
@@ -73,3 +75,5 @@ private:
     SuccessBlock successBlock_;
     FailureBlock failureBlock_;
 };
+
+}  // namespace tessel

@@ -2,6 +2,8 @@
 
 #include <cstddef>
 
+namespace tessel {
+
 namespace {
 
 bool isDigit(char c)
@@ -49,3 +51,5 @@ int QZCompareVersions(std::string_view a, std::string_view b)
     const bool bLeft = j < b.size();
     return aLeft == bLeft ? 0 : (aLeft ? 1 : -1);
 }
+
+}  // namespace tessel

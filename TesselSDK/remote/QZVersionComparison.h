@@ -6,5 +6,9 @@
 
 #include <string_view>
 
+namespace tessel {
+
 // Negative, zero or positive as `a` is lower than, equal to or higher than `b`.
 int QZCompareVersions(std::string_view a, std::string_view b);
+
+}  // namespace tessel

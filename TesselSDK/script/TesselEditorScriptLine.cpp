@@ -7,6 +7,8 @@
 #include <sstream>
 #include <vector>
 
+namespace tessel {
+
 namespace tessel_editor {
 
 namespace {
@@ -156,3 +158,5 @@ ScriptLine parseScriptLine(const std::string& raw)
 }
 
 }  // namespace tessel_editor
+
+}  // namespace tessel

@@ -12,6 +12,8 @@
 
 #include <string>
 
+namespace tessel {
+
 namespace tessel_editor {
 
 inline constexpr double kScriptMaximumSeconds = 3600;
@@ -30,3 +32,5 @@ struct ScriptLine {
 ScriptLine parseScriptLine(const std::string& line);
 
 }  // namespace tessel_editor
+
+}  // namespace tessel

@@ -17,6 +17,8 @@
 #include <filesystem>
 #include <sstream>
 
+namespace tessel {
+
 namespace tessel_editor {
 
 namespace {
@@ -209,3 +211,5 @@ std::string ScriptPlayer::runLine(const ScriptLine& line)
 }
 
 }  // namespace tessel_editor
+
+}  // namespace tessel

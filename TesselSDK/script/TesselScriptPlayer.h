@@ -32,6 +32,8 @@
 #include <string>
 #include <vector>
 
+namespace tessel {
+
 namespace tessel_editor {
 
 struct ScriptResult {
@@ -79,3 +81,5 @@ private:
 };
 
 }  // namespace tessel_editor
+
+}  // namespace tessel

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <utility>
 
+namespace tessel {
+
 namespace tessel_editor {
 
 namespace {
@@ -65,3 +67,5 @@ void exitStuck(const QueueWatch& watch)
 }
 
 }  // namespace tessel_editor
+
+}  // namespace tessel

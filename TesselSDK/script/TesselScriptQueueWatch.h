@@ -12,6 +12,8 @@
 #include <memory>
 #include <string>
 
+namespace tessel {
+
 namespace tessel_editor {
 
 // The names a stuck queue is called by.
@@ -48,3 +50,5 @@ private:
 [[noreturn]] void exitStuck(const QueueWatch& watch);
 
 }  // namespace tessel_editor
+
+}  // namespace tessel

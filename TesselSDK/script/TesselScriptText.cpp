@@ -4,6 +4,8 @@
 
 #include <string_view>
 
+namespace tessel {
+
 namespace tessel_editor {
 
 bool decodeScriptText(std::string* text, std::string* reason)
@@ -26,3 +28,5 @@ bool readScriptFile(const std::string& path, std::size_t limit, std::string* tex
 }
 
 }  // namespace tessel_editor
+
+}  // namespace tessel

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <string>
 
+namespace tessel {
+
 namespace tessel_editor {
 
 // The text of the file at most `limit` bytes long; false with the reason when it cannot be read
@@ -15,3 +17,5 @@ bool readScriptFile(const std::string& path, std::size_t limit, std::string* tex
 bool decodeScriptText(std::string* text, std::string* reason);
 
 }  // namespace tessel_editor
+
+}  // namespace tessel

@@ -6,6 +6,8 @@
 
 #include <cmath>
 
+namespace tessel {
+
 namespace {
 
 constexpr CGFloat kWidth = 284;
@@ -137,3 +139,5 @@ void QZAboutView::layoutSubviews()
     CGRect doneArea = CGRectMake(CGRectGetMinX(b), CGRectGetMinY(b) + below, b.size.width, b.size.height - below);
     doneButton_->setFrame(centredRounded(CGSizeMake(kButtonWidth, kButtonHeight), doneArea));
 }
+
+}  // namespace tessel

@@ -11,6 +11,8 @@
 #include <memory>
 #include <string>
 
+namespace tessel {
+
 class QZAboutView;
 
 class QZAboutViewDelegate {
@@ -68,3 +70,5 @@ private:
     std::shared_ptr<UIButton> doneButton_;
     std::string currDestURL_;
 };
+
+}  // namespace tessel

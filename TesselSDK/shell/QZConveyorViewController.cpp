@@ -3,6 +3,8 @@
 #include "TesselSDKFoundation/QZConveyorOverlayView.h"
 #include "TesselSDKFoundation/QZGeometry.h"
 
+namespace tessel {
+
 void QZConveyorViewController::loadView()
 {
     QZToolViewController::loadView();
@@ -36,3 +38,5 @@ void QZConveyorViewController::setupConveyorOverlay()
     overlay->setAutoresizingMask(UIViewAutoresizingFlexibleWidth);
     view->addSubview(overlay);
 }
+
+}  // namespace tessel

@@ -11,6 +11,8 @@
 
 #include <memory>
 
+namespace tessel {
+
 class QZConveyorViewController : public QZToolViewController, public QZConveyorViewDelegate {
 public:
     using QZToolViewController::QZToolViewController;
@@ -47,3 +49,5 @@ private:
     std::shared_ptr<UIColor> highlightColor_;
     float cellWidth_ = 0;
 };
+
+}  // namespace tessel

@@ -3,6 +3,8 @@
 #include "TesselSDKFoundation/QZLocalizedString.h"
 #include "UIKit/UIApplication.h"
 
+namespace tessel {
+
 std::string QZDeveloperInfoView::aboutText() const
 {
     return QZLocalizedString("Tessel is the world's leading photo editing platform. Developers: learn how to add it to "
@@ -32,3 +34,5 @@ void QZDeveloperInfoView::alertViewDidDismissWithButtonIndex(UIAlertView* alertV
 {
     if (buttonIndex != alertView->cancelButtonIndex()) UIApplication::sharedApplication()->openURL(kQZDeveloperSiteURL);
 }
+
+}  // namespace tessel

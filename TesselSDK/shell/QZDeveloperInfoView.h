@@ -5,6 +5,8 @@
 #include "TesselSDK/shell/QZAboutView.h"
 #include "UIKit/UIAlertView.h"
 
+namespace tessel {
+
 // The page the panel's action opens in the browser.
 inline constexpr const char* kQZDeveloperSiteURL = "https://developers.example.com/tessel";
 
@@ -23,3 +25,5 @@ public:
 protected:
     void actionButtonPressed() override;
 };
+
+}  // namespace tessel

@@ -2,6 +2,8 @@
 
 #include "TesselSDKFoundation/QZLocalizedString.h"
 
+namespace tessel {
+
 std::string QZFeedbackView::aboutText() const
 {
     return QZLocalizedString("Have a suggestion to improve this photo editor? Let us know.");
@@ -16,3 +18,5 @@ void QZFeedbackView::actionButtonPressed()
 {
     if (auto delegate = feedbackDelegate_.lock()) delegate->feedbackViewRequestedSendFeedback(this);
 }
+
+}  // namespace tessel

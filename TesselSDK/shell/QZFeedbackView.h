@@ -4,6 +4,8 @@
 
 #include "TesselSDK/shell/QZAboutView.h"
 
+namespace tessel {
+
 class QZFeedbackView;
 
 class QZFeedbackViewDelegate {
@@ -31,3 +33,5 @@ protected:
 private:
     std::weak_ptr<QZFeedbackViewDelegate> feedbackDelegate_;
 };
+
+}  // namespace tessel

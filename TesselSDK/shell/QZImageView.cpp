@@ -1,5 +1,7 @@
 #include "TesselSDK/shell/QZImageView.h"
 
+namespace tessel {
+
 void QZImageView::setContext(std::shared_ptr<QZImageViewContext> context)
 {
     context_ = std::move(context);
@@ -22,3 +24,5 @@ void QZImageViewContext::setImage(std::shared_ptr<UIImage> image)
 {
     if (auto view = delegate_.lock()) view->imageViewContextSetImage(this, std::move(image));
 }
+
+}  // namespace tessel

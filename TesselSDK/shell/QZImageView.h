@@ -6,6 +6,8 @@
 
 #include <memory>
 
+namespace tessel {
+
 class QZImageViewContext;
 
 class QZImageView : public UIImageView {
@@ -37,3 +39,5 @@ public:
 private:
     std::weak_ptr<QZImageView> delegate_;
 };
+
+}  // namespace tessel

@@ -4,6 +4,8 @@
 #include "TesselSDKFoundation/QZLocalizedString.h"
 #include "TesselSDKFoundation/QZSDKResources.h"
 
+namespace tessel {
+
 bool QZLogoButton::initWithFrame(CGRect frame)
 {
     if (!UIButton::initWithFrame(frame)) return false;
@@ -28,3 +30,5 @@ void QZLogoButton::layoutSubviews()
     UIButton::layoutSubviews();
     logoView_->setFrame(QZCGRectCenterInRect(logoView_->frame(), bounds()));
 }
+
+}  // namespace tessel

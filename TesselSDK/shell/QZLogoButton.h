@@ -5,6 +5,8 @@
 #include "UIKit/UIButton.h"
 #include "UIKit/UIImageView.h"
 
+namespace tessel {
+
 class QZLogoButton : public UIButton {
 public:
     using UIButton::UIButton;
@@ -18,3 +20,5 @@ public:
 private:
     std::shared_ptr<UIImageView> logoView_;
 };
+
+}  // namespace tessel

@@ -3,6 +3,8 @@
 #include "UIKit/UIColor.h"
 #include "UIKit/UIGraphics.h"
 
+namespace tessel {
+
 bool QZNavigationBar::initWithFrame(CGRect frame)
 {
     if (!UINavigationBar::initWithFrame(frame)) return false;
@@ -52,3 +54,5 @@ void QZNavigationBar::drawRect(CGRect rect)
         gradientLayer_->renderInContext(UIGraphicsGetCurrentContext());
     }
 }
+
+}  // namespace tessel

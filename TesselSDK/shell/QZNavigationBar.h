@@ -7,6 +7,8 @@
 
 #include <memory>
 
+namespace tessel {
+
 class QZNavigationBar : public UINavigationBar {
 public:
     using UINavigationBar::UINavigationBar;
@@ -34,3 +36,5 @@ private:
     std::shared_ptr<UIImage> backgroundImage_;
     std::shared_ptr<CAGradientLayer> gradientLayer_;
 };
+
+}  // namespace tessel

@@ -4,6 +4,8 @@
 #include "TesselSDKFoundation/QZLocalizedString.h"
 #include "TesselSDKFoundation/QZPhotoEditorCustomization.h"
 
+namespace tessel {
+
 namespace {
 constexpr double kEditButtonDelay = 1.0;
 constexpr CGFloat kTitleWidth = 200;
@@ -114,3 +116,5 @@ void QZNavigationItem::setTitleView(std::shared_ptr<UIView> view)
     if (view) view->sizeToFit();
     UINavigationItem::setTitleView(std::move(view));
 }
+
+}  // namespace tessel

@@ -11,6 +11,8 @@
 #include <optional>
 #include <string>
 
+namespace tessel {
+
 class QZNavigationItem : public UINavigationItem {
 public:
     using UINavigationItem::UINavigationItem;
@@ -67,3 +69,5 @@ private:
     std::shared_ptr<UIColor> navigationTitleColor_;
     std::shared_ptr<UILabel> titleLabel_;
 };
+
+}  // namespace tessel

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <array>
 
+namespace tessel {
+
 namespace {
 
 constexpr CGFloat kHeight = 30;
@@ -172,3 +174,5 @@ void QZNavigationItemButton::layoutSubviews()
         label->setFrame(titleFrame);
     }
 }
+
+}  // namespace tessel

@@ -9,6 +9,8 @@
 #include <memory>
 #include <string>
 
+namespace tessel {
+
 using QZNavigationItemButtonStyle = NSUInteger;
 inline constexpr QZNavigationItemButtonStyle QZNavigationItemButtonStyleApply = 0;
 inline constexpr QZNavigationItemButtonStyle QZNavigationItemButtonStyleCancel = 1;
@@ -81,3 +83,5 @@ private:
     std::shared_ptr<UIImage> backgroundImage_;
     std::shared_ptr<UIImage> highlightedBackgroundImage_;
 };
+
+}  // namespace tessel

@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace tessel {
+
 namespace {
 
 std::mutex& limitMutex()
@@ -376,3 +378,5 @@ void QZPhotoEditorContext::sessionDidClose(const std::shared_ptr<QZPhotoEditorSe
     });
     glInstance_->resumeRendering();
 }
+
+}  // namespace tessel

@@ -25,6 +25,8 @@
 #include <mutex>
 #include <vector>
 
+namespace tessel {
+
 class QZPhotoEditorSession;
 
 class QZPhotoEditorContext : public NSObject {
@@ -112,3 +114,5 @@ private:
     bool readBackQueued_ = false;
     std::vector<std::shared_ptr<QZPhotoEditorContextJob>> renderJobs_;
 };
+
+}  // namespace tessel

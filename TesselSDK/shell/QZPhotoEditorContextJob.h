@@ -7,6 +7,8 @@
 
 #include <memory>
 
+namespace tessel {
+
 class QZPhotoEditorContextJob : public NSObject {
 public:
     using NSObject::NSObject;
@@ -21,3 +23,5 @@ public:
     std::shared_ptr<QZBitmapImageServer> imageServer;
     float scale = 1;
 };
+
+}  // namespace tessel

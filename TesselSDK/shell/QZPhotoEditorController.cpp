@@ -7,6 +7,8 @@
 
 #include "Dispatch/Dispatch.h"
 
+namespace tessel {
+
 namespace {
 
 template <class Init>
@@ -61,3 +63,5 @@ void QZPhotoEditorController::fetchContent()
         manager->updateMessages();
     });
 }
+
+}  // namespace tessel

@@ -11,6 +11,8 @@
 #include <optional>
 #include <string>
 
+namespace tessel {
+
 class QZSDKViewController;
 
 // Every method is optional: the defaults stand for a delegate that does not implement it.
@@ -44,3 +46,5 @@ public:
     // Queues on the main queue: the pack store made, then a pack update.
     static void fetchContent();
 };
+
+}  // namespace tessel

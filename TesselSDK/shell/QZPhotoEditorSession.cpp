@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cfloat>
 
+namespace tessel {
+
 const std::string QZPhotoEditorSessionCancelledNotification = "QZPhotoEditorSessionCanceledNotification";
 
 std::shared_ptr<QZPhotoEditorSession> QZPhotoEditorSession::make()
@@ -99,3 +101,5 @@ std::shared_ptr<QZPhotoEditorContext> QZPhotoEditorSession::createContext()
 {
     return createContextWithSize(CGSizeMake(FLT_MAX, FLT_MAX));
 }
+
+}  // namespace tessel

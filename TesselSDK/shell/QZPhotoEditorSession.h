@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+namespace tessel {
+
 class QZPhotoEditorContext;
 
 // Posted on the default centre, with the session as object, when the session is cancelled.
@@ -67,3 +69,5 @@ private:
     std::vector<std::shared_ptr<QZModule>> modules_;
     std::vector<std::shared_ptr<QZPhotoEditorContext>> contexts_;
 };
+
+}  // namespace tessel

@@ -5,6 +5,8 @@
 #include "TesselSDKFoundation/QZViewAnimation.h"
 #include "UIKit/UIImageView.h"
 
+namespace tessel {
+
 namespace {
 constexpr CGFloat kWidth = 200;
 constexpr CGFloat kHeight = 30;
@@ -121,3 +123,5 @@ void QZQuickLaunchTitleView::centerSubviews()
     for (const auto& view : {titleView_, std::static_pointer_cast<UIView>(editButton_)})
         if (view) view->setCenter(CGPointMake(middle, view->center().y));
 }
+
+}  // namespace tessel

@@ -10,6 +10,8 @@
 #include <optional>
 #include <string>
 
+namespace tessel {
+
 class QZQuickLaunchTitleView : public QZView {
 public:
     using QZView::QZView;
@@ -60,3 +62,5 @@ private:
     std::shared_ptr<UIView> titleView_;
     std::shared_ptr<QZNavigationItemButton> editButton_;
 };
+
+}  // namespace tessel

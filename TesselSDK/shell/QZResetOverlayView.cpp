@@ -4,6 +4,8 @@
 #include "TesselSDKFoundation/QZSDKResources.h"
 #include "UIKit/UIImageView.h"
 
+namespace tessel {
+
 std::shared_ptr<QZResetOverlayView>
 QZResetOverlayView::overlayViewWithTitle(const std::string& title, std::weak_ptr<QZResetOverlayViewDelegate> delegate)
 {
@@ -139,3 +141,5 @@ void QZResetOverlayView::layoutForPosition(QZResetOverlayViewPosition position)
     button_->setFrame(CGRectMake(buttonX, 20, first.width, first.height));
     addSubview(button_);
 }
+
+}  // namespace tessel

@@ -10,6 +10,8 @@
 #include <memory>
 #include <string>
 
+namespace tessel {
+
 class QZResetOverlayView;
 
 enum QZResetOverlayViewPosition : NSInteger {
@@ -74,3 +76,5 @@ private:
     std::shared_ptr<QZNavigationItemButton> button_;
     std::shared_ptr<QZNavigationItemButton> button2_;
 };
+
+}  // namespace tessel

@@ -37,6 +37,8 @@
 #include <mutex>
 #include <numbers>
 
+namespace tessel {
+
 namespace {
 
 // A block of the scaling server runs on the GL thread (a GPU server) or a CPU worker; either way
@@ -572,3 +574,5 @@ std::optional<bool> QZSDKViewController::imageViewIsPointInsideEvent(QZScrolling
                                             point.y - canvas->bounds().origin.y + frame.origin.y);
     return CGRectContainsPoint(CGRectInset(frame, -d, -d), inSuperview);
 }
+
+}  // namespace tessel

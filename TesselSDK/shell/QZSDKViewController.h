@@ -33,6 +33,8 @@
 #include <memory>
 #include <string>
 
+namespace tessel {
+
 class QZContentPack;
 class QZNavigationItemButton;
 
@@ -299,3 +301,5 @@ private:
     std::string setupFailure_;
     std::shared_ptr<UIAlertView> setupFailureAlert_;
 };
+
+}  // namespace tessel

@@ -25,6 +25,8 @@
 #include "UIKit/UIDevice.h"
 #include "UIKit/UITouch.h"
 
+namespace tessel {
+
 namespace {
 
 // Ours to choose: where feedback goes and what it is called.
@@ -430,3 +432,5 @@ void QZSDKViewController::mailComposeControllerDidFinishWithResultError(MFMailCo
 {
     if (controller) controller->dismissViewControllerAnimated(true);
 }
+
+}  // namespace tessel

@@ -4,6 +4,8 @@
 
 #include "UIKit/UILayoutBuilder.h"
 
+namespace tessel {
+
 namespace {
 
 struct Layout {
@@ -102,3 +104,5 @@ CGSize QZSDKViewControllerLayoutSize(const std::string& nibName)
         if (nibName == layout.name || nibName == std::string(layout.name) + "_7") return layout.size;
     return CGSizeZero;
 }
+
+}  // namespace tessel

@@ -8,6 +8,8 @@
 
 #include <string>
 
+namespace tessel {
+
 // A 44-point bar container (under a 20-point band with it), a 113-point strip container whose
 // table keeps 70 points after the strip's 43-point reduction.
 inline constexpr float kQZSDKLayoutBarHeight = 44;
@@ -17,3 +19,5 @@ inline constexpr float kQZSDKLayoutStripHeight = 113;
 void QZSDKViewControllerRegisterLayouts();
 // The root view's size for a nib name; zero for names that are not the root screen's.
 CGSize QZSDKViewControllerLayoutSize(const std::string& nibName);
+
+}  // namespace tessel

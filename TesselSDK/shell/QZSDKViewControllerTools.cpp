@@ -17,6 +17,8 @@
 #include "UIKit/UIBarButtonItem.h"
 #include "UIKit/UIDevice.h"
 
+namespace tessel {
+
 namespace {
 
 void logFrom(const char* method, const std::string& message)
@@ -336,3 +338,5 @@ void QZSDKViewController::presentToolForPack(const std::shared_ptr<QZContentPack
         packTool->presentDetaiIAPViewControllerOnAppearanceWithContentPack(pack);
     presentToolViewController(tool, animated);
 }
+
+}  // namespace tessel

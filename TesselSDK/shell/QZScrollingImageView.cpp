@@ -3,6 +3,8 @@
 #include "CoreGraphics/CGPath.h"
 #include "TesselSDKFoundation/QZViewAnimation.h"
 
+namespace tessel {
+
 namespace {
 constexpr double kPressDuration = 0.05;
 constexpr double kZoomBack = 0.1;
@@ -196,3 +198,5 @@ void QZScrollingImageView::scrollViewDidZoom(UIScrollView*)
     if (auto delegate = canvasDelegate_.lock()) delegate->imageViewDidZoom(this);
     configureTouchListening();
 }
+
+}  // namespace tessel

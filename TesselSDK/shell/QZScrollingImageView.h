@@ -11,6 +11,8 @@
 #include <memory>
 #include <optional>
 
+namespace tessel {
+
 class QZScrollingImageView;
 
 class QZScrollingImageViewDelegate {
@@ -104,3 +106,5 @@ private:
     std::shared_ptr<UITapGestureRecognizer> tap_;
     bool touchListening_ = false;
 };
+
+}  // namespace tessel

@@ -4,6 +4,8 @@
 #include "TesselSDKFoundation/QZSDKResources.h"
 #include "TesselSDK/shell/QZToolSelectionViewCell.h"
 
+namespace tessel {
+
 namespace {
 
 constexpr NSInteger kToolSection = 0;
@@ -105,3 +107,5 @@ void QZToolSelectionView::tableViewDidSelectRowAtIndexPath(UITableView* tableVie
     }
     tableView->deselectRowAtIndexPath(path, true);
 }
+
+}  // namespace tessel

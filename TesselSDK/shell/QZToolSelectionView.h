@@ -10,6 +10,8 @@
 #include <memory>
 #include <string>
 
+namespace tessel {
+
 class QZToolSelectionView;
 
 // All required.
@@ -70,3 +72,5 @@ private:
     bool shouldShowFeedback_ = false;
     bool shouldAnimateBadge_ = false;
 };
+
+}  // namespace tessel

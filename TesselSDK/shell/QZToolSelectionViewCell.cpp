@@ -5,6 +5,8 @@
 #include "TesselSDKFoundation/QZView.h"
 #include "TesselSDKFoundation/QZViewAnimation.h"
 
+namespace tessel {
+
 bool QZToolSelectionViewCell::initWithReuseIdentifier(const std::string& reuseIdentifier)
 {
     if (!initWithStyle(UITableViewCellStyleDefault, reuseIdentifier)) return false;
@@ -81,3 +83,5 @@ void QZToolSelectionViewCell::layoutSubviews()
         badgeView_->setCenter(CGPointMake(CGRectGetMaxX(r) - (size.width / 2 + 12), CGRectGetMinY(r) + 7));
     }
 }
+
+}  // namespace tessel

@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 
+namespace tessel {
+
 class QZToolSelectionViewCell : public QZHorizontalTableViewCell {
 public:
     using QZHorizontalTableViewCell::QZHorizontalTableViewCell;
@@ -42,3 +44,5 @@ private:
     std::shared_ptr<UIImageView> badgeView_;
     bool shouldDisplayBadge_ = false;
 };
+
+}  // namespace tessel

@@ -21,6 +21,8 @@
 #include <cmath>
 #include <sstream>
 
+namespace tessel {
+
 namespace {
 
 constexpr double kHUDAutoHideSeconds = 1.2;
@@ -460,3 +462,5 @@ void QZToolViewController::reportAppliedWithRenderTime(double seconds, const Val
         for (const auto& [key, value] : *given) merged.setObject(value, key);
     reportEvent("applied", merged);
 }
+
+}  // namespace tessel

@@ -29,6 +29,8 @@
 #include <optional>
 #include <string>
 
+namespace tessel {
+
 // 0: not applying.
 using QZToolViewControllerApplyType = std::uint32_t;
 inline constexpr QZToolViewControllerApplyType QZToolViewControllerApplyTypeStandard = 1;
@@ -284,3 +286,5 @@ private:
     bool quickLaunch_ = false;
     std::shared_ptr<UIAlertView> quickLaunchAlertView_;
 };
+
+}  // namespace tessel

@@ -1,5 +1,7 @@
 #include "TesselSDK/shell/QZViewController.h"
 
+namespace tessel {
+
 bool QZViewController::initWithNibName(const std::string& nibName, std::shared_ptr<NSBundle> bundle)
 {
     if (!UIViewController::initWithNibName(nibName, std::move(bundle))) return false;
@@ -13,3 +15,5 @@ void QZViewController::viewDidLoad()
     UIViewController::viewDidLoad();
     if (customNavigationItem_) customNavigationItem_->setTitle(title());
 }
+
+}  // namespace tessel

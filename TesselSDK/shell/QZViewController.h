@@ -7,6 +7,8 @@
 
 #include <memory>
 
+namespace tessel {
+
 class QZViewController : public UIViewController {
 public:
     using UIViewController::UIViewController;
@@ -26,3 +28,5 @@ public:
 private:
     std::shared_ptr<QZNavigationItem> customNavigationItem_;
 };
+
+}  // namespace tessel

@@ -11,6 +11,8 @@
 
 #include <cctype>
 
+namespace tessel {
+
 namespace {
 
 constexpr CGFloat kCapWidth = 30;
@@ -109,3 +111,5 @@ void QZAdjustButton::layoutSubviews()
     titleLabel_->setCenter(CGPointMake(titleX, y));
     titleLabel_->setFrame(CGRectIntegral(titleLabel_->frame()));
 }
+
+}  // namespace tessel

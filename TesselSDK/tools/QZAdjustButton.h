@@ -10,6 +10,8 @@
 #include <memory>
 #include <string>
 
+namespace tessel {
+
 using QZAdjustButtonType = NSUInteger;
 inline constexpr QZAdjustButtonType QZAdjustButtonTypeLeft = 0;
 inline constexpr QZAdjustButtonType QZAdjustButtonTypeMiddle = 1;
@@ -47,3 +49,5 @@ private:
     std::shared_ptr<UIImageView> iconView_;
     std::shared_ptr<UILabel> titleLabel_;
 };
+
+}  // namespace tessel

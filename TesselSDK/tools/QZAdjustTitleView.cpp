@@ -7,6 +7,8 @@
 
 #include <cctype>
 
+namespace tessel {
+
 namespace {
 
 constexpr double kSlideSeconds = 0.2;
@@ -99,3 +101,5 @@ void QZAdjustTitleView::setTextShadowColor(std::shared_ptr<UIColor> color)
     titleLabel_->setShadowColor(color);
     offscreenTitleLabel_->setShadowColor(color);
 }
+
+}  // namespace tessel

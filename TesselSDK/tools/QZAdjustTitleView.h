@@ -10,6 +10,8 @@
 #include <memory>
 #include <string>
 
+namespace tessel {
+
 using QZAdjustTitleViewAnimationStyle = NSUInteger;
 inline constexpr QZAdjustTitleViewAnimationStyle QZAdjustTitleViewAnimationStyleTop = 0;
 inline constexpr QZAdjustTitleViewAnimationStyle QZAdjustTitleViewAnimationStyleLeft = 1;
@@ -51,3 +53,5 @@ private:
     std::shared_ptr<UILabel> titleLabel_;
     std::shared_ptr<UILabel> offscreenTitleLabel_;
 };
+
+}  // namespace tessel

@@ -6,6 +6,8 @@
 #include "UIKit/UIColor.h"
 #include "UIKit/UIFont.h"
 
+namespace tessel {
+
 namespace {
 
 constexpr double kFadeSeconds = 0.2;
@@ -85,3 +87,5 @@ void QZAdjustToolLabel::animateAlpha(bool visible)
         if (auto label = weak.lock()) label->setAlpha(visible ? 1 : 0);
     });
 }
+
+}  // namespace tessel

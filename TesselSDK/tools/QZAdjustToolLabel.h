@@ -11,6 +11,8 @@
 #include <memory>
 #include <string>
 
+namespace tessel {
+
 class QZAdjustToolLabel : public QZView {
 public:
     using QZView::QZView;
@@ -39,3 +41,5 @@ private:
     std::shared_ptr<UILabel> label_;
     std::shared_ptr<NSTimer> delayedChange_;
 };
+
+}  // namespace tessel

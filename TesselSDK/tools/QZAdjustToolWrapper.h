@@ -9,6 +9,8 @@
 #include <memory>
 #include <string>
 
+namespace tessel {
+
 class QZAdjustToolWrapper : public NSObject {
 public:
     using NSObject::NSObject;
@@ -34,3 +36,5 @@ private:
     std::string processorKey_;
     std::shared_ptr<QZAdjustButton> button_;
 };
+
+}  // namespace tessel

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cctype>
 
+namespace tessel {
+
 namespace {
 
 constexpr const char* kProcessorKeys[] = {"brightness", "contrast", "warmth", "saturation"};
@@ -191,3 +193,5 @@ void QZAdjustViewController::reportApplied()
     for (const auto& wrapper : toolWrappers_) flags.setObject(Value(wrapper->value() != 0), wrapper->processorKey());
     QZSliderViewController::reportApplied(flags);
 }
+
+}  // namespace tessel

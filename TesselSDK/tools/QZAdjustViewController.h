@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+namespace tessel {
+
 class QZAdjustViewController : public QZSliderViewController {
 public:
     using QZSliderViewController::QZSliderViewController;
@@ -62,3 +64,5 @@ private:
     // Counts slides, so that only the last one parks its outgoing strip.
     unsigned slideCount_ = 0;
 };
+
+}  // namespace tessel

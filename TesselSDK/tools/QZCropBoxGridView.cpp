@@ -8,6 +8,8 @@
 
 #include <array>
 
+namespace tessel {
+
 namespace {
 
 constexpr CGFloat kLineThickness = 3;
@@ -168,3 +170,5 @@ void QZCropBoxGridView::layoutGridLines()
     for (int i = 0; i < kIntersectionViewCount; ++i)
         intersectionViews_[std::size_t(i)]->setFrame(CGRectMake(xs[i % 4], ys[i / 4], t, t));
 }
+
+}  // namespace tessel

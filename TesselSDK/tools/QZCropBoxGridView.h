@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+namespace tessel {
+
 // The grid's pieces; each one's name is also its image-cache key.
 enum QZCropBoxImageType : NSInteger {
     QZCropBoxImageTypeVertical = 0,
@@ -58,3 +60,5 @@ private:
     std::vector<std::shared_ptr<UIImageView>> horizontalLineViews_;
     std::vector<std::shared_ptr<UIImageView>> intersectionViews_;
 };
+
+}  // namespace tessel

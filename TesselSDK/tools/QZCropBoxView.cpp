@@ -7,6 +7,8 @@
 
 #include <algorithm>
 
+namespace tessel {
+
 void QZCropBoxView::prepareView()
 {
     QZTransformableView::prepareView();
@@ -128,3 +130,5 @@ bool QZCropBoxView::shouldConstrainToSize(CGSize* size)
     if (size) *size = overlay->presetSize();
     return true;
 }
+
+}  // namespace tessel

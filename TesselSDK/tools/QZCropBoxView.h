@@ -9,6 +9,8 @@
 
 #include <memory>
 
+namespace tessel {
+
 class QZCropOverlayView;
 
 class QZCropBoxView : public QZTransformableView {
@@ -41,3 +43,5 @@ private:
     // The photo's rectangle centred in the overlay's bounds.
     CGRect centeredMaximumCropRect() const;
 };
+
+}  // namespace tessel

@@ -10,6 +10,8 @@
 #include <cmath>
 #include <cstdio>
 
+namespace tessel {
+
 namespace {
 
 constexpr CGFloat kSmallTextSize = 12;
@@ -132,3 +134,5 @@ void QZCropConveyorViewCell::updateAccessibilityLabel()
                               (reversed ? widthLabel_ : heightLabel_)->text());
     }
 }
+
+}  // namespace tessel

@@ -15,6 +15,8 @@
 #include <memory>
 #include <string>
 
+namespace tessel {
+
 class QZCropConveyorViewCell : public QZConveyorViewCell {
 public:
     using QZConveyorViewCell::QZConveyorViewCell;
@@ -53,3 +55,5 @@ private:
     std::shared_ptr<UILabel> nameLabel_;
     std::shared_ptr<UIImageView> invertIconView_;
 };
+
+}  // namespace tessel

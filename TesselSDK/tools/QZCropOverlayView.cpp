@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace tessel {
+
 namespace {
 
 constexpr double kConfigureSeconds = 0.2;
@@ -180,3 +182,5 @@ void QZCropOverlayView::willAnimateRotationToInterfaceOrientation(UIInterfaceOri
     }
     box->setAlpha(1);
 }
+
+}  // namespace tessel

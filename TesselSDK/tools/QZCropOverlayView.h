@@ -13,6 +13,8 @@
 #include <memory>
 #include <vector>
 
+namespace tessel {
+
 class QZCropOverlayView;
 
 class QZCropOverlayViewDelegate {
@@ -84,3 +86,5 @@ private:
     CGRect preRotationCropBoxFrame_{};
     CGPoint preRotationCenterOffset_{};
 };
+
+}  // namespace tessel

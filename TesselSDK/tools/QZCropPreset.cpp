@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+namespace tessel {
+
 bool QZCropPreset::initWithDictionary(const Value& dictionary, bool isLandscape, bool isStrict)
 {
     const CGFloat w = dictionary[kQZCropPresetWidth].floatValue();
@@ -26,3 +28,5 @@ bool QZCropPreset::initWithDictionary(const Value& dictionary, bool isLandscape,
         name_.reset();
     return true;
 }
+
+}  // namespace tessel

@@ -14,6 +14,8 @@
 #include <optional>
 #include <string>
 
+namespace tessel {
+
 class QZCropPreset : public NSObject {
 public:
     using NSObject::NSObject;
@@ -51,3 +53,5 @@ private:
     bool strict_ = false;
     std::shared_ptr<bool> reversed_;
 };
+
+}  // namespace tessel

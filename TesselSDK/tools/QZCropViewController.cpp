@@ -15,6 +15,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace tessel {
+
 namespace {
 
 constexpr double kCanvasAnimationSeconds = 0.3;
@@ -329,3 +331,5 @@ void QZCropViewController::finishApplying()
     QZConveyorViewController::finishApplying();
     setShouldWaitForGLCommit(false);
 }
+
+}  // namespace tessel

@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+namespace tessel {
+
 class QZCropViewController : public QZConveyorViewController, public QZCropOverlayViewDelegate {
 public:
     using QZConveyorViewController::QZConveyorViewController;
@@ -80,3 +82,5 @@ private:
     // Every preset holds it, so a cell keeping a preset never reads freed memory.
     std::shared_ptr<bool> cropBoxIsRotated_ = std::make_shared<bool>(false);
 };
+
+}  // namespace tessel

@@ -5,6 +5,8 @@
 #include "TesselSDKImaging/QZImageServer.h"
 #include "TesselSDKImaging/QZOpenGLInstance.h"
 
+namespace tessel {
+
 void QZBlendDrawingAndPresent(const std::shared_ptr<QZImageServer>& server, const std::uint8_t* bytes, CGSize size,
                               std::weak_ptr<QZOpenGLInstance> gl, std::function<void()> presented)
 {
@@ -19,3 +21,5 @@ void QZBlendDrawingAndPresent(const std::shared_ptr<QZImageServer>& server, cons
         EAGLContext::dispatchSyncToMainHandingOverCurrentContext(presented);
     });
 }
+
+}  // namespace tessel

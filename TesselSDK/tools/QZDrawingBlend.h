@@ -8,6 +8,8 @@
 #include <functional>
 #include <memory>
 
+namespace tessel {
+
 class QZImageServer;
 class QZOpenGLInstance;
 
@@ -17,3 +19,5 @@ class QZOpenGLInstance;
 // free at once.
 void QZBlendDrawingAndPresent(const std::shared_ptr<QZImageServer>& server, const std::uint8_t* bytes, CGSize size,
                               std::weak_ptr<QZOpenGLInstance> gl, std::function<void()> presented);
+
+}  // namespace tessel

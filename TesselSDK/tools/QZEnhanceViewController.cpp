@@ -13,6 +13,8 @@
 #include "UIKit/UIDevice.h"
 #include "UIKit/UIFont.h"
 
+namespace tessel {
+
 namespace {
 
 constexpr CGFloat kControlInset = 12;
@@ -141,3 +143,5 @@ void QZEnhanceViewController::reportApplied()
     }
     QZToolViewController::reportApplied(Value::dictionary({{"filter", moduleKeyNames_[selectedIndex_]}}));
 }
+
+}  // namespace tessel

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+namespace tessel {
+
 class QZEnhanceViewController : public QZToolViewController, public QZSegmentedControlDelegate {
 public:
     using QZToolViewController::QZToolViewController;
@@ -55,3 +57,5 @@ private:
     NSUInteger selectedIndex_ = NSNotFound;
     std::vector<std::shared_ptr<UILabel>> nameLabels_;
 };
+
+}  // namespace tessel

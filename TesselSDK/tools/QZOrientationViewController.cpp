@@ -18,6 +18,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace tessel {
+
 namespace {
 
 constexpr CGFloat kPadInset = 70;
@@ -476,3 +478,5 @@ void QZOrientationViewController::didRotateFromInterfaceOrientation(UIInterfaceO
     if (auto overlay = straightenOverlay()) overlay->setUserInteractionEnabled(false);
     if (wasStraightened) setRender();
 }
+
+}  // namespace tessel

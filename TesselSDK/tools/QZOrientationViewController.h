@@ -20,6 +20,8 @@
 #include <memory>
 #include <vector>
 
+namespace tessel {
+
 class QZOrientationViewController : public QZToolViewController,
                                     public QZSegmentedControlDelegate,
                                     public QZStraightenOverlayDelegate,
@@ -113,3 +115,5 @@ private:
     mutable CGAffineTransform currentImageViewTransform_ = CGAffineTransformIdentity;
     std::vector<std::shared_ptr<UILabel>> controlLabels_;
 };
+
+}  // namespace tessel

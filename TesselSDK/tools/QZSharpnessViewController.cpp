@@ -2,6 +2,8 @@
 
 #include "TesselSDKFoundation/QZAnalytics.h"
 
+namespace tessel {
+
 QZSliderViewController::ProcessorFactory QZSharpnessViewController::processorClass() const
 {
     return []() -> std::shared_ptr<QZProcessor> { return QZSharpnessProcessor::make(); };
@@ -23,3 +25,5 @@ void QZSharpnessViewController::viewDidAppear(bool animated)
     QZSliderViewController::viewDidAppear(animated);
     QZAnalytics::reportScreen("Sharpness");
 }
+
+}  // namespace tessel

@@ -5,6 +5,8 @@
 
 #include "TesselSDKImaging/Processors/QZSharpnessProcessor.h"
 
+namespace tessel {
+
 class QZSharpnessViewController : public QZSliderViewController {
 public:
     using QZSliderViewController::QZSliderViewController;
@@ -16,3 +18,5 @@ public:
     void adjustProcessorWithValue(float value) override;
     void viewDidAppear(bool animated) override;
 };
+
+}  // namespace tessel

@@ -11,6 +11,8 @@
 #include "UIKit/UIGeometry.h"
 #include "UIKit/UIImageView.h"
 
+namespace tessel {
+
 namespace {
 
 constexpr CGFloat kContainerSideInset = 3;
@@ -160,3 +162,5 @@ std::shared_ptr<QZModule> QZSliderViewController::outputModule()
         if (processor) processors.push_back(processor);
     });
 }
+
+}  // namespace tessel

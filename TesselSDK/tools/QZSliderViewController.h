@@ -13,6 +13,8 @@
 #include <functional>
 #include <memory>
 
+namespace tessel {
+
 class QZSliderViewController : public QZToolViewController {
 public:
     using QZToolViewController::QZToolViewController;
@@ -69,3 +71,5 @@ private:
     float displayedValue_ = 0;
     bool requiresFurtherRender_ = false;
 };
+
+}  // namespace tessel

@@ -15,6 +15,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace tessel {
+
 namespace {
 
 constexpr CGFloat kInset = 12;
@@ -330,3 +332,5 @@ std::optional<bool> QZStickerView::gestureRecognizerShouldReceiveTouch(UIGesture
         if (CGRectContainsPoint(control->bounds(), touch->locationInView(control))) return false;
     return true;
 }
+
+}  // namespace tessel

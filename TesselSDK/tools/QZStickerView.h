@@ -17,6 +17,8 @@
 
 #include <memory>
 
+namespace tessel {
+
 class QZStickerContentPackItem;
 
 class QZStickerView : public QZView, public UIGestureRecognizerDelegate {
@@ -117,3 +119,5 @@ private:
     bool added_ = false;
     bool tapToggedState_ = false;
 };
+
+}  // namespace tessel

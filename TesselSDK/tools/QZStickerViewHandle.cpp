@@ -4,6 +4,8 @@
 
 #include "UIKit/UITouch.h"
 
+namespace tessel {
+
 void QZStickerViewHandle::prepareView()
 {
     QZScalableViewHandle::prepareView();
@@ -20,3 +22,5 @@ void QZStickerViewHandle::touchesMoved(const UITouchSet& touches, UIEvent*)
             return;
         }
 }
+
+}  // namespace tessel

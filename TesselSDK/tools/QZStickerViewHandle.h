@@ -5,6 +5,8 @@
 
 #include "TesselSDKFoundation/QZScalableViewHandle.h"
 
+namespace tessel {
+
 class QZStickerViewHandle : public QZScalableViewHandle {
 public:
     using QZScalableViewHandle::QZScalableViewHandle;
@@ -18,3 +20,5 @@ public:
 protected:
     void prepareView() override;
 };
+
+}  // namespace tessel

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 
+namespace tessel {
+
 namespace {
 
 constexpr CGFloat kRotationFadeScale = 2;
@@ -202,3 +204,5 @@ void QZStickersOverlayView::didRotateFromInterfaceOrientation(UIInterfaceOrienta
     });
     stickerViewRotationInfos_.clear();
 }
+
+}  // namespace tessel

@@ -17,6 +17,8 @@
 #include <memory>
 #include <vector>
 
+namespace tessel {
+
 class QZStickerContentPackItem;
 class QZStickersOverlayView;
 
@@ -86,3 +88,5 @@ private:
     CGRect preRotationImageRect_ = CGRectZero;
     std::weak_ptr<QZStickersOverlayViewDelegate> delegate_;
 };
+
+}  // namespace tessel

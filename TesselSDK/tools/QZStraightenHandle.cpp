@@ -4,6 +4,8 @@
 #include "TesselSDKFoundation/QZLocalizedString.h"
 #include "TesselSDKFoundation/QZSDKResources.h"
 
+namespace tessel {
+
 namespace {
 
 constexpr CGFloat kKnobSide = 36;
@@ -31,3 +33,5 @@ void QZStraightenHandle::layoutSubviews()
     UIControl::layoutSubviews();
     knobView_->setCenter(QZCGRectGetCenter(bounds()));
 }
+
+}  // namespace tessel

@@ -6,6 +6,8 @@
 #include "UIKit/UIControl.h"
 #include "UIKit/UIImageView.h"
 
+namespace tessel {
+
 class QZStraightenHandle : public UIControl {
 public:
     using UIControl::UIControl;
@@ -26,3 +28,5 @@ private:
     std::shared_ptr<UIImageView> knobView_;
     CGPoint offset_{0, 0};
 };
+
+}  // namespace tessel

@@ -3,6 +3,8 @@
 #include "UIKit/UIColor.h"
 #include "UIKit/UIGraphics.h"
 
+namespace tessel {
+
 void QZStraightenOverlayHUDView::prepareView()
 {
     QZView::prepareView();
@@ -45,3 +47,5 @@ void QZStraightenOverlayHUDView::drawRect(CGRect)
     CGContextStrokePath(context);
     CGPathRelease(cross);
 }
+
+}  // namespace tessel

@@ -5,6 +5,8 @@
 
 #include "TesselSDKFoundation/QZView.h"
 
+namespace tessel {
+
 class QZStraightenOverlayHUDView : public QZView {
 public:
     using QZView::QZView;
@@ -15,3 +17,5 @@ protected:
     // Clear, hidden (alpha 0) and not interactive.
     void prepareView() override;
 };
+
+}  // namespace tessel

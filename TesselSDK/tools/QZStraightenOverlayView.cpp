@@ -7,6 +7,8 @@
 
 #include <cmath>
 
+namespace tessel {
+
 namespace {
 
 constexpr CGFloat kTrackHeight = 44;
@@ -149,3 +151,5 @@ void QZStraightenOverlayView::resetHandle()
 {
     slider_->resetHandle();
 }
+
+}  // namespace tessel

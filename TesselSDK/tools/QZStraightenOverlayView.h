@@ -10,6 +10,8 @@
 #include "TesselSDKFoundation/QZOverlayView.h"
 #include "QuartzCore/CAShapeLayer.h"
 
+namespace tessel {
+
 class QZStraightenOverlayDelegate {
 public:
     virtual ~QZStraightenOverlayDelegate() = default;
@@ -69,3 +71,5 @@ private:
     bool editing_ = false;
     bool sliderVisible_ = false;
 };
+
+}  // namespace tessel

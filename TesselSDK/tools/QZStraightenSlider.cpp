@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace tessel {
+
 namespace {
 
 constexpr CGFloat kHandleSide = 44;
@@ -64,3 +66,5 @@ void QZStraightenSlider::resetHandle()
 {
     handle_->setCenter(QZCGRectGetCenter(bounds()));
 }
+
+}  // namespace tessel

@@ -10,6 +10,8 @@
 #include "UIKit/UIGestureRecognizer.h"
 #include "UIKit/UIPanGestureRecognizer.h"
 
+namespace tessel {
+
 class QZStraightenSliderDelegate {
 public:
     virtual ~QZStraightenSliderDelegate() = default;
@@ -68,3 +70,5 @@ private:
     float rBound_ = 0;
     CGPoint initialPoint_{0, 0};
 };
+
+}  // namespace tessel

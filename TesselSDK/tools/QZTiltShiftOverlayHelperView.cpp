@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace tessel {
+
 namespace {
 
 constexpr CGFloat kGuideLineWidth = 4;
@@ -104,3 +106,5 @@ void QZTiltShiftOverlayHelperView::drawLinear()
     CGContextStrokePath(context);
     CGContextRestoreGState(context);
 }
+
+}  // namespace tessel

@@ -9,6 +9,8 @@
 
 #include <memory>
 
+namespace tessel {
+
 class QZTiltShiftOverlayView;
 
 // A view that draws the guide of the overlay it sits in.
@@ -37,3 +39,5 @@ public:
 private:
     std::weak_ptr<QZTiltShiftOverlayView> hostView_;
 };
+
+}  // namespace tessel

@@ -4,6 +4,8 @@
 
 #include "UIKit/UIColor.h"
 
+namespace tessel {
+
 void QZTiltShiftOverlayView::prepareView()
 {
     QZOverlayView::prepareView();
@@ -40,3 +42,5 @@ void QZTiltShiftOverlayView::touchesEnded(const UITouchSet& touches, UIEvent* ev
     QZOverlayView::touchesEnded(touches, event);
     if (auto delegate = this->delegate()) delegate->tiltShiftOverlayTouchedUp(this);
 }
+
+}  // namespace tessel

@@ -11,6 +11,8 @@
 
 #include <memory>
 
+namespace tessel {
+
 class QZTiltShiftOverlayView;
 
 class QZTiltShiftOverlayViewDelegate {
@@ -58,3 +60,5 @@ private:
     std::weak_ptr<QZTiltShiftOverlayViewDelegate> delegate_;
     std::shared_ptr<QZTiltShiftOverlayHelperView> helperView_;
 };
+
+}  // namespace tessel

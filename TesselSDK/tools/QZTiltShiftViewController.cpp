@@ -17,6 +17,8 @@
 #include <cmath>
 #include <string>
 
+namespace tessel {
+
 namespace {
 
 constexpr CGFloat kPickerWidth = 200;
@@ -424,3 +426,5 @@ void QZTiltShiftViewController::reportApplied()
 {
     QZToolViewController::reportApplied(overlayStyleAnalyticsAttributes());
 }
+
+}  // namespace tessel

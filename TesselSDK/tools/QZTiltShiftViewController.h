@@ -22,6 +22,8 @@
 #include <memory>
 #include <vector>
 
+namespace tessel {
+
 class QZTiltShiftViewController : public QZToolViewController,
                                   public QZSegmentedControlDelegate,
                                   public UIGestureRecognizerDelegate,
@@ -142,3 +144,5 @@ private:
     std::shared_ptr<UIPinchGestureRecognizer> pinchRecognizer_;
     std::shared_ptr<UIRotationGestureRecognizer> rotationRecognizer_;
 };
+
+}  // namespace tessel

@@ -6,7 +6,11 @@
 
 #include "UIKit/UIDevice.h"
 
+namespace tessel {
+
 inline bool QZToneToolScalesCanvasUp()
 {
     return UIDevice::currentDevice()->userInterfaceIdiom() != UIUserInterfaceIdiomPad;
 }
+
+}  // namespace tessel

@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+using namespace tessel;
+
 namespace {
 
 void collect(const Value &tree, const std::string &prefix, std::vector<std::string> &paths, std::vector<Value> &leaves)

@@ -12,6 +12,8 @@
 
 #include <optional>
 
+namespace tessel {
+
 namespace {
 
 struct OverlayScene {
@@ -183,3 +185,5 @@ TEST(QZDrawingUtilsTest, InnerGlowLightsJustInsideItsPathAndNothingOutside)
 }
 
 }  // namespace
+
+}  // namespace tessel

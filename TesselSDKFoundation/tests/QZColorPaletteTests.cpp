@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace tessel {
+
 namespace {
 
 // "rrggbb" of each colour, lower case.
@@ -72,3 +74,5 @@ TEST(QZColorPalette, KeepsOnlySixHexDigitEntriesInOrderAndNamesTheRest)
 }
 
 }  // namespace
+
+}  // namespace tessel

@@ -8,6 +8,8 @@
 
 #include <cmath>
 
+namespace tessel {
+
 namespace {
 
 // A strip of `count` plain cells that records what it is told.
@@ -273,3 +275,5 @@ TEST_F(QZConveyorViewTest, LooksAsReviewed)
 }
 
 }  // namespace
+
+}  // namespace tessel

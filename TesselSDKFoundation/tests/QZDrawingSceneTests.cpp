@@ -14,6 +14,8 @@
 #include "TesselSDKFoundation/tests/QZGoldenTestSupport.h"
 #include "TesselSDKFoundation/QZDrawingUtils.h"
 
+namespace tessel {
+
 namespace {
 
 // 96 x 64 points at scale 2: a sky gradient, a card with a horizontal gradient and an inner
@@ -58,3 +60,5 @@ TEST(QZDrawingScene, MatchesTheReviewedGoldenImage)
 }
 
 }  // namespace
+
+}  // namespace tessel

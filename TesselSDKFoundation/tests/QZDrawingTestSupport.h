@@ -9,6 +9,8 @@
 #include "UIKit/UIGraphics.h"
 #include "UIKit/UIImage.h"
 
+namespace tessel {
+
 using RGBA = std::array<uint8_t, 4>;
 
 inline RGBA pixelOf(CGImageRef image, size_t x, size_t y)
@@ -25,3 +27,5 @@ inline std::shared_ptr<UIImage> drawImage(CGSize size, CGFloat scale, const std:
     UIGraphicsEndImageContext();
     return image;
 }
+
+}  // namespace tessel

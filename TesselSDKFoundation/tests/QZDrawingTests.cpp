@@ -4,6 +4,8 @@
 #include "TesselSDKFoundation/tests/QZDrawingTestSupport.h"
 #include "TesselSDKFoundation/QZDrawingUtils.h"
 
+namespace tessel {
+
 namespace {
 
 TEST(QZDrawing, RoundedMaskRoundsEachCornerWhereItsNameSays)
@@ -122,3 +124,5 @@ TEST(QZDrawing, StateAndLayerHelpersRestoreWhatTheBlockChanged)
 }
 
 }  // namespace
+
+}  // namespace tessel

@@ -9,6 +9,8 @@
 #include "TesselSDKFoundation/tests/QZResourceFixture.h"
 #include "TesselSDKFoundation/tests/QZTestMetricsSession.h"
 
+namespace tessel {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -156,3 +158,5 @@ TEST_F(QZFileSystemUtilsTest, AnApplicationSupportFailureIsReportedToAnalyticsAn
 }
 
 }  // namespace
+
+}  // namespace tessel

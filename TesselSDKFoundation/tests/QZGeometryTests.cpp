@@ -6,6 +6,8 @@
 #include "TesselSDKFoundation/QZDrawing.h"
 #include "TesselSDKFoundation/QZGeometry.h"
 
+namespace tessel {
+
 namespace {
 
 TEST(QZGeometry, CornersAlignmentAndCentring)
@@ -163,3 +165,5 @@ TEST(QZColor, HexBrightnessAndShades)
 }
 
 }  // namespace
+
+}  // namespace tessel

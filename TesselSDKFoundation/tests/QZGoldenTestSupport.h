@@ -10,6 +10,8 @@
 
 #include <string>
 
+namespace tessel {
+
 #define QZ_EXPECT_GOLDEN(image, name)                                                                                  \
     do {                                                                                                               \
         UIGoldenOutcome outcome_ = UICompareWithGolden(                                                                \
@@ -17,3 +19,5 @@
         if (outcome_.updated) GTEST_SKIP() << outcome_.message;                                                        \
         EXPECT_TRUE(outcome_.matches) << outcome_.message;                                                             \
     } while (0)
+
+}  // namespace tessel

@@ -9,6 +9,8 @@
 
 #include <functional>
 
+namespace tessel {
+
 namespace {
 
 // Rows of plain turned cells, or of whatever `make` builds; remembers the selection.
@@ -230,3 +232,5 @@ TEST_F(QZFeedbackCellTest, LaysOutInAStripCellAndShowsTheSelection)
 }
 
 }  // namespace
+
+}  // namespace tessel

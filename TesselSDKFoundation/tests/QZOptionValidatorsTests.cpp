@@ -7,6 +7,8 @@
 #include "UIKit/UIColor.h"
 #include "UIKit/UIImage.h"
 
+namespace tessel {
+
 namespace {
 
 Value color(std::shared_ptr<UIColor> c) { return Value(std::move(c)); }
@@ -106,3 +108,5 @@ TEST_F(QZOptionValidators, OrientationsAreRefusedOnThePhoneIdiom)
 }
 
 }  // namespace
+
+}  // namespace tessel

@@ -4,6 +4,8 @@
 #include "TesselSDKFoundation/QZPagingView.h"
 #include "TesselSDKFoundation/tests/QZWidgetTestSupport.h"
 
+namespace tessel {
+
 namespace {
 
 TEST(QZPageControlTest, DotsAreCentredAndFollowTheCounts)
@@ -198,3 +200,5 @@ TEST_F(QZPagingViewTest, ThePageControlLooksAsReviewed)
 }
 
 }  // namespace
+
+}  // namespace tessel

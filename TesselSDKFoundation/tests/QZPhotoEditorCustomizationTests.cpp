@@ -9,6 +9,8 @@
 #include "UIKit/UIDevice.h"
 #include "UIKit/UIImage.h"
 
+namespace tessel {
+
 namespace {
 
 Value names(std::initializer_list<const char*> list)
@@ -447,3 +449,5 @@ TEST_F(QZPhotoEditorCustomizationTest, WithoutTheBundleEveryReadIsNilAndTheCropP
 }
 
 }  // namespace
+
+}  // namespace tessel

@@ -10,6 +10,8 @@
 #include "Foundation/PlatformSettings.h"
 #include "TesselSDKFoundation/QZSDKResources.h"
 
+namespace tessel {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -102,3 +104,5 @@ TEST_F(QZResourceBundleSearchTest, AHostWithoutTheBundleIsToldWhereItWasLookedFo
 }
 
 }  // namespace
+
+}  // namespace tessel

@@ -13,6 +13,8 @@
 #include "TesselSDKFoundation/QZSDKResources.h"
 #include "UIKit/UIImage.h"
 
+namespace tessel {
+
 namespace {
 
 class QZResourceBundleTest : public ::testing::Test {
@@ -135,3 +137,5 @@ TEST_F(QZResourceBundleTest, IconsAreRenderedAtOneAndTwoTimes)
 }
 
 }  // namespace
+
+}  // namespace tessel

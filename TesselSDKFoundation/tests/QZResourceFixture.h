@@ -16,6 +16,8 @@
 #include "TesselSDKFoundation/QZSDKResources.h"
 #include "UIKit/UIImage.h"
 
+namespace tessel {
+
 class QZResourceFixture : public ::testing::Test {
 protected:
     void SetUp() override
@@ -68,3 +70,5 @@ protected:
 
     std::filesystem::path root_;
 };
+
+}  // namespace tessel

@@ -9,6 +9,8 @@
 #include "UIKit/UIGraphics.h"
 #include "UIKit/UIImage.h"
 
+namespace tessel {
+
 namespace {
 
 class QZSDKResourcesTest : public QZResourceFixture {
@@ -216,3 +218,5 @@ TEST_F(QZSDKResourcesTest, WithoutTheBundleLookupsGiveNilAndStringsTheirKeys)
 }
 
 }  // namespace
+
+}  // namespace tessel

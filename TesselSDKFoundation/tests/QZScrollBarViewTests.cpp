@@ -6,6 +6,8 @@
 #include "UIKit/UILabel.h"
 #include "UIKit/UISlider.h"
 
+namespace tessel {
+
 namespace {
 
 // Item views showing their column; every column asked for must exist.
@@ -229,3 +231,5 @@ TEST_F(QZScrollBarViewTest, TheExtraPageLooksAsReviewed)
 }
 
 }  // namespace
+
+}  // namespace tessel

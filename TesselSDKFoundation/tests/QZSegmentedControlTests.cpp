@@ -4,6 +4,8 @@
 #include "TesselSDKFoundation/QZSegmentedControl.h"
 #include "TesselSDKFoundation/tests/QZWidgetTestSupport.h"
 
+namespace tessel {
+
 namespace {
 
 class Recorder : public QZSegmentedControlDelegate {
@@ -172,3 +174,5 @@ TEST_F(QZSegmentedControlTest, LooksAsReviewed)
 }
 
 }  // namespace
+
+}  // namespace tessel

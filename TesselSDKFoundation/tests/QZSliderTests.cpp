@@ -7,6 +7,8 @@
 
 #include <cmath>
 
+namespace tessel {
+
 namespace {
 
 // What the slider sent, in order: "changed" or "up".
@@ -239,3 +241,5 @@ TEST_F(QZSliderTest, LooksAsReviewed)
 }
 
 }  // namespace
+
+}  // namespace tessel

@@ -12,6 +12,8 @@
 #include "TesselSDKFoundation/QZAnalytics.h"
 #include "TesselSDKFoundation/QZMetricsSessionProtocol.h"
 
+namespace tessel {
+
 class QZTestMetricsSession : public NSObject, public QZMetricsSessionProtocol {
 public:
     using NSObject::NSObject;
@@ -51,3 +53,5 @@ private:
     }
     std::mutex mutex_;
 };
+
+}  // namespace tessel

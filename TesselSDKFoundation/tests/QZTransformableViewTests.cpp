@@ -5,6 +5,8 @@
 
 #include <cmath>
 
+namespace tessel {
+
 namespace {
 
 class TwoHandles : public QZTransformableView {
@@ -184,3 +186,5 @@ TEST_F(QZTransformableViewTest, LooksAsReviewed)
 }
 
 }  // namespace
+
+}  // namespace tessel

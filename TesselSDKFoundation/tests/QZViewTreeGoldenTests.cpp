@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+namespace tessel {
+
 namespace {
 
 // A 12 x 12 frame image: a 4-pixel dark rim (the caps) around a light centre.
@@ -82,3 +84,5 @@ TEST(QZViewTreeGolden, MatchesTheReviewedGoldenImage)
 }
 
 }  // namespace
+
+}  // namespace tessel

@@ -3,6 +3,8 @@
 #include "TesselSDKFoundation/tests/QZWidgetTestSupport.h"
 #include "UIKit/UIImage.h"
 
+namespace tessel {
+
 namespace {
 
 TEST(QZWidgetImagesTest, EveryNamedImageLoadsAtScaleOneAndTwo)
@@ -81,3 +83,5 @@ TEST(QZWidgetImagesTest, EveryNamedImageLoadsAtScaleOneAndTwo)
 }
 
 }  // namespace
+
+}  // namespace tessel

@@ -14,6 +14,8 @@
 #include <memory>
 #include <string>
 
+namespace tessel {
+
 class QZWidgetTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -70,3 +72,5 @@ inline ::testing::AssertionResult RectNear(CGRect actual, CGRect expected)
                                          << expected.origin.x << ", " << expected.origin.y << ", "
                                          << expected.size.width << ", " << expected.size.height << ")";
 }
+
+}  // namespace tessel

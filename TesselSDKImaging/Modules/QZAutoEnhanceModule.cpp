@@ -4,6 +4,8 @@
 
 #include "TesselSDKFoundation/QZLocalizedString.h"
 
+namespace tessel {
+
 std::string QZAutoEnhanceModule::name()
 {
     return QZLocalizedString("Auto");
@@ -16,3 +18,5 @@ void QZAutoEnhanceModule::createProcessors(QZProcessorList& processors)
     enhance->setMode(QopAutoEnhanceModeAuto);
     processors.push_back(enhance);
 }
+
+}  // namespace tessel

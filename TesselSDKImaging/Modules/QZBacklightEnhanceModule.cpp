@@ -4,6 +4,8 @@
 
 #include "TesselSDKFoundation/QZLocalizedString.h"
 
+namespace tessel {
+
 std::string QZBacklightEnhanceModule::name()
 {
     return QZLocalizedString("Backlit");
@@ -16,3 +18,5 @@ void QZBacklightEnhanceModule::createProcessors(QZProcessorList& processors)
     enhance->setMode(QopAutoEnhanceModeBacklight);
     processors.push_back(enhance);
 }
+
+}  // namespace tessel

@@ -1,5 +1,7 @@
 #include "TesselSDKImaging/Modules/QZBlockModule.h"
 
+namespace tessel {
+
 void QZBlockModule::initWithBlock(ProcessorsBlock block)
 {
     init();
@@ -11,3 +13,5 @@ void QZBlockModule::createProcessors(QZProcessorList& processors)
     QZModule::createProcessors(processors);
     if (block_) block_(processors);
 }
+
+}  // namespace tessel

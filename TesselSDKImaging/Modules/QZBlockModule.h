@@ -6,6 +6,8 @@
 
 #include <functional>
 
+namespace tessel {
+
 class QZBlockModule : public QZModule {
 public:
     // Appends one or more configured processors.
@@ -27,3 +29,5 @@ private:
 
     ProcessorsBlock block_;
 };
+
+}  // namespace tessel

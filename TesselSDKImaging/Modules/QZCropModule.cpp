@@ -6,6 +6,8 @@
 
 #include <cmath>
 
+namespace tessel {
+
 void QZCropModule::init()
 {
     QZModule::init();
@@ -41,3 +43,5 @@ bool QZCropModule::changesTheImage()
                        std::fabs(rect_.size.width - 1) < kWhole && std::fabs(rect_.size.height - 1) < kWhole;
     return !whole;
 }
+
+}  // namespace tessel

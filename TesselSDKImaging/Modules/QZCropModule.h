@@ -6,6 +6,8 @@
 
 #include "CoreGraphics/CGGeometry.h"
 
+namespace tessel {
+
 class QZCropModule : public QZModule {
 public:
     using QZModule::QZModule;
@@ -34,3 +36,5 @@ private:
     CGSize scaledSize_{1, 1};
     bool isHiRes_ = false;
 };
+
+}  // namespace tessel

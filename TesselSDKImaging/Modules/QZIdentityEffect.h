@@ -6,6 +6,8 @@
 
 #include "QopLite/QopBitmap.h"
 
+namespace tessel {
+
 inline std::shared_ptr<QZProcessor> QZIdentityEffectProcessor()
 {
     QopEffectParams_t params{};
@@ -15,3 +17,5 @@ inline std::shared_ptr<QZProcessor> QZIdentityEffectProcessor()
     params.scale = 1.0;
     return QZQopEffectProcessor::make(QopEffectOriginal, params);
 }
+
+}  // namespace tessel

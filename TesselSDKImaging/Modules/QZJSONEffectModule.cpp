@@ -2,6 +2,8 @@
 
 #include "TesselSDKImaging/Processors/QZQopJSONEffectProcessor.h"
 
+namespace tessel {
+
 void QZJSONEffectModule::createProcessors(QZProcessorList& processors)
 {
     QopEffectParams_t params{};
@@ -11,3 +13,5 @@ void QZJSONEffectModule::createProcessors(QZProcessorList& processors)
     params.scale = 1.0;
     processors.push_back(QZQopJSONEffectProcessor::make(jsonString_, params));
 }
+
+}  // namespace tessel

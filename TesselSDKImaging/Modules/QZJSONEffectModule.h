@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+namespace tessel {
+
 class QZJSONEffectModule : public QZModule {
 public:
     using QZModule::QZModule;
@@ -24,3 +26,5 @@ public:
 private:
     std::optional<std::string> jsonString_;
 };
+
+}  // namespace tessel

@@ -4,6 +4,8 @@
 
 #include "TesselSDKFoundation/QZLocalizedString.h"
 
+namespace tessel {
+
 std::string QZLabCorrectModule::name()
 {
     return QZLocalizedString("Color Fix");
@@ -14,3 +16,5 @@ void QZLabCorrectModule::createProcessors(QZProcessorList& processors)
     QZModule::createProcessors(processors);
     processors.push_back(QZLabCorrectProcessor::make());
 }
+
+}  // namespace tessel

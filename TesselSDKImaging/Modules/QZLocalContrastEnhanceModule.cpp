@@ -4,6 +4,8 @@
 
 #include "TesselSDKFoundation/QZLocalizedString.h"
 
+namespace tessel {
+
 std::string QZLocalContrastEnhanceModule::name()
 {
     return QZLocalizedString("Hi-Def");
@@ -14,3 +16,5 @@ void QZLocalContrastEnhanceModule::createProcessors(QZProcessorList& processors)
     QZModule::createProcessors(processors);
     processors.push_back(QZLocalContrastEnhanceProcessor::make());
 }
+
+}  // namespace tessel

@@ -1,5 +1,7 @@
 #include "TesselSDKImaging/Modules/QZModule.h"
 
+namespace tessel {
+
 QZProcessorList QZModule::processors()
 {
     QZProcessorList processors;
@@ -12,3 +14,5 @@ QZProcessorList QZModule::processors()
 void QZModule::createProcessors(QZProcessorList&) {}
 
 void QZModule::preprocess(const std::shared_ptr<QZImageServer>&) {}
+
+}  // namespace tessel

@@ -15,6 +15,8 @@
 #include <memory>
 #include <string>
 
+namespace tessel {
+
 class QZImageServer;
 
 class QZModule : public NSObject {
@@ -61,3 +63,5 @@ private:
     bool bordersEnabled_ = true;
     bool willRunOnCPU_ = false;
 };
+
+}  // namespace tessel

@@ -4,6 +4,8 @@
 
 #include "TesselSDKFoundation/QZLocalizedString.h"
 
+namespace tessel {
+
 std::string QZNightEnhanceModule::name()
 {
     return QZLocalizedString("Illuminate");
@@ -16,3 +18,5 @@ void QZNightEnhanceModule::createProcessors(QZProcessorList& processors)
     enhance->setMode(QopAutoEnhanceModeNight);
     processors.push_back(enhance);
 }
+
+}  // namespace tessel

@@ -3,6 +3,8 @@
 
 #include "TesselSDKImaging/Modules/QZModule.h"
 
+namespace tessel {
+
 class QZNightEnhanceModule : public QZModule {
 public:
     using QZModule::QZModule;
@@ -17,3 +19,5 @@ public:
 
     void createProcessors(QZProcessorList& processors) override;
 };
+
+}  // namespace tessel

@@ -9,6 +9,8 @@
 
 #include <cmath>
 
+namespace tessel {
+
 void QZOrientationModule::init()
 {
     QZModule::init();
@@ -78,3 +80,5 @@ void QZOrientationModule::createProcessors(QZProcessorList& processors)
     processors.push_back(resize);
     if (isHiRes_) processors.push_back(QZIdentityEffectProcessor());
 }
+
+}  // namespace tessel

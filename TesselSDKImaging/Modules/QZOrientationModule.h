@@ -10,6 +10,8 @@
 #include "CoreGraphics/CGGeometry.h"
 #include "UIKit/UIImage.h"
 
+namespace tessel {
+
 class QZOrientationModule : public QZModule {
 public:
     using QZModule::QZModule;
@@ -55,3 +57,5 @@ private:
     CGSize originalSize_{0, 0};
     bool isHiRes_ = false;
 };
+
+}  // namespace tessel

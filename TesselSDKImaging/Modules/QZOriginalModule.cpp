@@ -5,6 +5,8 @@
 
 #include "QopLite/QopBitmap.h"
 
+namespace tessel {
+
 void QZOriginalModule::preprocess(const std::shared_ptr<QZImageServer>& server)
 {
     QZModule::preprocess(server);
@@ -21,3 +23,5 @@ void QZOriginalModule::createProcessors(QZProcessorList& processors)
     params.scale = 1.0;
     processors.push_back(QZQopEffectProcessor::make(QopEffectOriginal, params));
 }
+
+}  // namespace tessel

@@ -4,6 +4,8 @@
 
 #include "TesselSDKImaging/Modules/QZModule.h"
 
+namespace tessel {
+
 class QZOriginalModule : public QZModule {
 public:
     using QZModule::QZModule;
@@ -17,3 +19,5 @@ public:
     // QopEffectOriginal with the module's seed and borders at full intensity.
     void createProcessors(QZProcessorList& processors) override;
 };
+
+}  // namespace tessel

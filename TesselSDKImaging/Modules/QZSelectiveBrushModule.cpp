@@ -2,6 +2,8 @@
 
 #include "Foundation/NSLog.h"
 
+namespace tessel {
+
 void QZSelectiveBrushModule::createProcessors(QZProcessorList& processors)
 {
     QZModule::createProcessors(processors);
@@ -20,3 +22,5 @@ void QZSelectiveBrushModule::createProcessors(QZProcessorList& processors)
         add(brushStrokes_);
     }
 }
+
+}  // namespace tessel

@@ -7,6 +7,8 @@
 
 #include <functional>
 
+namespace tessel {
+
 class QZSelectiveBrushModule : public QZModule {
 public:
     using QZModule::QZModule;
@@ -32,3 +34,5 @@ private:
     QZBrushStrokeList brushStrokes_;
     CGSize originalImageSize_{0, 0};
 };
+
+}  // namespace tessel

@@ -4,6 +4,8 @@
 
 #include "TesselSDKImaging/Modules/QZModule.h"
 
+namespace tessel {
+
 class QZToolModule : public QZModule {
 public:
     using QZModule::QZModule;
@@ -21,3 +23,5 @@ public:
 private:
     std::shared_ptr<QZProcessorList> toolProcessors_;
 };
+
+}  // namespace tessel

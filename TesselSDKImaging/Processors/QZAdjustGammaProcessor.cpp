@@ -4,7 +4,11 @@
 
 #include "QopLite/QopTools.h"
 
+namespace tessel {
+
 QZQopBitmapBlock QZAdjustGammaProcessor::qopBitmapBlock() const
 {
     return QZQopCallBlock([gamma = gamma_](QopBitmap_t* bitmap) { QopToolBrightness(bitmap, double(gamma)); });
 }
+
+}  // namespace tessel

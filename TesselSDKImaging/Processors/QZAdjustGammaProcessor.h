@@ -4,6 +4,8 @@
 
 #include "TesselSDKImaging/Processors/QZProcessor.h"
 
+namespace tessel {
+
 class QZAdjustGammaProcessor : public QZProcessor {
 public:
     using QZProcessor::QZProcessor;
@@ -20,3 +22,5 @@ public:
 private:
     CGFloat gamma_ = 0;
 };
+
+}  // namespace tessel

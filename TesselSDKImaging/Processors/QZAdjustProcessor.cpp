@@ -5,6 +5,8 @@
 #include "Foundation/NSLog.h"
 #include "QopLite/QopTools.h"
 
+namespace tessel {
+
 void QZAdjustProcessor::setValue(const Value& value, const std::string& key)
 {
     CGFloat QZAdjustProcessor::*const field = key == "brightnessValue"   ? &QZAdjustProcessor::brightnessValue_
@@ -31,3 +33,5 @@ QZQopBitmapBlock QZAdjustProcessor::qopBitmapBlock() const
                                                         double(saturation));
     });
 }
+
+}  // namespace tessel

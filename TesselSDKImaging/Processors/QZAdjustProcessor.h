@@ -8,6 +8,8 @@
 
 #include <string>
 
+namespace tessel {
+
 class QZAdjustProcessor : public QZProcessor {
 public:
     using QZProcessor::QZProcessor;
@@ -38,3 +40,5 @@ private:
     CGFloat saturationValue_ = 0;
     CGFloat brightnessValue_ = 0;
 };
+
+}  // namespace tessel

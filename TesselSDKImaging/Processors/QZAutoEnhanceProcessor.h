@@ -5,6 +5,8 @@
 
 #include "QopLite/QopEnhance.h"
 
+namespace tessel {
+
 class QZAutoEnhanceProcessor : public QZProcessor {
 public:
     using QZProcessor::QZProcessor;
@@ -21,3 +23,5 @@ public:
 private:
     QopAutoEnhanceMode mode_ = QopAutoEnhanceModeClarity;
 };
+
+}  // namespace tessel

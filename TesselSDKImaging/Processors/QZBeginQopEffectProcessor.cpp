@@ -4,7 +4,11 @@
 
 #include "QopLite/QopBitmap.h"
 
+namespace tessel {
+
 QZQopBitmapBlock QZBeginQopEffectProcessor::qopBitmapBlock() const
 {
     return QZQopCallBlock([](QopBitmap_t* bitmap) { QopBitmapBeginGLEffectIfEnabled(bitmap); });
 }
+
+}  // namespace tessel

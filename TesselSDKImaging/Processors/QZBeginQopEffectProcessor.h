@@ -4,6 +4,8 @@
 
 #include "TesselSDKImaging/Processors/QZProcessor.h"
 
+namespace tessel {
+
 class QZBeginQopEffectProcessor : public QZProcessor {
 public:
     using QZProcessor::QZProcessor;
@@ -14,3 +16,5 @@ public:
 
     QZQopBitmapBlock qopBitmapBlock() const override;
 };
+
+}  // namespace tessel

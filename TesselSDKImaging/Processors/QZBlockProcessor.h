@@ -3,6 +3,8 @@
 
 #include "TesselSDKImaging/Processors/QZProcessor.h"
 
+namespace tessel {
+
 class QZBlockProcessor : public QZProcessor {
 public:
     using QZProcessor::QZProcessor;
@@ -21,3 +23,5 @@ protected:
 private:
     QZBitmapBlock block_;
 };
+
+}  // namespace tessel

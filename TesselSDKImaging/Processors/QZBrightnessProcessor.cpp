@@ -4,7 +4,11 @@
 
 #include "QopLite/QopTools.h"
 
+namespace tessel {
+
 QZQopBitmapBlock QZBrightnessProcessor::qopBitmapBlock() const
 {
     return QZQopCallBlock([value = value_](QopBitmap_t* bitmap) { QopToolBrightness(bitmap, double(value)); });
 }
+
+}  // namespace tessel

@@ -4,6 +4,8 @@
 
 #include "TesselSDKImaging/Processors/QZAdjustGammaProcessor.h"
 
+namespace tessel {
+
 class QZBrightnessProcessor : public QZProcessor {
 public:
     using QZProcessor::QZProcessor;
@@ -26,3 +28,5 @@ private:
     float value_ = 0;
     std::shared_ptr<QZAdjustGammaProcessor> gammaProcessor_;
 };
+
+}  // namespace tessel

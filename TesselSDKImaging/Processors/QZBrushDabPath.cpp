@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+namespace tessel {
+
 namespace {
 
 struct MaskPoint {
@@ -113,3 +115,5 @@ std::vector<CGPoint> QZBrushStrokeDabPoints(const std::vector<CGPoint>& touches,
     }
     return dabs;
 }
+
+}  // namespace tessel

@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <vector>
 
+namespace tessel {
+
 // From p0 toward the midpoint of p0 and p1, ending on the midpoint.
 void QZBrushAddBeginningLineSegment(CGPoint p0, CGPoint p1, float maxSeparation, std::vector<CGPoint>& points,
                                     CGSize maskSize);
@@ -22,3 +24,5 @@ void QZBrushAddEndingLineSegment(CGPoint previous, CGPoint last, float maxSepara
 // curve at every later index, followed by the ending segment at a complete stroke's last index.
 std::vector<CGPoint> QZBrushStrokeDabPoints(const std::vector<CGPoint>& touches, std::size_t startIndex,
                                             bool isComplete, float maxSeparation, CGSize maskSize);
+
+}  // namespace tessel

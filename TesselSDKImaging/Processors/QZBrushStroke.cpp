@@ -2,6 +2,8 @@
 
 #include "UIKit/UIColor.h"
 
+namespace tessel {
+
 void QZBrushStroke::init()
 {
     points_ = std::make_shared<std::vector<CGPoint>>();
@@ -119,3 +121,5 @@ void QZBrushStroke::setNextRenderIndex(int index)
     std::lock_guard<std::mutex> guard(lock_);
     nextRenderIndex_ = index;
 }
+
+}  // namespace tessel

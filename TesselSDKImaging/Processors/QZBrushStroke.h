@@ -14,6 +14,8 @@
 #include <mutex>
 #include <vector>
 
+namespace tessel {
+
 class UIColor;
 
 enum QZColorSplashMode : std::int32_t {
@@ -76,3 +78,5 @@ private:
     QZColorSplashMode colorSplashMode_ = QZColorSplashModeNone;
     int nextRenderIndex_ = 0;
 };
+
+}  // namespace tessel

@@ -1,5 +1,7 @@
 #include "TesselSDKImaging/Processors/QZBrushStrokesProcessor.h"
 
+namespace tessel {
+
 std::vector<QZBrushStroke::Snapshot> QZBrushStrokesProcessor::strokeSnapshots() const
 {
     std::vector<QZBrushStroke::Snapshot> snapshots;
@@ -9,3 +11,5 @@ std::vector<QZBrushStroke::Snapshot> QZBrushStrokesProcessor::strokeSnapshots() 
     }
     return snapshots;
 }
+
+}  // namespace tessel

@@ -7,6 +7,8 @@
 #include <memory>
 #include <vector>
 
+namespace tessel {
+
 using QZBrushStrokeList = std::vector<std::shared_ptr<QZBrushStroke>>;
 
 class QZBrushStrokesProcessor : public QZProcessor {
@@ -27,3 +29,5 @@ protected:
 private:
     QZBrushStrokeList strokes_;
 };
+
+}  // namespace tessel

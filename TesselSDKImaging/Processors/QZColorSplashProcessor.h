@@ -3,6 +3,8 @@
 
 #include "TesselSDKImaging/Processors/QZSelectiveBrushProcessor.h"
 
+namespace tessel {
+
 class QZColorSplashProcessor : public QZSelectiveBrushProcessor {
 public:
     using QZSelectiveBrushProcessor::QZSelectiveBrushProcessor;
@@ -14,3 +16,5 @@ public:
     GLuint runQopPreprocessFunction(QopBitmap_t* bitmap) override;
     QopToolType qopCPUToolType() const override { return QopToolTypeColorSplash; }
 };
+
+}  // namespace tessel

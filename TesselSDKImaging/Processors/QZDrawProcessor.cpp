@@ -9,6 +9,8 @@
 #include <optional>
 #include <vector>
 
+namespace tessel {
+
 namespace {
 
 bool stopped(const std::atomic<bool>* stop)
@@ -85,3 +87,5 @@ QZQopBitmapBlock QZDrawProcessor::qopBitmapBlock() const
         QopGLEndDrawingEffect(bitmap);
     };
 }
+
+}  // namespace tessel

@@ -5,6 +5,8 @@
 
 #include "TesselSDKImaging/Processors/QZBrushStrokesProcessor.h"
 
+namespace tessel {
+
 class QZDrawProcessor : public QZBrushStrokesProcessor {
 public:
     using QZBrushStrokesProcessor::QZBrushStrokesProcessor;
@@ -15,3 +17,5 @@ public:
     QZBitmapBlock bitmapBlock() const override;
     QZQopBitmapBlock qopBitmapBlock() const override;
 };
+
+}  // namespace tessel

@@ -1,5 +1,7 @@
 #include "TesselSDKImaging/Processors/QZDrawState.h"
 
+namespace tessel {
+
 namespace {
 
 void strokeLine(CGContextRef context, CGPoint from, CGPoint to)
@@ -47,3 +49,5 @@ void QZDrawEnd(QZDrawState* state)
     state->old = CGPointZero;
     state->oldMid = CGPointZero;
 }
+
+}  // namespace tessel

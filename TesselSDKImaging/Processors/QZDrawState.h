@@ -7,6 +7,8 @@
 #include "CoreGraphics/CGContext.h"
 #include "CoreGraphics/CGGeometry.h"
 
+namespace tessel {
+
 struct QZDrawState {
     CGContextRef context;
     // The last point added.
@@ -23,3 +25,5 @@ void QZDrawBegin(QZDrawState* state, CGPoint point);
 void QZDrawAddPoint(QZDrawState* state, CGPoint point);
 // The straight end from oldMid to old; both back to (0, 0).
 void QZDrawEnd(QZDrawState* state);
+
+}  // namespace tessel

@@ -4,7 +4,11 @@
 
 #include "QopLite/QopBitmap.h"
 
+namespace tessel {
+
 QZQopBitmapBlock QZEndQopEffectProcessor::qopBitmapBlock() const
 {
     return QZQopCallBlock([](QopBitmap_t* bitmap) { QopBitmapEndGLEffectIfEnabled(bitmap); });
 }
+
+}  // namespace tessel

@@ -8,6 +8,8 @@
 #include <optional>
 #include <vector>
 
+namespace tessel {
+
 namespace {
 
 // A side in whole pixels: at least one, and small enough that width x height x 4 bytes is a size.
@@ -35,3 +37,5 @@ QZQopBitmapBlock QZImageBlendProcessor::qopBitmapBlock() const
         QopBitmapEffectBitmapComposite(bitmap, &source);
     };
 }
+
+}  // namespace tessel

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+namespace tessel {
+
 class QZImageBlendProcessor : public QZProcessor {
 public:
     using QZProcessor::QZProcessor;
@@ -30,3 +32,5 @@ private:
     const std::uint8_t* imageData_ = nullptr;
     CGSize imageSize_{0, 0};
 };
+
+}  // namespace tessel

@@ -4,7 +4,11 @@
 
 #include "QopLite/QopEnhance.h"
 
+namespace tessel {
+
 QZQopBitmapBlock QZLabCorrectProcessor::qopBitmapBlock() const
 {
     return QZQopCallBlock([](QopBitmap_t* bitmap) { QopLabCorrect(bitmap); });
 }
+
+}  // namespace tessel

@@ -3,6 +3,8 @@
 
 #include "TesselSDKImaging/Processors/QZProcessor.h"
 
+namespace tessel {
+
 class QZLabCorrectProcessor : public QZProcessor {
 public:
     using QZProcessor::QZProcessor;
@@ -13,3 +15,5 @@ public:
 
     QZQopBitmapBlock qopBitmapBlock() const override;
 };
+
+}  // namespace tessel

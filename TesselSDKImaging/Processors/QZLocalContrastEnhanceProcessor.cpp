@@ -4,7 +4,11 @@
 
 #include "QopLite/QopEnhance.h"
 
+namespace tessel {
+
 QZQopBitmapBlock QZLocalContrastEnhanceProcessor::qopBitmapBlock() const
 {
     return QZQopCallBlock([](QopBitmap_t* bitmap) { QopLocalContrastEnhance(bitmap); });
 }
+
+}  // namespace tessel

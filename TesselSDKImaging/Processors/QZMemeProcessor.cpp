@@ -6,6 +6,8 @@
 #include "Foundation/NSLog.h"
 #include "UIKit/UIColor.h"
 
+namespace tessel {
+
 namespace {
 
 struct Caption {
@@ -68,3 +70,5 @@ QZQopBitmapBlock QZMemeProcessor::qopBitmapBlock() const
         });
     };
 }
+
+}  // namespace tessel

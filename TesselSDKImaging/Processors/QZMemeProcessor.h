@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 
+namespace tessel {
+
 class QZMemeProcessor : public QZProcessor {
 public:
     using QZProcessor::QZProcessor;
@@ -44,3 +46,5 @@ private:
     CGRect topRect_ = CGRectZero;
     CGRect bottomRect_ = CGRectZero;
 };
+
+}  // namespace tessel

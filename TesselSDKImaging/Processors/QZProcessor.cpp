@@ -2,6 +2,8 @@
 
 #include "TesselSDKImaging/Processors/QZBlockProcessor.h"
 
+namespace tessel {
+
 std::shared_ptr<QZProcessor> QZProcessor::processorWithBitmapBlock(QZBitmapBlock block)
 {
     return QZBlockProcessor::blockProcessorWithBlock(std::move(block));
@@ -12,3 +14,5 @@ void QZProcessor::init()
     scaleFactor_ = 1.0f;
     setDefaults();
 }
+
+}  // namespace tessel

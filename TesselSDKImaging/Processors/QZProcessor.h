@@ -15,6 +15,8 @@
 #include <memory>
 #include <vector>
 
+namespace tessel {
+
 class QZProcessor;
 // A module's processors, in run order.
 using QZProcessorList = std::vector<std::shared_ptr<QZProcessor>>;
@@ -47,3 +49,5 @@ protected:
 private:
     CGFloat scaleFactor_ = 0;
 };
+
+}  // namespace tessel

@@ -7,6 +7,8 @@
 
 #include <utility>
 
+namespace tessel {
+
 // `call` takes the bitmap and holds whatever values it uses by copy.
 template <class Call>
 QZQopBitmapBlock QZQopCallBlock(Call call)
@@ -16,3 +18,5 @@ QZQopBitmapBlock QZQopCallBlock(Call call)
         call(bitmap);
     };
 }
+
+}  // namespace tessel

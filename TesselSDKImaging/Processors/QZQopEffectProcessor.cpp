@@ -4,6 +4,8 @@
 
 #include <memory>
 
+namespace tessel {
+
 void QZQopEffectProcessor::initWithEffectFunction(QZQopEffectFunction function, QopEffectParams_t params)
 {
     init();
@@ -46,3 +48,5 @@ QZQopBitmapBlock QZQopEffectProcessor::qopBitmapBlock() const
         effect(bitmap, copy.get());
     };
 }
+
+}  // namespace tessel

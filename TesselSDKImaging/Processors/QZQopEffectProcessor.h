@@ -8,6 +8,8 @@
 
 #include <mutex>
 
+namespace tessel {
+
 using QZQopEffectFunction = void (*)(QopBitmap_t* bitmap, QopEffectParams_t* params);
 
 class QZQopEffectProcessor : public QZProcessor {
@@ -39,3 +41,5 @@ private:
     QZQopEffectFunction function_ = nullptr;
     QopEffectParams_t params_{};
 };
+
+}  // namespace tessel

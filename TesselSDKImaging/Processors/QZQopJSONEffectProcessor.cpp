@@ -5,6 +5,8 @@
 
 #include <memory>
 
+namespace tessel {
+
 void QZQopJSONEffectProcessor::initWithEffectJSONString(std::optional<std::string> json, QopEffectParams_t params)
 {
     init();
@@ -53,3 +55,5 @@ QZQopBitmapBlock QZQopJSONEffectProcessor::qopBitmapBlock() const
         QLPLUnloadEffect(&effect);
     };
 }
+
+}  // namespace tessel

@@ -10,6 +10,8 @@
 #include <optional>
 #include <string>
 
+namespace tessel {
+
 class QZQopJSONEffectProcessor : public QZProcessor {
 public:
     using QZProcessor::QZProcessor;
@@ -41,3 +43,5 @@ private:
     QopEffectParams_t params_{};
     std::optional<std::string> json_;
 };
+
+}  // namespace tessel

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace tessel {
+
 QZBitmapBlock QZResizeImageProcessor::bitmapBlock() const
 {
     return [](CGContextRef, const std::atomic<bool>*) {};
@@ -39,3 +41,5 @@ QZQopBitmapBlock QZResizeImageProcessor::qopBitmapBlock() const
         QopGLSetBitmapBilinearSampling(record, false);
     };
 }
+
+}  // namespace tessel

@@ -5,6 +5,8 @@
 
 #include "TesselSDKImaging/Processors/QZProcessor.h"
 
+namespace tessel {
+
 class QZResizeImageProcessor : public QZProcessor {
 public:
     using QZProcessor::QZProcessor;
@@ -40,3 +42,5 @@ private:
     CGSize newImageSize_{0, 0};
     bool isHires_ = false;
 };
+
+}  // namespace tessel

@@ -4,7 +4,11 @@
 
 #include "QopLite/QopTools.h"
 
+namespace tessel {
+
 QZQopBitmapBlock QZSaturationProcessor::qopBitmapBlock() const
 {
     return QZQopCallBlock([value = value_](QopBitmap_t* bitmap) { QopToolSaturation(bitmap, double(value)); });
 }
+
+}  // namespace tessel

@@ -17,6 +17,8 @@
 #include <cstring>
 #include <optional>
 
+namespace tessel {
+
 const float kQZMaxColorSplashCircleSeparationConstant = 0.5f;
 
 namespace {
@@ -287,3 +289,5 @@ void QZSelectiveBrushProcessor::setStrokeColor(QZBrushStroke& stroke, const QopB
     }
     stroke.setColor(UIColor::colorWithRed(pixel[0] / 255.0f, pixel[1] / 255.0f, pixel[2] / 255.0f, pixel[3] / 255.0f));
 }
+
+}  // namespace tessel

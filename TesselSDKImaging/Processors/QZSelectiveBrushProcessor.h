@@ -12,6 +12,8 @@
 
 #include <memory>
 
+namespace tessel {
+
 class QZOpenGLInstance;
 class QZOpenGLInstanceRenderingObjects;
 
@@ -71,3 +73,5 @@ private:
 
     struct Run;
 };
+
+}  // namespace tessel

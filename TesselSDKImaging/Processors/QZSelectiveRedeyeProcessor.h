@@ -3,6 +3,8 @@
 
 #include "TesselSDKImaging/Processors/QZSelectiveBrushProcessor.h"
 
+namespace tessel {
+
 class QZSelectiveRedeyeProcessor : public QZSelectiveBrushProcessor {
 public:
     using QZSelectiveBrushProcessor::QZSelectiveBrushProcessor;
@@ -16,3 +18,5 @@ public:
     bool effectedImageOnTop() const override { return false; }
     float brushAlpha() const override { return 0.5f; }
 };
+
+}  // namespace tessel

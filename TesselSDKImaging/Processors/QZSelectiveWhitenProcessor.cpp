@@ -2,9 +2,13 @@
 
 #include "QopLite/QopGLMask.h"
 
+namespace tessel {
+
 GLuint QZSelectiveWhitenProcessor::runQopPreprocessFunction(QopBitmap_t* bitmap)
 {
     GLuint texture = 0;
     QopMaskEffectWhiten(bitmap, &texture);
     return texture;
 }
+
+}  // namespace tessel

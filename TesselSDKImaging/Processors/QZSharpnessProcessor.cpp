@@ -4,8 +4,12 @@
 
 #include "QopLite/QopTools.h"
 
+namespace tessel {
+
 QZQopBitmapBlock QZSharpnessProcessor::qopBitmapBlock() const
 {
     return QZQopCallBlock(
         [inputSharpness = inputSharpness_](QopBitmap_t* bitmap) { QopToolSharpness(bitmap, double(inputSharpness)); });
 }
+
+}  // namespace tessel

@@ -3,6 +3,8 @@
 
 #include "TesselSDKImaging/Processors/QZProcessor.h"
 
+namespace tessel {
+
 class QZSharpnessProcessor : public QZProcessor {
 public:
     using QZProcessor::QZProcessor;
@@ -19,3 +21,5 @@ public:
 private:
     float inputSharpness_ = 0;
 };
+
+}  // namespace tessel

@@ -5,6 +5,8 @@
 #include "CoreGraphics/CGContext.h"
 #include "QopLite/QopBitmap.h"
 
+namespace tessel {
+
 namespace {
 
 using StickerBlocks = std::vector<QZBitmapBlock>;
@@ -77,3 +79,5 @@ QZQopBitmapBlock QZStickerLayerProcessor::qopBitmapBlock() const
         QopBitmapEffectBitmapComposite(bitmap, &source);
     };
 }
+
+}  // namespace tessel

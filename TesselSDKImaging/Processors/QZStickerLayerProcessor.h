@@ -10,6 +10,8 @@
 #include <memory>
 #include <vector>
 
+namespace tessel {
+
 class QZStickerLayerProcessor : public QZProcessor {
 public:
     using QZProcessor::QZProcessor;
@@ -34,3 +36,5 @@ private:
 
     std::vector<std::shared_ptr<QZStickerProcessor>> stickers_;
 };
+
+}  // namespace tessel

@@ -12,6 +12,8 @@
 #include <optional>
 #include <vector>
 
+namespace tessel {
+
 namespace {
 
 struct Placement {
@@ -180,3 +182,5 @@ QZQopBitmapBlock QZStickerProcessor::qopBitmapBlock() const
         QZQopStickerApply(bitmap, placement);
     };
 }
+
+}  // namespace tessel

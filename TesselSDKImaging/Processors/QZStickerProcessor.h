@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <memory>
 
+namespace tessel {
+
 class UIImage;
 
 class QZStickerProcessor : public QZProcessor {
@@ -52,3 +54,5 @@ private:
     std::int32_t tileY_ = 1;
     bool frameType_ = false;
 };
+
+}  // namespace tessel

@@ -2,6 +2,8 @@
 
 #include "TesselSDKImaging/Text/QZText.h"
 
+namespace tessel {
+
 namespace {
 
 // The block's own font, released with the last copy of the block.
@@ -32,3 +34,5 @@ QZQopBitmapBlock QZTextProcessor::qopBitmapBlock() const
                       false);
         };
 }
+
+}  // namespace tessel

@@ -9,6 +9,8 @@
 #include <memory>
 #include <string>
 
+namespace tessel {
+
 class QZTextProcessor : public QZProcessor {
 public:
     using QZProcessor::QZProcessor;
@@ -46,3 +48,5 @@ private:
     CGFloat rotation_ = 0;
     std::string fontName_;
 };
+
+}  // namespace tessel

@@ -14,6 +14,8 @@
 
 #include <optional>
 
+namespace tessel {
+
 struct QZTiltShiftProcessor::Focus {
     CGPoint center;
     float sigmaR;
@@ -121,3 +123,5 @@ void QZTiltShiftProcessor::runPreview(QopBitmap_t* bitmap, const Focus& focus, i
     QopGLBitmapDrawExistingProcessedTextureWithMaskTexture(bitmap, processedTextureRenderingObjects_->textureID(),
                                                            maskID, false);
 }
+
+}  // namespace tessel

@@ -8,6 +8,8 @@
 #include <functional>
 #include <memory>
 
+namespace tessel {
+
 class QZOpenGLInstance;
 class QZOpenGLInstanceRenderingObjects;
 
@@ -75,3 +77,5 @@ private:
     struct Focus;
     void runPreview(QopBitmap_t* bitmap, const Focus& focus, int width, int height);
 };
+
+}  // namespace tessel

@@ -4,7 +4,11 @@
 
 #include "QopLite/QopTools.h"
 
+namespace tessel {
+
 QZQopBitmapBlock QZWarmthProcessor::qopBitmapBlock() const
 {
     return QZQopCallBlock([value = value_](QopBitmap_t* bitmap) { QopToolWarmth(bitmap, double(value)); });
 }
+
+}  // namespace tessel

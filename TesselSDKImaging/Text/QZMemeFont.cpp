@@ -6,6 +6,8 @@
 #include "Foundation/NSStringNumericCompare.h"
 #include "Foundation/PlatformSettings.h"
 
+namespace tessel {
+
 QZMemeFontSource QZMemeFontSourceCurrent()
 {
     QZMemeFontSource source;
@@ -39,3 +41,5 @@ CTFontRef QZMemeFontCreate(CGFloat size)
 {
     return QZMemeFontCreateWithSource(QZMemeFontSourceCurrent(), size);
 }
+
+}  // namespace tessel

@@ -7,6 +7,8 @@
 
 #include <string>
 
+namespace tessel {
+
 // Where the face comes from, taken once for a drawing.
 struct QZMemeFontSource {
     bool fromBundle = false;  // an older system: the bundle's file, else the name
@@ -19,3 +21,5 @@ QZMemeFontSource QZMemeFontSourceCurrent();
 CTFontRef QZMemeFontCreateWithSource(const QZMemeFontSource& source, CGFloat size);
 // QZMemeFontCreateWithSource of the current source.
 CTFontRef QZMemeFontCreate(CGFloat size);
+
+}  // namespace tessel

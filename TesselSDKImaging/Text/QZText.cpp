@@ -11,6 +11,8 @@
 #include <limits>
 #include <vector>
 
+namespace tessel {
+
 namespace {
 
 bool stopped(const std::atomic<bool>* stop)
@@ -189,3 +191,5 @@ void QZQopText(QopBitmap_t* bitmap, const std::atomic<bool>* stop, const std::st
     QopBitmap_t source{buffer.data(), size_t(contextSize.width), size_t(contextSize.height), bitmap->glData};
     QopGLEffectBitmapCompositeWithPosition(bitmap, &source, &quad);
 }
+
+}  // namespace tessel

@@ -16,6 +16,8 @@
 #include <memory>
 #include <string>
 
+namespace tessel {
+
 // The text with the font, the fill colour, stroke width -3 (fill, then an outline 3 % of the font
 // size wide) and the outline colour over its whole length: every drawing of a text, on screen and
 // in the image, lays out this one string. A nil colour leaves its attribute unset (black fill; the
@@ -49,3 +51,5 @@ void QZQopText(QopBitmap_t* bitmap, const std::atomic<bool>* stop, const std::st
                const std::shared_ptr<UIColor>& foregroundColor, const std::shared_ptr<UIColor>& backgroundColor,
                QZTextVerticalAlignment alignment, CGRect relativeRect, CGFloat scale, CGFloat rotation, CTFontRef font,
                bool isMeme);
+
+}  // namespace tessel

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace tessel {
+
 std::vector<CGPoint> QZTextLinePositions(const std::vector<QZTextLineMetrics>& lines, CGRect textBounds,
                                          QZTextVerticalAlignment alignment, NSLocaleLanguageDirection languageDirection,
                                          CGFloat scale, bool newLineTerminated)
@@ -71,3 +73,5 @@ CGFloat QZTextImageResolutionScale(CGRect relativeRect, CGFloat imageWidth, CGFl
     CGFloat result = std::max(imageWidth, imageHeight) * scale * textureFactor;
     return positive(result) ? result : 0;
 }
+
+}  // namespace tessel

@@ -8,6 +8,8 @@
 
 #include <vector>
 
+namespace tessel {
+
 enum QZTextVerticalAlignment : int {
     QZTextTopAlign = 0,
     QZTextCenterAlign = 1,
@@ -51,3 +53,5 @@ QopBitmapResizeRect_t QZTextQuadrilateral(CGRect rect, CGFloat rotation, CGFloat
 // relative rectangle's sides are positive and finite and the result is positive and finite.
 CGFloat QZTextImageResolutionScale(CGRect relativeRect, CGFloat imageWidth, CGFloat imageHeight, CGFloat scale,
                                    CGFloat textureFactor);
+
+}  // namespace tessel

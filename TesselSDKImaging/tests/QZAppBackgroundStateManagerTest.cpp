@@ -14,6 +14,8 @@
 
 #include <chrono>
 
+namespace tessel {
+
 using Clock = std::chrono::steady_clock;
 
 namespace {
@@ -141,3 +143,5 @@ TEST_F(GLManagerTest, NotificationsAfterATearDownChangeNothing)
     EXPECT_EQ(NSNotificationCenter::defaultCenter()->registrationCount(), registrations);
     EXPECT_FALSE(manager_->hasSetup()) << "a notification set the GL up";
 }
+
+}  // namespace tessel

@@ -15,6 +15,8 @@
 #include <cmath>
 #include <cstdlib>
 
+namespace tessel {
+
 using namespace qz_test;
 
 namespace {
@@ -298,3 +300,5 @@ TEST_F(QZBitmapImageServerGLTest, AResizeToNoPixelsLeavesTheImageAndATinyOneKeep
 }
 
 }  // namespace
+
+}  // namespace tessel

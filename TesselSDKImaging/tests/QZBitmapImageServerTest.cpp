@@ -14,6 +14,8 @@
 #include <thread>
 #include <vector>
 
+namespace tessel {
+
 using namespace qz_test;
 
 namespace {
@@ -669,3 +671,5 @@ TEST_F(QZBitmapImageServerTest, AHeadlessServerRunsOnItsOwnQueue)
 }
 
 }  // namespace
+
+}  // namespace tessel

@@ -20,6 +20,8 @@
 #include <limits>
 #include <thread>
 
+namespace tessel {
+
 using qop_test::TestBitmap;
 
 namespace {
@@ -297,3 +299,5 @@ TEST(QZSelectiveBrushProcessorTest, PreviewRunsPaintEachPointOnceWhileTheMainThr
 }
 
 }  // namespace
+
+}  // namespace tessel

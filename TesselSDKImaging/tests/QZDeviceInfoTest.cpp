@@ -8,6 +8,8 @@
 
 #include <cstdlib>
 
+namespace tessel {
+
 TEST(QZDeviceInfoTest, MachineNamesGiveTheirModelAndSpeed)
 {
     struct Case {
@@ -83,3 +85,5 @@ TEST(QZDeviceInfoTest, TesselFullSizeChoosesTheServer)
     EXPECT_EQ(QZDeviceInfo::fullSizeServer(), QZFullSizeServer::GPU);
     unsetenv("TESSEL_FULL_SIZE");
 }
+
+}  // namespace tessel

@@ -9,6 +9,8 @@
 #include <thread>
 #include <vector>
 
+namespace tessel {
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -107,3 +109,5 @@ TEST(QZDispatchPriorityQueueStressTest, ManyProducersKeepOneAtATimeOrderAndExact
 TEST(QZDispatchPriorityQueueStressTest, PauseAndRestartChurnLosesAndRepeatsNothing) { stress(true); }
 
 }  // namespace
+
+}  // namespace tessel

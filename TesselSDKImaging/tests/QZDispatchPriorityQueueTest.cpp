@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+namespace tessel {
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -306,3 +308,5 @@ TEST(QZDispatchPriorityQueueSharedTest, SharedQueuesAreDistinctProcessWideInstan
 }
 
 }  // namespace
+
+}  // namespace tessel

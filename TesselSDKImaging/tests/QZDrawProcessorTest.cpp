@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+namespace tessel {
+
 using qop_test::TestBitmap;
 
 namespace {
@@ -93,3 +95,5 @@ TEST(QZDrawProcessorTest, BlocksKeepTheStrokesAsTheyWereWhenMade)
 }
 
 }  // namespace
+
+}  // namespace tessel

@@ -26,6 +26,8 @@
 #include <optional>
 #include <typeinfo>
 
+namespace tessel {
+
 namespace {
 
 class QZEnhanceModulesTest : public ::testing::Test {
@@ -137,3 +139,5 @@ TEST(QZOriginalModuleTest, RunWithPreprocessingOnACpuServerGivesTheSourceUnchang
 }
 
 }  // namespace
+
+}  // namespace tessel

@@ -7,6 +7,8 @@
 
 #include <mutex>
 
+namespace tessel {
+
 namespace qz_test {
 namespace {
 
@@ -86,3 +88,5 @@ extern "C" void __wrap_QopGLDeleteProcessingObjects(GLuint texID, GLuint procTex
     qz_test::recordGLCall("QopGLDeleteProcessingObjects");
     __real_QopGLDeleteProcessingObjects(texID, procTex1, procTex2, glData);
 }
+
+}  // namespace tessel

@@ -17,6 +17,8 @@
 #include <optional>
 #include <vector>
 
+namespace tessel {
+
 namespace qz_test {
 
 // Opaque; the quadrants split at width / 2 and height / 2, each of its own colour from `palette`.
@@ -131,3 +133,5 @@ protected:
         return output(instance);
     }
 };
+
+}  // namespace tessel

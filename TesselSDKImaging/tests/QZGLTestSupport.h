@@ -20,6 +20,8 @@
 #include <thread>
 #include <vector>
 
+namespace tessel {
+
 namespace qz_test {
 
 constexpr double kTimeout = 60;
@@ -91,3 +93,5 @@ protected:
 
     std::shared_ptr<QZOpenGLManager> manager_;
 };
+
+}  // namespace tessel

@@ -17,6 +17,8 @@
 #include <cstring>
 #include <vector>
 
+namespace tessel {
+
 namespace {
 
 struct Corners {
@@ -217,3 +219,5 @@ TEST(QZQopJSONEffectProcessor, AMissingOrBrokenRecipeIsLoggedAndChangesNothing)
 }
 
 }  // namespace
+
+}  // namespace tessel

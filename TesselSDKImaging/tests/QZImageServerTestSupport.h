@@ -20,6 +20,8 @@
 #include <ostream>
 #include <vector>
 
+namespace tessel {
+
 // For EXPECT_EQ on sizes and rectangles.
 inline bool operator==(const CGSize& a, const CGSize& b)
 {
@@ -229,3 +231,5 @@ inline std::vector<OrientedDraw> orientedDraws()
 }
 
 }  // namespace qz_test
+
+}  // namespace tessel

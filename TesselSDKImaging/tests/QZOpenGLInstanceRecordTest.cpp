@@ -10,6 +10,8 @@
 #include <limits>
 #include <thread>
 
+namespace tessel {
+
 using qz_test::bitmapOf;
 using qz_test::bytesOf;
 using qz_test::loadImage;
@@ -163,3 +165,5 @@ TEST_F(QZOpenGLInstanceRecordTest, AMaskTextureIsDestroyedByItsName)
 }
 
 }  // namespace
+
+}  // namespace tessel

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <vector>
 
+namespace tessel {
+
 using qz_test::loadImage;
 using qz_test::makeQuadrants;
 using qz_test::runGL;
@@ -169,3 +171,5 @@ TEST_F(QZOpenGLInstanceReleaseTest, ATearDownTheReleaseStartsRunsAfterTheCleanup
 }
 
 }  // namespace
+
+}  // namespace tessel

@@ -14,6 +14,8 @@
 #include <limits>
 #include <thread>
 
+namespace tessel {
+
 using qz_test::bitmapOf;
 using qz_test::bytesOf;
 using qz_test::loadImage;
@@ -364,3 +366,5 @@ TEST_F(QZOpenGLInstanceTest, AThumbnailSetShowsTheCentreAndTheZeroSizeRestoresTh
 }
 
 }  // namespace
+
+}  // namespace tessel

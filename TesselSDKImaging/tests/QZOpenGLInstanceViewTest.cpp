@@ -10,6 +10,8 @@
 #include "QopLite/QopColorMatrix.h"
 #include "UIKit/UIWindow.h"
 
+namespace tessel {
+
 using qz_test::bitmapOf;
 using qz_test::loadImage;
 using qz_test::makeQuadrants;
@@ -138,3 +140,5 @@ TEST_F(QZOpenGLInstanceViewTest, AfterTheRenderbufferIsDestroyedPresentsLeaveThe
 }
 
 }  // namespace
+
+}  // namespace tessel

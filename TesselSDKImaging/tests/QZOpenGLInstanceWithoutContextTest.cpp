@@ -9,6 +9,8 @@
 
 #include <cstdlib>
 
+namespace tessel {
+
 TEST(QZOpenGLInstanceWithoutContextTest, CreationGivesNilAndRetainsNothing)
 {
     setenv("TESSEL_EGL_PLATFORM", "none", 1);
@@ -21,3 +23,5 @@ TEST(QZOpenGLInstanceWithoutContextTest, CreationGivesNilAndRetainsNothing)
     }
     unsetenv("TESSEL_EGL_PLATFORM");
 }
+
+}  // namespace tessel

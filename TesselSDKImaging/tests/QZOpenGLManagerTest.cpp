@@ -14,6 +14,8 @@
 #include <algorithm>
 #include <functional>
 
+namespace tessel {
+
 using qz_test::drainGPUQueue;
 using qz_test::glCalls;
 using qz_test::runGL;
@@ -279,3 +281,5 @@ TEST_F(GLManagerTest, PresentCurrentRenderbufferPresentsOnlyTheRecordsRenderbuff
     EXPECT_EQ(pixel[0], 0);
     EXPECT_EQ(pixel[1], 255);
 }
+
+}  // namespace tessel

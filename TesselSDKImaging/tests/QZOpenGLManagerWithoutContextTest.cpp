@@ -10,6 +10,8 @@
 
 #include <cstdlib>
 
+namespace tessel {
+
 TEST(QZOpenGLManagerWithoutContextTest, SetUpFailsWithoutAbortAndBlocksAreDropped)
 {
     setenv("TESSEL_EGL_PLATFORM", "none", 1);
@@ -75,3 +77,5 @@ TEST(QZOpenGLManagerWithoutContextTest, NotificationsBeforeAnySetUpChangeNothing
     observer.reset();
     EXPECT_EQ(NSNotificationCenter::defaultCenter()->registrationCount(), registrations - 2);
 }
+
+}  // namespace tessel

@@ -10,6 +10,8 @@
 #include "QopLite/QopGL.h"
 #include "QopLite/QopGLBitmapBlend.h"
 
+namespace tessel {
+
 using qz_test::runGL;
 using RenderingObjects = std::shared_ptr<QZOpenGLInstanceRenderingObjects>;
 
@@ -176,3 +178,5 @@ TEST_F(GLManagerTest, StateCopiesTheRecordButNeverItsOffscreenFramebuffer)
     EXPECT_EQ(state->glImageData.texID, 0u);
     EXPECT_EQ(state->renderingMode, QopGLRenderingModeDefault);
 }
+
+}  // namespace tessel

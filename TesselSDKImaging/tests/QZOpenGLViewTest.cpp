@@ -6,6 +6,8 @@
 
 #include "UIKit/UIWindow.h"
 
+namespace tessel {
+
 using qz_test::runGL;
 
 namespace {
@@ -104,3 +106,5 @@ TEST_F(QZOpenGLViewTest, ATransparentBackingIsPreparedOnceWithAClearBackground)
 }
 
 }  // namespace
+
+}  // namespace tessel

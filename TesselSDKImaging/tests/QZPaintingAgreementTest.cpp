@@ -26,6 +26,8 @@
 #include <cmath>
 #include <functional>
 
+namespace tessel {
+
 using qop_test::TestBitmap;
 
 namespace {
@@ -445,3 +447,5 @@ TEST(QZStickerLayerProcessorTest, GathersEachRunOfStickersInPlace)
 }
 
 }  // namespace
+
+}  // namespace tessel

@@ -24,6 +24,8 @@
 
 #include <cmath>
 
+namespace tessel {
+
 using qop_test::TestBitmap;
 
 // Counts the dots each QopGLMaskAddPoints call receives, then paints them.
@@ -222,3 +224,5 @@ TEST_F(QZPaintingProcessorsGpuTest, AFramePieceNeverTurns)
 }
 
 }  // namespace
+
+}  // namespace tessel

@@ -7,6 +7,8 @@
 
 #include <atomic>
 
+namespace tessel {
+
 namespace qz_test {
 
 inline qop_test::TestBitmap runCG(const QZBitmapBlock& block, const qop_test::TestBitmap& input, bool stop = false)
@@ -48,3 +50,5 @@ inline int maxDifference(const QopColor_t& a, const QopColor_t& b)
 }
 
 }  // namespace qz_test
+
+}  // namespace tessel

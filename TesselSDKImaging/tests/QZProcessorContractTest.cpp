@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+namespace tessel {
+
 namespace {
 
 constexpr const char* kNullContextLine =
@@ -214,3 +216,5 @@ TEST(QZModuleTest, ProcessorsAreBuiltAtEveryAskAndCarryTheModulesScale)
 }
 
 }  // namespace
+
+}  // namespace tessel

@@ -10,6 +10,8 @@
 #include <cstring>
 #include <memory>
 
+namespace tessel {
+
 namespace qz_test {
 
 // A CPU server holding the bitmap, drawn into its buffer.
@@ -34,3 +36,5 @@ inline qop_test::TestBitmap readCpuServer(const std::shared_ptr<QZBitmapImageSer
 }
 
 }  // namespace qz_test
+
+}  // namespace tessel

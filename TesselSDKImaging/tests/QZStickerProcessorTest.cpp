@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+namespace tessel {
+
 using qop_test::TestBitmap;
 
 namespace {
@@ -112,3 +114,5 @@ TEST(QZStickerProcessorTest, ABlockKeepsTheTilingAndFrameFlagItWasMadeWith)
 }
 
 }  // namespace
+
+}  // namespace tessel

@@ -4,6 +4,8 @@
 
 #include "TesselSDKImaging/QZTesselGLImageView.h"
 
+namespace tessel {
+
 using qz_test::runGL;
 
 namespace {
@@ -41,3 +43,5 @@ TEST_F(QZTesselGLImageViewGLTest, TearingDownReleasesTheRenderbufferOnTheGPUQueu
 }
 
 }  // namespace
+
+}  // namespace tessel

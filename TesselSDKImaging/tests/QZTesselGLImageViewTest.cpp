@@ -10,6 +10,8 @@
 
 #include <cmath>
 
+namespace tessel {
+
 namespace {
 
 std::shared_ptr<UIImage> blankImage(CGFloat width, CGFloat height)
@@ -188,3 +190,5 @@ TEST(QZTesselGLImageViewTest, PinchesZoomWithinTheLimitsOnceInteractionIsOn)
 }
 
 }  // namespace
+
+}  // namespace tessel

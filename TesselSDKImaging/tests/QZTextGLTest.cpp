@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+namespace tessel {
+
 namespace {
 
 using QZTextOnBothPaths = GLManagerTest;
@@ -90,3 +92,5 @@ TEST_F(QZTextOnBothPaths, BoxesWithoutAreaDrawNothing)
 }
 
 }  // namespace
+
+}  // namespace tessel

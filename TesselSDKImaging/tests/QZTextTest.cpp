@@ -17,6 +17,8 @@
 #include <cmath>
 #include <filesystem>
 
+namespace tessel {
+
 namespace {
 
 using qz_test::Ink;
@@ -366,3 +368,5 @@ TEST(QZTextPictures, MatchTheReviewedGoldenImages)
 }
 
 }  // namespace
+
+}  // namespace tessel

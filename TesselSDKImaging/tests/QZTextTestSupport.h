@@ -13,6 +13,8 @@
 #include <cstdlib>
 #include <string>
 
+namespace tessel {
+
 namespace qz_test {
 
 // Opaque and smooth: a diagonal blue-to-orange ramp with faint stripes.
@@ -85,3 +87,5 @@ inline std::string fontTableProblem()
 }
 
 }  // namespace qz_test
+
+}  // namespace tessel

@@ -12,6 +12,8 @@
 
 #include <thread>
 
+namespace tessel {
+
 namespace {
 
 qop_test::TestBitmap drawProcessors(const QZBitmapBlock& text, const QZBitmapBlock& meme)
@@ -68,3 +70,5 @@ TEST(QZTextThreads, ProcessorsOnTwoQueuesAndLabelsOnTheMainThreadDrawAsAlone)
 }
 
 }  // namespace
+
+}  // namespace tessel

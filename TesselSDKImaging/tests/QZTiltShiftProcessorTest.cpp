@@ -8,6 +8,8 @@
 
 #include <limits>
 
+namespace tessel {
+
 using qop_test::TestBitmap;
 using qz_test::maxDifference;
 
@@ -68,3 +70,5 @@ TEST(QZTiltShiftProcessorTest, ValuesCapturedWhenTheBlockIsMadeAndUnusableMasksL
 }
 
 }  // namespace
+
+}  // namespace tessel

@@ -23,6 +23,8 @@
 #include <string>
 #include <vector>
 
+namespace tessel {
+
 namespace qz_test {
 
 struct ToneRow {
@@ -120,3 +122,5 @@ inline std::vector<ToneRow> toneRows()
 }
 
 }  // namespace qz_test
+
+}  // namespace tessel

@@ -16,6 +16,8 @@
 #include <limits>
 #include <vector>
 
+namespace tessel {
+
 using qop_test::TestBitmap;
 using qz_test::makeToneFixture;
 
@@ -193,3 +195,5 @@ TEST_F(QZToneProcessorsGpuTest, TheOriginalModuleWithoutPreprocessingLeavesTheIm
 }
 
 }  // namespace
+
+}  // namespace tessel

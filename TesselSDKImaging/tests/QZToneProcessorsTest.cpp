@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+namespace tessel {
+
 using qop_test::TestBitmap;
 using qz_test::makeToneFixture;
 using qz_test::toneRows;
@@ -156,3 +158,5 @@ TEST(QZToneProcessorsTest, GPUOnlyProcessorsLeaveACPUImageAsItWas)
 }
 
 }  // namespace
+
+}  // namespace tessel

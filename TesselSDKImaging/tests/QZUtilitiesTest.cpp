@@ -16,6 +16,8 @@
 #include <memory>
 #include <thread>
 
+namespace tessel {
+
 namespace {
 
 TEST(QZDequeAdditionsTest, EmptyAndOneElementArrays) {
@@ -120,3 +122,5 @@ TEST(QZAdvertisingIdentifierTest, AbsentClassAnswersNilAndPresentClassIsAskedByS
 }
 
 }  // namespace
+
+}  // namespace tessel

@@ -39,6 +39,8 @@
 #include <thread>
 #include <vector>
 
+using namespace tessel;
+
 namespace {
 
 constexpr double kTimeout = 120;

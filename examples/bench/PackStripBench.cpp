@@ -27,6 +27,8 @@
 #include <string>
 #include <vector>
 
+using namespace tessel;
+
 namespace fs = std::filesystem;
 
 namespace {

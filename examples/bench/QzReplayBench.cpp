@@ -33,6 +33,8 @@
 #include <thread>
 #include <vector>
 
+using namespace tessel;
+
 namespace {
 
 constexpr int kWidth = 4000, kHeight = 3000;

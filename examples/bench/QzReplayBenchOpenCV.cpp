@@ -9,6 +9,8 @@
 #include <cmath>
 #include <functional>
 
+namespace tessel {
+
 namespace qz_bench {
 
 void openCvInit()
@@ -74,3 +76,5 @@ bool openCvRunSession(const RGBAImage& input, const PeerSession& session, std::v
 }
 
 }  // namespace qz_bench
+
+}  // namespace tessel

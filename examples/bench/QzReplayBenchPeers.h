@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace tessel {
+
 namespace qz_bench {
 
 // Opaque RGBA, rows without gaps.
@@ -54,3 +56,5 @@ bool openCvRunSession(const RGBAImage& input, const PeerSession& session, std::v
 #endif
 
 }  // namespace qz_bench
+
+}  // namespace tessel

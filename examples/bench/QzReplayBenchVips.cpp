@@ -8,6 +8,8 @@
 #include <chrono>
 #include <functional>
 
+namespace tessel {
+
 namespace qz_bench {
 
 namespace {
@@ -146,3 +148,5 @@ bool vipsRunSession(const RGBAImage& input, const PeerSession& session, std::vec
 }
 
 }  // namespace qz_bench
+
+}  // namespace tessel

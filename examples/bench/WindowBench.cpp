@@ -30,6 +30,8 @@
 #include <thread>
 #include <vector>
 
+using namespace tessel;
+
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 

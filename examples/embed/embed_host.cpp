@@ -27,6 +27,8 @@
 #include <optional>
 #include <string>
 
+using namespace tessel;
+
 namespace {
 
 constexpr int kExitFailed = 1;

@@ -11,6 +11,8 @@
 #include <sstream>
 #include <string>
 
+using namespace tessel;
+
 namespace {
 
 bool finite(CGPoint point)

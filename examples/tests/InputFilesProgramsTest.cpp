@@ -17,6 +17,8 @@
 #include <utility>
 #include <vector>
 
+namespace tessel {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -123,3 +125,5 @@ TEST_F(InputFilesPrograms, AnArithmeticCodedJpegCutShortIsRefused)
 }
 
 }  // namespace
+
+}  // namespace tessel

@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+namespace tessel {
+
 
 using namespace qop_apply;
 using namespace qop_test;
@@ -319,3 +321,5 @@ TEST_F(QopApplyProgram, RunsAnEffectRecipeFile)
         EXPECT_FALSE(fs::exists(output_));
     }
 }
+
+}  // namespace tessel

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+namespace tessel {
+
 using namespace qop_test;
 
 namespace {
@@ -39,3 +41,5 @@ TEST_F(BrushStrokeTest, CpuAndGpuStrokesAgree)
 }
 
 } // namespace
+
+}  // namespace tessel

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+namespace tessel {
+
 using qop_test::TestBitmap;
 namespace fs = std::filesystem;
 
@@ -111,3 +113,5 @@ TEST_F(QzPresentProgram, AFailedWriteLeavesNoFile)
 }
 
 }  // namespace
+
+}  // namespace tessel

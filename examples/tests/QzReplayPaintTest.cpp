@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+namespace tessel {
+
 using qop_test::TestBitmap;
 namespace fs = std::filesystem;
 
@@ -166,3 +168,5 @@ TEST_F(QzReplayPaintSteps, BadFilesAndValuesExitTwoNamingTheStepAndWriteNothing)
 }
 
 }  // namespace
+
+}  // namespace tessel

@@ -50,6 +50,8 @@
 #include <string>
 #include <vector>
 
+namespace tessel {
+
 using qop_test::TestBitmap;
 namespace fs = std::filesystem;
 
@@ -915,3 +917,5 @@ TEST(QzReplaySteps, TextStepsMakeTheirProcessors)
 }
 
 }  // namespace
+
+}  // namespace tessel

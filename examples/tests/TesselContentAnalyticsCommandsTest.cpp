@@ -8,6 +8,8 @@
 #include "testing/TesselFixtureServer.h"
 #include "testing/TestSandbox.h"
 
+namespace tessel {
+
 namespace {
 
 using namespace tessel_content;
@@ -80,3 +82,5 @@ TEST(TesselContentAnalyticsCommandsTest, UploadsKeepEventsUntilTheServiceTakesTh
 }
 
 }  // namespace
+
+}  // namespace tessel

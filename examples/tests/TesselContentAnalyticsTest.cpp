@@ -12,6 +12,8 @@
 #include "testing/TesselFixtureServer.h"
 #include "testing/TestSandbox.h"
 
+namespace tessel {
+
 namespace {
 
 using example_test::ProgramRun;
@@ -90,3 +92,5 @@ TEST_F(TesselContentAnalyticsTest, EventsStayStoredUntilAnUploadIsAccepted)
 }
 
 }  // namespace
+
+}  // namespace tessel

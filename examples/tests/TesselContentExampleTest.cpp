@@ -24,6 +24,8 @@
 #include <thread>
 #include <vector>
 
+namespace tessel {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -426,3 +428,5 @@ TEST_F(TesselContentExampleTest, HostileMessagesWriteNothingOutsideTheRoot)
 }
 
 }  // namespace
+
+}  // namespace tessel

@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+namespace tessel {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -325,3 +327,5 @@ TEST_F(TesselEditorContentOptions, OptionsThatCannotWorkAreRefused)
 }
 
 }  // namespace
+
+}  // namespace tessel

@@ -19,6 +19,8 @@
 #include <optional>
 #include <string>
 
+namespace tessel {
+
 namespace fs = std::filesystem;
 using namespace tessel_editor;
 
@@ -220,3 +222,5 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<ToolInput>& param) { return std::string(param.param.name); });
 
 }  // namespace
+
+}  // namespace tessel

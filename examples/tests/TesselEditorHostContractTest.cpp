@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+namespace tessel {
+
 using qop_test::TestBitmap;
 namespace fs = std::filesystem;
 
@@ -240,3 +242,5 @@ TEST_F(TesselEditorHostContract, QuickLaunchOpensOneToolWhoseButtonsEndTheEdit)
 }
 
 }  // namespace
+
+}  // namespace tessel

@@ -27,6 +27,8 @@
 
 #include <unistd.h>
 
+namespace tessel {
+
 namespace fs = std::filesystem;
 using namespace tessel_editor;
 
@@ -283,3 +285,5 @@ TEST_F(TesselEditorHostTest, EachPresentedMessageIsDrawnGoesWithItsButtonAndTheB
 }
 
 }  // namespace
+
+}  // namespace tessel

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+namespace tessel {
+
 using qop_test::TestBitmap;
 namespace fs = std::filesystem;
 
@@ -146,3 +148,5 @@ TEST_F(TesselEditorOutput, ADashedInputIsNamedAfterTheEndOfOptions)
 }
 
 }  // namespace
+
+}  // namespace tessel

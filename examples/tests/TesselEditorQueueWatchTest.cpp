@@ -16,6 +16,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace tessel {
+
 namespace fs = std::filesystem;
 using tessel_editor::QueueWatch;
 
@@ -87,3 +89,5 @@ TEST(QueueWatch, AStuckGPUQueueEndsTheHostNamingIt)
         << ran.output;
     fs::remove_all(dir);
 }
+
+}  // namespace tessel

@@ -9,6 +9,8 @@
 #include <fstream>
 #include <string>
 
+namespace tessel {
+
 namespace {
 
 using tessel_editor::parseScriptLine;
@@ -129,3 +131,5 @@ TEST(TesselEditorScriptText, TheMarkIsDroppedAndUTF16Refused)
 }
 
 }  // namespace
+
+}  // namespace tessel

@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+namespace tessel {
+
 using qop_test::TestBitmap;
 namespace fs = std::filesystem;
 
@@ -342,3 +344,5 @@ TEST_F(TesselEditorProgram, WhatIsNoFileOrTooLargeIsRefusedAtOnce)
 }
 
 }  // namespace
+
+}  // namespace tessel

@@ -41,6 +41,8 @@
 #include <utility>
 #include <vector>
 
+namespace tessel {
+
 using qop_test::TestBitmap;
 namespace fs = std::filesystem;
 
@@ -736,3 +738,5 @@ TEST_F(TesselEditorWindowTest, ClosingAfterAnAppliedEditAsksFirst)
 }
 
 }  // namespace
+
+}  // namespace tessel

@@ -20,6 +20,8 @@
 #include <utility>
 #include <vector>
 
+namespace tessel {
+
 namespace {
 
 struct Running {
@@ -127,3 +129,5 @@ TEST(TesselFixtureServerExampleTest, BadArgumentsAndUnusableDirectoriesOrPorts)
 }
 
 }  // namespace
+
+}  // namespace tessel

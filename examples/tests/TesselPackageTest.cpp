@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+namespace tessel {
+
 using qop_test::TestBitmap;
 namespace fs = std::filesystem;
 
@@ -156,7 +158,7 @@ TEST_F(TesselPackage, TheVersionIsCheckedAsSameMajorVersion)
 TEST_F(TesselPackage, AHostBuildsWithThePkgConfigLineAlone)
 {
     std::ofstream(dir_ / "host.cpp") << "#include \"TesselSDK/TesselSDK.h\"\n#include <cstdio>\n"
-                                        "int main() { std::puts(QZPhotoEditorController::versionString().c_str()); }\n";
+                                        "int main() { std::puts(tessel::QZPhotoEditorController::versionString().c_str()); }\n";
     const std::string pkgConfig =
         "PKG_CONFIG_PATH='" + (prefix_ / "lib/pkgconfig").string() + "' '" TESSEL_PKG_CONFIG "' ";
     ASSERT_EQ(shell(pkgConfig + "--cflags --libs tessel tessel-script"), 0) << output();
@@ -171,3 +173,5 @@ TEST_F(TesselPackage, AHostBuildsWithThePkgConfigLineAlone)
 }
 
 }  // namespace
+
+}  // namespace tessel

@@ -11,6 +11,8 @@
 #include <fstream>
 #include <string>
 
+namespace tessel {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -82,3 +84,5 @@ TEST(ViewGalleryTest, MissingOrUncreatableFolderIsACommandLineError)
 }
 
 }  // namespace
+
+}  // namespace tessel

@@ -6,6 +6,8 @@
 #include <chrono>
 #include <thread>
 
+namespace tessel {
+
 namespace {
 
 // A request refused by the server is an error event; Xlib's default handler would end the test.
@@ -174,3 +176,5 @@ void sendWheelNotch(Display* display, Window window, WheelNotch notch, int x, in
     }
     XFlush(display);
 }
+
+}  // namespace tessel

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+namespace tessel {
+
 // The first window below `parent`, depth first, whose name is `title`.
 std::optional<Window> findWindowNamed(Display* display, Window parent, const std::string& title);
 
@@ -41,3 +43,5 @@ void sendPointerEvent(Display* display, Window window, PointerEvent event, int x
 // release of button 4 (up) or 5 (down).
 enum class WheelNotch { Up, Down };
 void sendWheelNotch(Display* display, Window window, WheelNotch notch, int x, int y);
+
+}  // namespace tessel

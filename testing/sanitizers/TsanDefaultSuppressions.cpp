@@ -1,3 +1,5 @@
+
+namespace tessel {
 // ThreadSanitizer's default suppressions, compiled into every test program of the ThreadSanitizer
 // build (tessel_add_test adds this file). A program has one set; it lives here alone, because a
 // definition inside a static library reaches only programs that happen to pull its object in.
@@ -15,3 +17,5 @@ extern "C" const char* __tsan_default_suppressions()
            "race:libcpp-httplib.so\n"
            "race:libcairo.so.2\n";
 }
+
+}  // namespace tessel

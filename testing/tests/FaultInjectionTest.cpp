@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+namespace tessel {
+
 namespace {
 
 // Writes 1 MiB; answers 0 when every byte was written, else the errno of the failing write.
@@ -112,3 +114,5 @@ TEST(FaultInjectionTest, TheChildHasWorkingDispatchPoolsAndNetworkThread)
 }
 
 }  // namespace
+
+}  // namespace tessel

@@ -11,6 +11,8 @@
 #include <fstream>
 #include <thread>
 
+namespace tessel {
+
 namespace {
 
 using Response = TesselFixtureServer::Response;
@@ -156,3 +158,5 @@ TEST(TesselFixtureServerTest, APortInUseIsRefused)
 }
 
 }  // namespace
+
+}  // namespace tessel

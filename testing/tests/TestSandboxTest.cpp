@@ -8,6 +8,8 @@
 
 #include <filesystem>
 
+namespace tessel {
+
 TEST(TestSandboxTest, GivesEachTestFreshDirectoriesAndDefaultsAndRemovesThem)
 {
     std::string root;
@@ -26,3 +28,5 @@ TEST(TestSandboxTest, GivesEachTestFreshDirectoriesAndDefaultsAndRemovesThem)
     EXPECT_NE(next.root(), root);
     EXPECT_TRUE(NSUserDefaults::standardUserDefaults()->objectForKey("kQZCDSLastUpdate").isNil());
 }
+
+}  // namespace tessel

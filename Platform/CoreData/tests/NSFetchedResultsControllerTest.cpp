@@ -6,6 +6,8 @@
 #include "Dispatch/DispatchRunLoop.h"
 #include "StoreTestFixture.h"
 
+namespace tessel {
+
 namespace {
 
 struct ChangeRecorder : NSFetchedResultsControllerDelegate {
@@ -70,3 +72,5 @@ TEST_F(StoreTest, FetchedObjectsFollowTheContextsSavesAndMerges)
 }
 
 }  // namespace
+
+}  // namespace tessel

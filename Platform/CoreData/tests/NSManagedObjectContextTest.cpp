@@ -13,6 +13,8 @@
 #include <filesystem>
 #include <thread>
 
+namespace tessel {
+
 namespace {
 
 std::shared_ptr<NSManagedObject> insertPack(const std::shared_ptr<NSManagedObjectContext>& context,
@@ -555,3 +557,5 @@ TEST_F(StoreTest, UseOffTheContextsQueueStopsWithItsName)
 #endif
 
 }  // namespace
+
+}  // namespace tessel

@@ -9,6 +9,8 @@
 #include <set>
 #include <fstream>
 
+namespace tessel {
+
 namespace {
 
 std::string pragma(const std::string& path, const std::string& name)
@@ -141,3 +143,5 @@ TEST_F(StoreTest, AFullStoreFailsTheSaveWritingNothingAndKeepingTheChanges)
 }
 
 }  // namespace
+
+}  // namespace tessel

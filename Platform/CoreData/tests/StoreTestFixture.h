@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+namespace tessel {
+
 class StoreTest : public ::testing::Test {
 protected:
     using Objects = NSManagedObjectContext::Objects;
@@ -58,3 +60,5 @@ protected:
     std::shared_ptr<NSManagedObjectModel> model = makeStoreTestModel();
     std::string path = sandbox.path("store.sqlite");
 };
+
+}  // namespace tessel

@@ -12,6 +12,8 @@
 #include <memory>
 #include <string>
 
+namespace tessel {
+
 class TestColour : public NSObject {
 public:
     using NSObject::NSObject;
@@ -101,3 +103,5 @@ inline Value migratingOptions()
     return Value::dictionary(
         {{NSMigratePersistentStoresAutomaticallyOption, true}, {NSInferMappingModelAutomaticallyOption, true}});
 }
+
+}  // namespace tessel

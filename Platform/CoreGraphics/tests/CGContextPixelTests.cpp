@@ -7,6 +7,8 @@
 
 #include "CGTestCanvas.h"
 
+namespace tessel {
+
 namespace {
 
 TEST(CGBitmapContext, RedFillLeavesRGBABytesInTheCallersBufferAndSkipsRowPadding)
@@ -428,3 +430,5 @@ TEST(CGContext, NullContextIsIgnored)
 }
 
 }  // namespace
+
+}  // namespace tessel

@@ -4,6 +4,8 @@
 
 #include "CoreGraphics/CoreGraphics.h"
 
+namespace tessel {
+
 namespace {
 
 void expectRect(CGRect r, CGFloat x, CGFloat y, CGFloat w, CGFloat h)
@@ -80,3 +82,5 @@ TEST(CGPath, BuildsArcsAndTransformsAddedPaths)
 }
 
 }  // namespace
+
+}  // namespace tessel

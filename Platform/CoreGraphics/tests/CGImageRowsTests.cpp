@@ -8,6 +8,8 @@
 
 #include "CGTestCanvas.h"
 
+namespace tessel {
+
 namespace {
 
 // Writes the pixels into an image made for rows a few rows at a time, pausing between pieces so
@@ -134,3 +136,5 @@ TEST(CGImageRows, SizesAnImageCannotHoldAreRefused)
 }
 
 }  // namespace
+
+}  // namespace tessel

@@ -6,6 +6,8 @@
 
 #include "CGTestCanvas.h"
 
+namespace tessel {
+
 namespace {
 
 struct Drawing {
@@ -82,3 +84,5 @@ TEST(CGImageScaledCopy, AShrunkImageDrawnFromItsKeptCopyIsTheImageDrawnAndTheSam
 }
 
 }  // namespace
+
+}  // namespace tessel

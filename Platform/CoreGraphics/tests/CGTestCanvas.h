@@ -8,6 +8,8 @@
 
 #include "CoreGraphics/CoreGraphics.h"
 
+namespace tessel {
+
 struct CGTestCanvas {
     CGTestCanvas(size_t w, size_t h, size_t rowPadding = 0) : width(w), height(h), bytesPerRow(w * 4 + rowPadding)
     {
@@ -47,3 +49,5 @@ inline std::vector<uint8_t> CGTestNoise(size_t width, size_t height, unsigned se
     }
     return rgba;
 }
+
+}  // namespace tessel

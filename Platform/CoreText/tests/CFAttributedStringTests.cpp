@@ -7,6 +7,8 @@
 #include "CTTestSupport.h"
 #include "Foundation/NSLogCapture.h"
 
+namespace tessel {
+
 namespace {
 
 struct Span {
@@ -106,3 +108,5 @@ TEST(CFAttributedString, ReplacementsAreMendedAsGLibMendsThem)
 }
 
 }  // namespace
+
+}  // namespace tessel

@@ -7,6 +7,8 @@
 #include "CTTestSupport.h"
 #include "Foundation/NSLogCapture.h"
 
+namespace tessel {
+
 namespace {
 
 TEST(CTFont, NamesMapThroughTheTableOntoTheShippedFaces)
@@ -201,3 +203,5 @@ TEST(CTFont, FilesThatHoldNoFontMakeNone)
 }
 
 }  // namespace
+
+}  // namespace tessel

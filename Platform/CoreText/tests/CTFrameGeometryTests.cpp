@@ -5,6 +5,8 @@
 
 #include "CTTestSupport.h"
 
+namespace tessel {
+
 namespace {
 
 constexpr const char* kParagraph =
@@ -94,3 +96,5 @@ TEST(CTFrameGeometry, RightToLeftLinesSitFlushRightAndTheMultiplierCentresThem)
 }
 
 }  // namespace
+
+}  // namespace tessel

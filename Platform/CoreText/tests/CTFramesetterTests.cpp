@@ -6,6 +6,8 @@
 
 #include "CTTestSupport.h"
 
+namespace tessel {
+
 namespace {
 
 constexpr const char* kPangram = "The quick brown fox jumps over the lazy dog";
@@ -185,3 +187,5 @@ TEST(CTFramesetter, LinesTakeTheTallestFontAndFramesCopyTheirString)
 }
 
 }  // namespace
+
+}  // namespace tessel

@@ -5,6 +5,8 @@
 #include "CTTestSupport.h"
 #include "Foundation/NSStringUTF16.h"
 
+namespace tessel {
+
 namespace {
 
 bool isLowSurrogateStart(const std::string& text, CFIndex utf16)
@@ -85,3 +87,5 @@ TEST(CTIndexes, AttributesOverAPairsSecondHalfStartAtThePair)
 }
 
 }  // namespace
+
+}  // namespace tessel

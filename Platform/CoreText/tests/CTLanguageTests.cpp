@@ -3,6 +3,8 @@
 #include "CoreText/CFStringTokenizer.h"
 #include "Foundation/NSLocale.h"
 
+namespace tessel {
+
 namespace {
 
 TEST(CTLanguage, TheFirstStrongCharacterDecidesTheDirection)
@@ -30,3 +32,5 @@ TEST(CTLanguage, TheFirstStrongCharacterDecidesTheDirection)
 }
 
 }  // namespace
+
+}  // namespace tessel

@@ -7,6 +7,8 @@
 
 #include "CTTestSupport.h"
 
+namespace tessel {
+
 namespace {
 
 double widthOf(CTLineRef line)
@@ -146,3 +148,5 @@ TEST(CTLineCarets, ALongTextHasEveryCaretInOrder)
     }
     EXPECT_EQ(next, range.length);
 }
+
+}  // namespace tessel

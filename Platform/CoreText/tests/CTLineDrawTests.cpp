@@ -13,6 +13,9 @@
 
 extern char** environ;
 
+namespace tessel {
+
+
 namespace {
 
 // Draws "TTT" with its baseline at y = 10 in a 100 x 50 canvas through the given CTM and text
@@ -201,3 +204,5 @@ TEST(CTLineDraw, SamePixelsWhateverTheMachinesFontSettings)
 }
 
 }  // namespace
+
+}  // namespace tessel

@@ -4,6 +4,8 @@
 
 #include "CTTestSupport.h"
 
+namespace tessel {
+
 namespace {
 
 double widthOf(CTLineRef line)
@@ -109,3 +111,5 @@ TEST(CTLine, LineFeedsTakeNoRoomOnOneLineAndInkSitsOnTheBaseline)
 }
 
 }  // namespace
+
+}  // namespace tessel

@@ -9,6 +9,8 @@
 #include <cmath>
 #include <string>
 
+namespace tessel {
+
 namespace {
 
 // Fill, then outline, each of the whole run at once.
@@ -103,3 +105,5 @@ TEST(CTLongLineDraw, DrawsTheSamePixelsAsOneFillAndOneStrokeOfTheWholeRun)
 }
 
 }  // namespace
+
+}  // namespace tessel

@@ -7,6 +7,8 @@
 
 #include "CTTestSupport.h"
 
+namespace tessel {
+
 constexpr size_t kProbeWidth = 160, kProbeHeight = 48;
 
 // A line in two faces at fractional sizes and positions, rotated a little: any hinting, snapping or
@@ -26,3 +28,5 @@ inline std::vector<uint8_t> drawProbeText()
     CTLineDraw(line.get(), canvas.context);
     return canvas.bytes;
 }
+
+}  // namespace tessel

@@ -4,6 +4,8 @@
 
 #include "CTProbeText.h"
 
+using namespace tessel;
+
 int main()
 {
     std::vector<uint8_t> bytes = drawProbeText();

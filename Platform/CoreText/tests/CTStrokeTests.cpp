@@ -2,6 +2,8 @@
 
 #include "CTTestSupport.h"
 
+namespace tessel {
+
 namespace {
 
 // Counts of pixels by what covers them, along the row through the middle of a 100-point "I".
@@ -66,3 +68,5 @@ TEST(CTStroke, TheWidthsSignChoosesFillOutlineOrBoth)
 }
 
 }  // namespace
+
+}  // namespace tessel

@@ -12,6 +12,8 @@
 #include "CoreGraphics/CoreGraphics.h"
 #include "CoreText/CoreText.h"
 
+namespace tessel {
+
 template <class Ref>
 struct CFReleaser {
     void operator()(Ref p) const { CFRelease(p); }
@@ -113,3 +115,5 @@ struct TextCanvas {
     std::vector<uint8_t> bytes;
     CGContextRef context = nullptr;
 };
+
+}  // namespace tessel

@@ -6,6 +6,8 @@
 
 #include "CTTestSupport.h"
 
+namespace tessel {
+
 namespace {
 
 // Fonts made, text laid out and drawn from scratch: the work a queue does for one caption.
@@ -49,3 +51,5 @@ TEST(CTThreads, LayoutAndDrawingOnManyThreadsGiveTheSamePixels)
 }
 
 }  // namespace
+
+}  // namespace tessel

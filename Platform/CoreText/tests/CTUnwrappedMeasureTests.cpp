@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+namespace tessel {
+
 namespace {
 
 struct Edit {
@@ -141,3 +143,5 @@ std::string caseName(const ::testing::TestParamInfo<EditCase>& param)
 INSTANTIATE_TEST_SUITE_P(Edits, CTUnwrappedMeasure, ::testing::ValuesIn(kCases), caseName);
 
 }  // namespace
+
+}  // namespace tessel

@@ -9,6 +9,8 @@
 #include <thread>
 #include <vector>
 
+namespace tessel {
+
 namespace {
 
 TEST(DispatchApplyTest, RunsEveryIndexExactlyOnceOnAGlobalQueueAndReturnsAfterTheLast)
@@ -61,3 +63,5 @@ TEST(DispatchApplyTest, RunsInOrderOnASerialQueueAndNestsInsideAGlobalWorker)
 }
 
 }  // namespace
+
+}  // namespace tessel

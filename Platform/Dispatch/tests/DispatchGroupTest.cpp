@@ -6,6 +6,8 @@
 #include <chrono>
 #include <thread>
 
+namespace tessel {
+
 namespace {
 
 TEST(DispatchGroupTest, WaitTimesOutUntilTheGroupEmptiesAndNotifyRunsAfter)
@@ -33,3 +35,5 @@ TEST(DispatchGroupTest, WaitTimesOutUntilTheGroupEmptiesAndNotifyRunsAfter)
 }
 
 }  // namespace
+
+}  // namespace tessel

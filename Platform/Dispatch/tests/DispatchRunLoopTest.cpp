@@ -15,6 +15,8 @@
 #include <thread>
 #include <vector>
 
+namespace tessel {
+
 namespace {
 
 constexpr double kTimeout = 20;
@@ -151,3 +153,5 @@ TEST(DispatchRunLoopTest, AHostLoopSleepingUntilWokenSeesEveryKindOfPost)
 }
 
 }  // namespace
+
+}  // namespace tessel

@@ -16,6 +16,8 @@
 #include <thread>
 #include <vector>
 
+namespace tessel {
+
 namespace {
 
 constexpr double kTimeout = 20;
@@ -195,3 +197,5 @@ TEST(DispatchTest, APinnedDateStandsStillWhileDelaysRunInRealTime)
 }
 
 }  // namespace
+
+}  // namespace tessel

@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+namespace tessel {
+
 namespace {
 
 // Set when the thread it was first touched on ends.
@@ -111,3 +113,5 @@ TEST(DispatchThreadBoundQueueTest, SyncFromTheQueuesOwnThreadStopsWithAMessage)
 }
 
 }  // namespace
+
+}  // namespace tessel

@@ -8,6 +8,8 @@
 
 #include <sys/stat.h>
 
+namespace tessel {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -84,3 +86,5 @@ TEST_F(FileContentsTest, TextComesWholeAndLimitsReadAsPeopleWriteThem)
 }
 
 }  // namespace
+
+}  // namespace tessel

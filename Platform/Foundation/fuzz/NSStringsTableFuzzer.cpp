@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <string_view>
 
+using namespace tessel;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     std::shared_ptr<NSError> error;

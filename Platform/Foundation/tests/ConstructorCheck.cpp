@@ -3,6 +3,8 @@
 // and expects the compiler to refuse it.
 #include "Foundation/NSObject.h"
 
+using namespace tessel;
+
 class Loose : public NSObject {
 public:
     Loose() : NSObject(NSObject::Key()) {}

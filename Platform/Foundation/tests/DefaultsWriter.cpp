@@ -3,6 +3,8 @@
 #include "Foundation/NSUserDefaults.h"
 #include "Foundation/PlatformSettings.h"
 
+using namespace tessel;
+
 int main(int argc, char** argv)
 {
     if (argc != 4) return 2;

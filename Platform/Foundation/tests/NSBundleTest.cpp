@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <fstream>
 
+namespace tessel {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -119,3 +121,5 @@ TEST(NSLocaleTest, CurrentLocaleIdentifier)
     unsetenv("LANG");
     PlatformSettings::reset();
 }
+
+}  // namespace tessel

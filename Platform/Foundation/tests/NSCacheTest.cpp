@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace tessel {
+
 namespace {
 
 TEST(NSCacheTest, EvictsLeastRecentlyUsedOverCountAndCostLimits)
@@ -44,3 +46,5 @@ TEST(NSCacheTest, MemoryPressureEmptiesEveryLiveCache)
 }
 
 }  // namespace
+
+}  // namespace tessel

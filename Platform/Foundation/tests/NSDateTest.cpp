@@ -6,6 +6,8 @@
 
 #include <ctime>
 
+namespace tessel {
+
 namespace {
 
 class VirtualTime : public ::testing::Test {
@@ -65,3 +67,5 @@ TEST(NSDateRealClockTest, NowIsTheSystemDate)
 }
 
 }  // namespace
+
+}  // namespace tessel

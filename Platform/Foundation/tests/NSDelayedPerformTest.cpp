@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace tessel {
+
 namespace {
 
 class Delegate {
@@ -79,3 +81,5 @@ TEST_F(NSDelayedPerformTest, ACancelledCallNeverRunsAndItsTargetIsLetGo)
 }
 
 }  // namespace
+
+}  // namespace tessel

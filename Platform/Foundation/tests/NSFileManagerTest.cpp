@@ -15,6 +15,8 @@
 #include <fstream>
 #include <iterator>
 
+namespace tessel {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -191,3 +193,5 @@ TEST_F(NSFileManagerTest, CopyKeepsTheSourceAndNeverReplaces)
 }
 
 }  // namespace
+
+}  // namespace tessel

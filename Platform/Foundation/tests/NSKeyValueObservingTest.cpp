@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace tessel {
+
 namespace {
 
 struct Thing : NSKeyValueObservable {
@@ -38,3 +40,5 @@ TEST(NSKeyValueObservingTest, ObserversOfAKeyHearBeforeAndAfterItsChanges)
 }
 
 }  // namespace
+
+}  // namespace tessel

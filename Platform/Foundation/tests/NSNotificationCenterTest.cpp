@@ -10,6 +10,8 @@
 #include <chrono>
 #include <thread>
 
+namespace tessel {
+
 namespace {
 
 class Sender : public NSObject {
@@ -190,3 +192,5 @@ TEST(NSNotificationCenterTest, ABlockNamingAQueueRunsThereLaterAndNotAfterRemova
 }
 
 }  // namespace
+
+}  // namespace tessel

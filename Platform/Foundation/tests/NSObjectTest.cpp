@@ -10,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+namespace tessel {
+
 namespace {
 
 // Every NSObject constructor takes a key that only NSObject can make.
@@ -130,3 +132,5 @@ TEST(NSClassTest, RegistryAnswersDerivationAndNullForAbsentNames)
 }
 
 }  // namespace
+
+}  // namespace tessel

@@ -11,6 +11,8 @@
 #include <thread>
 #include <vector>
 
+namespace tessel {
+
 namespace {
 
 class BlockOperation : public NSOperation {
@@ -191,3 +193,5 @@ TEST(NSOperationQueueTest, SuspensionHoldsNewWorkAndResumingRunsItInOrder)
 }
 
 }  // namespace
+
+}  // namespace tessel

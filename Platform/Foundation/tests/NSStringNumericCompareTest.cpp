@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace tessel {
+
 TEST(NSStringNumericCompareTest, DigitRunsCompareByValue)
 {
     struct Row {
@@ -29,3 +31,5 @@ TEST(NSStringNumericCompareTest, DigitRunsCompareByValue)
         EXPECT_EQ(NSStringCompareNumeric(row.b, row.a), -row.expected);
     }
 }
+
+}  // namespace tessel

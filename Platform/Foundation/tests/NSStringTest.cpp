@@ -7,6 +7,8 @@
 
 #include <thread>
 
+namespace tessel {
+
 namespace {
 
 TEST(NSStringTest, FormatHandlesPrintfConversionsAndObjects)
@@ -48,3 +50,5 @@ TEST(NSStringTest, LogCaptureReceivesLinesFromEveryThreadAndNests)
 }
 
 }  // namespace
+
+}  // namespace tessel

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace tessel {
+
 // Failures print ranges as the platform writes them.
 void PrintTo(const NSRange& range, std::ostream* out)
 {
@@ -133,3 +135,5 @@ TEST(NSStringUTF16Test, PositionsInsideACharacterMeanItsStart)
 }
 
 }  // namespace
+
+}  // namespace tessel

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+namespace tessel {
+
 namespace {
 
 TEST(NSStringsTableTest, ParsesTheTextFormWithCommentsAndEscapes)
@@ -47,3 +49,5 @@ TEST(NSStringsTableTest, FaultsAreReportedWithTheirLineAndNothingIsHalfRead)
 }
 
 }  // namespace
+
+}  // namespace tessel

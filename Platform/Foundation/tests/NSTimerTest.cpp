@@ -10,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+namespace tessel {
+
 namespace {
 
 constexpr double kStart = 1'000'000;  // the wall clock at the start of each test
@@ -118,3 +120,5 @@ TEST(NSTimerRealClockTest, FiresOnTheMainThreadFromATimerMadeElsewhere)
 }
 
 }  // namespace
+
+}  // namespace tessel

@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <string>
 
+namespace tessel {
+
 namespace {
 
 class NSUserDefaultsTest : public ::testing::Test {
@@ -66,3 +68,5 @@ TEST_F(NSUserDefaultsTest, UnsynchronisedChangesAndNonPropertyListValuesAreNotSt
 }
 
 }  // namespace
+
+}  // namespace tessel

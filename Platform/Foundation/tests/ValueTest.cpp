@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace tessel {
+
 namespace {
 
 class Swatch : public NSObject {
@@ -294,3 +296,5 @@ TEST(ValueTest, JSONNestedBeyondTheLimitIsRefusedWithAParseError)
 }
 
 }  // namespace
+
+}  // namespace tessel

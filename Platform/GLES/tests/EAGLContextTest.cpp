@@ -7,6 +7,8 @@
 
 #include <GLES2/gl2.h>
 
+namespace tessel {
+
 using gles_test::RGBA;
 using gles_test::rowsAre;
 using gles_test::runOn;
@@ -284,3 +286,5 @@ TEST_F(GLESTest, HandOverAnswersNoWhenTheMainThreadKeepsTheContext)
     EXPECT_EQ(EAGLContext::currentContext(), context_);
     EXPECT_TRUE(EAGLContext::setCurrentContext(nullptr));
 }
+
+}  // namespace tessel

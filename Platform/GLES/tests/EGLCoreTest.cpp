@@ -7,6 +7,8 @@
 
 #include <cstdlib>
 
+namespace tessel {
+
 namespace {
 
 // The context is current and draws without error.
@@ -93,3 +95,5 @@ TEST(EGLCoreTest, TheNamedRouteIsTheOneTaken)
     if (opened == 0) GTEST_SKIP() << refusals;
     if (!refusals.empty()) std::printf("route not offered here: %s\n", refusals.c_str());
 }
+
+}  // namespace tessel

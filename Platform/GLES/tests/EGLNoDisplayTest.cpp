@@ -9,6 +9,8 @@
 
 #include <cstdlib>
 
+namespace tessel {
+
 TEST(EGLNoDisplayTest, CreationAnswersNullWithTheReason)
 {
     struct Case {
@@ -49,3 +51,5 @@ TEST(EGLNoDisplayTest, HandOverOnTheMainThreadStopsWithAMessage)
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_DEATH(EAGLContext::dispatchSyncToMainHandingOverCurrentContext([] {}), "called on the main thread");
 }
+
+}  // namespace tessel

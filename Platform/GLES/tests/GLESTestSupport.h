@@ -15,6 +15,8 @@
 #include <atomic>
 #include <memory>
 
+namespace tessel {
+
 namespace gles_test {
 
 using RGBA = std::array<uint8_t, 4>;
@@ -63,3 +65,5 @@ protected:
 
     std::shared_ptr<EAGLContext> context_;
 };
+
+}  // namespace tessel

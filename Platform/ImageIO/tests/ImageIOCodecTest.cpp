@@ -17,6 +17,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+namespace tessel {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -381,3 +383,5 @@ TEST_F(ImageIOFiles, AWriteCutShortLeavesTheOldFileAndNoPartialOne)
 }
 
 }  // namespace
+
+}  // namespace tessel

@@ -8,6 +8,8 @@
 #include <png.h>
 #include <zlib.h>
 
+namespace tessel {
+
 namespace imageio_test {
 
 namespace {
@@ -188,3 +190,5 @@ bool writeFile(const std::string& path, const std::vector<std::uint8_t>& bytes)
 }
 
 }  // namespace imageio_test
+
+}  // namespace tessel

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace tessel {
+
 namespace imageio_test {
 
 // The TIFF structure of an EXIF block holding an Orientation tag of `orientation` (after an
@@ -51,3 +53,5 @@ std::vector<std::uint8_t> withChunkAfterHeader(const std::vector<std::uint8_t>& 
 bool writeFile(const std::string& path, const std::vector<std::uint8_t>& bytes);
 
 }  // namespace imageio_test
+
+}  // namespace tessel

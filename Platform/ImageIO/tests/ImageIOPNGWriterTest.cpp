@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+namespace tessel {
+
 namespace {
 
 struct Image {
@@ -140,3 +142,5 @@ TEST(ImageIOPNGWriter, PremultipliedRowsAreWrittenStraightFromTheirOwnStride)
 }
 
 }  // namespace
+
+}  // namespace tessel

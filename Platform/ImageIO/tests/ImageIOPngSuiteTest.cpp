@@ -19,6 +19,8 @@
 #include <png.h>
 #include <zlib.h>
 
+namespace tessel {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -344,3 +346,5 @@ TEST_F(ImageIOPngSuiteFiles, RowsAreToldInOrderOnceTheirPixelsAreFinal)
         }
     }
 }
+
+}  // namespace tessel

@@ -11,6 +11,8 @@
 #include <string>
 #include <utility>
 
+namespace tessel {
+
 namespace {
 
 using imageio_test::JPEGColour;
@@ -317,3 +319,5 @@ TEST(ImageIOJPEG, CMYKFilesAreReadAsRGB)
 }
 
 }  // namespace
+
+}  // namespace tessel

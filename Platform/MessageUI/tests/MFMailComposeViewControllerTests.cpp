@@ -13,6 +13,8 @@
 #include <fstream>
 #include <thread>
 
+namespace tessel {
+
 namespace {
 
 struct RecordingMailDelegate : MFMailComposeViewControllerDelegate {
@@ -178,3 +180,5 @@ TEST(MFMailComposeViewControllerBodyTest, AnHTMLBodyIsShownAsTextWithItsLineBrea
 }
 
 }  // namespace
+
+}  // namespace tessel

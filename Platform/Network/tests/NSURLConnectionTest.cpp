@@ -23,6 +23,8 @@
 #include <thread>
 #include <vector>
 
+namespace tessel {
+
 namespace {
 
 using Response = TesselFixtureServer::Response;
@@ -361,3 +363,5 @@ TEST_F(NSURLConnectionTest, SynchronousSendCapsTheBody)
 }
 
 }  // namespace
+
+}  // namespace tessel

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace tessel {
+
 TEST(NSURLTest, ParsesURLsAndRefusesOtherText)
 {
     auto url = NSURL::URLWithString("http://127.0.0.1:8080/ios/cds/api/KEY/version%20two.json?x=1");
@@ -47,3 +49,5 @@ TEST(NSURLTest, HeaderFieldsReadWithoutRegardToCase)
     EXPECT_EQ(response->allHeaderFields().count(), 2u);
     EXPECT_EQ(response->expectedContentLength(), -1);
 }
+
+}  // namespace tessel

@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+namespace tessel {
+
 namespace {
 
 constexpr SCNetworkReachabilityFlags R = kSCNetworkReachabilityFlagsReachable;
@@ -126,3 +128,5 @@ TEST(SCNetworkReachabilityTest, TheOverrideReachesTheCallbackOnItsQueue)
 }
 
 }  // namespace
+
+}  // namespace tessel

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace tessel {
+
 namespace {
 
 class Recorder : public CAAnimationDelegate {
@@ -231,3 +233,5 @@ TEST_F(CAAnimationTest, AGroupPlaysItsChildrenFromItsOwnStartWithinItsDuration)
     EXPECT_NEAR(opacityAt(layer, t0 + 0.5), 1, 1e-9) << "gone: the model value";
     EXPECT_FLOAT_EQ(layer->presentationLayer()->transform().m11, 1);
 }
+
+}  // namespace tessel

@@ -9,6 +9,8 @@
 #include <thread>
 #include <vector>
 
+namespace tessel {
+
 namespace {
 
 TEST(CABaseTest, MediaTimeReadsEachFrameInSecondsAsTheClockAdvances)
@@ -31,3 +33,5 @@ TEST(CABaseTest, MediaTimeReadsEachFrameInSecondsAsTheClockAdvances)
 }
 
 }  // namespace
+
+}  // namespace tessel

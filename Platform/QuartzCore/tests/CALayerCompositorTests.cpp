@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+namespace tessel {
+
 namespace {
 
 CGColorRef rgb(CGFloat r, CGFloat g, CGFloat b, CGFloat a = 1)
@@ -289,3 +291,5 @@ TEST_F(CALayerCompositorTest, AStepAnimationIsDrawnOnlyWhenItsValueChanges)
 }
 
 }  // namespace
+
+}  // namespace tessel

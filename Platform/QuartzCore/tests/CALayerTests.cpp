@@ -12,6 +12,8 @@
 #include <functional>
 #include <map>
 
+namespace tessel {
+
 namespace {
 
 CGColorRef rgb(CGFloat r, CGFloat g, CGFloat b, CGFloat a = 1)
@@ -356,3 +358,5 @@ TEST_F(CALayerAnimatedTest, AShapesFillColourAnimatesAndDrawsAtItsPresentationVa
 }
 
 }  // namespace
+
+}  // namespace tessel

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <vector>
 
+using namespace tessel;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     auto image = UIImage::imageWithData(std::vector<uint8_t>(data, data + size));

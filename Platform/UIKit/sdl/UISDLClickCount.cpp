@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+namespace tessel {
+
 namespace {
 
 // SDL's own limits, read from the same hints with the same defaults.
@@ -31,3 +33,5 @@ int UISDLClickCount::press(std::uint32_t serverTime, int x, int y, int sdlCount)
     lastTime_ = serverTime, lastX_ = x, lastY_ = y;
     return count_;
 }
+
+}  // namespace tessel

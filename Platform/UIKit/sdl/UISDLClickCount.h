@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+namespace tessel {
+
 class UISDLClickCount {
 public:
     // The count for a left press at window pixel (x, y); `serverTime` in the X server's
@@ -18,3 +20,5 @@ private:
     int lastX_ = 0, lastY_ = 0;
     int count_ = 0;
 };
+
+}  // namespace tessel

@@ -22,6 +22,8 @@
 #include <cmath>
 #include <utility>
 
+namespace tessel {
+
 namespace {
 
 // The longest sleep without looking again, in seconds.
@@ -469,3 +471,5 @@ int UISDLHost::run(double seconds)
         if (seconds > 0 && Clock::now() - start >= std::chrono::duration<double>(seconds)) return frames;
     }
 }
+
+}  // namespace tessel

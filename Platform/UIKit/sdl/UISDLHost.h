@@ -20,6 +20,8 @@
 #include <optional>
 #include <string>
 
+namespace tessel {
+
 class UISDLHost {
 public:
     // The pixels of the usable area (without panels and docks) of the display the window will open
@@ -56,3 +58,5 @@ private:
     explicit UISDLHost(std::unique_ptr<Impl> impl);
     std::unique_ptr<Impl> impl_;
 };
+
+}  // namespace tessel

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <string>
 
+namespace tessel {
+
 UISDLRestSignal::UISDLRestSignal()
 {
     const char* named = std::getenv("TESSEL_REST_FD");
@@ -30,3 +32,5 @@ void UISDLRestSignal::atRest(unsigned long lastMoveTime)
     // A watcher that has gone hears nothing more.
     if (written < 0) descriptor_ = -1;
 }
+
+}  // namespace tessel

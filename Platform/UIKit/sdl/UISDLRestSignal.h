@@ -1,4 +1,6 @@
 #pragma once
+
+namespace tessel {
 // Tells whoever started the program when its window has come to rest: a line "idle T" on the
 // descriptor that the environment's TESSEL_REST_FD names, each time the host is about to wait with
 // no event pending and no frame due (nothing to composite, no animation running) and the
@@ -25,3 +27,5 @@ private:
     int descriptor_ = -1;
     bool busy_ = true;
 };
+
+}  // namespace tessel

@@ -6,6 +6,8 @@
 
 #include "UIKit/x11/UIX11WindowErrors.h"
 
+namespace tessel {
+
 void UISDLTakeX11Errors()
 {
     // SDL keeps the handler it finds as its video starts, chains to it, and puts it back as its
@@ -61,7 +63,11 @@ bool UISDLX11WindowIsGone()
     return UIX11WatchedWindowIsGone();
 }
 
+}  // namespace tessel
+
 #else
+
+namespace tessel {
 
 void UISDLTakeX11Errors() {}
 void UISDLWatchX11Window(SDL_Window*) {}
@@ -82,5 +88,7 @@ bool UISDLX11WindowIsGone()
 {
     return false;
 }
+
+}  // namespace tessel
 
 #endif

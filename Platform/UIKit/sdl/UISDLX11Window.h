@@ -13,6 +13,8 @@
 
 #include <optional>
 
+namespace tessel {
+
 // Before SDL's video starts: X's errors pass through here from then on.
 void UISDLTakeX11Errors();
 // Once the window is made: errors about it are taken, and SDL_SYSWMEVENT is turned on for it.
@@ -29,3 +31,5 @@ std::optional<unsigned long> UISDLX11LeftPressTime(const SDL_Event& event);
 std::optional<unsigned long> UISDLX11MoveTime(const SDL_Event& event);
 // X has refused a request on the watched window because it no longer exists.
 bool UISDLX11WindowIsGone();
+
+}  // namespace tessel

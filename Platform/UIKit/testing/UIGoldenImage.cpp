@@ -10,6 +10,8 @@
 #include <iterator>
 #include <sstream>
 
+namespace tessel {
+
 UIImageDifference UIImageCompare(CGImageRef a, CGImageRef b, std::vector<uint8_t>* diff)
 {
     size_t w = CGImageGetWidth(a), h = CGImageGetHeight(a);
@@ -93,3 +95,5 @@ UIGoldenOutcome UICompareWithGolden(CGImageRef image, const std::string& goldenP
     }
     return outcome;
 }
+
+}  // namespace tessel

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace tessel {
+
 struct UIImageDifference {
     int max = 0;
     int p999 = 0;
@@ -34,3 +36,5 @@ struct UIGoldenOutcome {
 // file name without extension).
 UIGoldenOutcome UICompareWithGolden(CGImageRef image, const std::string& goldenPath, const std::string& dumpDirectory,
                                     UIGoldenTolerance tolerance = {});
+
+}  // namespace tessel

@@ -16,6 +16,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace tessel {
+
 namespace {
 constexpr double kFrame = 1.0 / 60;
 constexpr double kTapDown = 0.05;
@@ -352,3 +354,5 @@ bool UITestDriver::pressAlertButton(const std::string& title)
     tap(*button);
     return true;
 }
+
+}  // namespace tessel

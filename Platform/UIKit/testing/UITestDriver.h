@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+namespace tessel {
+
 class UITestDriver {
 public:
     // Switches the clock to virtual time; the destructor switches it back.
@@ -120,3 +122,5 @@ private:
     // Posts one event per step: `step(fraction)` gives the touches at that fraction of the way.
     void moveOver(double seconds, const std::function<std::vector<UITouchInputPoint>(double)>& step);
 };
+
+}  // namespace tessel

@@ -4,6 +4,8 @@
 #include "UIKit/UIWindow.h"
 #include "UIKit/testing/UITestDriver.h"
 
+namespace tessel {
+
 CGPoint UITestReachablePoint(const UIView& view)
 {
     const CGRect visible = UITestDriver::visibleRect(view);
@@ -23,3 +25,5 @@ bool UITestIsReachable(const UIView& view)
         taker = taker->superview().get();
     return hit->isDescendantOfView(taker);
 }
+
+}  // namespace tessel

@@ -4,6 +4,8 @@
 
 #include "UIKit/UIView.h"
 
+namespace tessel {
+
 // The middle of the visible part of the view, in window points: where a tap by label lands.
 CGPoint UITestReachablePoint(const UIView& view);
 
@@ -11,3 +13,5 @@ CGPoint UITestReachablePoint(const UIView& view);
 // touches itself and is no control (a label), to a view it lies in. False when another view
 // covers it there (one in front that takes touches, or one sliding over it), or it is not visible.
 bool UITestIsReachable(const UIView& view);
+
+}  // namespace tessel

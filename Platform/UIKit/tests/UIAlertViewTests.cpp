@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+namespace tessel {
+
 namespace {
 
 struct RecordingDelegate : UIAlertViewDelegate {
@@ -128,3 +130,5 @@ TEST_F(AlertTest, EscapeCancelsAndReturnPressesTheDefaultButton)
 }
 
 }  // namespace
+
+}  // namespace tessel

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace tessel {
+
 namespace {
 
 std::shared_ptr<UIImage> solidImage(size_t width, size_t height, RGBA colour)
@@ -107,3 +109,5 @@ TEST(UIButtonTest, TheTitleShadowTakesTheStatesColourAndTheLabelsOffset)
 }
 
 }  // namespace
+
+}  // namespace tessel

@@ -5,6 +5,8 @@
 #include "UIKit/UIGraphics.h"
 #include "UIKit/UIImage.h"
 
+namespace tessel {
+
 namespace {
 
 TEST(UIColor, KeepsItsColourSpace)
@@ -57,3 +59,5 @@ TEST(UIColor, PatternColoursTileTheirImageWhenFilled)
 }
 
 }  // namespace
+
+}  // namespace tessel

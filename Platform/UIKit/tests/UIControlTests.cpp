@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace tessel {
+
 namespace {
 
 using Heard = std::vector<std::string>;
@@ -105,3 +107,5 @@ TEST_F(ControlTest, TargetsAreHeldWeakly)
 }
 
 }  // namespace
+
+}  // namespace tessel

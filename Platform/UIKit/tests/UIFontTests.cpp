@@ -5,6 +5,8 @@
 
 #include "UIKit/UIFont.h"
 
+namespace tessel {
+
 namespace {
 
 TEST(UIFont, MadeByNameOnlyFromTheMappingTable)
@@ -54,3 +56,5 @@ TEST(UIFont, MetricsInPointsWithTheDescenderBelowZero)
 }
 
 }  // namespace
+
+}  // namespace tessel

@@ -12,6 +12,8 @@
 #include <functional>
 #include <numbers>
 
+namespace tessel {
+
 namespace {
 
 struct GestureTest : ::testing::Test {
@@ -200,3 +202,5 @@ TEST_F(GestureTest, TwoFingersThatOnlyTurnMakeNoPinch)
 }
 
 }  // namespace
+
+}  // namespace tessel

@@ -18,6 +18,8 @@
 #include "UIKit/UIImage.h"
 #include "UIKit/UIImageResourceFile.h"
 
+namespace tessel {
+
 namespace {
 
 const RGBA kRed{255, 0, 0, 255}, kGreen{0, 255, 0, 255}, kBlue{0, 0, 255, 255}, kWhite{255, 255, 255, 255};
@@ -326,3 +328,5 @@ TEST_F(UIImageFiles, AnImageHandedOutWhileItIsReadIsTheOneTheReadAnswers)
     ASSERT_NE(started, nullptr);
     EXPECT_EQ(pixelOf(started->CGImage(), 5, height - 1), (RGBA{0, 0, 0, 0}));
 }
+
+}  // namespace tessel

@@ -11,6 +11,8 @@
 #include <functional>
 #include <random>
 
+namespace tessel {
+
 namespace {
 
 // Draws an image where it is told, as any view draws: the picture an image view must give.
@@ -134,3 +136,5 @@ TEST(UIImageViewTest, AnImageViewWhoseImageGoesShowsNothingAndKeepsNoPicture)
 }
 
 }  // namespace
+
+}  // namespace tessel

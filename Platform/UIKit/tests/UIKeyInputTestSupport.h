@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+namespace tessel {
+
 inline std::string rectText(CGRect r)
 {
     if (CGRectIsNull(r)) return "null";
@@ -147,3 +149,5 @@ protected:
     std::vector<std::shared_ptr<NSObject>> tokens;
     std::vector<std::shared_ptr<EditingLog>> delegates;
 };
+
+}  // namespace tessel

@@ -6,6 +6,8 @@
 #include "UIKit/UIButton.h"
 #include "UIKit/UILabel.h"
 
+namespace tessel {
+
 namespace {
 
 using Log = std::vector<std::string>;
@@ -293,3 +295,5 @@ TEST_F(KeyInputTest, KeysWithoutAKeyInputFirstResponderTypeNothing)
 }
 
 }  // namespace
+
+}  // namespace tessel

@@ -6,6 +6,8 @@
 #include "UIKit/UIImage.h"
 #include "UIKit/UIKeyboardView.h"
 
+namespace tessel {
+
 namespace {
 
 // Where a key lies on a phone's 320 x 216 panel at the window's bottom (y 352): ten 32-point
@@ -134,3 +136,5 @@ TEST_F(KeyboardKeysTest, TheKeyUnderTheFingerIsDrawnPressedAndTypesOnTheLift)
 }
 
 }  // namespace
+
+}  // namespace tessel

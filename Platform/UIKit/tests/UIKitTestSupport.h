@@ -6,6 +6,8 @@
 
 #include "CoreGraphics/CGImage.h"
 
+namespace tessel {
+
 using RGBA = std::array<uint8_t, 4>;
 
 inline RGBA pixelOf(CGImageRef image, size_t x, size_t y)
@@ -22,3 +24,5 @@ inline CGImageRef makeImage(const std::vector<std::vector<RGBA>>& rows)
         for (const RGBA& p : row) bytes.insert(bytes.end(), p.begin(), p.end());
     return CGImageCreateWithRGBABytes(rows[0].size(), rows.size(), rows[0].size() * 4, bytes.data());
 }
+
+}  // namespace tessel

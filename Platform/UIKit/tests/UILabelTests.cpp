@@ -5,6 +5,8 @@
 
 #include <cmath>
 
+namespace tessel {
+
 namespace {
 
 TEST(UILabelTest, ANarrowWrappedLabelGrowsByWholeLinesAndMeasuresAsItDraws)
@@ -69,3 +71,5 @@ TEST(UILabelTest, TextIsCentredVerticallyInTheHighlightedColourWhenHighlighted)
 }
 
 }  // namespace
+
+}  // namespace tessel

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+namespace tessel {
+
 namespace {
 
 struct Taps {
@@ -179,3 +181,5 @@ TEST_F(NavigationBarTest, ADisabledItemTakesNoTap)
 }
 
 }  // namespace
+
+}  // namespace tessel

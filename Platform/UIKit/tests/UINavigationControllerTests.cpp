@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+namespace tessel {
+
 namespace {
 
 using Calls = std::vector<std::string>;
@@ -163,3 +165,5 @@ TEST_F(NavigationTest, AFormSheetIsAPanelOverADimmedWindowOnATabletOnly)
 }
 
 }  // namespace
+
+}  // namespace tessel

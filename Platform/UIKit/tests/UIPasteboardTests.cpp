@@ -2,6 +2,8 @@
 
 #include "UIKit/UIPasteboard.h"
 
+namespace tessel {
+
 TEST(UIPasteboardTest, NamedPasteboardsAreMadeOnlyWhenAskedAndKeepTheirText)
 {
     EXPECT_EQ(UIPasteboard::pasteboardWithName("absent", false), nullptr);
@@ -15,3 +17,5 @@ TEST(UIPasteboardTest, NamedPasteboardsAreMadeOnlyWhenAskedAndKeepTheirText)
     made->setString(std::nullopt);
     EXPECT_EQ(made->string(), std::nullopt);
 }
+
+}  // namespace tessel

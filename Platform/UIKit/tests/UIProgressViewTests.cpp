@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+namespace tessel {
+
 namespace {
 
 // The fill's shown width: the track's only subview.
@@ -49,3 +51,5 @@ TEST(UIProgressViewTest, TheFillFollowsTheProgressAndEasesWhenAnimated)
 }
 
 }  // namespace
+
+}  // namespace tessel

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace tessel {
+
 namespace {
 
 struct Press {
@@ -39,3 +41,5 @@ TEST(UISDLClickCountTest, CountsByTheServersTimesWithinSDLsIntervalAndRadius)
 }
 
 }  // namespace
+
+}  // namespace tessel

@@ -16,6 +16,8 @@
 #include <atomic>
 #include <chrono>
 
+namespace tessel {
+
 namespace {
 
 GLint binding(GLenum which)
@@ -108,3 +110,5 @@ TEST(UISDLHostGLHandOverTest, TheMainThreadTakesTheContextAndGivesItBackWhileThe
 }
 
 }  // namespace
+
+}  // namespace tessel

@@ -14,6 +14,8 @@
 #include <cstdlib>
 #include <thread>
 
+namespace tessel {
+
 namespace {
 
 // The application's background and foreground notifications, in the order they came, while it lives.
@@ -324,3 +326,5 @@ TEST(UISDLHostSmokeTest, EditingKeysReachTheFocusedKeyInput)
 }
 
 }  // namespace
+
+}  // namespace tessel

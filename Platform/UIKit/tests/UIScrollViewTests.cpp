@@ -9,6 +9,8 @@
 
 #include <cmath>
 
+namespace tessel {
+
 namespace {
 
 using Calls = std::vector<std::string>;
@@ -431,3 +433,5 @@ TEST_F(ScrollTest, TheWheelScrollsAsADragWithoutDecelerationOrBounce)
 }
 
 }  // namespace
+
+}  // namespace tessel

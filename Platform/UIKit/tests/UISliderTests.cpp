@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace tessel {
+
 TEST(UISliderTest, TheValueStaysWithinTheRange)
 {
     auto slider = UIView::viewWithFrame<UISlider>(CGRectMake(0, 0, 100, 20));
@@ -19,3 +21,5 @@ TEST(UISliderTest, TheValueStaysWithinTheRange)
     slider->setValue(-3);
     EXPECT_EQ(slider->value(), 8);
 }
+
+}  // namespace tessel

@@ -12,6 +12,8 @@
 #include "UIKit/UIStringDrawing.h"
 #include "UIKit/UITextLayout.h"
 
+namespace tessel {
+
 namespace {
 
 constexpr const char* kPangram = "The quick brown fox jumps over the lazy dog";
@@ -267,3 +269,5 @@ TEST(UIStringDrawing, LabelTextTakesItsColourAndAShadowBelow)
 }
 
 }  // namespace
+
+}  // namespace tessel

@@ -8,6 +8,8 @@
 #include <cmath>
 #include <numbers>
 
+namespace tessel {
+
 namespace {
 
 // Counts the cells alive.
@@ -365,3 +367,5 @@ TEST_F(TableTest, ScrollingToARowKeepsToTheContentRange)
 }
 
 }  // namespace
+
+}  // namespace tessel

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+namespace tessel {
+
 namespace {
 
 struct Presses {
@@ -135,3 +137,5 @@ TEST(UITestDriverLabelTest, AViewIsReachableOnlyWhereATouchWouldReachIt)
 }
 
 }  // namespace
+
+}  // namespace tessel

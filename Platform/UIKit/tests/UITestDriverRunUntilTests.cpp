@@ -7,6 +7,8 @@
 #include <chrono>
 #include <thread>
 
+namespace tessel {
+
 namespace {
 
 constexpr double kFrame = 1.0 / DispatchClock::framesPerSecond;
@@ -52,3 +54,5 @@ TEST(UITestDriverRunUntilTest, WaitsInRealTimeForWorkOnAnotherThreadWithTheClock
 }
 
 }  // namespace
+
+}  // namespace tessel

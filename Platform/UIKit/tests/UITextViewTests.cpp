@@ -4,6 +4,8 @@
 
 #include "Foundation/NSStringUTF16.h"
 
+namespace tessel {
+
 namespace {
 
 using Log = std::vector<std::string>;
@@ -192,3 +194,5 @@ TEST_F(KeyInputTest, DocumentPositionsStayInsideTheText)
 }
 
 }  // namespace
+
+}  // namespace tessel

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+namespace tessel {
+
 namespace {
 
 struct Presses {
@@ -98,3 +100,5 @@ TEST(UIToolbarTest, TitledItemsAreTappedByTitleWhileEnabled)
 }
 
 }  // namespace
+
+}  // namespace tessel

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+namespace tessel {
+
 namespace {
 
 using Heard = std::vector<std::string>;
@@ -223,3 +225,5 @@ TEST_F(ArbitrationTest, AViewAnimatingWithoutUserInteractionIsNotHit)
 }
 
 }  // namespace
+
+}  // namespace tessel

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+namespace tessel {
+
 // Records "began", "moved", "ended", "cancelled" (with a touch count when more than one).
 class RecordingView : public UIView {
 public:
@@ -100,3 +102,5 @@ inline States folded(const States& states)
         if (out.empty() || out.back() != s || s != Changed) out.push_back(s);
     return out;
 }
+
+}  // namespace tessel

@@ -5,6 +5,8 @@
 
 #include <optional>
 
+namespace tessel {
+
 namespace {
 
 TEST(UIViewAnimationTest, ModelChangesAtOncePresentationOnTheCurveCompletionAfterTheDuration)
@@ -61,3 +63,5 @@ TEST(UIViewAnimationTest, SupersededAnimationsFinishNOAndEmptyBlocksCompleteNext
 }
 
 }  // namespace
+
+}  // namespace tessel

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+namespace tessel {
+
 namespace {
 
 using Calls = std::vector<std::string>;
@@ -265,3 +267,5 @@ TEST(FoundationVersion, FollowsTheSystemVersion)
 }
 
 }  // namespace
+
+}  // namespace tessel

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace tessel {
+
 namespace {
 
 void expectRect(CGRect r, CGFloat x, CGFloat y, CGFloat w, CGFloat h, CGFloat eps = 1e-4f)
@@ -208,3 +210,5 @@ TEST(UIViewGeometryTest, TheBaseClassChangesGeometryThroughTheOverridableSetters
 }
 
 }  // namespace
+
+}  // namespace tessel

@@ -9,6 +9,8 @@
 #include <functional>
 #include <thread>
 
+namespace tessel {
+
 namespace {
 
 // The handler the test puts in first: what the watched window's handler passes on reaches it.
@@ -129,3 +131,5 @@ TEST_F(UIX11WindowErrorsTest, GoesInAndOutWhileAnotherThreadMeetsErrors)
 }
 
 }  // namespace
+
+}  // namespace tessel

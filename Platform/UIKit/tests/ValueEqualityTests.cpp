@@ -8,6 +8,8 @@
 
 #include <unordered_set>
 
+namespace tessel {
+
 namespace {
 
 struct Pair {
@@ -109,3 +111,5 @@ TEST(ValueEqualityTest, WrappedCGObjectsComeBackOnlyAsTheirOwnKind)
 }
 
 }  // namespace
+
+}  // namespace tessel

@@ -2,6 +2,8 @@
 
 #include <atomic>
 
+namespace tessel {
+
 namespace {
 
 // Xlib's error handler takes no context of its own: the watched window lives here.
@@ -61,3 +63,5 @@ bool UIX11WatchedWindowIsGone()
 {
     return watched.gone;
 }
+
+}  // namespace tessel

@@ -8,6 +8,8 @@
 
 #include <X11/Xlib.h>
 
+namespace tessel {
+
 // The handler goes in (taken out first if it was in), keeping the one it replaces.
 void UIX11TakeWindowErrors();
 // The handler that was there before is back; no window is watched.
@@ -18,3 +20,5 @@ void UIX11WatchWindow(Window window);
 Window UIX11WatchedWindow();
 // X has refused a request on the watched window because it no longer exists.
 bool UIX11WatchedWindowIsGone();
+
+}  // namespace tessel

@@ -7,6 +7,8 @@
  * every pass return before touching GL state. */
 #pragma once
 
+#include "QopLite/QopLinkName.h"
+
 #include "QopLite/QopGLData.h"
 #include "QopLite/QopTypes.h"
 
@@ -61,9 +63,9 @@ void QopGLBitmapDrawExistingProcessedTextureWithMaskTexture(QopBitmap_t *bitmap,
                                                             bool flip);
 
 /* A LINEAR, clamped texture of the bitmap's pixels on unit texIndex (client format of the record). */
-GLuint createTextureFromBitmap(QopBitmap_t *bitmap, int texIndex, QopGLData_t *glData);
+GLuint createTextureFromBitmap(QopBitmap_t *bitmap, int texIndex, QopGLData_t *glData) QOP_LINK_NAME(createTextureFromBitmap);
 /* A LINEAR, clamped RGBA texture of width x height mask bytes on unit texIndex. */
-GLuint createTextureFromMaskBitmap(const uint8_t *data, float width, float height, int texIndex);
+GLuint createTextureFromMaskBitmap(const uint8_t *data, float width, float height, int texIndex) QOP_LINK_NAME(createTextureFromMaskBitmap);
 
 #ifdef __cplusplus
 }

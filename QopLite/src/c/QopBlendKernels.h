@@ -27,7 +27,7 @@
 #define QOP_HAVE_AVX2 0
 #endif
 
-namespace qop_internal {
+namespace tessel::qop_internal {
 
 // Truncation toward zero, then a clamp to 0..255. Clamping the float first gives the same byte
 // (anything in (-1, 0) truncates to 0 anyway) and keeps out-of-range values, NaN included,
@@ -183,4 +183,6 @@ struct WeightedSumOp {
 #endif
 };
 
-} // namespace qop_internal
+} // namespace tessel::qop_internal
+
+namespace qop_internal = tessel::qop_internal;

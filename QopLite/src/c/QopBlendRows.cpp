@@ -8,7 +8,7 @@
 #include <array>
 #include <cstdint>
 
-namespace qop_internal {
+namespace tessel::qop_internal {
 
 namespace {
 
@@ -186,4 +186,4 @@ void weightedSumRows(QopBitmap_t *dst, const QopBitmap_t *src, size_t rows, size
     applyRows(dst, src, rows, columns, WeightedSumOp{dstAmount, srcAmount}, path);
 }
 
-} // namespace qop_internal
+} // namespace tessel::qop_internal

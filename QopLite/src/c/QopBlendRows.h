@@ -8,7 +8,7 @@
 
 #include <cstddef>
 
-namespace qop_internal {
+namespace tessel::qop_internal {
 
 // rows x columns pixels of dst blended with src in `mode` by alpha, as QopColorBlend blends each;
 // every mode but Color, which mixes the channels.
@@ -19,4 +19,6 @@ void blendRows(QopBitmap_t *dst, const QopBitmap_t *src, size_t rows, size_t col
 void weightedSumRows(QopBitmap_t *dst, const QopBitmap_t *src, size_t rows, size_t columns, float dstAmount,
                      float srcAmount, KernelPath path = KernelPath::Best);
 
-} // namespace qop_internal
+} // namespace tessel::qop_internal
+
+namespace qop_internal = tessel::qop_internal;

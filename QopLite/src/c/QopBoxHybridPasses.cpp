@@ -26,7 +26,7 @@
 #define QOP_BOX_HYBRID_X86 0
 #endif
 
-namespace qop_internal {
+namespace tessel::qop_internal {
 
 namespace {
 
@@ -752,4 +752,4 @@ void cpuPassY(QopBitmap_t *bitmap, const BoxHybridKernel &k, [[maybe_unused]] Bo
     widePassY(bitmap, k, taps);
 }
 
-} // namespace qop_internal
+} // namespace tessel::qop_internal

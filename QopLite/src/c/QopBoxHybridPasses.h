@@ -4,7 +4,7 @@
 
 #include "QopLite/QopTypes.h"
 
-namespace qop_internal {
+namespace tessel::qop_internal {
 
 // After the window rewrite the half-width dw stays at 4 or below; the bound leaves room.
 constexpr int kMaxTaps = 32;
@@ -31,4 +31,6 @@ enum class BoxHybridPath { Best, Avx2, Portable };
 void cpuPassX(QopBitmap_t *bitmap, const BoxHybridKernel &k, BoxHybridPath path = BoxHybridPath::Best);
 void cpuPassY(QopBitmap_t *bitmap, const BoxHybridKernel &k, BoxHybridPath path = BoxHybridPath::Best);
 
-} // namespace qop_internal
+} // namespace tessel::qop_internal
+
+namespace qop_internal = tessel::qop_internal;

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <cstdint>
 
-namespace qop_internal {
+namespace tessel::qop_internal {
 
 constexpr double kCoordinateLimit = 1073741824.0; // 2^30: far outside any bitmap
 
@@ -37,4 +37,6 @@ inline uint8_t truncatedByte(Real v)
     return static_cast<uint8_t>(static_cast<int>(v));
 }
 
-} // namespace qop_internal
+} // namespace tessel::qop_internal
+
+namespace qop_internal = tessel::qop_internal;

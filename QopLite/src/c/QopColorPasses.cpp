@@ -16,7 +16,7 @@
 #define QOP_COLOR_PASSES_X86 0
 #endif
 
-namespace qop_internal {
+namespace tessel::qop_internal {
 
 namespace {
 
@@ -217,4 +217,4 @@ void matrixPixels(QopColor_t *pixels, size_t count, const float *cm, [[maybe_unu
     matrixPixelsPortable(pixels, count, cm);
 }
 
-} // namespace qop_internal
+} // namespace tessel::qop_internal

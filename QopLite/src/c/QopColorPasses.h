@@ -8,7 +8,7 @@
 
 #include <cstddef>
 
-namespace qop_internal {
+namespace tessel::qop_internal {
 
 // r, g and b of each pixel through map's tables.
 void mapChannels(QopColor_t *pixels, size_t count, const QopHistMap_t *map, KernelPath path = KernelPath::Best);
@@ -17,4 +17,6 @@ void mapChannels(QopColor_t *pixels, size_t count, const QopHistMap_t *map, Kern
 // the next rows alike, each truncated and clamped to a byte (NaN gives 0).
 void matrixPixels(QopColor_t *pixels, size_t count, const float *cm, KernelPath path = KernelPath::Best);
 
-} // namespace qop_internal
+} // namespace tessel::qop_internal
+
+namespace qop_internal = tessel::qop_internal;

@@ -2,7 +2,7 @@
 // most, or the portable code. Every path gives the same bytes; the choice is there for tests.
 #pragma once
 
-namespace qop_internal {
+namespace tessel::qop_internal {
 
 enum class KernelPath { Best, Avx2, Portable };
 
@@ -25,4 +25,6 @@ inline KernelCode kernelCode(KernelPath path)
     return KernelCode::Portable;
 }
 
-} // namespace qop_internal
+} // namespace tessel::qop_internal
+
+namespace qop_internal = tessel::qop_internal;

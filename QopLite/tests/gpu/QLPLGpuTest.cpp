@@ -6,6 +6,8 @@
 #include "QopLite/QLPL.h"
 #include "QopLite/QopBitmap.h"
 
+using namespace tessel;
+
 namespace qop_test {
 namespace {
 

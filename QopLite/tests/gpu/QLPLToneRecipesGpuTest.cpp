@@ -10,6 +10,8 @@
 #include <cmath>
 #include <cstdio>
 
+using namespace tessel;
+
 namespace qop_test {
 namespace {
 

@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+using namespace tessel;
+
 using namespace qop_test;
 
 namespace {

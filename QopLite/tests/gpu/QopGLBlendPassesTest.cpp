@@ -14,6 +14,8 @@
 #include <cstring>
 #include <vector>
 
+using namespace tessel;
+
 namespace qop_test {
 namespace {
 

@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+using namespace tessel;
+
 namespace qop_test {
 namespace {
 

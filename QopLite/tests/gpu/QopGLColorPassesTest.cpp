@@ -18,6 +18,8 @@
 #include <random>
 #include <vector>
 
+using namespace tessel;
+
 namespace qop_test {
 namespace {
 

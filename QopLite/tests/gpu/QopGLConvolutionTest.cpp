@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+using namespace tessel;
+
 namespace qop_test {
 namespace {
 

@@ -19,6 +19,8 @@
 #include <cstring>
 #include <filesystem>
 
+using namespace tessel;
+
 namespace qop_test {
 namespace {
 

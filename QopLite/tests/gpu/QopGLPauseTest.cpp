@@ -8,6 +8,8 @@
 #include <chrono>
 #include <thread>
 
+using namespace tessel;
+
 namespace qop_test {
 namespace {
 

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+using namespace tessel;
+
 namespace qop_test {
 namespace {
 

@@ -10,6 +10,8 @@
 
 #include <set>
 
+using namespace tessel;
+
 namespace qop_test {
 namespace {
 

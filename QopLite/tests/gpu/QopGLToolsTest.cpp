@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+using namespace tessel;
+
 namespace qop_test {
 namespace {
 

@@ -7,6 +7,8 @@
 
 #include <EGL/egl.h>
 
+using namespace tessel;
+
 namespace qop_test {
 
 TestBitmap runOnGpu(QopGLData_t *glData, const TestBitmap &input, const BitmapOperation &operation)

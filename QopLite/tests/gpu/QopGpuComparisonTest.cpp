@@ -3,6 +3,8 @@
 #include "QopGpuComparison.h"
 #include "QopGLTestSupport.h"
 
+using namespace tessel;
+
 namespace qop_test {
 namespace {
 

@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <sstream>
 
+using namespace tessel;
+
 namespace qop_test {
 
 ImageDiff compareImages(const QopBitmap_t &a, const QopBitmap_t &b, bool includeAlpha)

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <stdexcept>
 
+using namespace tessel;
+
 namespace qop_test {
 
 TestBitmap::TestBitmap(size_t width, size_t height)

@@ -20,6 +20,8 @@
 #include "testing/ProgramSpawn.h"
 #include "testing/display/ProgramWindow.h"
 
+using namespace tessel;
+
 namespace customizer::testing {
 namespace {
 

@@ -24,6 +24,8 @@
 #include "support/QZTestFolders.h"
 #include "testing/SmallFileSystem.h"
 
+using namespace tessel;
+
 extern char** environ;
 
 namespace customizer::testing {

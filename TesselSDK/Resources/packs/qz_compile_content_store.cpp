@@ -45,6 +45,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+using namespace tessel;
+
 namespace fs = std::filesystem;
 
 namespace {

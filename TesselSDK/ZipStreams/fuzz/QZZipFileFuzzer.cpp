@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <string>
 
+using namespace tessel;
+
 namespace {
 
 void readEntries(const std::string &path)

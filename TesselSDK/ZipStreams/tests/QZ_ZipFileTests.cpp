@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+namespace tessel {
+
 namespace {
 
 // Reads the current entry in 4096-byte blocks, as the archive reader does.
@@ -100,3 +102,5 @@ TEST_F(QZ_ZipFileTest, TruncatedMissingAndNonZipFilesFailToOpen)
 }
 
 }  // namespace
+
+}  // namespace tessel

@@ -5,6 +5,8 @@
 
 #include "QZPackToolsGLTestSupport.h"
 
+namespace tessel {
+
 namespace pack_tools_gl {
 namespace {
 
@@ -118,3 +120,5 @@ INSTANTIATE_TEST_SUITE_P(Table, QZStorePreviewSizeTest,
 
 }  // namespace
 }  // namespace pack_tools_gl
+
+}  // namespace tessel

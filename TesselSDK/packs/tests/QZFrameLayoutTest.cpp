@@ -9,6 +9,8 @@
 #include <limits>
 #include <optional>
 
+namespace tessel {
+
 namespace {
 
 struct Expected {
@@ -120,3 +122,5 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<LayoutRow>& row) { return std::string(row.param.name); });
 
 }  // namespace
+
+}  // namespace tessel

@@ -17,6 +17,8 @@
 
 #include <cstdlib>
 
+namespace tessel {
+
 namespace {
 
 using qz_test::Pixels;
@@ -248,3 +250,5 @@ TEST_F(QZFramesToolTest, TheAppliedFrameCoversTheSameShareOfAPhotoTwiceTheSize)
 }
 
 }  // namespace
+
+}  // namespace tessel

@@ -24,6 +24,8 @@
 #include <iterator>
 #include <map>
 
+namespace tessel {
+
 namespace {
 
 // The tools as they are, but their previews only noted (there is no GL context to draw on).
@@ -684,3 +686,5 @@ TEST_F(QZItemStripTest, AnEffectCellShowsOnlyTheThumbnailOfTheContextItHolds)
 }
 
 }  // namespace
+
+}  // namespace tessel

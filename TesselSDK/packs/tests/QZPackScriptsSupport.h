@@ -23,6 +23,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+namespace tessel {
+
 namespace pack_scripts {
 
 using namespace tool_scripts;
@@ -323,3 +325,5 @@ protected:
 };
 
 }  // namespace pack_scripts
+
+}  // namespace tessel

@@ -16,6 +16,8 @@
 #include <fstream>
 #include <iterator>
 
+namespace tessel {
+
 namespace {
 
 class QZPackStoreFlowTest : public QZPackToolTest, public ::testing::WithParamInterface<UIUserInterfaceIdiom> {
@@ -173,3 +175,5 @@ INSTANTIATE_TEST_SUITE_P(Devices, QZPackStoreFlowTest,
                          ::testing::Values(UIUserInterfaceIdiomPhone, UIUserInterfaceIdiomPad), deviceName);
 
 }  // namespace
+
+}  // namespace tessel

@@ -15,6 +15,8 @@
 #include "testing/TesselFixtureServer.h"
 #include "testing/ZipBuilder.h"
 
+namespace tessel {
+
 namespace {
 
 Value packDocument(const std::string& identifier, bool requiresDownload, std::size_t items,
@@ -281,3 +283,5 @@ TEST_F(QZPackStoreScreensTest, ALongDescriptionShrinksToFitTheHeaderButNoFurther
 }
 
 }  // namespace
+
+}  // namespace tessel

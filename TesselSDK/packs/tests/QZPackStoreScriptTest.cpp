@@ -14,6 +14,8 @@
 
 #include "UIKit/UIAlertView.h"
 
+namespace tessel {
+
 namespace pack_scripts {
 namespace {
 
@@ -106,3 +108,5 @@ TEST_F(QZPackStoreScriptTest, HarbourIsDownloadedFromTheStoreAndItsRopeFrameAppl
 
 }  // namespace
 }  // namespace pack_scripts
+
+}  // namespace tessel

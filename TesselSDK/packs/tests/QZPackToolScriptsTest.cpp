@@ -17,6 +17,8 @@
 #include "Foundation/NSUserDefaults.h"
 #include "UIKit/UIAlertView.h"
 
+namespace tessel {
+
 namespace pack_scripts {
 namespace {
 
@@ -179,3 +181,5 @@ TEST_F(QZPackToolScriptsTest, EffectsWithNoPackHandsOverNoModule)
 
 }  // namespace
 }  // namespace pack_scripts
+
+}  // namespace tessel

@@ -15,6 +15,8 @@
 
 #include <cmath>
 
+namespace tessel {
+
 namespace {
 
 // Writes a small, valid archive where a provider looks for its set.
@@ -433,3 +435,5 @@ TEST_F(QZPackDownloadTest, AToolThatIsGoneHearsNothing)
 }
 
 }  // namespace
+
+}  // namespace tessel

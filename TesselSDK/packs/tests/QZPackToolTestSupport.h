@@ -39,6 +39,8 @@
 #include <string>
 #include <vector>
 
+namespace tessel {
+
 // A frames tool as the store flow needs it: the frames' class values, the frame store screens,
 // no welcome prompt.
 class QZTestFramePackTool : public QZContentPackIAPSelectionViewController {
@@ -207,3 +209,5 @@ protected:
     std::shared_ptr<QZContentPackIAPSelectionViewController> tool_;
     std::shared_ptr<QZTestMetricsSession> analytics_ = NSObject::create<QZTestMetricsSession>();
 };
+
+}  // namespace tessel

@@ -4,6 +4,8 @@
 
 #include "QZPackToolsGLTestSupport.h"
 
+namespace tessel {
+
 namespace pack_tools_gl {
 namespace {
 
@@ -100,3 +102,5 @@ TEST_F(QZPackToolsGLTest, AFrameIsDrawnOnTheCanvasAndNoneShowsThePhotoAsItWas)
 
 }  // namespace
 }  // namespace pack_tools_gl
+
+}  // namespace tessel

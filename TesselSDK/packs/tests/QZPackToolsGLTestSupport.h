@@ -27,6 +27,8 @@
 #include <fstream>
 #include <iterator>
 
+namespace tessel {
+
 namespace pack_tools_gl {
 
 using qz_test::Pixels;
@@ -137,3 +139,5 @@ protected:
 };
 
 }  // namespace pack_tools_gl
+
+}  // namespace tessel

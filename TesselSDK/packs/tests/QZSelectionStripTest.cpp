@@ -9,6 +9,8 @@
 #include "TesselSDK/packs/QZContentPackShelfCell.h"
 #include "TesselSDK/remote/QZContentPackItem.h"
 
+namespace tessel {
+
 namespace {
 
 // Three sections of the shipped packs' items: titled, untitled, titled.
@@ -126,3 +128,5 @@ TEST_F(QZPackToolTest, GetMoreIconsByDescriptorAndNoneForAnother)
 }
 
 }  // namespace
+
+}  // namespace tessel

@@ -31,6 +31,8 @@
 #include <iterator>
 #include <map>
 
+namespace tessel {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -270,3 +272,5 @@ TEST_F(QZCompileContentStoreTest, BrokenSourcesStopTheBuildNamingTheFileAndWrite
 }
 
 }  // namespace
+
+}  // namespace tessel

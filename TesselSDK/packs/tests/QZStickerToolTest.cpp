@@ -23,6 +23,8 @@
 
 #include <cmath>
 
+namespace tessel {
+
 namespace sticker_test {
 namespace {
 
@@ -573,3 +575,5 @@ TEST_F(QZStickerToolTest, ApplyHandsOverOneProcessorPerStickerInTheLayersOrder)
 
 }  // namespace
 }  // namespace sticker_test
+
+}  // namespace tessel

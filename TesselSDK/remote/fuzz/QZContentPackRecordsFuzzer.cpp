@@ -19,6 +19,8 @@
 #include <string>
 #include <string_view>
 
+using namespace tessel;
+
 namespace {
 
 void mapDocument(const Value& document, NSManagedObjectContext& context)

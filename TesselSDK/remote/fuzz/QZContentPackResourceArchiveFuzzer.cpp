@@ -15,6 +15,8 @@
 #include <string>
 #include <string_view>
 
+using namespace tessel;
+
 namespace {
 
 void readArchive(const std::string& path)

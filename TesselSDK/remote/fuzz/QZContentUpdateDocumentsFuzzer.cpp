@@ -14,6 +14,8 @@
 #include <string>
 #include <string_view>
 
+using namespace tessel;
+
 namespace {
 
 void checkManifest(const Value::Data& body)

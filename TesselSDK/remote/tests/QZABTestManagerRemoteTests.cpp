@@ -10,6 +10,8 @@
 #include "testing/TesselFixtureServer.h"
 #include "testing/TestSandbox.h"
 
+namespace tessel {
+
 namespace {
 
 using Response = TesselFixtureServer::Response;
@@ -169,3 +171,5 @@ TEST_F(QZABTestManagerRemoteTest, WithoutAConfiguredRootNothingIsRequested)
 }
 
 }  // namespace
+
+}  // namespace tessel

@@ -10,6 +10,8 @@
 #include "TesselSDK/remote/QZABTestManager.h"
 #include "testing/TestSandbox.h"
 
+namespace tessel {
+
 namespace {
 
 Value choice(const Value& value, bool permanent)
@@ -123,3 +125,5 @@ TEST_F(QZABTestManagerTest, ThreadsAskingANewKeyAtOnceAgreeOnOneValue)
 }
 
 }  // namespace
+
+}  // namespace tessel

@@ -8,6 +8,8 @@
 #include "TesselSDKFoundation/tests/QZTestMetricsSession.h"
 #include "testing/TestSandbox.h"
 
+namespace tessel {
+
 namespace {
 
 TEST(QZAnalyticsConcurrencyTest, EventsFromManyThreadsMeetTheQuickLaunchAttributeSafely)
@@ -38,3 +40,5 @@ TEST(QZAnalyticsConcurrencyTest, EventsFromManyThreadsMeetTheQuickLaunchAttribut
 }
 
 }  // namespace
+
+}  // namespace tessel

@@ -11,6 +11,8 @@
 #include "TesselSDK/remote/QZRemoteRegisterClasses.h"
 #include "TesselSDKFoundation/tests/QZTestMetricsSession.h"
 
+namespace tessel {
+
 namespace {
 
 class QZAnalyticsTest : public ::testing::Test {
@@ -166,3 +168,5 @@ TEST(QZAnalyticsBucketTest, TheLongerSideChoosesTheBucket)
 }
 
 }  // namespace
+
+}  // namespace tessel

@@ -23,6 +23,8 @@
 #include "TesselSDKFoundation/tests/QZTestMetricsSession.h"
 #include "testing/TestSandbox.h"
 
+namespace tessel {
+
 class QZContentManagerFixture : public ::testing::Test {
 protected:
     void SetUp() override
@@ -96,3 +98,5 @@ protected:
     std::unique_ptr<TestSandbox> sandbox = std::make_unique<TestSandbox>();
     std::shared_ptr<QZTestMetricsSession> session = NSObject::create<QZTestMetricsSession>();
 };
+
+}  // namespace tessel

@@ -6,6 +6,8 @@
 
 #include "TesselSDK/remote/tests/QZContentPackDownloadSupport.h"
 
+namespace tessel {
+
 namespace {
 
 class QZContentPackDownloadConcurrencyTest : public QZContentPackDownloadFixture {};
@@ -50,3 +52,5 @@ TEST_F(QZContentPackDownloadConcurrencyTest, SixDownloadsRunThreeAtATimeAndAllIn
 }
 
 }  // namespace
+
+}  // namespace tessel

@@ -24,6 +24,8 @@
 #include "testing/TesselFixtureServer.h"
 #include "testing/ZipBuilder.h"
 
+namespace tessel {
+
 struct QZProviderEvent {
     std::string name;  // "state", "downloadProgress", "fail", "available"
     int state = 0;
@@ -153,3 +155,5 @@ protected:
     std::vector<QZProviderEvent> events;
     std::vector<std::shared_ptr<NSObject>> tokens;
 };
+
+}  // namespace tessel

@@ -13,6 +13,8 @@
 #include "TesselSDK/remote/QZAssetManager.h"
 #include "TesselSDK/remote/tests/QZContentPackDownloadSupport.h"
 
+namespace tessel {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -256,3 +258,5 @@ TEST_F(QZContentPackDownloadTest, ThumbnailDownloadsStartOnTheMainThreadForPacks
 }
 
 }  // namespace
+
+}  // namespace tessel

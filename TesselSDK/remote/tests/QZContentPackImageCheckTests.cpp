@@ -15,6 +15,8 @@
 #include "TesselSDK/remote/QZFrameContentPackItem.h"
 #include "TesselSDK/remote/tests/QZContentPackDownloadSupport.h"
 
+namespace tessel {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -227,3 +229,5 @@ TEST_F(QZContentPackImageCheckTest, AnArchiveAnswersNoImagePastItsEntrysLimits)
 }
 
 }  // namespace
+
+}  // namespace tessel

@@ -12,6 +12,8 @@
 #include "testing/CurrentTestName.h"
 #include "testing/FaultInjection.h"
 
+namespace tessel {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -173,3 +175,5 @@ TEST_F(QZContentPackInstallSafetyTest, EveryCorruptionIsRefusedAndAnInstalledArc
 }
 
 }  // namespace
+
+}  // namespace tessel

@@ -13,6 +13,8 @@
 #include "testing/TestSandbox.h"
 #include "testing/ZipBuilder.h"
 
+namespace tessel {
+
 namespace {
 
 using qz_archive_test::blackBitmapPNG;
@@ -171,3 +173,5 @@ TEST_F(QZContentPackResourceArchiveTest, AnImageOfMoreThan64MegapixelsIsRefusedB
 }
 
 }  // namespace
+
+}  // namespace tessel

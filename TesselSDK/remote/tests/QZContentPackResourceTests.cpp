@@ -13,6 +13,8 @@
 #include "TesselSDK/remote/QZStickerContentPackItem.h"
 #include "UIKit/UIImage.h"
 
+namespace tessel {
+
 namespace {
 
 class QZContentPackResourceTest : public QZContentStoreFixture {
@@ -191,3 +193,5 @@ TEST_F(QZContentPackResourceTest, IdentifiersThatWouldLeaveTheirFolderFormNoPath
 }
 
 }  // namespace
+
+}  // namespace tessel

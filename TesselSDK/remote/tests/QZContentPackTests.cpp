@@ -12,6 +12,8 @@
 #include "TesselSDK/remote/QZStickerContentPackItem.h"
 #include "TesselSDKImaging/Modules/QZOriginalModule.h"
 
+namespace tessel {
+
 namespace {
 
 using QZContentPackTest = QZContentStoreFixture;
@@ -158,3 +160,5 @@ TEST_F(QZContentPackTest, AnalyticsAreMadeOnceAndGoWithTheirPack)
 }
 
 }  // namespace
+
+}  // namespace tessel

@@ -7,6 +7,8 @@
 #include "QZContentManagerFixture.h"
 #include "TesselSDK/remote/QZManagedObjectClass.h"
 
+namespace tessel {
+
 namespace {
 
 using QZContentStoreConcurrencyTest = QZContentManagerFixture;
@@ -61,3 +63,5 @@ TEST_F(QZContentStoreConcurrencyTest, MainQueueReadsGoOnWhileBothPrivateContexts
 }
 
 }  // namespace
+
+}  // namespace tessel

@@ -19,6 +19,8 @@
 #include "TesselSDK/remote/QZRemoteRegisterClasses.h"
 #include "testing/TestSandbox.h"
 
+namespace tessel {
+
 class QZContentStoreFixture : public ::testing::Test {
 protected:
     void SetUp() override
@@ -82,3 +84,5 @@ protected:
     std::shared_ptr<NSPersistentStoreCoordinator> coordinator;
     std::shared_ptr<NSManagedObjectContext> context;
 };
+
+}  // namespace tessel

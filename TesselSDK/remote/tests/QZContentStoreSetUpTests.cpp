@@ -16,6 +16,8 @@
 #include "TesselSDK/remote/QZContentPackItem.h"
 #include "TesselSDK/remote/QZContentPacksDataModel.h"
 
+namespace tessel {
+
 namespace {
 
 class QZContentStoreSetUpTest : public QZContentManagerFixture {
@@ -367,3 +369,5 @@ TEST_F(QZContentStoreSetUpTest, TheStoresOfTwoProgramsOnOneRootAreMergedOnceKeep
 }
 
 }  // namespace
+
+}  // namespace tessel

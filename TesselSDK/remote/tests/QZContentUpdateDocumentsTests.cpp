@@ -6,6 +6,8 @@
 #include "Foundation/NSLogCapture.h"
 #include "TesselSDK/remote/QZContentUpdateDocuments.h"
 
+namespace tessel {
+
 namespace {
 
 Value::Data bytes(const std::string& text)
@@ -216,3 +218,5 @@ TEST(QZContentUpdateDocumentsTest, TranslationsLeaveTheDocumentAndReachTheStoreW
     EXPECT_TRUE(document["translatedDisplayName"].isNil());
     EXPECT_TRUE(document["translatedDisplayDescription"].isNil());
 }
+
+}  // namespace tessel

@@ -9,6 +9,8 @@
 #include "testing/CurrentTestName.h"
 #include "testing/FaultInjection.h"
 
+namespace tessel {
+
 namespace {
 
 std::uintmax_t storeJournalSize(const std::string& root)
@@ -95,3 +97,5 @@ TEST_F(QZContentUpdateTest, ADiskFillingDuringPackSavesFailsThoseFetchesAndCommi
     EXPECT_TRUE(DispatchRunLoop::runUntil([&] { return packs().size() == 3; }, kTimeout)) << packs().size();
     for (const auto& [identifier, pack] : packs()) EXPECT_FALSE(pack->orderedItems().empty()) << identifier;
 }
+
+}  // namespace tessel

@@ -30,6 +30,8 @@
 #include "testing/TesselFixtureServer.h"
 #include "testing/TestSandbox.h"
 
+namespace tessel {
+
 class QZContentUpdateTest : public ::testing::Test {
 protected:
     using Response = TesselFixtureServer::Response;
@@ -138,3 +140,5 @@ protected:
     TesselFixtureServer server;
     std::shared_ptr<QZTestMetricsSession> session = NSObject::create<QZTestMetricsSession>();
 };
+
+}  // namespace tessel

@@ -11,6 +11,8 @@
 #include "TesselSDK/remote/QZContentPackFetchOperation.h"
 #include "TesselSDK/remote/QZContentPackItem.h"
 
+namespace tessel {
+
 namespace {
 
 std::string document(const std::string& identifier, const std::string& type, const std::string& items,
@@ -183,3 +185,5 @@ TEST_F(QZContentUpdateTest, ADocumentWithoutItemsKeepsTheItemsAndAChangedTypeIsR
     EXPECT_EQ(packs()["st1"]->entity()->name(), "StickerPack");
     EXPECT_EQ(packs()["st1"]->packVersion(), "1.2");
 }
+
+}  // namespace tessel

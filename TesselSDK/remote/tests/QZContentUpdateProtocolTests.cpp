@@ -16,6 +16,8 @@
 #include "TesselSDK/remote/QZContentUpdateDocuments.h"
 #include "TesselSDK/remote/QZFrameContentPackItem.h"
 
+namespace tessel {
+
 namespace {
 
 std::string manifest(const std::string& version, const std::vector<std::string>& identifiers,
@@ -516,3 +518,5 @@ TEST_F(QZContentUpdateTest, ManifestDifferencesReorderUnlistDeleteAndRelistPacks
     EXPECT_EQ(server.requestCount("/content/packs/st1.json"), 1);
     EXPECT_EQ(server.requestCount("/content/packs/fr1.json"), 1);
 }
+
+}  // namespace tessel

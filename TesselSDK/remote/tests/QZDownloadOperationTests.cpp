@@ -29,6 +29,8 @@
 #include "testing/TesselFixtureServer.h"
 #include "testing/TestSandbox.h"
 
+namespace tessel {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -381,3 +383,5 @@ TEST_F(QZDownloadOperationTest, TheDownloadManagerAnnouncesEachEndAndForgetsTheD
 }
 
 }  // namespace
+
+}  // namespace tessel

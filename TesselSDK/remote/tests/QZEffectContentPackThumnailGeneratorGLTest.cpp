@@ -14,6 +14,8 @@
 #include <memory>
 #include <string>
 
+namespace tessel {
+
 using namespace qz_test;
 
 namespace {
@@ -134,3 +136,5 @@ TEST_F(QZEffectContentPackThumnailGeneratorTest, ReleasedMidRenderTheRenderEndsA
 }
 
 }  // namespace
+
+}  // namespace tessel

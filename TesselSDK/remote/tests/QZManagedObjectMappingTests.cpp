@@ -10,6 +10,8 @@
 #include "TesselSDK/remote/QZContentPackItem.h"
 #include "TesselSDK/remote/QZEffectContentPackItem.h"
 
+namespace tessel {
+
 // Records of a small model of their own, for the mapping's rules apart from the packs.
 class QZTestShelf : public QZManagedObject {
 public:
@@ -280,3 +282,5 @@ TEST_F(QZManagedObjectBaseMappingTest, KeylessRecordsAreCreatedPerElementAndANil
 }
 
 }  // namespace
+
+}  // namespace tessel

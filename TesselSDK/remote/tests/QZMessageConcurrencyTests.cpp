@@ -2,6 +2,8 @@
 
 #include "TesselSDK/remote/tests/QZMessageUpdateFixture.h"
 
+namespace tessel {
+
 TEST_F(QZMessageUpdateTest, AContentAndAMessageUpdateAtOnceBothLand)
 {
     for (const char* path : {kVersionPath, kMessageVersionPath}) {
@@ -23,3 +25,5 @@ TEST_F(QZMessageUpdateTest, AContentAndAMessageUpdateAtOnceBothLand)
     EXPECT_EQ(packs().size(), 3u);
     EXPECT_EQ(messages().size(), 3u);
 }
+
+}  // namespace tessel

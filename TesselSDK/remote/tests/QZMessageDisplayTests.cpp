@@ -6,6 +6,8 @@
 #include "CoreData/NSManagedObjectContext.h"
 #include "Dispatch/Dispatch.h"
 
+namespace tessel {
+
 namespace {
 
 constexpr double kNow = 1700000000;
@@ -171,3 +173,5 @@ TEST_F(QZMessageDisplayTest, TheNextStartDeletesWithdrawnMessagesAndKeepsExpired
     ASSERT_EQ(runMessageUpdate().outcome, QZMessageUpdateOutcome::Committed);
     EXPECT_EQ(archiveRequests("m2_retina.zip"), before);
 }
+
+}  // namespace tessel

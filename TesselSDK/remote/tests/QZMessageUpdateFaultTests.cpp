@@ -8,6 +8,8 @@
 #include "Foundation/NSLogCapture.h"
 #include "testing/ZipBuilder.h"
 
+namespace tessel {
+
 TEST_F(QZMessageUpdateTest, HostileNamesWriteNothingOutsideApplicationSupport)
 {
     std::filesystem::remove_all(tree);
@@ -85,3 +87,5 @@ TEST_F(QZMessageUpdateTest, AStoreMadeBeforeTheMessagesOpensWithItsPacks)
     EXPECT_EQ(messages().size(), 3u);
     EXPECT_NE(manager()->packWithIdentifier("p1"), nullptr);
 }
+
+}  // namespace tessel

@@ -17,6 +17,8 @@
 #include "TesselSDK/remote/QZMessageUpdate.h"
 #include "TesselSDK/remote/QZMessageUpdateCompletionOperation.h"
 
+namespace tessel {
+
 class QZMessageUpdateTest : public QZContentUpdateTest {
 protected:
     static constexpr const char* kMessageVersionPath = "/ios/cds/api/tessel-example/messages/messageVersion.json";
@@ -87,3 +89,5 @@ protected:
 private:
     float screenScale_ = 1;
 };
+
+}  // namespace tessel

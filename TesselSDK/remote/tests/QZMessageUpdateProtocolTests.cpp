@@ -7,6 +7,8 @@
 #include "UIKit/UIColor.h"
 #include "testing/ZipBuilder.h"
 
+namespace tessel {
+
 namespace {
 
 void writeMessageArchive(const std::string& path, const std::string& messageJSON,
@@ -216,3 +218,5 @@ TEST_F(QZMessageUpdateTest, EntriesAreFilteredByTheirEndDateToTheSecond)
     EXPECT_TRUE(stored["open"]->shouldDelete());
     EXPECT_TRUE(stored["open"]->hasBeenShown());
 }
+
+}  // namespace tessel

@@ -18,6 +18,8 @@
 #include "UIKit/testing/UIGoldenImage.h"
 #include "UIKit/testing/UITestDriver.h"
 
+namespace tessel {
+
 namespace {
 
 std::string describe(CGRect r)
@@ -446,3 +448,5 @@ TEST_F(QZMessageViewTest, ALongParagraphLeavesTheCardAndItsButtonsOnTheScreen)
         EXPECT_TRUE(cut) << "the paragraph was not cut";
     }
 }
+
+}  // namespace tessel

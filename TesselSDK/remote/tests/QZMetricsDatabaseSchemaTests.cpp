@@ -12,6 +12,8 @@
 #include "TesselSDK/remote/tests/QZMetricsTestConnection.h"
 #include "testing/TestSandbox.h"
 
+namespace tessel {
+
 namespace {
 
 using Columns = std::set<std::pair<std::string, std::string>>;  // name, declared type
@@ -242,3 +244,5 @@ TEST_F(QZMetricsDatabaseSchemaTest, OnlyANewStoreCollectsTheAttributionPasteboar
 }
 
 }  // namespace
+
+}  // namespace tessel

@@ -6,6 +6,8 @@
 #include "TesselSDK/remote/tests/QZMetricsTestConnection.h"
 #include "testing/TestSandbox.h"
 
+namespace tessel {
+
 namespace {
 
 class QZMetricsDatabaseTest : public ::testing::Test {
@@ -251,3 +253,5 @@ TEST_F(QZMetricsDatabaseTest, DeletingAnUploadBatchRemovesExactlyItsRows)
 }
 
 }  // namespace
+
+}  // namespace tessel

@@ -7,6 +7,8 @@
 #include "TesselSDKFoundation/QZAnalytics.h"
 #include "TesselSDK/remote/tests/QZMetricsTestSupport.h"
 
+namespace tessel {
+
 namespace {
 
 class QZMetricsSessionConcurrencyTest : public QZMetricsSessionTestBase {};
@@ -67,3 +69,5 @@ TEST_F(QZMetricsSessionConcurrencyTest, EventsFromManyThreadsAreEachAcceptedOnce
 }
 
 }  // namespace
+
+}  // namespace tessel

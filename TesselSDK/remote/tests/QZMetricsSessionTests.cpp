@@ -8,6 +8,8 @@
 #include "TesselSDK/remote/QZRemoteRegisterClasses.h"
 #include "TesselSDK/remote/tests/QZMetricsTestSupport.h"
 
+namespace tessel {
+
 namespace {
 
 class QZMetricsSessionTest : public QZMetricsSessionTestBase {
@@ -136,3 +138,5 @@ TEST_F(QZMetricsSessionTest, OpeningPostsAStoredAttribution)
 }
 
 }  // namespace
+
+}  // namespace tessel

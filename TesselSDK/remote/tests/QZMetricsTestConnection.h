@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+namespace tessel {
+
 class QZMetricsTestConnection {
 public:
     explicit QZMetricsTestConnection(const std::string& path)
@@ -57,3 +59,5 @@ public:
 private:
     sqlite3* connection_ = nullptr;
 };
+
+}  // namespace tessel

@@ -19,6 +19,8 @@
 #include "testing/TesselFixtureServer.h"
 #include "testing/TestSandbox.h"
 
+namespace tessel {
+
 inline constexpr const char* kQZTestUploadPath =
     "/api/v2/applications/3c7a19e0b5d24f8a61e0c9d-7b2e4a10-9c3d-4e5f-a6b7-c8d9e0f1a2b3/uploads";
 
@@ -91,3 +93,5 @@ inline std::vector<Value> QZTestBlobs(const std::string& body)
     EXPECT_EQ(start, body.size()) << "a blob without its line feed";
     return blobs;
 }
+
+}  // namespace tessel

@@ -8,6 +8,8 @@
 #include "TesselSDK/remote/tests/QZMetricsTestConnection.h"
 #include "TesselSDK/remote/tests/QZMetricsTestSupport.h"
 
+namespace tessel {
+
 namespace {
 
 using Kind = QZMetricsUploadResult::Kind;
@@ -315,3 +317,5 @@ TEST_F(QZMetricsUploaderTest, WithoutAnInstallIdTheFieldIsLeftOut)
 }
 
 }  // namespace
+
+}  // namespace tessel

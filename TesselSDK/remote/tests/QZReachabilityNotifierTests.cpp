@@ -15,6 +15,8 @@
 #include "Network/SCNetworkReachability.h"
 #include "TesselSDK/remote/QZReachability.h"
 
+namespace tessel {
+
 namespace {
 
 constexpr SCNetworkReachabilityFlags kReachable = kSCNetworkReachabilityFlagsReachable;
@@ -135,3 +137,5 @@ TEST_F(QZReachabilityNotifierTest, ANotifyingObjectWithoutOwnersLivesUntilStoppe
 }
 
 }  // namespace
+
+}  // namespace tessel

@@ -7,6 +7,8 @@
 #include "Network/SCNetworkReachability.h"
 #include "TesselSDK/remote/QZReachability.h"
 
+namespace tessel {
+
 namespace {
 
 class QZReachabilityTest : public ::testing::Test {
@@ -91,3 +93,5 @@ TEST_F(QZReachabilityTest, TheTargetsAreTheZeroAddressTheLinkLocalNetworkAndName
 }
 
 }  // namespace
+
+}  // namespace tessel

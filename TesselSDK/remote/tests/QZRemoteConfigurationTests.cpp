@@ -3,6 +3,8 @@
 #include "TesselSDK/remote/QZRemoteConfiguration.h"
 #include "testing/TestSandbox.h"
 
+namespace tessel {
+
 class QZRemoteConfigurationTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -53,3 +55,5 @@ TEST_F(QZRemoteConfigurationTest, RootsOfOtherSchemesAreRefusedAndChangeNothing)
         EXPECT_EQ(QZRemoteConfiguration::contentServiceRoot(), "http://127.0.0.1:1") << root;
     }
 }
+
+}  // namespace tessel

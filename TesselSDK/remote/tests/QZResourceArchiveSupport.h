@@ -11,6 +11,8 @@
 
 #include <zlib.h>
 
+namespace tessel {
+
 namespace qz_archive_test {
 
 // A white square PNG of `side` pixels.
@@ -55,3 +57,5 @@ inline std::string blackBitmapPNG(std::uint32_t width, std::uint32_t height)
 }
 
 }  // namespace qz_archive_test
+
+}  // namespace tessel

@@ -8,6 +8,8 @@
 #include "QZContentManagerFixture.h"
 #include "TesselSDK/remote/QZManagedObjectClass.h"
 
+namespace tessel {
+
 namespace {
 
 class QZTesselContentManagerTest : public QZContentManagerFixture {
@@ -136,3 +138,5 @@ TEST_F(QZTesselContentManagerTest, EditorVersionGatesDocuments)
 }
 
 }  // namespace
+
+}  // namespace tessel

@@ -15,6 +15,8 @@
 #include "TesselSDK/remote/QZTranslationManager.h"
 #include "testing/TestSandbox.h"
 
+namespace tessel {
+
 namespace {
 
 class QZTranslationManagerTest : public ::testing::Test {
@@ -134,3 +136,5 @@ TEST_F(QZTranslationManagerTest, WithoutAStoreEveryKeyAnswersItselfAndUpdatesAre
 }
 
 }  // namespace
+
+}  // namespace tessel

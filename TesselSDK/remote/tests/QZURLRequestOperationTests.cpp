@@ -21,6 +21,8 @@
 #include "TesselSDK/remote/QZURLRequestOperation.h"
 #include "testing/TesselFixtureServer.h"
 
+namespace tessel {
+
 namespace {
 
 using Response = TesselFixtureServer::Response;
@@ -242,3 +244,5 @@ TEST_F(QZURLRequestOperationTest, AQueueOfWidthOneStartsTheNextRequestWhileTheFi
 }
 
 }  // namespace
+
+}  // namespace tessel

@@ -4,6 +4,8 @@
 
 #include "TesselSDK/remote/QZVersionComparison.h"
 
+namespace tessel {
+
 namespace {
 
 TEST(QZVersionComparisonTest, OrdersVersionsByNumericRunsAndFoldedLetters)
@@ -38,3 +40,5 @@ TEST(QZVersionComparisonTest, OrdersVersionsByNumericRunsAndFoldedLetters)
 }
 
 }  // namespace
+
+}  // namespace tessel

@@ -13,6 +13,8 @@
 
 #include <string>
 
+namespace tessel {
+
 namespace {
 
 struct RecordingPanelDelegate : QZAboutViewDelegate, QZFeedbackViewDelegate {
@@ -196,3 +198,5 @@ TEST_F(QZAboutViewTest, PanelsAsDrawn)
 }
 
 }  // namespace
+
+}  // namespace tessel

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 
+namespace tessel {
+
 namespace {
 
 class SplitTool : public QZConveyorViewController {
@@ -75,3 +77,5 @@ TEST_F(QZConveyorViewControllerTest, TheStripAndItsOverlayFollowTheLayout)
 }
 
 }  // namespace
+
+}  // namespace tessel

@@ -3,6 +3,8 @@
 #include "QZShellTestSupport.h"
 #include "TesselSDK/shell/QZImageView.h"
 
+namespace tessel {
+
 namespace {
 
 std::shared_ptr<UIImage> pixel()
@@ -38,3 +40,5 @@ TEST_F(QZImageViewTest, OnlyTheAttachedContextSetsTheImage)
 }
 
 }  // namespace
+
+}  // namespace tessel

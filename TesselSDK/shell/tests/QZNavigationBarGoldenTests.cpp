@@ -8,6 +8,8 @@
 #include "UIKit/UIBarButtonItem.h"
 #include "UIKit/testing/UIGoldenImage.h"
 
+namespace tessel {
+
 namespace {
 
 class QZNavigationBarGoldenTest : public QZShellTest {
@@ -57,3 +59,5 @@ TEST_F(QZNavigationBarGoldenTest, GradientWithoutABackgroundImage)
 }
 
 }  // namespace
+
+}  // namespace tessel

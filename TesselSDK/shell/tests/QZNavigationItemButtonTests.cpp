@@ -6,6 +6,8 @@
 #include "TesselSDK/shell/QZNavigationItemButton.h"
 #include "UIKit/UIStringDrawing.h"
 
+namespace tessel {
+
 namespace {
 
 using QZNavigationItemButtonTest = QZShellTest;
@@ -125,3 +127,5 @@ TEST_F(QZNavigationItemButtonTest, ATargetHearsEachTapInside)
 }
 
 }  // namespace
+
+}  // namespace tessel

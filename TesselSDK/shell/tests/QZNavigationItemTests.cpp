@@ -10,6 +10,8 @@
 #include "TesselSDK/shell/QZViewController.h"
 #include "UIKit/UIImageView.h"
 
+namespace tessel {
+
 namespace {
 
 using QZNavigationItemTest = QZShellTest;
@@ -163,3 +165,5 @@ TEST_F(QZNavigationItemTest, AScreenTitledBeforeItsViewLoadsShowsTheTitleInTheBa
 }
 
 }  // namespace
+
+}  // namespace tessel

@@ -6,6 +6,8 @@
 #include "TesselSDKImaging/Modules/QZCropModule.h"
 #include "TesselSDKImaging/Modules/QZOrientationModule.h"
 
+namespace tessel {
+
 using namespace qz_test;
 
 namespace {
@@ -204,3 +206,5 @@ TEST_F(QZPhotoEditorContextGLTest, ACancelAfterTheCloseLeavesOneAnswer)
 }
 
 }  // namespace
+
+}  // namespace tessel

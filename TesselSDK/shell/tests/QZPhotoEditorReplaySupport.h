@@ -11,6 +11,8 @@
 
 #include <cstdlib>
 
+namespace tessel {
+
 namespace qz_test {
 
 inline Pixels gradient(std::size_t width, std::size_t height)
@@ -73,3 +75,5 @@ struct Deliveries {
 };
 
 }  // namespace qz_test
+
+}  // namespace tessel

@@ -13,6 +13,8 @@
 #include <cfloat>
 #include <thread>
 
+namespace tessel {
+
 using namespace qz_test;
 
 namespace {
@@ -260,3 +262,5 @@ TEST_F(QZPhotoEditorSessionTest, TheLimitMayChangeFromAnotherThreadWhileContexts
 }
 
 }  // namespace
+
+}  // namespace tessel

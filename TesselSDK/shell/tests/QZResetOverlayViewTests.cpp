@@ -8,6 +8,8 @@
 
 #include <vector>
 
+namespace tessel {
+
 namespace {
 
 struct RecordingOverlayDelegate : QZResetOverlayViewDelegate {
@@ -127,3 +129,5 @@ TEST_F(QZResetOverlayViewTest, BubblesAsDrawn)
 }
 
 }  // namespace
+
+}  // namespace tessel

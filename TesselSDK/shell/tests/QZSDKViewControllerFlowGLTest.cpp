@@ -31,6 +31,8 @@
 #include <filesystem>
 #include <fstream>
 
+namespace tessel {
+
 using namespace qz_test;
 namespace fs = std::filesystem;
 
@@ -589,3 +591,5 @@ TEST_F(QZSDKViewControllerFlowGLTest, TheDelegateDecidesWhetherCachesGo)
 }
 
 }  // namespace
+
+}  // namespace tessel

@@ -28,6 +28,8 @@
 #include <filesystem>
 #include <fstream>
 
+namespace tessel {
+
 using namespace qz_test;
 namespace fs = std::filesystem;
 
@@ -216,3 +218,5 @@ TEST_F(QZSDKViewControllerMessagesGLTest, FetchContentStoresMessagesAndTheNextEd
     waitForMessageUpdates(2);
     waitForContentUpdates(2);
 }
+
+}  // namespace tessel

@@ -17,6 +17,8 @@
 #include <cstdlib>
 #include <filesystem>
 
+namespace tessel {
+
 namespace {
 
 // The GL manager is made by the editor (each case runs in a process of its own), so its set-up and
@@ -86,3 +88,5 @@ TEST_F(QZSDKViewControllerTeardownGLTest, InTheBackgroundTheTeardownLeavesThePau
 }
 
 }  // namespace
+
+}  // namespace tessel

@@ -21,6 +21,8 @@
 #include <numbers>
 #include <typeinfo>
 
+namespace tessel {
+
 namespace {
 
 class QZSDKViewControllerTablesTest : public QZShellTest {};
@@ -153,3 +155,5 @@ TEST_F(QZSDKViewControllerTablesTest, EveryShippedToolRowMakesAToolScreenOfItsOw
 }
 
 }  // namespace
+
+}  // namespace tessel

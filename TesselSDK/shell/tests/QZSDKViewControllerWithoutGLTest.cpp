@@ -17,6 +17,8 @@
 #include <cstdlib>
 #include <filesystem>
 
+namespace tessel {
+
 namespace {
 
 struct HostRecorder : QZPhotoEditorControllerDelegate {
@@ -143,3 +145,5 @@ TEST_F(QZSDKViewControllerWithoutGLTest, WithoutTheBundleTheAlertSaysWhereItWasL
 }
 
 }  // namespace
+
+}  // namespace tessel

@@ -7,6 +7,8 @@
 #include "Foundation/NSLogCapture.h"
 #include "UIKit/UIWindow.h"
 
+namespace tessel {
+
 using qz_test::runGL;
 
 namespace {
@@ -98,3 +100,5 @@ TEST_F(QZScrollingImageViewGLTest, ACanvasOutlivingATearDownQueuesNothing)
 }
 
 }  // namespace
+
+}  // namespace tessel

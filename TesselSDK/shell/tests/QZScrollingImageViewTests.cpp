@@ -6,6 +6,8 @@
 
 #include <vector>
 
+namespace tessel {
+
 namespace {
 
 std::shared_ptr<UIImage> solidImage(size_t width, size_t height)
@@ -300,3 +302,5 @@ TEST_F(QZScrollingImageViewTest, OnlyAPlainImageViewTakesImages)
 }
 
 }  // namespace
+
+}  // namespace tessel

@@ -12,6 +12,8 @@
 
 #include <filesystem>
 
+namespace tessel {
+
 class QZShellTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -33,3 +35,5 @@ protected:
     UITestDriver driver_;
     std::shared_ptr<UIWindow> window_;
 };
+
+}  // namespace tessel

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+namespace tessel {
+
 namespace {
 
 struct RecordingStripDelegate : QZToolSelectionViewDelegate {
@@ -224,3 +226,5 @@ TEST_F(QZToolSelectionViewTest, StripAsDrawn)
 }
 
 }  // namespace
+
+}  // namespace tessel

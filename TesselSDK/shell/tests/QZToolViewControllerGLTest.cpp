@@ -10,6 +10,8 @@
 
 #include <functional>
 
+namespace tessel {
+
 using namespace qz_test;
 
 namespace {
@@ -238,3 +240,5 @@ TEST_F(QZToolViewControllerGLTest, APreviewIsShownBeforeItsCompletionAndTheOrigi
 }
 
 }  // namespace
+
+}  // namespace tessel

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+namespace tessel {
+
 class TestTool : public QZToolViewController {
 public:
     using QZToolViewController::QZToolViewController;
@@ -118,3 +120,5 @@ public:
     std::shared_ptr<QZScrollingImageView> canvas_;
     std::shared_ptr<QZNavigationBar> bar_;
 };
+
+}  // namespace tessel

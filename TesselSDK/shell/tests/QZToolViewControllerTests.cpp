@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace tessel {
+
 namespace {
 
 TEST_F(QZToolViewControllerTest, EachToolSendsOneStatusWhateverComesAfter)
@@ -276,3 +278,5 @@ TEST_F(QZToolViewControllerTest, OptionsAreReadUnderTheToolsPathAndZoomLocksTheC
 }
 
 }  // namespace
+
+}  // namespace tessel

@@ -4,6 +4,8 @@
 
 #include "TesselSDKImaging/Processors/QZSelectiveBlurProcessor.h"
 
+namespace tessel {
+
 bool QZBlemishViewController::initWithGLInstance(const std::shared_ptr<QZOpenGLInstance>& glInstance)
 {
     return QZSelectiveBrushViewController::initWithGLInstance(glInstance,
@@ -20,3 +22,5 @@ void QZBlemishViewController::viewDidAppear(bool animated)
     QZSelectiveBrushViewController::viewDidAppear(animated);
     QZAnalytics::reportScreen("Blemish");
 }
+
+}  // namespace tessel

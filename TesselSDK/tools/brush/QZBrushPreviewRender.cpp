@@ -4,6 +4,8 @@
 
 #include "Dispatch/Dispatch.h"
 
+namespace tessel {
+
 void QZBrushPreviewRender(QZToolViewController& screen, QZSelectiveBrushProcessor& processor,
                           const std::shared_ptr<QZBrushStroke>& stroke, std::function<void()> rendered)
 {
@@ -44,3 +46,5 @@ QZBrushReplayModule(std::function<std::shared_ptr<QZSelectiveBrushProcessor>()> 
             list.push_back(std::move(processor));
         });
 }
+
+}  // namespace tessel

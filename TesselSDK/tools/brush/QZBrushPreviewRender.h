@@ -9,6 +9,8 @@
 #include <functional>
 #include <memory>
 
+namespace tessel {
+
 // Renders the stroke alone (none: no stroke) with the live processor on the screen's preview
 // server, at the GL instance's current size, then presents it from the GL queue. The screen is not
 // ready to apply meanwhile. `rendered` runs on the main queue afterwards; it holds the screen
@@ -22,3 +24,5 @@ void QZBrushPreviewRender(QZToolViewController& screen, QZSelectiveBrushProcesso
 std::shared_ptr<QZModule>
 QZBrushReplayModule(std::function<std::shared_ptr<QZSelectiveBrushProcessor>()> processorClass,
                     QZBrushStrokeList strokes, CGSize maskSize);
+
+}  // namespace tessel

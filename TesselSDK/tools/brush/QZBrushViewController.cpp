@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace tessel {
+
 namespace {
 
 constexpr CGFloat kZoomButtonWidth = 48;
@@ -270,3 +272,5 @@ void QZBrushViewController::drawOverlayDidFinishDrawingPoints(QZDrawOverlayView*
     didFinishStroke(stroke);
     currentStroke_ = nullptr;
 }
+
+}  // namespace tessel

@@ -17,6 +17,8 @@
 
 #include <memory>
 
+namespace tessel {
+
 class QZBrushViewController : public QZConveyorViewController,
                               public QZSizeConveyorControllerDelegate,
                               public QZDrawOverlayViewDelegate {
@@ -99,3 +101,5 @@ private:
     std::shared_ptr<QZBrushStroke> currentStroke_;
     bool previousZoomState_ = false;
 };
+
+}  // namespace tessel

@@ -2,6 +2,8 @@
 
 #include "TesselSDK/tools/brush/QZBrushViewController.h"
 
+namespace tessel {
+
 void QZBrushViewControllerZoomView::prepareView()
 {
     QZView::prepareView();
@@ -14,3 +16,5 @@ std::shared_ptr<UIView> QZBrushViewControllerZoomView::hitTest(CGPoint point, co
     if (auto controller = controller_.lock()) controller->setZoomEnabled(false);
     return nullptr;
 }
+
+}  // namespace tessel

@@ -7,6 +7,8 @@
 
 #include <memory>
 
+namespace tessel {
+
 class QZBrushViewController;
 
 class QZBrushViewControllerZoomView : public QZView {
@@ -25,3 +27,5 @@ protected:
 private:
     std::weak_ptr<QZBrushViewController> controller_;
 };
+
+}  // namespace tessel

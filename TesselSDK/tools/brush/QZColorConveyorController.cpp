@@ -15,6 +15,8 @@
 #include <cstdint>
 #include <cstdio>
 
+namespace tessel {
+
 namespace {
 
 constexpr const char* kEraserCellIdentifier = "QZDrawViewController_EraserCell";
@@ -185,3 +187,5 @@ void QZColorConveyorController::conveyorViewDidScrollToIndex(QZConveyorView*, NS
     if (delegate)
         delegate->colorControllerDidScrollToColorAtIndex(this, colorAtIndex(item->colorIndex), item->colorIndex);
 }
+
+}  // namespace tessel

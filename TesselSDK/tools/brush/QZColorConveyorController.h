@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+namespace tessel {
+
 class QZColorConveyorController;
 
 class QZColorConveyorControllerDelegate {
@@ -79,3 +81,5 @@ private:
     bool eraserEnabled_ = false;
     bool eraserSelected_ = false;
 };
+
+}  // namespace tessel

@@ -1,5 +1,7 @@
 #include "TesselSDK/tools/brush/QZColorConveyorViewCell.h"
 
+namespace tessel {
+
 namespace {
 
 constexpr CGFloat kChipSide = 26;
@@ -23,3 +25,5 @@ void QZColorConveyorViewCell::layoutSubviews()
     const CGRect b = bounds();
     colorChipView_->setCenter(CGPointMake(CGRectGetMidX(b), CGRectGetMidY(b) - kChipLift));
 }
+
+}  // namespace tessel

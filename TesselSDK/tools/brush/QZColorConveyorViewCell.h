@@ -8,6 +8,8 @@
 
 #include <memory>
 
+namespace tessel {
+
 class QZColorConveyorViewCell : public QZConveyorViewCell {
 public:
     using QZConveyorViewCell::QZConveyorViewCell;
@@ -21,3 +23,5 @@ public:
 private:
     std::shared_ptr<UIImageView> colorChipView_;
 };
+
+}  // namespace tessel

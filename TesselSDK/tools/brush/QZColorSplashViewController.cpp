@@ -10,6 +10,8 @@
 #include "UIKit/UIDevice.h"
 #include "UIKit/UIFont.h"
 
+namespace tessel {
+
 namespace {
 
 constexpr CGFloat kPhoneBrushControlWidth = 200;
@@ -201,3 +203,5 @@ void QZColorSplashViewController::finishApplying()
         if (auto gl = glInstance()) gl->renderIdentityImageWithCompletion(nullptr);
     QZBrushViewController::finishApplying();
 }
+
+}  // namespace tessel

@@ -15,6 +15,8 @@
 #include <memory>
 #include <vector>
 
+namespace tessel {
+
 class QZColorSplashViewController : public QZBrushViewController, public QZSegmentedControlDelegate {
 public:
     using QZBrushViewController::QZBrushViewController;
@@ -64,3 +66,5 @@ private:
     QZColorSplashMode splashMode_ = QZColorSplashModeFree;
     bool rendering_ = false;
 };
+
+}  // namespace tessel

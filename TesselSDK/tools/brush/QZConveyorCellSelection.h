@@ -5,6 +5,8 @@
 
 #include "TesselSDKFoundation/QZConveyorView.h"
 
+namespace tessel {
+
 // Depressed for the strip's selected row, adjacent for the row left of it.
 inline void QZConveyorCellShowSelection(QZConveyorViewCell& cell, const QZConveyorView* strip, NSInteger index)
 {
@@ -12,3 +14,5 @@ inline void QZConveyorCellShowSelection(QZConveyorViewCell& cell, const QZConvey
     cell.setDepressed(selected != NSNotFound && index == selected);
     cell.setAdjacent(selected != NSNotFound && index + 1 == selected);
 }
+
+}  // namespace tessel

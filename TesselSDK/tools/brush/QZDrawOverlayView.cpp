@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+namespace tessel {
+
 namespace {
 
 CGFloat clampedFraction(CGFloat value, CGFloat length)
@@ -163,3 +165,5 @@ void QZDrawOverlayView::finishStroke(const UITouchSet& touches)
         delegate->drawOverlayDidFinishDrawingPoints(this, points);
     }
 }
+
+}  // namespace tessel

@@ -18,6 +18,8 @@
 #include <memory>
 #include <vector>
 
+namespace tessel {
+
 class QZDrawOverlayView;
 
 class QZDrawOverlayViewDelegate {
@@ -99,3 +101,5 @@ private:
     CGFloat trailScale_ = 1;
     bool trailChanged_ = false;
 };
+
+}  // namespace tessel

@@ -14,6 +14,8 @@
 
 #include <cmath>
 
+namespace tessel {
+
 namespace {
 
 constexpr CGFloat kColorCellWidth = 54;
@@ -202,3 +204,5 @@ void QZDrawViewController::colorControllerDidScrollToEraser(QZColorConveyorContr
     if (selected) spot->setSpotColor(nullptr);
     if (auto overlay = drawOverlayView()) overlay->setErase(selected);
 }
+
+}  // namespace tessel

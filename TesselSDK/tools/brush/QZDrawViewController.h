@@ -13,6 +13,8 @@
 #include <memory>
 #include <vector>
 
+namespace tessel {
+
 class QZDrawViewController : public QZBrushViewController, public QZColorConveyorControllerDelegate {
 public:
     using QZBrushViewController::QZBrushViewController;
@@ -77,3 +79,5 @@ private:
     CGSize bitmapSize_{0, 0};
     bool finishQueued_ = false;
 };
+
+}  // namespace tessel

@@ -3,6 +3,8 @@
 #include "TesselSDKFoundation/QZLocalizedString.h"
 #include "TesselSDKFoundation/QZSDKResources.h"
 
+namespace tessel {
+
 namespace {
 
 constexpr CGFloat kEraserSide = 26;
@@ -35,3 +37,5 @@ void QZEraserConveyorViewCell::layoutSubviews()
     const CGRect b = bounds();
     eraserView_->setCenter(CGPointMake(CGRectGetMidX(b), CGRectGetMidY(b) - kEraserLift));
 }
+
+}  // namespace tessel

@@ -7,6 +7,8 @@
 
 #include <memory>
 
+namespace tessel {
+
 class QZEraserConveyorViewCell : public QZConveyorViewCell {
 public:
     using QZConveyorViewCell::QZConveyorViewCell;
@@ -20,3 +22,5 @@ public:
 private:
     std::shared_ptr<UIImageView> eraserView_;
 };
+
+}  // namespace tessel

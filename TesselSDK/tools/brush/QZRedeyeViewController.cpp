@@ -4,6 +4,8 @@
 
 #include "TesselSDKImaging/Processors/QZSelectiveRedeyeProcessor.h"
 
+namespace tessel {
+
 bool QZRedeyeViewController::initWithGLInstance(const std::shared_ptr<QZOpenGLInstance>& glInstance)
 {
     return QZSelectiveBrushViewController::initWithGLInstance(glInstance,
@@ -20,3 +22,5 @@ void QZRedeyeViewController::viewDidAppear(bool animated)
     QZSelectiveBrushViewController::viewDidAppear(animated);
     QZAnalytics::reportScreen("Redeye");
 }
+
+}  // namespace tessel

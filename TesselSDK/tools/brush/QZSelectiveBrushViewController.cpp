@@ -2,6 +2,8 @@
 
 #include "TesselSDK/tools/brush/QZBrushPreviewRender.h"
 
+namespace tessel {
+
 namespace {
 
 constexpr float kSizeCellWidth = 54;
@@ -59,3 +61,5 @@ std::shared_ptr<QZModule> QZSelectiveBrushViewController::outputModuleWithStroke
 {
     return QZBrushReplayModule(processorClass_, std::move(strokes), processor_->maskSize());
 }
+
+}  // namespace tessel

@@ -11,6 +11,8 @@
 #include <functional>
 #include <memory>
 
+namespace tessel {
+
 class QZSelectiveBrushViewController : public QZBrushViewController {
 public:
     using QZBrushViewController::QZBrushViewController;
@@ -40,3 +42,5 @@ private:
     ProcessorFactory processorClass_;
     std::shared_ptr<QZSelectiveBrushProcessor> processor_;
 };
+
+}  // namespace tessel

@@ -12,6 +12,8 @@
 #include <cmath>
 #include <limits>
 
+namespace tessel {
+
 namespace {
 
 constexpr const char* kSizeCellIdentifier = "QZDrawViewController_SizeCell";
@@ -117,3 +119,5 @@ void QZSizeConveyorController::conveyorViewDidScrollToIndex(QZConveyorView*, NSI
     if (!holdsIndex(index)) return;
     if (auto delegate = delegate_.lock()) delegate->sizeControllerDidScrollToSize(this, sizes_[std::size_t(index)]);
 }
+
+}  // namespace tessel

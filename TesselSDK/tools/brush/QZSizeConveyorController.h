@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+namespace tessel {
+
 class QZSizeConveyorController;
 
 class QZSizeConveyorControllerDelegate {
@@ -61,3 +63,5 @@ private:
     CGFloat selectedSize_ = 0;
     bool showsGlowBox_ = false;
 };
+
+}  // namespace tessel

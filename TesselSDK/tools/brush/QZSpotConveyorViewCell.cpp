@@ -1,5 +1,7 @@
 #include "TesselSDK/tools/brush/QZSpotConveyorViewCell.h"
 
+namespace tessel {
+
 namespace {
 
 constexpr CGFloat kBrushSide = 34;
@@ -31,3 +33,5 @@ void QZSpotConveyorViewCell::layoutSubviews()
     const CGFloat drop = type() == QZConveyorViewTypeDouble ? kDoubleTypeDrop : 0;
     brushImageView_->setCenter(CGPointMake(CGRectGetMidX(b), CGRectGetMidY(b) + drop));
 }
+
+}  // namespace tessel

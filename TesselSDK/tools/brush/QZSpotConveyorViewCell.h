@@ -7,6 +7,8 @@
 
 #include <memory>
 
+namespace tessel {
+
 class QZSpotConveyorViewCell : public QZConveyorViewCell {
 public:
     using QZConveyorViewCell::QZConveyorViewCell;
@@ -22,3 +24,5 @@ public:
 private:
     std::shared_ptr<UIImageView> brushImageView_;
 };
+
+}  // namespace tessel

@@ -3,6 +3,8 @@
 #include "TesselSDKFoundation/QZSDKResources.h"
 #include "TesselSDKFoundation/QZViewAnimation.h"
 
+namespace tessel {
+
 namespace {
 
 constexpr double kSpotResizeSeconds = 0.1;
@@ -39,3 +41,5 @@ void QZSpotEditingHUD::setSpotColor(std::shared_ptr<UIColor> color)
 {
     spotView_->setSpotColor(std::move(color));
 }
+
+}  // namespace tessel

@@ -10,6 +10,8 @@
 
 #include <memory>
 
+namespace tessel {
+
 class QZSpotEditingHUD : public QZHUDView {
 public:
     using QZHUDView::QZHUDView;
@@ -30,3 +32,5 @@ private:
     std::shared_ptr<QZSpotView> spotView_;
     std::shared_ptr<UIImageView> glassView_;
 };
+
+}  // namespace tessel

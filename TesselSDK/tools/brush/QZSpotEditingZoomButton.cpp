@@ -4,6 +4,8 @@
 #include "TesselSDKFoundation/QZSDKResources.h"
 #include "TesselSDKFoundation/QZViewAnimation.h"
 
+namespace tessel {
+
 namespace {
 
 constexpr double kFadeSeconds = 0.1;
@@ -56,3 +58,5 @@ void QZSpotEditingZoomButton::setVisible(bool visible, bool animated)
         fade();
     setUserInteractionEnabled(visible);
 }
+
+}  // namespace tessel

@@ -8,6 +8,8 @@
 
 #include <memory>
 
+namespace tessel {
+
 class QZSpotEditingZoomButton : public UIControl {
 public:
     using UIControl::UIControl;
@@ -33,3 +35,5 @@ private:
     bool zoomEnabled_ = false;
     std::shared_ptr<UIImageView> zoomImageView_;
 };
+
+}  // namespace tessel

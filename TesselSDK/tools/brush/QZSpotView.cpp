@@ -2,6 +2,8 @@
 
 #include "UIKit/UIGraphics.h"
 
+namespace tessel {
+
 namespace {
 
 // A thin ring on a small spot, so that its hole still shows.
@@ -39,3 +41,5 @@ void QZSpotView::drawRect(CGRect)
     CGContextSetStrokeColorWithColor(context, UIColor::whiteColor()->CGColor());
     CGContextStrokeEllipseInRect(context, CGRectInset(b, lineWidth / 2, lineWidth / 2));
 }
+
+}  // namespace tessel

@@ -8,6 +8,8 @@
 
 #include <memory>
 
+namespace tessel {
+
 class QZSpotView : public QZView {
 public:
     using QZView::QZView;
@@ -23,3 +25,5 @@ protected:
 private:
     std::shared_ptr<UIColor> spotColor_;
 };
+
+}  // namespace tessel

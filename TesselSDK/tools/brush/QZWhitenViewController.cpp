@@ -4,6 +4,8 @@
 
 #include "TesselSDKImaging/Processors/QZSelectiveWhitenProcessor.h"
 
+namespace tessel {
+
 bool QZWhitenViewController::initWithGLInstance(const std::shared_ptr<QZOpenGLInstance>& glInstance)
 {
     return QZSelectiveBrushViewController::initWithGLInstance(glInstance,
@@ -20,3 +22,5 @@ void QZWhitenViewController::viewDidAppear(bool animated)
     QZSelectiveBrushViewController::viewDidAppear(animated);
     QZAnalytics::reportScreen("Whiten");
 }
+
+}  // namespace tessel

@@ -3,6 +3,8 @@
 
 #include "TesselSDK/tools/brush/QZSelectiveBrushViewController.h"
 
+namespace tessel {
+
 class QZWhitenViewController : public QZSelectiveBrushViewController {
 public:
     using QZSelectiveBrushViewController::QZSelectiveBrushViewController;
@@ -16,3 +18,5 @@ public:
     // Then the screen "Whiten".
     void viewDidAppear(bool animated) override;
 };
+
+}  // namespace tessel

@@ -1,5 +1,7 @@
 #include "TesselSDK/tools/meme/QZMemeCaptionFonts.h"
 
+namespace tessel {
+
 CTFontRef QZMemeCaptionFonts::fontAtSize(CTFontRef font, CGFloat size)
 {
     if (!font) return nullptr;
@@ -19,3 +21,5 @@ void QZMemeCaptionFonts::clear()
     fonts_.clear();
     face_.clear();
 }
+
+}  // namespace tessel

@@ -7,6 +7,8 @@
 #include <map>
 #include <string>
 
+namespace tessel {
+
 class QZMemeCaptionFonts {
 public:
     QZMemeCaptionFonts() = default;
@@ -23,3 +25,5 @@ private:
     std::string face_;
     std::map<CGFloat, CTFontRef> fonts_;
 };
+
+}  // namespace tessel

@@ -2,7 +2,11 @@
 
 #include "TesselSDKImaging/Text/QZMemeFont.h"
 
+namespace tessel {
+
 CTFontRef createDefaultMemeFont()
 {
     return QZMemeFontCreate(100);
 }
+
+}  // namespace tessel

@@ -8,6 +8,8 @@
 
 #include <cmath>
 
+namespace tessel {
+
 namespace {
 
 constexpr UIViewAnimationOptions kKeyboardAnimationOptions =
@@ -226,3 +228,5 @@ void QZMemeOverlayView::giveBackOverlap(const std::function<void(bool fits, CGRe
     keyboardOverlap_ = 0;
     restore(contentFits(canvas->contentSize(), frame), frame);
 }
+
+}  // namespace tessel

@@ -19,6 +19,8 @@
 
 #include <memory>
 
+namespace tessel {
+
 class QZMemeOverlayView : public QZOverlayView, public QZTextFieldDelegate {
 public:
     using QZOverlayView::QZOverlayView;
@@ -86,3 +88,5 @@ private:
     bool keyboardShowing_ = false;
     CGFloat keyboardOverlap_ = 0;
 };
+
+}  // namespace tessel

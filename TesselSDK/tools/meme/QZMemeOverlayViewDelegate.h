@@ -2,6 +2,8 @@
 
 #include "TesselSDK/tools/meme/QZMemeTextBoxType.h"
 
+namespace tessel {
+
 class QZMemeOverlayView;
 
 // What the meme overlay tells its screen about the typing.
@@ -13,3 +15,5 @@ public:
     // The keyboard is going.
     virtual void memeOverlayDidEndEditing(QZMemeOverlayView* overlay) = 0;
 };
+
+}  // namespace tessel

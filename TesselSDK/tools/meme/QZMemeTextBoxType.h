@@ -3,8 +3,12 @@
 
 #include "Foundation/NSObjCRuntime.h"
 
+namespace tessel {
+
 enum QZMemeTextBoxType : NSInteger {
     QZMemeTextBoxNone = -1,
     QZMemeTopTextBox = 0,
     QZMemeBottomTextBox = 1,
 };
+
+}  // namespace tessel

@@ -8,6 +8,8 @@
 #include "UIKit/UIFont.h"
 #include "UIKit/UIImageView.h"
 
+namespace tessel {
+
 namespace {
 
 constexpr UIEdgeInsets kFieldCaps{0, 26, 0, 26};
@@ -109,3 +111,5 @@ void QZMemeTextField::textFieldTouched()
 {
     if (auto d = delegate()) d->memeTextFieldDidTap(this);
 }
+
+}  // namespace tessel

@@ -14,6 +14,8 @@
 #include <memory>
 #include <string>
 
+namespace tessel {
+
 class QZMemeTextField : public QZView {
 public:
     using QZView::QZView;
@@ -50,3 +52,5 @@ private:
     std::shared_ptr<UIButton> clearButton_;
     std::shared_ptr<UIButton> tapButton_;
 };
+
+}  // namespace tessel

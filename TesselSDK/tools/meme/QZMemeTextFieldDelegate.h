@@ -1,5 +1,7 @@
 #pragma once
 
+namespace tessel {
+
 class QZMemeTextField;
 
 // What a caption field of the meme panel tells its screen.
@@ -11,3 +13,5 @@ public:
     // The field was tapped: its caption is to be typed.
     virtual void memeTextFieldDidTap(QZMemeTextField* field) = 0;
 };
+
+}  // namespace tessel

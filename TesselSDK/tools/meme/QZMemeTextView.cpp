@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cstdint>
 
+namespace tessel {
+
 namespace {
 
 constexpr CGFloat kOutlineAlpha = 0.9f;
@@ -109,3 +111,5 @@ std::optional<bool> QZMemeTextView::textViewShouldChangeTextInRangeReplacementTe
     setNeedsDisplay();
     return accepted;
 }
+
+}  // namespace tessel

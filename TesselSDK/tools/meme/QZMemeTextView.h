@@ -16,6 +16,8 @@
 #include <optional>
 #include <string>
 
+namespace tessel {
+
 class QZMemeTextView : public QZTextField {
 public:
     using QZTextField::QZTextField;
@@ -47,3 +49,5 @@ private:
 
     QZMemeCaptionFonts fonts_;
 };
+
+}  // namespace tessel

@@ -18,6 +18,8 @@
 #include <cmath>
 #include <mutex>
 
+namespace tessel {
+
 namespace {
 
 constexpr CGFloat kFieldInset = 10;
@@ -337,3 +339,5 @@ void QZMemeViewController::memeTextFieldDidTap(QZMemeTextField* field)
     if (!overlay) return;
     (field == topTextField_.get() ? overlay->topTextView() : overlay->bottomTextView())->becomeFirstResponder();
 }
+
+}  // namespace tessel

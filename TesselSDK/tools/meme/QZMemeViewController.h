@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+namespace tessel {
+
 class QZMemeViewController : public QZToolViewController,
                              public QZMemeOverlayViewDelegate,
                              public QZMemeTextFieldDelegate {
@@ -108,3 +110,5 @@ private:
     CGSize bitmapSize_{0, 0};
     bool finishQueued_ = false;
 };
+
+}  // namespace tessel

@@ -12,6 +12,8 @@
 #include <cmath>
 #include <functional>
 
+namespace tessel {
+
 namespace {
 
 constexpr CGFloat kAdjustKnobY = 30;
@@ -239,3 +241,5 @@ TEST_F(QZAdjustViewControllerTest, TheNameBoxShowsAtEachSwitchAndHidesWhenTheSli
 }
 
 }  // namespace
+
+}  // namespace tessel

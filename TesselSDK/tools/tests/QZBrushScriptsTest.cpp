@@ -11,6 +11,8 @@
 #include "TesselSDKImaging/Processors/QZSelectiveRedeyeProcessor.h"
 #include "TesselSDKImaging/Processors/QZSelectiveWhitenProcessor.h"
 
+namespace tessel {
+
 namespace tool_scripts {
 namespace {
 
@@ -268,3 +270,5 @@ TEST_F(QZBrushScriptsInProcessTest, RedeyeRecordsItsStrokeAtTheStripsLargeSize)
 
 }  // namespace
 }  // namespace tool_scripts
+
+}  // namespace tessel

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+namespace tessel {
+
 namespace {
 
 // What a strip controller tells its delegate, one line each.
@@ -309,3 +311,5 @@ TEST_F(QZBrushStripsTest, CellsPlaceTheirImagesAndLightThemWhenDepressed)
 }
 
 }  // namespace
+
+}  // namespace tessel

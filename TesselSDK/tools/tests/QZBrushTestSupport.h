@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+namespace tessel {
+
 class QZBrushScreenTest : public QZToolScreenTest {
 protected:
     static constexpr CGFloat kCanvasLeft = 10;
@@ -77,3 +79,5 @@ protected:
         driver_.drag(path, seconds);
     }
 };
+
+}  // namespace tessel

@@ -15,6 +15,8 @@
 #include <optional>
 #include <random>
 
+namespace tessel {
+
 namespace {
 
 using qz_test::Pixels;
@@ -307,3 +309,5 @@ TEST_F(QZColorSplashGLTest, ApplyWithoutAStrokeRecordsNothingAndLeavesThePhoto)
 }
 
 }  // namespace
+
+}  // namespace tessel

@@ -11,6 +11,8 @@
 
 #include <cstdio>
 
+namespace tessel {
+
 namespace {
 
 std::string point(CGPoint p)
@@ -347,3 +349,5 @@ TEST_F(QZBrushViewControllerTest, ScrollingTheStripShowsTheSpotAndTheBrushKeepsI
 }
 
 }  // namespace
+
+}  // namespace tessel

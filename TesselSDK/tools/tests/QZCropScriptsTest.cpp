@@ -14,6 +14,8 @@
 #include "Foundation/NSLogCapture.h"
 #include "UIKit/UIApplication.h"
 
+namespace tessel {
+
 namespace tool_scripts {
 namespace {
 
@@ -302,3 +304,5 @@ TEST_F(QZCropScriptsTest, TurningTheDeviceKeepsTheBoxsShareOfThePhoto)
 
 }  // namespace
 }  // namespace tool_scripts
+
+}  // namespace tessel

@@ -10,6 +10,8 @@
 
 #include "Foundation/NSLogCapture.h"
 
+namespace tessel {
+
 namespace {
 
 class QZCropViewControllerGLTest : public QZToolScreenTest {
@@ -183,3 +185,5 @@ TEST_F(QZCropViewControllerGLTest, ApplyCropsThePreviewToTheBoxAndRestoresTheCan
 }
 
 }  // namespace
+
+}  // namespace tessel

@@ -16,6 +16,8 @@
 #include <cmath>
 #include <map>
 
+namespace tessel {
+
 namespace {
 
 // ---- Presets ----
@@ -546,3 +548,5 @@ TEST(QZCropImageRectTest, ARatioHoldsInWholePixelsAndTheBoxStaysOnThePhoto)
 }
 
 }  // namespace
+
+}  // namespace tessel

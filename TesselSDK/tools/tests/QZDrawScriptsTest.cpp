@@ -17,6 +17,8 @@
 #include <cmath>
 #include <limits>
 
+namespace tessel {
+
 namespace tool_scripts {
 namespace {
 
@@ -211,3 +213,5 @@ TEST_F(QZDrawScriptsTest, BackWhileTheBlendIsQueuedCancelsAndKeepsNothing)
 
 }  // namespace
 }  // namespace tool_scripts
+
+}  // namespace tessel

@@ -10,6 +10,8 @@
 
 #include <optional>
 
+namespace tessel {
+
 namespace {
 
 using qz_test::Pixels;
@@ -201,3 +203,5 @@ TEST_F(QZDrawViewControllerGLTest, ApplyBeforeAnyStrokeLeavesThePhoto)
 }
 
 }  // namespace
+
+}  // namespace tessel

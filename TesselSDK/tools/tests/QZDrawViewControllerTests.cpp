@@ -19,6 +19,8 @@
 #include <cmath>
 #include <cstdio>
 
+namespace tessel {
+
 namespace {
 
 // "#RRGGBB" of a colour, "none" for none.
@@ -273,3 +275,5 @@ TEST_F(QZDrawViewControllerTest, WithoutAPreviewSizeStrokesAndApplyStillWork)
 }
 
 }  // namespace
+
+}  // namespace tessel

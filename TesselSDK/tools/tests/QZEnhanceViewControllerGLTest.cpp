@@ -16,6 +16,8 @@
 
 #include <optional>
 
+namespace tessel {
+
 namespace {
 
 class QZEnhanceViewControllerGLTest : public QZToolScreenTest {
@@ -164,3 +166,5 @@ TEST_F(QZEnhanceViewControllerGLTest, ApplyRecordsTheModeThePreviewShows)
 }
 
 }  // namespace
+
+}  // namespace tessel

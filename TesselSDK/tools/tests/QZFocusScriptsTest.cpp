@@ -8,6 +8,8 @@
 
 #include <map>
 
+namespace tessel {
+
 namespace tool_scripts {
 namespace {
 
@@ -146,3 +148,5 @@ TEST_F(QZFocusScriptsTest, RadialOnALargerPhotoAgreesAtBothSizes)
 
 }  // namespace
 }  // namespace tool_scripts
+
+}  // namespace tessel

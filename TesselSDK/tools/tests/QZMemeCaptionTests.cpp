@@ -7,6 +7,8 @@
 
 #include <filesystem>
 
+namespace tessel {
+
 namespace {
 
 class QZMemeCaptionTest : public QZMemeToolTest {
@@ -218,3 +220,5 @@ TEST_F(QZMemeFontTest, AFaceFileThatCannotBeRegisteredIsLoggedOnceAndCaptionsSti
 }
 
 }  // namespace
+
+}  // namespace tessel

@@ -8,6 +8,8 @@
 
 #include <cmath>
 
+namespace tessel {
+
 namespace {
 
 using Heard = std::vector<std::string>;
@@ -278,3 +280,5 @@ TEST_F(QZMemeScreenTest, TheFieldsShareThePanelsHeight)
 }
 
 }  // namespace
+
+}  // namespace tessel

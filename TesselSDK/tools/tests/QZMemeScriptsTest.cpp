@@ -15,6 +15,8 @@
 #include <functional>
 #include <map>
 
+namespace tessel {
+
 namespace tool_scripts {
 namespace {
 
@@ -277,3 +279,5 @@ TEST_F(QZMemeScriptsTest, TwoLineCaptionsAgreeAtBothSizes)
 
 }  // namespace
 }  // namespace tool_scripts
+
+}  // namespace tessel

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+namespace tessel {
+
 // Whether the whole text shows in the box in the caption face at `size`, a final line feed
 // counting as one more line.
 inline bool captionFits(std::string text, CGFloat size, CGRect box)
@@ -98,3 +100,5 @@ protected:
     std::shared_ptr<QZNavigationBar> bar_;
     std::shared_ptr<QZMemeViewController> tool_;
 };
+
+}  // namespace tessel

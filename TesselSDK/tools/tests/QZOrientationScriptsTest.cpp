@@ -19,6 +19,8 @@
 
 #include <map>
 
+namespace tessel {
+
 namespace tool_scripts {
 namespace {
 
@@ -348,3 +350,5 @@ TEST_F(QZToolScriptsInProcessTest, ADeviceTurnWhileStraightenedLeavesTheStraight
 
 }  // namespace
 }  // namespace tool_scripts
+
+}  // namespace tessel

@@ -16,6 +16,8 @@
 #include <random>
 #include <sstream>
 
+namespace tessel {
+
 namespace {
 
 using qz_test::Pixels;
@@ -410,3 +412,5 @@ TEST_F(QZOrientationViewControllerGLTest, TheGridDrawsItsBorderCrossAndEighths)
 }
 
 }  // namespace
+
+}  // namespace tessel

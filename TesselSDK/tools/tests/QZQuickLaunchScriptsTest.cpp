@@ -5,6 +5,8 @@
 // before the edit it shows is committed.
 #include "QZToolScriptsSupport.h"
 
+namespace tessel {
+
 namespace tool_scripts {
 namespace {
 
@@ -200,3 +202,5 @@ TEST_F(QZQuickLaunchTest, AQuickLaunchedDrawHandsTheHostTheLineItShowed)
 
 }  // namespace
 }  // namespace tool_scripts
+
+}  // namespace tessel

@@ -11,6 +11,8 @@
 #include <memory>
 #include <mutex>
 
+namespace tessel {
+
 namespace {
 
 // A sharpness processor that notes the value of every block it hands out, that is of every render.
@@ -158,3 +160,5 @@ TEST_F(QZSliderViewControllerGLTest, AdjustKeepsTheNewestValueOfTheSubToolLeftDu
 }
 
 }  // namespace
+
+}  // namespace tessel

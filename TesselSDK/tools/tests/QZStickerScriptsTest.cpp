@@ -24,6 +24,8 @@
 #include <cmath>
 #include <cstdio>
 
+namespace tessel {
+
 namespace tool_scripts {
 namespace {
 
@@ -460,3 +462,5 @@ TEST_F(QZStickerScriptsTest, AStickerClosedJustBeforeApplyIsNotBaked)
 
 }  // namespace
 }  // namespace tool_scripts
+
+}  // namespace tessel

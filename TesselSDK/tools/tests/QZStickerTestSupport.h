@@ -36,6 +36,8 @@
 #include <string>
 #include <vector>
 
+namespace tessel {
+
 namespace sticker_test {
 
 using RGBA = std::array<std::uint8_t, 4>;
@@ -173,3 +175,5 @@ private:
 };
 
 }  // namespace sticker_test
+
+}  // namespace tessel

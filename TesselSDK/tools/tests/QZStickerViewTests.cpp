@@ -13,6 +13,8 @@
 #include <cmath>
 #include <sstream>
 
+namespace tessel {
+
 namespace sticker_test {
 namespace {
 
@@ -423,3 +425,5 @@ TEST_F(QZStickerBakeTest, ATurnedStickerDrawsWhereItsProcessorDrawsItAtTwiceTheS
 
 }  // namespace
 }  // namespace sticker_test
+
+}  // namespace tessel

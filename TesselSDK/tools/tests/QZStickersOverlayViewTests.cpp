@@ -5,6 +5,8 @@
 
 #include "TesselSDK/tools/QZStickersOverlayView.h"
 
+namespace tessel {
+
 namespace sticker_test {
 namespace {
 
@@ -201,3 +203,5 @@ TEST_F(QZStickersOverlayViewTest, ARotationKeepsEachStickersPlaceOnThePicture)
 
 }  // namespace
 }  // namespace sticker_test
+
+}  // namespace tessel

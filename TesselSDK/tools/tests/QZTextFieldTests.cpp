@@ -4,6 +4,8 @@
 
 #include "UIKit/UIGraphics.h"
 
+namespace tessel {
+
 namespace {
 
 using Heard = std::vector<std::string>;
@@ -238,3 +240,5 @@ TEST_F(QZTextToolTest, DrawingIntoARectangleScalesAboutItsCentre)
 }
 
 }  // namespace
+
+}  // namespace tessel

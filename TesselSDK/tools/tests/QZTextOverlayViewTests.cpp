@@ -10,6 +10,8 @@
 
 #include <cmath>
 
+namespace tessel {
+
 namespace {
 
 // Answers the image rectangles it is given, one per question (the last one again once used up).
@@ -221,3 +223,5 @@ TEST_F(QZTextToolTest, TheEraserIsNeverTheTextsColour)
 }
 
 }  // namespace
+
+}  // namespace tessel

@@ -13,6 +13,8 @@
 
 #include <cmath>
 
+namespace tessel {
+
 namespace tool_scripts {
 namespace {
 
@@ -396,3 +398,5 @@ TEST_F(QZTextScriptsTest, ApplyWhileEditingBakesTheBoxWhereThePersonPutIt)
 
 }  // namespace
 }  // namespace tool_scripts
+
+}  // namespace tessel

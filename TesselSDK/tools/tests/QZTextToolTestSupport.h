@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+namespace tessel {
+
 struct TextFieldLog : QZTextFieldDelegate {
     std::vector<std::string> heard;
     void textFieldDidBeginEditing(QZTextField*) override { heard.push_back("begin"); }
@@ -70,3 +72,5 @@ protected:
 
     std::shared_ptr<TextFieldLog> log_ = std::make_shared<TextFieldLog>();
 };
+
+}  // namespace tessel

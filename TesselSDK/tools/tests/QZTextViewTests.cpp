@@ -8,6 +8,8 @@
 
 #include <cmath>
 
+namespace tessel {
+
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
@@ -221,3 +223,5 @@ TEST_F(QZTextBoxTest, BakingPutsTheTextWhereTheBoxShowsIt)
 }
 
 }  // namespace
+
+}  // namespace tessel

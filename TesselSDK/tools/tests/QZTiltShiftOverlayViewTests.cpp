@@ -7,6 +7,8 @@
 
 #include <cmath>
 
+namespace tessel {
+
 namespace {
 
 using qz_test::Pixels;
@@ -141,3 +143,5 @@ TEST_F(QZTiltShiftOverlayViewTest, TouchesReachTheDelegateUnlessCancelled)
 }
 
 }  // namespace
+
+}  // namespace tessel

@@ -14,6 +14,8 @@
 #include <map>
 #include <memory>
 
+namespace tessel {
+
 namespace {
 
 using qz_test::Pixels;
@@ -540,3 +542,5 @@ TEST_F(QZTiltShiftViewControllerGLTest, TheAppliedModuleOutlivesTheScreen)
 }
 
 }  // namespace
+
+}  // namespace tessel

@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+namespace tessel {
+
 namespace qz_test {
 
 // Each status the tool sends.
@@ -158,3 +160,5 @@ protected:
     std::shared_ptr<QZNavigationBar> bar_;
     std::shared_ptr<QZToolViewController> tool_;
 };
+
+}  // namespace tessel

@@ -31,6 +31,8 @@
 
 #include <unistd.h>
 
+namespace tessel {
+
 namespace tool_scripts {
 
 namespace fs = std::filesystem;
@@ -416,3 +418,5 @@ protected:
 };
 
 }  // namespace tool_scripts
+
+}  // namespace tessel

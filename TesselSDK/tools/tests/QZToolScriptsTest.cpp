@@ -12,6 +12,8 @@
 #include "TesselSDKImaging/Processors/QZSharpnessProcessor.h"
 #include "TesselSDKImaging/QZDeviceInfo.h"
 
+namespace tessel {
+
 namespace tool_scripts {
 namespace {
 
@@ -290,3 +292,5 @@ TEST_F(QZToolScriptsInProcessTest, HoldingTheCanvasShowsThePhotoBeforeTheTool)
 
 }  // namespace
 }  // namespace tool_scripts
+
+}  // namespace tessel

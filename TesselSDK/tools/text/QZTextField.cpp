@@ -11,6 +11,8 @@
 #include <cmath>
 #include <vector>
 
+namespace tessel {
+
 namespace {
 
 bool endsWithLineFeed(const std::string& text)
@@ -430,3 +432,5 @@ void QZTextField::textViewDidEndEditing(UITextView*)
     cursorView_->setBlinkEnabled(QZTextFieldCursorOff);
     if (auto delegate = delegate_.lock()) delegate->textFieldDidEndEditing(this);
 }
+
+}  // namespace tessel

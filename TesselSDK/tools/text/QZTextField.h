@@ -24,6 +24,8 @@
 #include <memory>
 #include <string>
 
+namespace tessel {
+
 class QZTextField : public QZView, public UITextViewDelegate {
 public:
     using QZView::QZView;
@@ -147,3 +149,5 @@ private:
     std::shared_ptr<UITextView> textView_;
     CGFloat textAlpha_ = 1;
 };
+
+}  // namespace tessel

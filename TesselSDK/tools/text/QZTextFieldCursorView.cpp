@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+namespace tessel {
+
 void QZTextFieldCursorView::prepareView()
 {
     QZView::prepareView();
@@ -43,3 +45,5 @@ void QZTextFieldCursorView::drawRect(CGRect rect)
     CGContextFillRect(context, cursorBounds_);
     CGContextRestoreGState(context);
 }
+
+}  // namespace tessel

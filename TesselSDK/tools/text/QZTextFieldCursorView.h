@@ -5,6 +5,8 @@
 
 #include "TesselSDKFoundation/QZView.h"
 
+namespace tessel {
+
 enum QZTextFieldCursorMode : int {
     QZTextFieldCursorOff = 0,
     QZTextFieldCursorSteady = 1,
@@ -32,3 +34,5 @@ private:
     CGRect cursorBounds_ = CGRectZero;
     CGFloat scale_ = 1;
 };
+
+}  // namespace tessel

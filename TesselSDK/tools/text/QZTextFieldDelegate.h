@@ -1,4 +1,6 @@
 #pragma once
+
+namespace tessel {
 // What a text field tells about its editing. All optional.
 
 class QZTextField;
@@ -10,3 +12,5 @@ public:
     virtual void textFieldDidChange(QZTextField*) {}
     virtual void textFieldDidEndEditing(QZTextField*) {}
 };
+
+}  // namespace tessel

@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace tessel {
+
 namespace {
 
 constexpr CGFloat kBoxSide = 200;
@@ -254,3 +256,5 @@ void QZTextOverlayView::didRotateFromInterfaceOrientation(UIInterfaceOrientation
         },
         nullptr);
 }
+
+}  // namespace tessel

@@ -12,6 +12,8 @@
 
 #include <memory>
 
+namespace tessel {
+
 class QZTextOverlayView : public QZView {
 public:
     using QZView::QZView;
@@ -75,3 +77,5 @@ private:
     CGFloat savedRotation_ = 0;
     CGRect savedBounds_ = CGRectZero;
 };
+
+}  // namespace tessel

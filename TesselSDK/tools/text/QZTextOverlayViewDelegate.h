@@ -3,6 +3,8 @@
 
 #include "CoreGraphics/CGGeometry.h"
 
+namespace tessel {
+
 class QZTextOverlayView;
 
 class QZTextOverlayViewDelegate {
@@ -13,3 +15,5 @@ public:
     virtual void textOverlayViewDidBeginEditing(QZTextOverlayView*) {}
     virtual void textOverlayViewDidEndEditing(QZTextOverlayView*) {}
 };
+
+}  // namespace tessel

@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace tessel {
+
 namespace {
 
 constexpr CGFloat kGlassInset = 12;
@@ -297,3 +299,5 @@ void QZTextView::drawTextInRect(CGRect rect, CGFloat rotation)
     textField_->setScale(scale_);
     CGContextRestoreGState(context);
 }
+
+}  // namespace tessel

@@ -20,6 +20,8 @@
 #include <memory>
 #include <string>
 
+namespace tessel {
+
 class QZTextView : public QZView, public QZTextFieldDelegate, public UIGestureRecognizerDelegate {
 public:
     using QZView::QZView;
@@ -125,3 +127,5 @@ private:
     std::shared_ptr<UIImage> glassBoxActiveImage_;
     QZTextViewSelectionState selectionState_ = QZTextViewUnselectedState;
 };
+
+}  // namespace tessel

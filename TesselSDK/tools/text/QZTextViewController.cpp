@@ -15,6 +15,8 @@
 
 #include <cmath>
 
+namespace tessel {
+
 namespace {
 
 constexpr float kCellWidth = 52;
@@ -258,3 +260,5 @@ std::shared_ptr<QZModule> QZTextViewController::outputModule()
         processors.push_back(processor);
     });
 }
+
+}  // namespace tessel

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+namespace tessel {
+
 class QZTextViewController : public QZConveyorViewController,
                              public QZColorConveyorControllerDelegate,
                              public QZTextOverlayViewDelegate {
@@ -96,3 +98,5 @@ private:
     std::shared_ptr<UIToolbar> keyboardToolbar_;
     bool finishQueued_ = false;
 };
+
+}  // namespace tessel

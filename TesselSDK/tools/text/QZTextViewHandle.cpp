@@ -4,6 +4,8 @@
 
 #include <cfloat>
 
+namespace tessel {
+
 void QZTextViewHandle::prepareView()
 {
     QZScalableViewHandle::prepareView();
@@ -27,3 +29,5 @@ void QZTextViewHandle::handleTouched(UILongPressGestureRecognizer* recognizer)
     if (!box || !box->isScalingEnabled()) return;
     box->transformWithHandlePoint(recognizer->locationInView(box.get()));
 }
+
+}  // namespace tessel

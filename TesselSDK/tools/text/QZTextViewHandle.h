@@ -9,6 +9,8 @@
 
 #include <memory>
 
+namespace tessel {
+
 class QZTextViewHandle : public QZScalableViewHandle {
 public:
     using QZScalableViewHandle::QZScalableViewHandle;
@@ -28,3 +30,5 @@ protected:
 private:
     std::shared_ptr<UILongPressGestureRecognizer> longPressRecognizer_;
 };
+
+}  // namespace tessel

@@ -1,4 +1,6 @@
 #pragma once
+
+namespace tessel {
 // How the text box looks: no frame and no handle (not selected), the plain glass frame with the
 // handle (selected), or the lit frame without it while typing (focused).
 
@@ -7,3 +9,5 @@ enum QZTextViewSelectionState : int {
     QZTextViewSelectedState = 1,
     QZTextViewFocusedState = 2,
 };
+
+}  // namespace tessel

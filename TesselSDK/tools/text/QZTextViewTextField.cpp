@@ -3,6 +3,8 @@
 #include "TesselSDKFoundation/QZLocalizedString.h"
 #include "TesselSDKFoundation/QZViewAnimation.h"
 
+namespace tessel {
+
 namespace {
 constexpr CGFloat kPlaceholderAlpha = 0.5f;
 }  // namespace
@@ -69,3 +71,5 @@ CGSize QZTextViewTextField::sizeThatFits(CGSize) const
 {
     return textSize();
 }
+
+}  // namespace tessel

@@ -5,6 +5,8 @@
 
 #include "TesselSDK/tools/text/QZTextField.h"
 
+namespace tessel {
+
 class QZTextViewTextField : public QZTextField {
 public:
     using QZTextField::QZTextField;
@@ -28,3 +30,5 @@ private:
     std::string placeholderText_;
     bool placeHolding_ = false;
 };
+
+}  // namespace tessel

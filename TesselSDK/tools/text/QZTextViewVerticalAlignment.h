@@ -4,8 +4,12 @@
 
 #include "TesselSDKImaging/Text/QZTextLayout.h"
 
+namespace tessel {
+
 enum QZTextViewVerticalAlignment : int {
     QZTextFieldTopAlign = QZTextTopAlign,
     QZTextFieldCenterAlign = QZTextCenterAlign,
     QZTextFieldBottomAlign = QZTextBottomAlign,
 };
+
+}  // namespace tessel

@@ -10,6 +10,8 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+namespace tessel {
+
 namespace example_test {
 
 namespace {
@@ -100,3 +102,5 @@ void writePNGHeaderOnly(const std::filesystem::path& path, std::uint32_t width, 
 }
 
 }  // namespace example_test
+
+}  // namespace tessel

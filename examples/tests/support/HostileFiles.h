@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace tessel {
+
 namespace example_test {
 
 struct HostileFile {
@@ -31,3 +33,5 @@ std::vector<std::string> partialFilesIn(const std::filesystem::path& dir);
 void writePNGHeaderOnly(const std::filesystem::path& path, std::uint32_t width, std::uint32_t height);
 
 }  // namespace example_test
+
+}  // namespace tessel

@@ -9,6 +9,8 @@
 #include <fstream>
 #include <iterator>
 
+namespace tessel {
+
 namespace fs = std::filesystem;
 
 namespace example_test {
@@ -81,3 +83,5 @@ void expectAWritePastTheLimitKeepsTheEarlierOutput(const std::string& program, c
 }
 
 }  // namespace example_test
+
+}  // namespace tessel

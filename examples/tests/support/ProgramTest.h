@@ -17,6 +17,8 @@ namespace qop_test {
 class TestBitmap;
 }
 
+namespace tessel {
+
 namespace example_test {
 
 using Environment = std::vector<std::pair<std::string, std::string>>;
@@ -64,3 +66,5 @@ void expectAWritePastTheLimitKeepsTheEarlierOutput(const std::string& program, c
                                                    const std::filesystem::path& folder);
 
 }  // namespace example_test
+
+}  // namespace tessel

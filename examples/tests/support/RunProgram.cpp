@@ -9,6 +9,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+namespace tessel {
+
 namespace example_test {
 
 ProgramRun runProgram(const std::string& path, const std::vector<std::string>& args,
@@ -60,3 +62,5 @@ ProgramRun runProgramWithFileSizeLimit(const std::string& path, const std::vecto
 }
 
 }  // namespace example_test
+
+}  // namespace tessel

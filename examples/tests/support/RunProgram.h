@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+namespace tessel {
+
 namespace example_test {
 
 struct ProgramRun {
@@ -24,3 +26,5 @@ ProgramRun runProgramWithFileSizeLimit(const std::string& path, const std::vecto
                                        const std::vector<std::pair<std::string, std::string>>& environment = {});
 
 }  // namespace example_test
+
+}  // namespace tessel

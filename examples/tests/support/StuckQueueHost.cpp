@@ -10,6 +10,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+using namespace tessel;
+
 int main(int argc, char** argv)
 {
     if (argc != 2) return 2;

@@ -203,7 +203,7 @@ void redrawQuarterTurned(QopBitmap_t *bitmap, QopGLData_t *glData)
 
 } // namespace
 
-namespace qopgl {
+namespace tessel::qopgl {
 
 void endGLActions(QopGLData_t *glData)
 {
@@ -215,7 +215,7 @@ void openBracket(QopGLData_t *glData) { QopGLBeginGLActionsANDPauseExecutionIfNe
 
 void closeBracket(QopGLData_t *glData) { finishGLActions(glData); }
 
-} // namespace qopgl
+} // namespace tessel::qopgl
 
 using qopgl::closeBracket;
 using qopgl::openBracket;

@@ -8,7 +8,7 @@
 
 #include <atomic>
 
-namespace qopgl {
+namespace tessel::qopgl {
 
 // The pause bytes are shared with the thread that backgrounds the application: every access is
 // one atomic byte load or store, nothing more (no lock, no read-modify-write).
@@ -45,4 +45,6 @@ bool startColourPass(QopGLData_t *glData, Program *program, QopGLSetupFunction s
     return true;
 }
 
-} // namespace qopgl
+} // namespace tessel::qopgl
+
+namespace qopgl = tessel::qopgl;
