@@ -53,11 +53,7 @@ bool isLoopback(const std::string& url)
 
 std::string defaultContentRoot()
 {
-    if (const char* sandbox = std::getenv("TESSEL_SANDBOX_ROOT"); sandbox && *sandbox) return sandbox;
-    // Relative values are ignored, as the XDG rules ask.
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && xdg[0] == '/') return std::string(xdg) + "/Tessel";
-    const char* home = std::getenv("HOME");
-    return std::string(home && *home ? home : "/tmp") + "/.local/share/Tessel";
+    return PlatformSettings::defaultSandboxRoot();
 }
 
 bool isContentServiceRoot(const std::string& url)

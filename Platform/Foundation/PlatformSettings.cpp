@@ -62,7 +62,7 @@ Settings defaults()
     std::error_code ec;
     auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
     s.mainBundle = envOr("TESSEL_MAIN_BUNDLE", ec ? std::string(".") : exe.parent_path().string());
-    s.sandbox = envOr("TESSEL_SANDBOX_ROOT", envOr("HOME", "/tmp") + "/.local/share/Tessel");
+    s.sandbox = PlatformSettings::defaultSandboxRoot();
     double scale = std::strtod(envOr("TESSEL_NETWORK_TIMEOUT_SCALE", "1").c_str(), nullptr);
     s.networkTimeoutScale = scale > 0 ? scale : 1;
     return s;
@@ -179,6 +179,13 @@ void PlatformSettings::setBundleIdentifier(std::string identifier)
 std::string PlatformSettings::sandboxRoot()
 {
     return locked([](Settings& s) { return s.sandbox; });
+}
+std::string PlatformSettings::defaultSandboxRoot()
+{
+    if (const char* sandbox = std::getenv("TESSEL_SANDBOX_ROOT"); sandbox && *sandbox) return sandbox;
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && xdg[0] == '/') return std::string(xdg) + "/Tessel";
+    const char* home = std::getenv("HOME");
+    return std::string(home && *home ? home : "/tmp") + "/.local/share/Tessel";
 }
 void PlatformSettings::setSandboxRoot(std::string path)
 {

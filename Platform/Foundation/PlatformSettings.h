@@ -4,8 +4,7 @@
 // bundle's directory, the region format (locale identifier), the bundle identifier and the sandbox root under which the app's
 // directories (Documents, Library/..., tmp) and defaults live. Thread-safe; getters answer copies.
 //
-// Defaults: the phone idiom at scale 2; the sandbox root is $TESSEL_SANDBOX_ROOT, else
-// ~/.local/share/Tessel; the main bundle is $TESSEL_MAIN_BUNDLE, else the executable's directory;
+// Defaults: the phone idiom at scale 2; the sandbox root is defaultSandboxRoot(); the main bundle is $TESSEL_MAIN_BUNDLE, else the executable's directory;
 // languages and the locale identifier come from $LANG ("pt_BR.UTF-8": "pt-BR" and "pt_BR";
 // "C", "POSIX" or none: "en" and "en_US"); the network timeout scale is $TESSEL_NETWORK_TIMEOUT_SCALE, else 1.
 
@@ -43,6 +42,9 @@ public:
     static std::string bundleIdentifier();
     static void setBundleIdentifier(std::string identifier);
     static std::string sandboxRoot();
+    // $TESSEL_SANDBOX_ROOT when set, else $XDG_DATA_HOME/Tessel when that is an absolute path (the
+    // desktop's rule ignores a relative one), else ~/.local/share/Tessel.
+    static std::string defaultSandboxRoot();
     static void setSandboxRoot(std::string path);
     // Whether mail can be composed and sent, when a test says so; unset, the desktop's mail
     // program decides (MessageUI).
