@@ -32,6 +32,9 @@ using QZPhotoEditorControllerDelegate_Private = QZPhotoEditorControllerDelegate;
 // The keys of initWithImage(image, options) are kQZPhotoEditorControllerToolsKey and its neighbours
 // (QZPhotoEditorCustomization.h).
 
+// How long an exiting process waits for the editor's queued work before its exit handlers run.
+inline constexpr double kQZExitWaitSeconds = 30;
+
 class QZPhotoEditorController {
 public:
     // Nil for a nil image.
@@ -45,6 +48,11 @@ public:
     static std::string versionString();
     // Queues on the main queue: the pack store made, then a pack update.
     static void fetchContent();
+    // Turns the main queue until every block queued so far on the editor's GPU and CPU queues has
+    // run and the main queue has nothing left, for at most `seconds` of real time: false when work
+    // was still under way then. On the main thread only. A host returning from main need not call
+    // it: once an editor has been made, the process waits so (at most kQZExitWaitSeconds) as it exits.
+    static bool waitUntilIdle(double seconds = 30);
 };
 
 }  // namespace tessel

@@ -18,12 +18,15 @@
 #include "TesselSDKImaging/QZOpenGLManager.h"
 
 #include "Foundation/NSDelayedPerform.h"
+#include "Foundation/NSLog.h"
 #include "Foundation/NSLocale.h"
 #include "Foundation/NSString.h"
 #include "Foundation/PlatformSettings.h"
 #include "UIKit/UIAlertView.h"
 #include "UIKit/UIDevice.h"
 #include "UIKit/UITouch.h"
+
+#include <mutex>
 
 namespace tessel {
 
@@ -33,6 +36,26 @@ namespace {
 constexpr const char* kQZFeedbackSubject = "Photo Editor Feedback";
 constexpr const char* kQZFeedbackRecipient = "feedback@example.com";
 constexpr const char* kQZSDKVersion = "3.3.11";
+
+// The editor holds its delegate weakly, so a delegate the host let go (a temporary handed to
+// setDelegate) would miss Done or Cancel in silence: said once, with what to do.
+std::shared_ptr<QZPhotoEditorControllerDelegate>
+delegateToTell(const std::weak_ptr<QZPhotoEditorControllerDelegate>& delegate, const char* message)
+{
+    std::shared_ptr<QZPhotoEditorControllerDelegate> host = delegate.lock();
+    const std::weak_ptr<QZPhotoEditorControllerDelegate> never;
+    const bool wasGiven = delegate.owner_before(never) || never.owner_before(delegate);
+    if (!host && wasGiven) {
+        static std::once_flag said;
+        std::call_once(said, [message] {
+            NSLog("%s %@", "-[QZSDKViewController delegate]",
+                  std::string("The delegate was released before it could hear ") + message +
+                      ". The editor holds its delegate weakly: keep the delegate alive (a member of the host, "
+                      "say) for as long as the editor is open.");
+        });
+    }
+    return host;
+}
 
 }  // namespace
 
@@ -51,7 +74,8 @@ void QZSDKViewController::dismissEditorSuccessfully()
     auto finish = [weakSelf](std::shared_ptr<UIImage> image) {
         auto self = weakSelf.lock();
         if (!self) return;
-        if (auto host = self->delegate()) host->photoEditorFinishedWithImage(self.get(), std::move(image));
+        if (auto host = delegateToTell(self->delegate_, "photoEditor:finishedWithImage:"))
+            host->photoEditorFinishedWithImage(self.get(), std::move(image));
         self->session_->setOpen(false);
     };
     // Without GL (none made, or released) the canvas keeps the plain image.
@@ -109,7 +133,7 @@ void QZSDKViewController::cancelSDK()
             queue);
         manager->destroyQueueWithIdentifier(queue);
     }
-    if (auto host = delegate()) host->photoEditorCanceled(this);
+    if (auto host = delegateToTell(delegate_, "photoEditorCanceled:")) host->photoEditorCanceled(this);
 }
 
 void QZSDKViewController::alertViewDidDismissWithButtonIndex(UIAlertView* alert, NSInteger)

@@ -10,8 +10,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <mutex>
+#include <regex>
+#include <thread>
+
+#include <sys/wait.h>
+#include <unistd.h>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -67,7 +76,59 @@ protected:
         return holding;
     }
 
+    // examples/tests/hosts, copied out of the tree and built against the prefix; its build folder.
+    fs::path buildHosts()
+    {
+        const fs::path source = dir_ / "hosts", build = dir_ / "hosts-build";
+        fs::copy(fs::path(TESSEL_SOURCE_DIR) / "examples/tests/hosts", source, fs::copy_options::recursive);
+        EXPECT_EQ(runProgram(TESSEL_CMAKE,
+                             {"-S", source.string(), "-B", build.string(), "-G", TESSEL_CMAKE_GENERATOR,
+                              "-DCMAKE_C_COMPILER=" TESSEL_C_COMPILER, "-DCMAKE_CXX_COMPILER=" TESSEL_CXX_COMPILER,
+                              "-DCMAKE_PREFIX_PATH=" + prefix_.string()}),
+                  0)
+            << output();
+        EXPECT_EQ(runProgram(TESSEL_CMAKE, {"--build", build.string()}), 0) << output();
+        return build;
+    }
+
+    // A mid-grey photo in the test's folder; its path.
+    fs::path greyPhoto()
+    {
+        TestBitmap grey(300, 200);
+        for (size_t y = 0; y < grey.height(); ++y)
+            for (size_t x = 0; x < grey.width(); ++x) grey.at(x, y) = {128, 128, 128, 255};
+        const fs::path photo = dir_ / "grey.png";
+        writePNG(photo, grey);
+        return photo;
+    }
+
+    example_test::Environment sandbox() const { return {{"TESSEL_SANDBOX_ROOT", (dir_ / "root").string()}}; }
+
     fs::path prefix_;
+};
+
+// A busy loop on every core while it lives, ended by its own process ids.
+class BusyCores {
+public:
+    BusyCores()
+    {
+        for (unsigned i = 0; i < std::max(1u, std::thread::hardware_concurrency()); ++i) {
+            const pid_t child = fork();
+            if (child == 0) {
+                for (volatile unsigned long n = 0;; n = n + 1) {
+                }
+            }
+            if (child > 0) children_.push_back(child);
+        }
+    }
+    ~BusyCores()
+    {
+        for (pid_t child : children_) kill(child, SIGKILL);
+        for (pid_t child : children_) waitpid(child, nullptr, 0);
+    }
+
+private:
+    std::vector<pid_t> children_;
 };
 
 TEST_F(TesselPackage, AHostBuiltOutsideTheTreeAgainstTheCMakePackageEdits)
@@ -170,6 +231,140 @@ TEST_F(TesselPackage, AHostBuildsWithThePkgConfigLineAlone)
     EXPECT_EQ(output(), "3.3.11\n");
     ASSERT_EQ(shell(pkgConfig + "--variable=resourcesbundle tessel"), 0);
     EXPECT_TRUE(fs::is_directory(output().substr(0, output().find('\n')))) << output();
+}
+
+// A host may return from main wherever it is: whatever the editor queued is waited for as the
+// process exits, before the exit handlers tear down what it uses.
+TEST_F(TesselPackage, AHostReturningFromMainAtAnyMomentExitsCleanly)
+{
+    const fs::path build = buildHosts();
+    const fs::path photo = greyPhoto();
+    const int runs = std::getenv("TESSEL_EXIT_RUNS") ? std::atoi(std::getenv("TESSEL_EXIT_RUNS")) : 50;
+    for (const bool loaded : {false, true}) {
+        std::unique_ptr<BusyCores> busy = loaded ? std::make_unique<BusyCores>() : nullptr;
+        for (const char* moment : {"before", "laid-out", "in-tool", "after-done", "after-cancel"}) {
+            SCOPED_TRACE(std::string(moment) + (loaded ? ", loaded" : ""));
+            std::atomic<int> next{0};
+            std::mutex failuresLock;
+            std::vector<std::string> failures;
+            std::vector<std::thread> workers;
+            for (int worker = 0; worker < 8; ++worker)
+                workers.emplace_back([&] {
+                    for (int run = next++; run < runs; run = next++) {
+                        const example_test::ProgramRun ran = example_test::runProgram(
+                            (build / "exit_host").string(), {moment, photo.string()},
+                            {{"TESSEL_SANDBOX_ROOT", (dir_ / ("root-" + std::to_string(run))).string()}});
+                        if (ran.status != 0) {
+                            std::lock_guard<std::mutex> lock(failuresLock);
+                            failures.push_back("exit " + std::to_string(ran.status) + ": " + ran.output);
+                        }
+                    }
+                });
+            for (std::thread& worker : workers) worker.join();
+            EXPECT_EQ(failures.size(), 0u) << (failures.empty() ? "" : failures.front());
+        }
+    }
+}
+
+// Names a host defines itself (a class Value, the usual GL helpers) are its own: the editor's live
+// in their namespace and the imaging library links its plain helpers under prefixed symbols. The
+// same editing code also runs inside a shared object.
+TEST_F(TesselPackage, AHostWithItsOwnNamesAndAPluginEdit)
+{
+    const fs::path build = buildHosts();
+    const fs::path photo = greyPhoto();
+    TestBitmap grey;
+    std::string error;
+    ASSERT_TRUE(qop_test::readImageFile(photo.string(), &grey, &error)) << error;
+    const std::vector<std::pair<std::string, std::vector<std::string>>> hosts = {
+        {(build / "own_names_host").string(), {"after-done", photo.string(), (dir_ / "own.png").string()}},
+        {(build / "plugin_loader").string(),
+         {(build / "libeditor_plugin.so").string(), photo.string(), (dir_ / "plugin.png").string()}},
+    };
+    for (const auto& [host, args] : hosts) {
+        SCOPED_TRACE(host);
+        ASSERT_EQ(runProgram(host, args, sandbox()), 0) << output();
+        TestBitmap edited;
+        ASSERT_TRUE(qop_test::readImageFile(args.back(), &edited, &error)) << error;
+        EXPECT_GE(meanLevel(edited), meanLevel(grey) + 20);
+    }
+}
+
+// The editor holds its delegate weakly: a temporary one is told of once, with what to do.
+TEST_F(TesselPackage, ATemporaryDelegateIsSaidOnce)
+{
+    const fs::path build = buildHosts();
+    const fs::path photo = greyPhoto();
+    ASSERT_EQ(runProgram((build / "exit_host").string(), {"--temporary-delegate", "after-cancel", photo.string()},
+                         sandbox()),
+              0)
+        << output();
+    const std::string said = "The delegate was released before it could hear photoEditorCanceled:. The editor "
+                             "holds its delegate weakly: keep the delegate alive";
+    EXPECT_NE(output().find(said), std::string::npos) << output();
+    EXPECT_EQ(output().find(said), output().rfind(said)) << output();
+}
+
+TEST_F(TesselPackage, ComponentsAreFoundByNameAndAMissingOneIsNamed)
+{
+    const std::vector<std::pair<std::string, int>> cases = {
+        {"SDK", 0}, {"Script", 0}, {"QopLite", 0}, {"SDK Script QopLite", 0}, {"Brushes", 1}};
+    for (const auto& [components, status] : cases) {
+        SCOPED_TRACE(components);
+        const fs::path source = dir_ / ("c-" + std::to_string(std::hash<std::string>()(components)));
+        fs::create_directories(source);
+        std::ofstream(source / "CMakeLists.txt") << "cmake_minimum_required(VERSION 3.25)\nproject(p LANGUAGES C CXX)\n"
+                                                 << "find_package(Tessel 3.3 REQUIRED COMPONENTS " << components
+                                                 << ")\n";
+        EXPECT_EQ(runProgram(TESSEL_CMAKE, {"-S", source.string(), "-B", (source / "b").string(), "-G",
+                                            TESSEL_CMAKE_GENERATOR, "-DCMAKE_PREFIX_PATH=" + prefix_.string()}),
+                  status)
+            << output();
+        if (status != 0)
+            EXPECT_NE(output().find("Tessel has no component Brushes (its components: QopLite;SDK;Script;Window)"),
+                      std::string::npos)
+                << output();
+    }
+}
+
+// Every name the archives define for the linker is the project's: C++ names in namespace tessel
+// (and the standard library's templates made for them), C names of the imaging library with its
+// prefixes.
+TEST_F(TesselPackage, TheArchivesDefineOnlyTheProjectsNames)
+{
+    std::vector<std::string> foreign;
+    size_t defined = 0;
+    for (const fs::directory_entry& entry : fs::directory_iterator(prefix_ / "lib")) {
+        if (entry.path().extension() != ".a") continue;
+        ASSERT_EQ(runProgram("/bin/sh", {"-c", "nm -g --defined-only -C '" + entry.path().string() + "'"}), 0)
+            << output();
+        std::istringstream lines(output());
+        static const std::regex symbolLine(R"(^[0-9a-f]+ ([A-Za-z]) (.*)$)");
+        static const std::regex derived(
+            R"(^(vtable for |typeinfo for |typeinfo name for |VTT for |construction vtable for |guard variable for |non-virtual thunk to |virtual thunk to |covariant return thunk to |TLS init function for |TLS wrapper function for |reference temporary #\d+ for ))");
+        for (std::string line; std::getline(lines, line);) {
+            std::smatch match;
+            if (!std::regex_match(line, match, symbolLine)) continue;
+            ++defined;
+            const char kind = match[1].str()[0];
+            std::string name = match[2];
+            for (std::smatch prefix; std::regex_search(name, prefix, derived);) name = prefix.suffix();
+            const bool weak = kind == 'W' || kind == 'V' || kind == 'u';
+            const bool ours = name.rfind("tessel::", 0) == 0 || name.rfind("Qop", 0) == 0 || name.rfind("QLPL", 0) == 0;
+            // Weak definitions (inline functions, templates, type descriptions) are merged by the
+            // linker with a host's copy: those of the standard library, of the header-only JSON
+            // library and of plain function types are everyone's; a weak one of ours is ours.
+            static const std::regex everyones(
+                R"(^((std|__gnu_cxx|nlohmann)::|DW\.ref\.|(bool|void|int|char|unsigned|long|float|double)\b))");
+            const bool shared = weak && (name.find("tessel::") != std::string::npos ||
+                                         std::regex_search(name, everyones));
+            if (!ours && !shared) foreign.push_back(entry.path().filename().string() + ": " + line);
+        }
+    }
+    EXPECT_GT(defined, 1000u);
+    std::sort(foreign.begin(), foreign.end());
+    foreign.erase(std::unique(foreign.begin(), foreign.end()), foreign.end());
+    EXPECT_EQ(foreign, std::vector<std::string>{});
 }
 
 }  // namespace

@@ -1,0 +1,99 @@
+#include "HostEdit.h"
+
+#include "TesselSDK/TesselSDK.h"
+#include "TesselSDK/script/TesselScriptPlayer.h"
+#include "UIKit/UIApplication.h"
+
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <vector>
+
+using namespace tessel;
+
+namespace {
+
+class Host : public QZPhotoEditorControllerDelegate {
+public:
+    void photoEditorFinishedWithImage(QZSDKViewController*, std::shared_ptr<UIImage>) override { finished = true; }
+    void photoEditorCanceled(QZSDKViewController*) override { cancelled = true; }
+
+    bool finished = false;
+    bool cancelled = false;
+};
+
+const std::vector<std::string> kOpenAdjust = {"wait 1", "drag 310,510 10,510 1.0", "wait 1", "tap Adjust", "wait 0.5",
+                                              "drag 160,485 300,485 0.5", "wait 0.5"};
+
+std::vector<std::string> linesFor(const std::string& moment)
+{
+    if (moment == "laid-out") return {"wait 1"};
+    if (moment == "in-tool") return kOpenAdjust;
+    if (moment == "after-done") {
+        std::vector<std::string> lines = kOpenAdjust;
+        lines.insert(lines.end(), {"tap Apply", "wait 0.5", "tap Done"});
+        return lines;
+    }
+    if (moment == "after-cancel") return {"wait 1", "tap Cancel"};
+    return {};
+}
+
+}  // namespace
+
+int editUntil(const std::string& moment, const std::string& photoPath, const std::string& output,
+              bool temporaryDelegate)
+{
+    PlatformSettings::setInterfaceIdiom(UIUserInterfaceIdiomPhone);
+    PlatformSettings::setScreenSize(320, 568);
+    PlatformSettings::setScreenScale(2);
+    UIApplication::sharedApplication()->setStatusBarOrientation(UIInterfaceOrientationPortrait);
+    std::string reason;
+    std::shared_ptr<UIImage> photo = UIImage::imageWithContentsOfFile(photoPath, &reason);
+    if (!photo) {
+        std::fprintf(stderr, "cannot read %s: %s\n", photoPath.c_str(), reason.c_str());
+        return 1;
+    }
+    tessel_editor::ScriptPlayer::useVirtualClock();
+
+    auto host = std::make_shared<Host>();
+    std::shared_ptr<UIWindow> window = UIWindow::window();
+    std::shared_ptr<UIViewController> root = UIViewController::make();
+    window->setRootViewController(root);
+    window->makeKeyAndVisible();
+    std::shared_ptr<QZSDKViewController> editor = QZPhotoEditorController::initWithImage(photo);
+    if (!editor || !editor->setupFailure().empty()) {
+        std::fprintf(stderr, "the editor cannot edit here: %s\n", editor ? editor->setupFailure().c_str() : "");
+        return 1;
+    }
+    if (temporaryDelegate)
+        editor->setDelegate(std::make_shared<Host>());
+    else
+        editor->setDelegate(host);
+    QZPhotoEditorContext::setHighResOutputSizeLimit(-1);
+    std::shared_ptr<QZPhotoEditorContext> context = editor->session()->createContextWithImage(photo);
+    auto result = std::make_shared<std::shared_ptr<UIImage>>();
+    if (context) context->render([result](std::shared_ptr<UIImage> image) { *result = std::move(image); });
+    root->presentViewController(editor, false);
+
+    tessel_editor::ScriptPlayer player(
+        window,
+        [&host] {
+            using tessel_editor::EditState;
+            return host->finished ? EditState::Finished : host->cancelled ? EditState::Cancelled : EditState::Editing;
+        },
+        std::nullopt);
+    const tessel_editor::ScriptResult played = player.run(linesFor(moment));
+    if (played.status == tessel_editor::ScriptResult::Status::Failed) {
+        std::fprintf(stderr, "line %d: %s\n", played.line, played.message.c_str());
+        return 1;
+    }
+    if (output.empty()) return 0;  // returned at the moment, whatever still runs
+
+    // The full-size replay, written once delivered.
+    while (!*result && !context->renderJobs().empty()) QZPhotoEditorController::waitUntilIdle(1);
+    if (!*result || !UIImageWritePNGToFile(*result, output, &reason)) {
+        std::fprintf(stderr, "the edited photo was not written: %s\n", reason.c_str());
+        return 1;
+    }
+    return 0;
+}

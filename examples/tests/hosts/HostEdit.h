@@ -1,0 +1,11 @@
+// The editor as a host outside the tree embeds it, stopped at one moment of an edit so that the
+// host can return from main there (see exit_host.cpp).
+#pragma once
+
+#include <string>
+
+// moment: "before" (the photo not yet laid out), "laid-out", "in-tool" (a slider dragged, not
+// applied), "after-done" (the full-size replay under way) or "after-cancel". With `output`, Done
+// waits for the replay and writes it there. With `temporaryDelegate`, the delegate is a temporary
+// the editor cannot keep. 0 when the moment was reached (and the output written), else 1.
+int editUntil(const std::string& moment, const std::string& photo, const std::string& output, bool temporaryDelegate);
