@@ -68,11 +68,11 @@ TEST(RedEye, CorrectsFlashPupilsAndLeavesEverySkin)
     EXPECT_TRUE(other == TestBitmap(count - 1, 1)) << "sizes differ";
 }
 
-// Every red against green and blue one level apart: no pixel's red rises; where red (or a pink
-// short of magenta) outweighs green and blue together, it ends at most at their mean; orange hues
-// from skin's 12 degrees on and pale colours keep their red; and one level more green or blue moves
-// the result by a few levels, where a threshold would drop up to half the red at once (127 levels)
-// and leave a ring around a pupil whose rim fades into the skin.
+// Every green and blue, one level apart, against reds from dark to light: no pixel's red rises;
+// where red (or a pink short of magenta) outweighs green and blue together, it ends at most at
+// their mean; orange hues from skin's 12 degrees on and pale colours keep their red; and one level
+// more green or blue moves the result by a few levels, where a threshold would drop up to half the
+// red at once (127 levels) and leave a ring around a pupil whose rim fades into the skin.
 TEST(RedEye, NeverLighterNeverOnSkinHuesAndWithoutASharpStep)
 {
     constexpr int kReds = 29;

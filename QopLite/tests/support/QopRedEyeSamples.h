@@ -1,6 +1,7 @@
-// QopRedEyeSamples.h: colours the red-eye brush meets under a stroke across the eyes, measured on
-// flash photos and skin-tone charts, each with the red the kernel gives it (green, blue and alpha
-// stay). Shared by the CPU table and the GPU agreement fixture.
+// QopRedEyeSamples.h: colours the red-eye brush meets under a stroke across the eyes (flash pupils
+// and the skin around them, common portrait skin, a scale of skin tones from light to dark, lips,
+// clothes), each with the red the kernel gives it (green, blue and alpha stay). Shared by the CPU
+// table and the GPU agreement fixture.
 #pragma once
 
 #include "QopLite/QopTypes.h"
