@@ -1,5 +1,5 @@
 // The brush and focus tools on the CPU: dabs (smart, free, erase, blemish strength, reach), the
-// focus masks and their levels, red-eye and whiten, the tool set-up, preview and full-size blends;
+// focus masks and their levels, whiten, the tool set-up, preview and full-size blends;
 // and the adjustment tools with their combined table.
 #include "QopImageCompare.h"
 #include "QopTestBitmap.h"
@@ -207,80 +207,6 @@ TEST(FocusMasks, LinearMaskFollowsTheLine)
     params.angle = 90.0;
     QopToolDraw(size.get(), viaTool.get(), &params);
     EXPECT_TRUE(viaTool == upright);
-}
-
-// Flash photos light the pupil pink with blue above green, so red is weighed against green and
-// against a blue weighed far down; skin's pinkish beige must stay as it is.
-TEST(RedEye, CorrectsRedPupilsAndLeavesSkin)
-{
-    struct Case {
-        const char* what;
-        QopColor_t in;
-        uint8_t red;  // the red it gets; green, blue and alpha stay
-    };
-    const Case cases[] = {
-        {"flash highlight", {246, 142, 167, 255}, 155},
-        {"flash highlight, less blue", {218, 113, 118, 255}, 116},
-        {"pupil body", {131, 69, 84, 255}, 77},
-        {"pupil body", {143, 86, 92, 255}, 89},
-        {"pupil ring", {144, 90, 103, 255}, 97},
-        {"deep red pupil", {206, 3, 7, 255}, 5},
-        {"deep red pupil", {172, 26, 27, 255}, 27},
-        {"the old pure-red pupil", {200, 25, 30, 255}, 28},
-        {"pink halo", {225, 125, 115, 255}, 120},
-        {"pupil in shadow", {60, 28, 32, 128}, 30},
-        {"orange-red", {230, 80, 20, 255}, 50},
-        {"red lip", {180, 60, 75, 255}, 68},
-        {"red shirt", {190, 20, 30, 255}, 25},
-        {"on the ramp: partly corrected", {104, 70, 60, 255}, 80},
-        {"flash-lit skin", {213, 169, 175, 255}, 213},
-        {"flash-lit skin", {211, 166, 173, 255}, 211},
-        {"flash-lit skin", {212, 175, 181, 255}, 212},
-        {"beige skin", {214, 168, 140, 255}, 214},
-        {"brown iris", {112, 84, 56, 255}, 112},
-        {"yellow: red outweighs green and blue together", {255, 255, 0, 7}, 128},
-        {"black", {0, 0, 0, 255}, 0},
-        {"pure red", {255, 0, 0, 255}, 0},
-    };
-    const size_t count = sizeof(cases) / sizeof(cases[0]);
-    TestBitmap image(count, 1);
-    for (size_t i = 0; i < count; ++i) image.at(i, 0) = cases[i].in;
-    TestBitmap out = image;
-    QopRedEye(out.get(), image.get());
-    for (size_t i = 0; i < count; ++i) {
-        SCOPED_TRACE(cases[i].what);
-        const QopColor_t in = cases[i].in, got = out.at(i, 0);
-        EXPECT_EQ(int(got.r), int(cases[i].red))
-            << "from (" << int(in.r) << ", " << int(in.g) << ", " << int(in.b) << ")";
-        EXPECT_EQ(got.g, in.g);
-        EXPECT_EQ(got.b, in.b);
-        EXPECT_EQ(got.a, in.a);
-    }
-    TestBitmap other(count - 1, 1);
-    QopRedEye(other.get(), image.get());
-    EXPECT_TRUE(other == TestBitmap(count - 1, 1)) << "sizes differ";
-}
-
-// Every pixel whose red outweighs green and blue together gets at most the mean of the two as its
-// red, and no pixel's red rises: a corrected pupil is never lighter than before.
-TEST(RedEye, NeverLighterThanTheMeanWhereRedOutweighsGreenAndBlue)
-{
-    TestBitmap image(64, 64 * 64);
-    for (size_t i = 0; i < image.pixelCount(); ++i)
-        image.data()[i] =
-            QopColor_t{uint8_t((i % 64) * 4 + 3), uint8_t((i / 64 % 64) * 4 + 1), uint8_t((i / 4096) * 4 + 2), 255};
-    TestBitmap out = image;
-    QopRedEye(out.get(), image.get());
-    size_t outweighing = 0;
-    for (size_t i = 0; i < image.pixelCount(); ++i) {
-        const QopColor_t in = image.data()[i], got = out.data()[i];
-        ASSERT_LE(got.r, in.r);
-        if (in.r >= in.g + in.b) {
-            ++outweighing;
-            ASSERT_LE(got.r, (in.g + in.b + 1) / 2) << int(in.r) << " " << int(in.g) << " " << int(in.b);
-        }
-    }
-    EXPECT_GT(outweighing, 10000u);
 }
 
 // A colour whose L*a*b* bytes are close to the whitening target.

@@ -75,10 +75,11 @@ void QopToolRenderPreviewBox(QopBitmap_t *bitmapPreview, QopBitmap_t *srcBitmap,
 /* Full size: a processed copy of the bitmap blended over it through the (stretched) mask. */
 void QopToolRenderHiRes(QopBitmap_t *bitmap, QopBitmap_t *mask, QopToolDrawParams_t *params);
 
-/* Red-eye: where src's red dominates green and blue in hue (0.5133 r against the larger of g and
- * 0.1933 b: none up to 0.7 of it, fully from 0.8, a linear ramp between), bitmap's red moves towards
- * (g + b) / 2, never upwards; where r >= g + b it ends at most round((g + b) / 2). All else in bitmap
- * is left. Nothing when the sizes differ. */
+/* Red-eye: bitmap's red moves from src's red towards round((g + b) / 2) by a weight of src's hue and
+ * saturation (HSV): full from pink to red (hue -25 to 5 degrees) at saturation 0.37 and more, none
+ * from orange's 12 degrees (where skin begins), from magenta's -40 or at saturation 0.26 and less,
+ * smoothstep between; a pixel whose red is not its largest channel keeps it. All else in bitmap is
+ * left. Nothing when the sizes differ. */
 void QopRedEye(QopBitmap_t *bitmap, QopBitmap_t *src);
 /* Whitening in place: slightly red, yellowish pixels are lightened and lose yellow (up to 65 % at
  * a* = 132, b* = 140 in the library's L*a*b* bytes); neutral pixels keep their colour. */

@@ -1,10 +1,11 @@
-// Red-eye: a pixel whose red dominates green and blue in hue gets the mean of green and blue as its
-// red, so a corrected pupil keeps its own light and dark (the flash's highlight stays the lightest
-// part). Red is weighed down against green, and blue much further down, because a flash lights the
-// retina pink with blue often above green; skin's pinkish beige stays below the ramp. Between the
-// ramp's ends the correction fades in, so a pupil's edge leaves no pink ring. A pixel whose red
-// outweighs green and blue together never ends lighter than the plain mean. The test reads one
-// image and writes another, so a processed copy can be made from the original without changing it.
+// Red-eye: a flash lights the retina red to pink and saturated, while skin sits at orange hues (the
+// reddest from about 12 degrees on) or is pink but pale, light skin lit by the same flash included;
+// channel ratios cannot tell them apart across skin tones, hue and saturation can. So red moves
+// towards the mean of green and blue by a weight of hue and saturation alone, which keeps a corrected
+// pupil's own light and dark (the flash's highlight stays the lightest part) and never lightens it.
+// The weight fades smoothly at each edge, so a pupil's rim fading into skin or iris leaves no ring.
+// The kernel reads one image and writes another, so a processed copy can be made from the original
+// without changing it.
 #include "QopLite/QopTools.h"
 
 #include <algorithm>
@@ -12,28 +13,40 @@
 namespace {
 
 // The GL program RedeyeFragmentShader holds the same numbers.
-constexpr float kRedWeight = 0.5133f;
-constexpr float kBlueWeight = 0.1933f;
-// Weighed red over the larger of green and weighed blue: no correction up to the first, full from
-// the second. Skin lies near 0.65, flash-lit pupils from 0.82 up.
-constexpr float kNoneRatio = 0.7f;
-constexpr float kFullRatio = 0.8f;
-// Keeps the ramp finite on black and pure red.
-constexpr float kRampFloor = 0.5f;
+// Hue in degrees from red towards orange: full up to the pink halo at a pupil's rim (5.5), none
+// from the reddest skin on.
+constexpr float kOrangeFull = 5.0f;
+constexpr float kOrangeNone = 12.0f;
+// Hue in degrees from red towards magenta: pupils reach 17.
+constexpr float kPinkFull = 25.0f;
+constexpr float kPinkNone = 40.0f;
+// Saturation: flash-lit pale skin stays below the first, a pupil's pale ring lies above the second.
+constexpr float kPaleNone = 0.26f;
+constexpr float kPaleFull = 0.37f;
+
+float smoothStep(float edge0, float edge1, float x)
+{
+    const float t = std::clamp((x - edge0) / (edge1 - edge0), 0.0f, 1.0f);
+    return t * t * (3.0f - 2.0f * t);
+}
+
+float correctionWeight(float r, float g, float b)
+{
+    if (r <= std::max(g, b)) return 0.0f;
+    const float chroma = r - std::min(g, b);
+    const float hue = 60.0f * (g - b) / chroma;
+    const float saturation = chroma / r;
+    const float orange = 1.0f - smoothStep(kOrangeFull, kOrangeNone, hue);
+    const float pink = 1.0f - smoothStep(kPinkFull, kPinkNone, -hue);
+    return orange * pink * smoothStep(kPaleNone, kPaleFull, saturation);
+}
 
 uint8_t correctedRed(uint8_t r, uint8_t g, uint8_t b)
 {
-    const float weighedRed = static_cast<float>(r) * kRedWeight;
-    const float weighedBlue = static_cast<float>(b) * kBlueWeight;
-    const float rival = std::max(static_cast<float>(g), weighedBlue);
-    const float ramp = std::max(rival * (kFullRatio - kNoneRatio), kRampFloor);
-    const float strength = std::clamp((weighedRed - rival * kNoneRatio) / ramp, 0.0f, 1.0f);
-    const float greenBlue = static_cast<float>(g + b) * 0.5f;
-    const float target = std::min(static_cast<float>(r), greenBlue);
-    // At most r + 0.5, so it always fits a byte once truncated.
-    uint8_t red = static_cast<uint8_t>(static_cast<float>(r) + strength * (target - static_cast<float>(r)) + 0.5f);
-    if (r >= g + b) red = std::min(red, static_cast<uint8_t>(greenBlue + 0.5f));
-    return red;
+    const float red = static_cast<float>(r), green = static_cast<float>(g), blue = static_cast<float>(b);
+    const float weight = correctionWeight(red, green, blue);
+    // Red is the largest channel wherever the weight is not 0, so this never rises above r + 0.5.
+    return static_cast<uint8_t>(red + weight * ((green + blue) * 0.5f - red) + 0.5f);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // every comparison.
 #include "QopGLTestSupport.h"
 #include "QopGpuComparison.h"
+#include "QopRedEyeSamples.h"
 
 #include "QopLite/QopBitmap.h"
 #include "QopLite/QopColorMatrix.h"
@@ -14,6 +15,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -213,15 +215,34 @@ TestBitmap cosmeticFixture()
     return image;
 }
 
-// The cosmetic fixture with flash-lit pupils, their halo and skin: pink to beige across the
-// red-eye ramp.
+// The cosmetic fixture with flash-lit pupils, their halo and skin, pink to beige; then rows of the
+// colours the red-eye brush meets and of every pupil's rim fading into every skin, across the
+// edges of the red-eye weight.
 TestBitmap flashFixture()
 {
-    TestBitmap image = cosmeticFixture();
+    const TestBitmap cosmetic = cosmeticFixture();
+    std::vector<QopColor_t> samples;
+    using Samples = std::span<const RedEyeSample>;
+    for (Samples table : {Samples(kFlashPupilSamples), Samples(kSkinSamples), Samples(kOtherSamples)})
+        for (const RedEyeSample& sample : table) samples.push_back(sample.in);
+    for (const RedEyeSample& pupil : kFlashPupilSamples)
+        for (const RedEyeSample& skin : kSkinSamples)
+            for (int step = 1; step < 8; ++step) {
+                const auto mix = [step](uint8_t from, uint8_t to) {
+                    return static_cast<uint8_t>((from * (8 - step) + to * step + 4) / 8);
+                };
+                samples.push_back(QopColor_t{mix(pupil.in.r, skin.in.r), mix(pupil.in.g, skin.in.g),
+                                             mix(pupil.in.b, skin.in.b), 255});
+            }
+    const size_t width = cosmetic.width(), height = cosmetic.height();
+    TestBitmap image(width, height + (samples.size() + width - 1) / width);
+    for (size_t y = 0; y < height; ++y)
+        for (size_t x = 0; x < width; ++x) image.at(x, y) = cosmetic.at(x, y);
     for (size_t y = 24; y < 32; ++y)
         for (size_t x = 0; x < 96; ++x)
             image.at(x, y) = QopColor_t{static_cast<uint8_t>(130 + x), static_cast<uint8_t>(60 + (x * 3) % 80 + y * 3),
                                         static_cast<uint8_t>(70 + (x * 5 + y * 11) % 110), 255};
+    for (size_t i = 0; i < samples.size(); ++i) image.at(i % width, height + i / width) = samples[i];
     return image;
 }
 

@@ -2,7 +2,8 @@
 // photo, whose colours leave almost no pixel grey: one stroke across the canvas's middle reaches
 // the photo the host gets, through the built program and in-process, where the session's module,
 // its processor and the tool's analytics are checked and the result equals replays of the closed
-// session. redeye.txt strokes both flash-red eyes of the drawn face redeye.png.
+// session. redeye.txt and redeye-dark.txt stroke both flash-red eyes of the drawn faces redeye.png
+// (light skin) and redeye-dark.png (dark skin).
 #include "QZToolScriptsSupport.h"
 
 #include "TesselSDKImaging/Modules/QZBlockModule.h"
@@ -85,15 +86,26 @@ double redness(const std::array<std::uint8_t, 4>& p)
     return std::max(0.0, double(p[0]) - (double(p[1]) + double(p[2])) / 2.0);
 }
 
+// The skin around the eyes that the stroke crosses: the rows of its band, outside the whites.
+bool crossedSkin(std::size_t x, std::size_t y)
+{
+    if (y + 14 < kEyeRow || y > kEyeRow + 14 || x < 130 || x > 470) return false;
+    for (std::size_t eye = 0; eye < 2; ++eye) {
+        const double dx = (double(x) - double(kEyeColumns[eye])) / 36.0, dy = (double(y) - double(kEyeRow)) / 20.0;
+        if (dx * dx + dy * dy <= 1.0) return false;
+    }
+    return true;
+}
+
 // Each pupil (with its halo) keeps at most a third of its redness; every other pixel (the whites,
-// the irises, the flash-lit skin around them and the rest of the face) stays within a few levels.
+// the irises, the skin the stroke crosses and the rest of the face) stays within 3 levels.
 void expectPupilsCorrected(const Pixels& input, const Pixels& output)
 {
     ASSERT_TRUE(sameSize(output, input));
     ASSERT_EQ(input.width, 600u);
     double before[2] = {0, 0}, after[2] = {0, 0};
-    std::size_t pupil[2] = {0, 0}, changedElsewhere = 0;
-    int mostElsewhere = 0;
+    std::size_t pupil[2] = {0, 0}, changedElsewhere = 0, skin = 0;
+    int mostElsewhere = 0, mostOnSkin = 0;
     for (std::size_t y = 0; y < input.height; ++y)
         for (std::size_t x = 0; x < input.width; ++x) {
             const auto& was = input.at(x, y);
@@ -111,6 +123,10 @@ void expectPupilsCorrected(const Pixels& input, const Pixels& output)
             const int difference = pixelDifference(was, is);
             mostElsewhere = std::max(mostElsewhere, difference);
             changedElsewhere += difference > 3;
+            if (crossedSkin(x, y)) {
+                ++skin;
+                mostOnSkin = std::max(mostOnSkin, difference);
+            }
         }
     for (std::size_t eye = 0; eye < 2; ++eye) {
         SCOPED_TRACE(eye == 0 ? "left pupil" : "right pupil");
@@ -119,6 +135,8 @@ void expectPupilsCorrected(const Pixels& input, const Pixels& output)
         ASSERT_GE(wasRed, 40.0) << "the photo's pupil is not red (run scripts/fetch-photos.sh)";
         EXPECT_LE(isRed, wasRed / 3.0) << "mean redness " << wasRed << " -> " << isRed;
     }
+    ASSERT_GT(skin, 5000u);
+    EXPECT_LE(mostOnSkin, 3) << "the skin the stroke crosses changed";
     EXPECT_EQ(changedElsewhere, 0u) << "pixels outside the pupils changed by up to " << mostElsewhere << " levels";
 }
 
@@ -127,6 +145,7 @@ const ToolScript kRows[] = {
     {"blemish", "coffee.png", expectBrushedBand},
     {"whiten", "coffee.png", expectBrushedBand},
     {"redeye", "redeye.png", expectPupilsCorrected},
+    {"redeye-dark", "redeye-dark.png", expectPupilsCorrected},
 };
 
 INSTANTIATE_TEST_SUITE_P(Brush, QZToolScriptsProgramTest, ::testing::ValuesIn(kRows), scriptTestName);
@@ -194,6 +213,22 @@ protected:
         EXPECT_EQ(toolScreens, screens);
     }
 
+    // The strip's Large brush across both eyes of a drawn face: the pupils are corrected and the skin
+    // is not, in the photo the host gets and in what the person saw, which equals the session's
+    // replays.
+    void expectRedeyeOnFace(const ToolScript& script)
+    {
+        const auto face = readPNG(photoPath(script.photo));
+        if (!face) GTEST_SKIP() << photoPath(script.photo) << " is missing (run scripts/fetch-photos.sh)";
+        auto redeye = playAndCheck<QZSelectiveRedeyeProcessor>(script, *face);
+        ASSERT_NE(redeye, nullptr);
+        EXPECT_NEAR(redeye->brushStrokes()[0]->brushSize(), 15 / kPhoneZoom, 0.01);
+        expectEvents("redeye", {"tagScreen: Redeye"});
+        expectReplaysAgree();
+        SCOPED_TRACE("what the person saw at Done");
+        script.check(*face, played_.seen);
+    }
+
     Pixels coffee_;
 };
 
@@ -256,16 +291,14 @@ TEST_F(QZBrushScriptsInProcessTest, WhitenRecordsItsStrokeAtTheStripsMediumSize)
     expectReplaysAgree();
 }
 
-// The strip's Large brush across both eyes of the drawn face.
 TEST_F(QZBrushScriptsInProcessTest, RedeyeRecordsItsStrokeAtTheStripsLargeSize)
 {
-    const auto face = readPNG(photoPath(kRows[3].photo));
-    if (!face) GTEST_SKIP() << photoPath(kRows[3].photo) << " is missing (run scripts/fetch-photos.sh)";
-    auto redeye = playAndCheck<QZSelectiveRedeyeProcessor>(kRows[3], *face);
-    ASSERT_NE(redeye, nullptr);
-    EXPECT_NEAR(redeye->brushStrokes()[0]->brushSize(), 15 / kPhoneZoom, 0.01);
-    expectEvents("redeye", {"tagScreen: Redeye"});
-    expectReplaysAgree();
+    expectRedeyeOnFace(kRows[3]);
+}
+
+TEST_F(QZBrushScriptsInProcessTest, RedeyeOnDarkSkinCorrectsThePupilsAndLeavesTheSkin)
+{
+    expectRedeyeOnFace(kRows[4]);
 }
 
 }  // namespace

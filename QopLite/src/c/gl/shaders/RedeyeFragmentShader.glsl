@@ -1,8 +1,7 @@
 #version 100
-// Red-eye as the CPU kernel computes it: red weighed 0.5133 against the larger of green and blue
-// weighed 0.1933 moves red towards round((g + b) / 2), not at all up to 0.7 of it, fully from 0.8,
-// on a linear ramp between, never upwards; where red is at least green plus blue it ends at most at
-// that mean.
+// Red-eye as the CPU kernel computes it: red moves towards round((g + b) / 2) by a weight of hue and
+// saturation, full from pink to red (hue -25 to 5 degrees), none from orange's 12 or magenta's -40
+// degrees on, and from saturation 0.37 down to 0.26, smooth between.
 #ifdef GL_FRAGMENT_PRECISION_HIGH
 precision highp float;
 #else
@@ -15,15 +14,16 @@ void main()
 {
     vec4 c = texture2D(u_sampler, v_texCoord);
     vec3 bytes = floor(c.rgb * 255.0 + 0.5);
-    float weighedRed = bytes.r * 0.5133;
-    float rival = max(bytes.g, bytes.b * 0.1933);
-    float ramp = max(rival * (0.8 - 0.7), 0.5);
-    float strength = clamp((weighedRed - rival * 0.7) / ramp, 0.0, 1.0);
-    float greenBlue = (bytes.g + bytes.b) * 0.5;
-    float target = min(bytes.r, greenBlue);
-    float red = floor(bytes.r + strength * (target - bytes.r) + 0.5);
-    if (bytes.r >= bytes.g + bytes.b)
-        red = min(red, floor(greenBlue + 0.5));
+    float weight = 0.0;
+    if (bytes.r > max(bytes.g, bytes.b)) {
+        float chroma = bytes.r - min(bytes.g, bytes.b);
+        float hue = 60.0 * (bytes.g - bytes.b) / chroma;
+        float saturation = chroma / bytes.r;
+        float orange = 1.0 - smoothstep(5.0, 12.0, hue);
+        float pink = 1.0 - smoothstep(25.0, 40.0, -hue);
+        weight = orange * pink * smoothstep(0.26, 0.37, saturation);
+    }
+    float red = floor(bytes.r + weight * ((bytes.g + bytes.b) * 0.5 - bytes.r) + 0.5);
     c.r = red / 255.0;
     gl_FragColor = c;
 }
