@@ -128,7 +128,9 @@ std::unique_ptr<ImageIOColourConversion> ImageIOColourConversion::State::convert
     const cmsColorSpaceSignature space = cmsGetColorSpace(profile.profile);
     if (!fits(space, samples, grey)) {
         *problem = std::string("a profile for ") + spaceName(space) + " on a picture in " +
-                   (isCMYK(samples) ? "CMYK" : grey ? "grey" : "RGB");
+                   (isCMYK(samples) ? "CMYK"
+                    : grey          ? "grey"
+                                    : "RGB");
         return nullptr;
     }
     if (!isCMYK(samples) && describesSRGB(state->context, profile.profile, sRGB.profile)) return nullptr;
@@ -139,9 +141,13 @@ std::unique_ptr<ImageIOColourConversion> ImageIOColourConversion::State::convert
     if (samples == ImageIOColourSamples::CMYK8) input = TYPE_CMYK_8;
     if (samples == ImageIOColourSamples::InvertedCMYK8) input = TYPE_CMYK_8_REV;
     // Alpha travels through the library only from RGBA to RGBA; the other rows have it set after.
-    const cmsUInt32Number flags = !greyProfile && !isCMYK(samples) ? cmsFLAGS_COPY_ALPHA : 0;
-    state->transform = cmsCreateTransformTHR(state->context, profile.profile, input, sRGB.profile, TYPE_RGBA_8,
-                                             kIntent, flags);
+    cmsUInt32Number flags = !greyProfile && !isCMYK(samples) ? cmsFLAGS_COPY_ALPHA : 0;
+    // 16-bit samples go through the profiles as they are: the library's precalculated table for
+    // them is several levels off next to the gamut's edge (its 8-bit path keeps the matrix and is
+    // exact). Slower, but 16-bit photos with a profile are few.
+    if (wide) flags |= cmsFLAGS_NOOPTIMIZE;
+    state->transform =
+        cmsCreateTransformTHR(state->context, profile.profile, input, sRGB.profile, TYPE_RGBA_8, kIntent, flags);
     if (!state->transform) {
         *problem = state->reason("it cannot be converted to sRGB");
         return nullptr;
@@ -173,8 +179,10 @@ std::unique_ptr<ImageIOColourConversion> ImageIOColourConversion::fromICC(const 
     return State::convert(std::move(state), profile, samples, grey, problem);
 }
 
-std::unique_ptr<ImageIOColourConversion> ImageIOColourConversion::fromChromaticities(
-    const ImageIOChromaticities& c, double fileGamma, ImageIOColourSamples samples, bool grey, std::string* problem)
+std::unique_ptr<ImageIOColourConversion> ImageIOColourConversion::fromChromaticities(const ImageIOChromaticities& c,
+                                                                                     double fileGamma,
+                                                                                     ImageIOColourSamples samples,
+                                                                                     bool grey, std::string* problem)
 {
     problem->clear();
     auto state = std::make_unique<State>();
@@ -235,7 +243,8 @@ void ImageIOColourConversion::convertRow(const void* from, std::uint8_t* to, std
     cmsDoTransform(state.transform, state.greyRow.data(), to, pixels);
     if (wide) {
         const auto* samples = reinterpret_cast<const std::uint16_t*>(state.greyRow.data());
-        for (std::size_t x = 0; x < width; ++x) to[x * 4 + 3] = std::uint8_t((samples[x * 4 + 3] * 255u + 32767u) / 65535u);
+        for (std::size_t x = 0; x < width; ++x)
+            to[x * 4 + 3] = std::uint8_t((samples[x * 4 + 3] * 255u + 32767u) / 65535u);
     } else {
         for (std::size_t x = 0; x < width; ++x) to[x * 4 + 3] = state.greyRow[x * 4 + 3];
     }

@@ -27,9 +27,8 @@ public:
     // From an embedded ICC profile, for a picture in grey (one sample repeated) or in colour. Null
     // when the profile is sRGB's (within a level everywhere), or with *problem set when it cannot
     // be read or does not fit the picture.
-    static std::unique_ptr<ImageIOColourConversion> fromICC(const void* profile, std::size_t length,
-                                                            ImageIOColourSamples samples, bool grey,
-                                                            std::string* problem);
+    static std::unique_ptr<ImageIOColourConversion>
+    fromICC(const void* profile, std::size_t length, ImageIOColourSamples samples, bool grey, std::string* problem);
     // From chromaticities and a gamma as a PNG's gAMA stores it (the exponent that encoded the
     // samples; sRGB's 1 / 2.2 stands for sRGB's own curve, as libpng takes it).
     static std::unique_ptr<ImageIOColourConversion> fromChromaticities(const ImageIOChromaticities& chromaticities,

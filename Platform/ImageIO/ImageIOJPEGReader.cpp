@@ -104,8 +104,8 @@ std::unique_ptr<ImageIOColourConversion> colourConversion(jpeg_decompress_struct
     std::string problem = "its ICC_PROFILE segments are incomplete or out of order";
     std::unique_ptr<ImageIOColourConversion> conversion;
     if (whole) {
-        conversion = ImageIOColourConversion::fromICC(profile, length, samples,
-                                                      info->jpeg_color_space == JCS_GRAYSCALE, &problem);
+        conversion = ImageIOColourConversion::fromICC(profile, length, samples, info->jpeg_color_space == JCS_GRAYSCALE,
+                                                      &problem);
         std::free(profile);
     }
     if (!problem.empty()) ImageIOReportIgnoredProfile(name, problem);
@@ -158,10 +158,11 @@ bool readJPEG(JPEGDecoding* decoding, std::FILE* stream, const std::string& name
     }
     decoding->info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_RGBA;
     const bool inverted = decoding->info.saw_Adobe_marker;
-    decoding->colour = colourConversion(
-        &decoding->info,
-        !cmyk ? ImageIOColourSamples::RGBA8 : inverted ? ImageIOColourSamples::InvertedCMYK8 : ImageIOColourSamples::CMYK8,
-        name);
+    decoding->colour = colourConversion(&decoding->info,
+                                        !cmyk      ? ImageIOColourSamples::RGBA8
+                                        : inverted ? ImageIOColourSamples::InvertedCMYK8
+                                                   : ImageIOColourSamples::CMYK8,
+                                        name);
     ImageIOColourConversion* const colour = decoding->colour.get();
     // The size is asked for before libjpeg starts: a progressive image makes it hold every
     // coefficient of the picture, gigabytes for a few hundred bytes that claim a large size.

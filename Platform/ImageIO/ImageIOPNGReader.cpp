@@ -30,7 +30,6 @@ namespace {
 struct PNGChunks {
     int bitDepth = 0;
     int colourType = -1;
-    bool interlaced = false;
     bool colourInformation = false;
     // A gAMA chunk other than sRGB's own gamma, or a tRNS chunk.
     bool otherGamma = false;
@@ -76,7 +75,6 @@ PNGChunks scanChunks(const ImageIOInput& input)
             if (input.readAt(at + 8, data, sizeof data)) {
                 chunks.bitDepth = data[8];
                 chunks.colourType = data[9];
-                chunks.interlaced = data[12] != 0;
             }
         } else if (std::memcmp(type, "gAMA", 4) == 0) {
             chunks.colourInformation = true;
@@ -173,7 +171,7 @@ std::unique_ptr<ImageIOColourConversion> colourConversion(const ImageIOInput& in
 {
     if (chunks.sRGB) return nullptr;
     const ImageIOColourSamples samples =
-        chunks.bitDepth == 16 && !chunks.interlaced ? ImageIOColourSamples::RGBA16 : ImageIOColourSamples::RGBA8;
+        chunks.bitDepth == 16 ? ImageIOColourSamples::RGBA16 : ImageIOColourSamples::RGBA8;
     const bool grey = chunks.colourType == 0 || chunks.colourType == 4;
     std::string problem;
     if (chunks.profileSize > 0) {
@@ -185,8 +183,8 @@ std::unique_ptr<ImageIOColourConversion> colourConversion(const ImageIOInput& in
         ImageIOReportIgnoredProfile(input.name(), problem);
     }
     if (!chunks.chromaticities || chunks.gamma == 0) return nullptr;
-    auto conversion = ImageIOColourConversion::fromChromaticities(chunks.chromaticity, chunks.gamma / 100000.0,
-                                                                  samples, grey, &problem);
+    auto conversion = ImageIOColourConversion::fromChromaticities(chunks.chromaticity, chunks.gamma / 100000.0, samples,
+                                                                  grey, &problem);
     if (!problem.empty()) ImageIOReportIgnoredProfile(input.name(), problem);
     return conversion;
 }
@@ -224,6 +222,7 @@ struct PNGDecoding {
     std::FILE* stream = nullptr;
     std::vector<png_bytep> rows;
     std::vector<std::uint8_t> row;
+    std::vector<std::uint8_t> wideImage;
     char message[200] = {};
     // Converts each row to sRGB, when the file has colours of its own.
     ImageIOColourConversion* colour = nullptr;
@@ -325,8 +324,9 @@ bool readFull(PNGDecoding* decoding, const ImageIOStoredAllocator& allocate, con
     const bool expandHere =
         !interlaced && png_get_bit_depth(png, info) == 8 && colourType == PNG_COLOR_TYPE_RGB && !transparency;
     ImageIOColourConversion* const colour = decoding->colour;
-    // A conversion takes 16-bit rows whole (native-endian) unless libpng reads the file whole.
-    const bool wide = colour && !interlaced && png_get_bit_depth(png, info) == 16;
+    // A conversion takes 16-bit samples as they are (native-endian), not reduced first: near the
+    // edge of sRGB's gamut a level of 8 bits in can make several out.
+    const bool wide = colour && png_get_bit_depth(png, info) == 16;
     if (png_get_bit_depth(png, info) == 16) {
         if (chunks.colourInformation && !colour) png_set_alpha_mode(png, PNG_ALPHA_PNG, PNG_DEFAULT_sRGB);
         if (!wide)
@@ -355,11 +355,16 @@ bool readFull(PNGDecoding* decoding, const ImageIOStoredAllocator& allocate, con
     // format has alpha.
     const bool premultiplyRows = premultiply && ((colourType & PNG_COLOR_MASK_ALPHA) || transparency);
     if (interlaced) {
+        // 16-bit samples to convert are read whole beside the pixels.
+        if (wide) decoding->wideImage.resize(width * height * 8);
+        std::uint8_t* const image = wide ? decoding->wideImage.data() : pixels;
+        const std::size_t rowBytes = width * (wide ? 8 : 4);
         decoding->rows.resize(height);
-        for (std::size_t y = 0; y < height; ++y) decoding->rows[y] = pixels + y * width * 4;
+        for (std::size_t y = 0; y < height; ++y) decoding->rows[y] = image + y * rowBytes;
         png_read_image(png, decoding->rows.data());
         if (colour)
-            for (std::size_t y = 0; y < height; ++y) colour->convertRow(decoding->rows[y], decoding->rows[y], width);
+            for (std::size_t y = 0; y < height; ++y)
+                colour->convertRow(decoding->rows[y], pixels + y * width * 4, width);
         if (premultiplyRows) ImageIOPremultiply(pixels, width * height);
         if (rowsDecoded) rowsDecoded(height);
     } else {
