@@ -87,6 +87,16 @@ std::vector<std::uint8_t> encode(Container container, int channels, const std::v
                                    kWidth, kHeight, options);
 }
 
+// The APP2 segments before a JPEG's first scan: a large profile spans several.
+std::size_t app2Segments(const std::vector<std::uint8_t>& jpeg)
+{
+    std::size_t count = 0;
+    for (std::size_t at = 2; at + 4 <= jpeg.size() && jpeg[at] == 0xFF && jpeg[at + 1] != 0xDA;
+         at += 2 + (std::size_t(jpeg[at + 2]) << 8 | jpeg[at + 3]))
+        count += jpeg[at + 1] == 0xE2;
+    return count;
+}
+
 class ImageIOColour : public ::testing::Test {
 protected:
     void SetUp() override
@@ -176,7 +186,11 @@ TEST_F(ImageIOColour, APhotoInAProfileOfItsOwnReadsAsItsColoursInSRGB)
         SCOPED_TRACE(c.name);
         const std::vector<std::uint8_t> profile = imageio_test::makeProfile(c.profile);
         std::string messages;
-        const Decoded tagged = decode(encode(c.container, c.channels, profile), &messages);
+        const std::vector<std::uint8_t> file = encode(c.container, c.channels, profile);
+        if (c.container == Container::JPEG) {
+            EXPECT_EQ(app2Segments(file), c.profile == TestProfile::Gamma18 ? 2u : 1u);
+        }
+        const Decoded tagged = decode(file, &messages);
         const Decoded untagged = decode(encode(c.container, c.channels, {}));
         EXPECT_EQ(messages, "");
         ASSERT_EQ(tagged.width, kWidth);
@@ -192,8 +206,7 @@ TEST_F(ImageIOColour, APhotoInAProfileOfItsOwnReadsAsItsColoursInSRGB)
         EXPECT_GE(colourDistance(tagged.rgba, untagged.rgba), 10);
         if (c.channels % 2 == 0) {
             // Premultiplied after the conversion, not before.
-            const Decoded premultiplied =
-                decode(encode(c.container, c.channels, profile), nullptr, ImageIOAlpha::Premultiplied);
+            const Decoded premultiplied = decode(file, nullptr, ImageIOAlpha::Premultiplied);
             std::vector<std::uint8_t> straight = tagged.rgba;
             ImageIOPremultiply(straight.data(), kWidth * kHeight);
             EXPECT_EQ(premultiplied.rgba, straight);
@@ -255,7 +268,9 @@ TEST_F(ImageIOColour, ACMYKPhotoReadsThroughItsCMYKProfile)
         options.quality = 100;
         options.iccProfile = profile;
         std::string messages;
-        const Decoded decoded = decode(imageio_test::encodeJPEG(samples, width, height, options), &messages);
+        const std::vector<std::uint8_t> file = imageio_test::encodeJPEG(samples, width, height, options);
+        EXPECT_EQ(app2Segments(file), 2u);
+        const Decoded decoded = decode(file, &messages);
         EXPECT_EQ(messages, "");
         for (std::size_t block = 0; block < 8; ++block) {
             const std::size_t x = (block % 4) * 8 + 3, y = (block / 4) * 8 + 3;
