@@ -87,7 +87,7 @@ install(FILES ${PROJECT_SOURCE_DIR}/TesselSDK/Resources/Impact.ttf.LICENSE DESTI
 # brings its private dependencies to the host's link.
 set(TESSEL_QOPLITE_PKGCONFIG_MODULES yajl glesv2)
 set(TESSEL_SDK_PKGCONFIG_MODULES egl cairo pangocairo pangofc fontconfig harfbuzz libplist-2.0 uuid libcurl
-    sqlite3 minizip)
+    sqlite3 minizip lcms2)
 set(TESSEL_WINDOW_PKGCONFIG_MODULES sdl2 x11)
 configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/TesselConfig.cmake.in
   ${CMAKE_BINARY_DIR}/package/TesselConfig.cmake

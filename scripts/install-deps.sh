@@ -8,7 +8,7 @@ set -euo pipefail
 packages=(
   g++ cmake ninja-build ccache pkg-config lld
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  libyajl-dev zlib1g-dev libpng-dev libjpeg-dev
+  libyajl-dev zlib1g-dev libpng-dev libjpeg-dev liblcms2-dev
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
   clang libclang-rt-14-dev
   nlohmann-json3-dev libplist-dev uuid-dev libicu-dev libcairo2-dev

@@ -4,8 +4,9 @@
 // Reading goes through libpng and libjpeg; writing through ImageIOPNGWriter (zlib in strips of
 // rows, on every core).
 //
-// Pixels are 8-bit R, G, B, A with straight (not premultiplied) alpha, rows packed top to bottom
-// with no gap. Every function answers false on failure and puts a reason into *error when given;
+// Pixels are 8-bit R, G, B, A in sRGB with straight (not premultiplied) alpha, rows packed top to
+// bottom with no gap: a photo in a colour profile of its own is converted as it is read
+// (ImageIOColourConversion.h), and a PNG written says sRGB. Every function answers false on failure and puts a reason into *error when given;
 // functions that take a path start the reason with it.
 
 #include <cstddef>

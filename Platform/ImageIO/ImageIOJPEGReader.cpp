@@ -1,11 +1,15 @@
 // JPEG through libjpeg(-turbo), straight into RGBA; CMYK samples are converted after each row.
-// The orientation comes from the first APP1 Exif segment, which libjpeg keeps for us.
+// The orientation comes from the first APP1 Exif segment, which libjpeg keeps for us, and the
+// colour profile from the APP2 ICC_PROFILE segments (a profile may span several).
+#include "ImageIO/ImageIOColourConversion.h"
 #include "ImageIO/ImageIOExif.h"
 #include "ImageIO/ImageIOReaders.h"
 
 #include <csetjmp>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include <jpeglib.h>
 #include <jerror.h>
@@ -19,6 +23,8 @@ constexpr std::size_t kJPEGWorkingMemory = std::size_t{64} << 20;
 
 constexpr int kExifMarker = JPEG_APP0 + 1;
 constexpr std::uint8_t kExifSignature[6] = {'E', 'x', 'i', 'f', 0, 0};
+constexpr int kICCMarker = JPEG_APP0 + 2;
+constexpr std::uint8_t kICCSignature[12] = {'I', 'C', 'C', '_', 'P', 'R', 'O', 'F', 'I', 'L', 'E', 0};
 
 // libjpeg reports errors by calling back, and the callback may not return: it jumps back into
 // readJPEG. The state lives in the caller's frame, so nothing the jump skips needs destroying and
@@ -29,6 +35,7 @@ struct JPEGDecoding {
     jpeg_progress_mgr progress;
     std::jmp_buf jump;
     char message[JMSG_LENGTH_MAX];
+    std::unique_ptr<ImageIOColourConversion> colour;
 };
 
 [[noreturn]] void jpegFail(j_common_ptr info)
@@ -77,6 +84,36 @@ ImageIOOrientation exifOrientation(const jpeg_decompress_struct& info)
     return ImageIOOrientation::Up;
 }
 
+bool hasICCSegment(const jpeg_decompress_struct& info)
+{
+    for (jpeg_saved_marker_ptr marker = info.marker_list; marker; marker = marker->next)
+        if (marker->marker == kICCMarker && marker->data_length >= sizeof kICCSignature &&
+            std::memcmp(marker->data, kICCSignature, sizeof kICCSignature) == 0)
+            return true;
+    return false;
+}
+
+// The conversion of the photo's profile to sRGB, when it has one other than sRGB's; a profile that
+// cannot be used is reported and the samples taken as sRGB.
+std::unique_ptr<ImageIOColourConversion> colourConversion(jpeg_decompress_struct* info, ImageIOColourSamples samples,
+                                                          const std::string& name)
+{
+    if (!hasICCSegment(*info)) return nullptr;
+    // Read before anything needing destruction is made: libjpeg may jump out of here.
+    JOCTET* profile = nullptr;
+    unsigned length = 0;
+    const bool whole = jpeg_read_icc_profile(info, &profile, &length);
+    std::string problem = "its ICC_PROFILE segments are incomplete or out of order";
+    std::unique_ptr<ImageIOColourConversion> conversion;
+    if (whole) {
+        conversion = ImageIOColourConversion::fromICC(profile, length, samples, info->jpeg_color_space == JCS_GRAYSCALE,
+                                                      &problem);
+        std::free(profile);
+    }
+    if (!problem.empty()) ImageIOReportIgnoredProfile(name, problem);
+    return conversion;
+}
+
 // libjpeg hands CMYK (and YCCK, which it turns into CMYK) over as it is stored. Adobe's
 // applications store the inks inverted (255: no ink) and mark the file with their APP14 segment;
 // other writers store plain amounts of ink. Each pixel becomes R, G, B, A in place.
@@ -93,8 +130,8 @@ void convertCMYKRow(std::uint8_t* row, std::size_t width, bool inverted)
     }
 }
 
-bool readJPEG(JPEGDecoding* decoding, std::FILE* stream, const ImageIOStoredAllocator& allocate,
-              const ImageIORowsDecoded& rowsDecoded)
+bool readJPEG(JPEGDecoding* decoding, std::FILE* stream, const std::string& name,
+              const ImageIOStoredAllocator& allocate, const ImageIORowsDecoded& rowsDecoded)
 {
     decoding->info.err = jpeg_std_error(&decoding->manager);
     decoding->manager.error_exit = jpegFail;
@@ -110,6 +147,7 @@ bool readJPEG(JPEGDecoding* decoding, std::FILE* stream, const ImageIOStoredAllo
     decoding->info.progress = &decoding->progress;
     jpeg_stdio_src(&decoding->info, stream);
     jpeg_save_markers(&decoding->info, kExifMarker, 0xFFFF);
+    jpeg_save_markers(&decoding->info, kICCMarker, 0xFFFF);
     jpeg_read_header(&decoding->info, TRUE);
     const J_COLOR_SPACE stored = decoding->info.jpeg_color_space;
     const bool cmyk = stored == JCS_CMYK || stored == JCS_YCCK;
@@ -121,6 +159,13 @@ bool readJPEG(JPEGDecoding* decoding, std::FILE* stream, const ImageIOStoredAllo
         return false;
     }
     decoding->info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_RGBA;
+    const bool inverted = decoding->info.saw_Adobe_marker;
+    decoding->colour = colourConversion(&decoding->info,
+                                        !cmyk      ? ImageIOColourSamples::RGBA8
+                                        : inverted ? ImageIOColourSamples::InvertedCMYK8
+                                                   : ImageIOColourSamples::CMYK8,
+                                        name);
+    ImageIOColourConversion* const colour = decoding->colour.get();
     // The size is asked for before libjpeg starts: a progressive image makes it hold every
     // coefficient of the picture, gigabytes for a few hundred bytes that claim a large size.
     jpeg_calc_output_dimensions(&decoding->info);
@@ -137,11 +182,13 @@ bool readJPEG(JPEGDecoding* decoding, std::FILE* stream, const ImageIOStoredAllo
     // coefficients take at most twice its RGBA pixels; past that it fails rather than allocates.
     decoding->info.mem->max_memory_to_use = static_cast<long>(kJPEGWorkingMemory + width * height * 4 * 2);
     jpeg_start_decompress(&decoding->info);
-    const bool inverted = decoding->info.saw_Adobe_marker;
     while (decoding->info.output_scanline < decoding->info.output_height) {
         JSAMPROW row = pixels + std::size_t{decoding->info.output_scanline} * width * 4;
         jpeg_read_scanlines(&decoding->info, &row, 1);
-        if (cmyk) convertCMYKRow(row, width, inverted);
+        if (colour)
+            colour->convertRow(row, row, width);
+        else if (cmyk)
+            convertCMYKRow(row, width, inverted);
         if (rowsDecoded) rowsDecoded(decoding->info.output_scanline);
     }
     jpeg_finish_decompress(&decoding->info);
@@ -155,7 +202,7 @@ bool ImageIOReadJPEG(const ImageIOInput& input, const ImageIOStoredAllocator& al
                      const ImageIORowsDecoded& rowsDecoded)
 {
     JPEGDecoding decoding;
-    if (readJPEG(&decoding, input.stream(), allocate, rowsDecoded)) return true;
+    if (readJPEG(&decoding, input.stream(), input.name(), allocate, rowsDecoded)) return true;
     if (error) *error = decoding.message;
     return false;
 }

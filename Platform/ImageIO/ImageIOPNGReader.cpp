@@ -7,13 +7,18 @@
 // samples need no conversion: row by row, straight into the caller's pixels, each row expanded
 // or premultiplied while it is in the cache. Only files with another gamma are left to the
 // simplified interface. The orientation comes from an eXIf chunk, found by walking the chunks.
+// A colour profile (iCCP; failing that, cHRM with gAMA) other than sRGB's takes the file through the
+// full interface too, its samples as stored, each row converted to sRGB before it is premultiplied.
+#include "ImageIO/ImageIOColourConversion.h"
 #include "ImageIO/ImageIOExif.h"
 #include "ImageIO/ImageIOReaders.h"
 
+#include <algorithm>
 #include <bit>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include <png.h>
@@ -32,7 +37,19 @@ struct PNGChunks {
     bool otherGamma = false;
     bool transparency = false;
     ImageIOOrientation orientation = ImageIOOrientation::Up;
+    bool sRGB = false;
+    std::uint32_t gamma = 0;  // gAMA's value, 0 without one
+    bool chromaticities = false;
+    ImageIOChromaticities chromaticity;
+    // The first iCCP chunk: where it starts and its data's size.
+    std::size_t profileAt = 0, profileSize = 0;
 };
+
+// The most an iCCP chunk may inflate to; real profiles take a few hundred kilobytes at most.
+constexpr std::size_t kMaximumProfileBytes = std::size_t{16} << 20;
+
+// cHRM of sRGB's white point and primaries (x 100000), which adds nothing to the gamma.
+constexpr std::uint32_t kSRGBChromaticities[8] = {31270, 32900, 64000, 33000, 30000, 60000, 15000, 6000};
 
 // sRGB's gamma as gAMA stores it (1 / 2.2 x 100000), which libpng takes for sRGB itself.
 constexpr png_fixed_point kSRGBGamma = 45455;
@@ -64,11 +81,28 @@ PNGChunks scanChunks(const ImageIOInput& input)
         } else if (std::memcmp(type, "gAMA", 4) == 0) {
             chunks.colourInformation = true;
             std::uint8_t gamma[4];
-            chunks.otherGamma = chunks.otherGamma || size != 4 || !input.readAt(at + 8, gamma, 4) ||
-                                bigEndian32(gamma) != std::uint32_t(kSRGBGamma);
-        } else if (std::memcmp(type, "sRGB", 4) == 0)
+            const bool read = size == 4 && input.readAt(at + 8, gamma, 4);
+            if (read) chunks.gamma = bigEndian32(gamma);
+            chunks.otherGamma = chunks.otherGamma || !read || bigEndian32(gamma) != std::uint32_t(kSRGBGamma);
+        } else if (std::memcmp(type, "sRGB", 4) == 0) {
             chunks.colourInformation = true;
-        else if (std::memcmp(type, "tRNS", 4) == 0)
+            chunks.sRGB = true;
+        } else if (std::memcmp(type, "cHRM", 4) == 0 && size == 32) {
+            std::uint8_t data[32];
+            std::uint32_t values[8];
+            if (input.readAt(at + 8, data, sizeof data)) {
+                for (int i = 0; i < 8; ++i) values[i] = bigEndian32(data + 4 * i);
+                chunks.chromaticities = std::memcmp(values, kSRGBChromaticities, sizeof values) != 0;
+                double* into[8] = {&chunks.chromaticity.whiteX, &chunks.chromaticity.whiteY,
+                                   &chunks.chromaticity.redX,   &chunks.chromaticity.redY,
+                                   &chunks.chromaticity.greenX, &chunks.chromaticity.greenY,
+                                   &chunks.chromaticity.blueX,  &chunks.chromaticity.blueY};
+                for (int i = 0; i < 8; ++i) *into[i] = values[i] / 100000.0;
+            }
+        } else if (std::memcmp(type, "iCCP", 4) == 0 && chunks.profileSize == 0) {
+            chunks.profileAt = at;
+            chunks.profileSize = size;
+        } else if (std::memcmp(type, "tRNS", 4) == 0)
             chunks.transparency = true;
         else if (std::memcmp(type, "eXIf", 4) == 0 && !sawExif) {
             // Only the first counts, and only when its checksum holds (libpng drops it otherwise).
@@ -84,6 +118,77 @@ PNGChunks scanChunks(const ImageIOInput& input)
         at += size + 12;
     }
     return chunks;
+}
+
+// The profile of the file's iCCP chunk (a name, a compression method, zlib's stream), inflated.
+bool inflateProfile(const ImageIOInput& input, const PNGChunks& chunks, std::vector<std::uint8_t>* profile,
+                    std::string* problem)
+{
+    std::vector<std::uint8_t> chunk(chunks.profileSize + 8);
+    if (!input.readAt(chunks.profileAt + 4, chunk.data(), chunk.size()) ||
+        crc32(crc32(0L, Z_NULL, 0), chunk.data(), uInt(chunks.profileSize + 4)) !=
+            bigEndian32(chunk.data() + 4 + chunks.profileSize)) {
+        *problem = "its iCCP chunk is damaged";
+        return false;
+    }
+    const std::uint8_t* data = chunk.data() + 4;
+    const std::uint8_t* end = data + chunks.profileSize;
+    const auto* nameEnd = static_cast<const std::uint8_t*>(std::memchr(data, 0, std::min<std::size_t>(80, end - data)));
+    if (!nameEnd || nameEnd + 2 > end || nameEnd[1] != 0) {
+        *problem = "its iCCP chunk is malformed";
+        return false;
+    }
+    z_stream stream{};
+    if (inflateInit(&stream) != Z_OK) {
+        *problem = "out of memory";
+        return false;
+    }
+    stream.next_in = const_cast<std::uint8_t*>(nameEnd + 2);
+    stream.avail_in = uInt(end - (nameEnd + 2));
+    int status = Z_OK;
+    while (status == Z_OK) {
+        const std::size_t had = profile->size();
+        if (had >= kMaximumProfileBytes) break;
+        profile->resize(std::min(kMaximumProfileBytes, had + (std::size_t{64} << 10)));
+        stream.next_out = profile->data() + had;
+        stream.avail_out = uInt(profile->size() - had);
+        status = inflate(&stream, Z_NO_FLUSH);
+        profile->resize(profile->size() - stream.avail_out);
+        if (status == Z_BUF_ERROR && stream.avail_in == 0) break;
+    }
+    inflateEnd(&stream);
+    if (status != Z_STREAM_END) {
+        *problem = profile->size() >= kMaximumProfileBytes ? "its profile is too large"
+                                                           : "its iCCP chunk's compressed data are damaged";
+        return false;
+    }
+    return true;
+}
+
+// The conversion of the file's colours to sRGB, as the PNG format ranks its chunks: sRGB means sRGB;
+// an ICC profile comes next; cHRM with gAMA only without one (or when it cannot be used). Null
+// leaves the samples, and a gAMA chunk, as without colour management; a profile or
+// chromaticities that cannot be used are reported.
+std::unique_ptr<ImageIOColourConversion> colourConversion(const ImageIOInput& input, const PNGChunks& chunks)
+{
+    if (chunks.sRGB) return nullptr;
+    const ImageIOColourSamples samples =
+        chunks.bitDepth == 16 ? ImageIOColourSamples::RGBA16 : ImageIOColourSamples::RGBA8;
+    const bool grey = chunks.colourType == 0 || chunks.colourType == 4;
+    std::string problem;
+    if (chunks.profileSize > 0) {
+        std::vector<std::uint8_t> profile;
+        if (inflateProfile(input, chunks, &profile, &problem)) {
+            auto conversion = ImageIOColourConversion::fromICC(profile.data(), profile.size(), samples, grey, &problem);
+            if (problem.empty()) return conversion;
+        }
+        ImageIOReportIgnoredProfile(input.name(), problem);
+    }
+    if (!chunks.chromaticities || chunks.gamma == 0) return nullptr;
+    auto conversion = ImageIOColourConversion::fromChromaticities(chunks.chromaticity, chunks.gamma / 100000.0, samples,
+                                                                  grey, &problem);
+    if (!problem.empty()) ImageIOReportIgnoredProfile(input.name(), problem);
+    return conversion;
 }
 
 bool readSimplified(const ImageIOInput& input, const ImageIOStoredAllocator& allocate, ImageIOOrientation orientation,
@@ -119,7 +224,10 @@ struct PNGDecoding {
     std::FILE* stream = nullptr;
     std::vector<png_bytep> rows;
     std::vector<std::uint8_t> row;
+    std::vector<std::uint8_t> wideImage;
     char message[200] = {};
+    // Converts each row to sRGB, when the file has colours of its own.
+    ImageIOColourConversion* colour = nullptr;
 };
 
 [[noreturn]] void pngFail(png_structp png, png_const_charp message)
@@ -217,20 +325,28 @@ bool readFull(PNGDecoding* decoding, const ImageIOStoredAllocator& allocate, con
     const bool interlaced = png_get_interlace_type(png, info) != PNG_INTERLACE_NONE;
     const bool expandHere =
         !interlaced && png_get_bit_depth(png, info) == 8 && colourType == PNG_COLOR_TYPE_RGB && !transparency;
+    ImageIOColourConversion* const colour = decoding->colour;
+    // A conversion takes 16-bit samples as they are (native-endian), not reduced first: near the
+    // edge of sRGB's gamut a level of 8 bits in can make several out.
+    const bool wide = colour && png_get_bit_depth(png, info) == 16;
     if (png_get_bit_depth(png, info) == 16) {
-        if (chunks.colourInformation) png_set_alpha_mode(png, PNG_ALPHA_PNG, PNG_DEFAULT_sRGB);
-        png_set_scale_16(png);
+        if (chunks.colourInformation && !colour) png_set_alpha_mode(png, PNG_ALPHA_PNG, PNG_DEFAULT_sRGB);
+        if (!wide)
+            png_set_scale_16(png);
+        else if constexpr (std::endian::native == std::endian::little)
+            png_set_swap(png);
     }
     if (!expandHere) {
         png_set_expand(png);
         if (!(colourType & PNG_COLOR_MASK_COLOR)) png_set_gray_to_rgb(png);
-        if (!(colourType & PNG_COLOR_MASK_ALPHA) && !transparency) png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
+        if (!(colourType & PNG_COLOR_MASK_ALPHA) && !transparency)
+            png_set_add_alpha(png, wide ? 0xFFFF : 0xFF, PNG_FILLER_AFTER);
     }
     if (interlaced) png_set_interlace_handling(png);
     png_read_update_info(png, info);
     const std::size_t width = png_get_image_width(png, info);
     const std::size_t height = png_get_image_height(png, info);
-    if (png_get_rowbytes(png, info) != width * (expandHere ? 3 : 4)) png_error(png, "unexpected row layout");
+    if (png_get_rowbytes(png, info) != width * (expandHere ? 3 : wide ? 8 : 4)) png_error(png, "unexpected row layout");
     auto* pixels = static_cast<std::uint8_t*>(ImageIOAskForPixels(allocate, width, height, chunks.orientation));
     if (!pixels) {
         std::snprintf(decoding->message, sizeof decoding->message, "%s", kImageIOTooLarge);
@@ -241,20 +357,33 @@ bool readFull(PNGDecoding* decoding, const ImageIOStoredAllocator& allocate, con
     // format has alpha.
     const bool premultiplyRows = premultiply && ((colourType & PNG_COLOR_MASK_ALPHA) || transparency);
     if (interlaced) {
+        // 16-bit samples to convert are read whole beside the pixels.
+        if (wide) decoding->wideImage.resize(width * height * 8);
+        std::uint8_t* const image = wide ? decoding->wideImage.data() : pixels;
+        const std::size_t rowBytes = width * (wide ? 8 : 4);
         decoding->rows.resize(height);
-        for (std::size_t y = 0; y < height; ++y) decoding->rows[y] = pixels + y * width * 4;
+        for (std::size_t y = 0; y < height; ++y) decoding->rows[y] = image + y * rowBytes;
         png_read_image(png, decoding->rows.data());
+        if (colour)
+            for (std::size_t y = 0; y < height; ++y)
+                colour->convertRow(decoding->rows[y], pixels + y * width * 4, width);
         if (premultiplyRows) ImageIOPremultiply(pixels, width * height);
         if (rowsDecoded) rowsDecoded(height);
     } else {
-        if (expandHere) decoding->row.resize(width * 3);
+        if (expandHere || wide) decoding->row.resize(width * (wide ? 8 : 3));
         for (std::size_t y = 0; y < height; ++y) {
             std::uint8_t* row = pixels + y * width * 4;
             if (expandHere) {
                 png_read_row(png, decoding->row.data(), nullptr);
                 expandRGBRow(decoding->row.data(), row, width);
+                if (colour) colour->convertRow(row, row, width);
+            } else if (wide) {
+                png_read_row(png, decoding->row.data(), nullptr);
+                colour->convertRow(decoding->row.data(), row, width);
+                if (premultiplyRows) ImageIOPremultiply(row, width);
             } else {
                 png_read_row(png, row, nullptr);
+                if (colour) colour->convertRow(row, row, width);
                 if (premultiplyRows) ImageIOPremultiply(row, width);
             }
             if (rowsDecoded) rowsDecoded(y + 1);
@@ -292,7 +421,8 @@ bool ImageIOReadPNG(const ImageIOInput& input, const ImageIOStoredAllocator& all
                     std::string* error, const ImageIORowsDecoded& rowsDecoded)
 {
     const PNGChunks chunks = scanChunks(input);
-    if (!readsThroughFullInterface(chunks)) {
+    const std::unique_ptr<ImageIOColourConversion> colour = colourConversion(input, chunks);
+    if (!colour && !readsThroughFullInterface(chunks)) {
         std::uint8_t* pixels = nullptr;
         std::size_t count = 0, rows = 0;
         const ImageIOStoredAllocator keep = [&](std::size_t width, std::size_t height,
@@ -310,6 +440,7 @@ bool ImageIOReadPNG(const ImageIOInput& input, const ImageIOStoredAllocator& all
     }
     PNGDecoding decoding;
     decoding.stream = input.stream();
+    decoding.colour = colour.get();
     if (readFull(&decoding, allocate, chunks, premultiply, rowsDecoded)) return true;
     if (error) *error = decoding.message;
     return false;

@@ -130,6 +130,7 @@ std::unique_ptr<ImageIOInput> ImageIOInput::fromFile(const std::string& path, st
     source->fd = fd;
     source->length = std::size_t(status.st_size);
     std::unique_ptr<ImageIOInput> input(new ImageIOInput(source));
+    input->name_ = path;
     return input->stream_ ? std::move(input) : fail(std::strerror(errno));
 }
 

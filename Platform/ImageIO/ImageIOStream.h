@@ -29,6 +29,8 @@ public:
     bool readAt(std::size_t offset, void* into, std::size_t count) const;
     // From the first byte on; one stream for the input's whole life.
     std::FILE* stream() const { return stream_; }
+    // The file's path, for a reader's warnings; empty for bytes in memory.
+    const std::string& name() const { return name_; }
 
     struct Source;
 
@@ -36,6 +38,7 @@ private:
     explicit ImageIOInput(Source* source);
     Source* source_;
     std::FILE* stream_ = nullptr;
+    std::string name_;
 };
 
 }  // namespace tessel

@@ -1,14 +1,21 @@
 // Image files as they come, given to the programs as a person gives them: each corrupt file of
 // PngSuite (x*) is refused with exit 1 and its reason, and nothing is written; an interlaced 16-bit
 // file with gAMA is edited as its plain twin; an orientation stored as a LONG is honoured; an
-// arithmetic-coded JPEG cut short is refused as a Huffman-coded one is.
+// arithmetic-coded JPEG cut short is refused as a Huffman-coded one is; a photo in a profile of its
+// own comes out in sRGB, tagged so.
 #include "QopTestBitmap.h"
 #include "support/ProgramTest.h"
 
+#include "GLES/EGLDisplayConnection.h"
+#include "ImageIO/ImageIOCodec.h"
+#include "ImageIOColourFixtures.h"
 #include "ImageIOFixtures.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -121,6 +128,85 @@ TEST_F(InputFilesPrograms, AnArithmeticCodedJpegCutShortIsRefused)
         ASSERT_TRUE(imageio_test::writeFile(photo.string(), jpeg));
         EXPECT_EQ(runProgram(QOP_APPLY_PATH, {photo.string(), (dir_ / "out.png").string(), "sepia"}), 1) << output();
         EXPECT_FALSE(fs::exists(dir_ / "out.png"));
+    }
+}
+
+// Done on an untouched photo in a wide-gamut profile (JPEG and PNG) writes its colours in sRGB,
+// within two levels of LittleCMS's own conversion, in a PNG tagged sRGB.
+TEST_F(InputFilesPrograms, AnUntouchedPhotoInAWideGamutIsWrittenInSRGBTaggedSo)
+{
+    if (!EGLDisplayConnection::open(nullptr)) GTEST_SKIP() << "no GL context here";
+    const std::size_t width = 96, height = 64;
+    std::vector<std::uint8_t> rgb;
+    for (std::size_t y = 0; y < height; ++y)
+        for (std::size_t x = 0; x < width; ++x)
+            rgb.insert(rgb.end(), {std::uint8_t(x * 255 / (width - 1)), std::uint8_t(y < height / 2 ? 230 : y * 4),
+                                   std::uint8_t((x + y) % 64 * 4)});
+    const std::vector<std::uint8_t> profile = imageio_test::makeProfile(imageio_test::TestProfile::WideP3);
+    imageio_test::PNGOptions png;
+    png.channels = 3;
+    png.bitDepth = 8;
+    png.iccProfile = profile;
+    imageio_test::JPEGOptions jpeg;
+    jpeg.iccProfile = profile;
+    const std::vector<std::uint8_t> jpegFile = imageio_test::encodeJPEG(rgb, width, height, jpeg);
+    // What the JPEG's samples decode to, its profile aside.
+    jpeg.iccProfile.clear();
+    const std::vector<std::uint8_t> jpegUntagged = imageio_test::encodeJPEG(rgb, width, height, jpeg);
+    std::vector<std::uint8_t> jpegSamples;
+    ASSERT_TRUE(ImageIODecode(jpegUntagged.data(), jpegUntagged.size(), [&](std::size_t w, std::size_t h) -> void* {
+        jpegSamples.resize(w * h * 4);
+        return jpegSamples.data();
+    }));
+    std::vector<std::uint8_t> jpegRGB;
+    for (std::size_t i = 0; i < jpegSamples.size(); ++i)
+        if (i % 4 != 3) jpegRGB.push_back(jpegSamples[i]);
+
+    const struct {
+        const char* name;
+        std::vector<std::uint8_t> file;
+        const std::vector<std::uint8_t>& samples;
+    } photos[] = {{"photo.png",
+                   imageio_test::encodePNG(std::vector<std::uint16_t>(rgb.begin(), rgb.end()), width, height, png),
+                   rgb},
+                  {"photo.jpg", jpegFile, jpegRGB}};
+    for (const auto& photo : photos) {
+        SCOPED_TRACE(photo.name);
+        const fs::path input = dir_ / photo.name, out = dir_ / "out.png";
+        ASSERT_TRUE(imageio_test::writeFile(input.string(), photo.file));
+        ASSERT_EQ(runProgram(TESSEL_EDITOR_PATH, {"--headless", "--content-root", (dir_ / "root").string(), "--output",
+                                                  out.string(), input.string()}),
+                  0)
+            << output();
+        std::ifstream in(out, std::ios::binary);
+        const std::string written(std::istreambuf_iterator<char>(in), {});
+        const char sRGBChunk[] = {0, 0, 0, 1, 's', 'R', 'G', 'B', 0};
+        ASSERT_GT(written.size(), 33 + sizeof sRGBChunk);
+        EXPECT_EQ(std::memcmp(written.data() + 33, sRGBChunk, sizeof sRGBChunk), 0) << "no sRGB chunk after IHDR";
+        std::vector<std::uint8_t> rgba;
+        std::string error;
+        ASSERT_TRUE(ImageIODecodeFile(
+            out.string(),
+            [&](std::size_t w, std::size_t h) -> void* {
+                EXPECT_EQ(w, width);
+                EXPECT_EQ(h, height);
+                rgba.resize(w * h * 4);
+                return rgba.data();
+            },
+            &error))
+            << error;
+        std::vector<double> source;
+        for (std::uint8_t v : photo.samples) source.push_back(v / 255.0);
+        const std::vector<std::uint8_t> expected = imageio_test::convertToSRGB(profile, source);
+        int worst = 0, fromStored = 0;
+        for (std::size_t p = 0; p < width * height; ++p)
+            for (int k = 0; k < 3; ++k) {
+                worst = std::max(worst, std::abs(int(rgba[p * 4 + k]) - int(expected[p * 3 + k])));
+                fromStored = std::max(fromStored, std::abs(int(rgba[p * 4 + k]) - int(photo.samples[p * 3 + k])));
+            }
+        EXPECT_LE(worst, 2);
+        EXPECT_GE(fromStored, 20) << "the stored samples were written as they are";
+        fs::remove(out);
     }
 }
 

@@ -106,6 +106,10 @@ std::vector<std::uint8_t> encodeJPEG(const std::vector<std::uint8_t>& samples, s
         app1.insert(app1.end(), options.exif.begin(), options.exif.end());
         jpeg_write_marker(&info, JPEG_APP0 + 1, app1.data(), unsigned(app1.size()));
     }
+    if (!options.iccProfile.empty())
+        jpeg_write_icc_profile(&info, options.iccProfile.data(), unsigned(options.iccProfile.size()));
+    for (const std::vector<std::uint8_t>& segment : options.app2)
+        jpeg_write_marker(&info, JPEG_APP0 + 2, segment.data(), unsigned(segment.size()));
     while (info.next_scanline < info.image_height) {
         JSAMPROW row = &stored[info.next_scanline * width * std::size_t(components)];
         jpeg_write_scanlines(&info, &row, 1);
@@ -132,6 +136,14 @@ void noFlush(png_structp) {}
 std::vector<std::uint8_t> encodePNG16(const std::vector<std::uint16_t>& samples, std::size_t width, std::size_t height,
                                       const PNG16Options& options)
 {
+    PNGOptions wide;
+    static_cast<PNG16Options&>(wide) = options;
+    return encodePNG(samples, width, height, wide);
+}
+
+std::vector<std::uint8_t> encodePNG(const std::vector<std::uint16_t>& samples, std::size_t width, std::size_t height,
+                                    const PNGOptions& options)
+{
     static const int kColourTypes[] = {0, PNG_COLOR_TYPE_GRAY, PNG_COLOR_TYPE_GRAY_ALPHA, PNG_COLOR_TYPE_RGB,
                                        PNG_COLOR_TYPE_RGB_ALPHA};
     const std::size_t channels = std::size_t(options.channels);
@@ -145,20 +157,28 @@ std::vector<std::uint8_t> encodePNG16(const std::vector<std::uint16_t>& samples,
         throw std::runtime_error("libpng could not write the fixture");
     }
     png_set_write_fn(png, &out, appendToVector, noFlush);
-    png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 16, kColourTypes[channels],
+    const bool wide = options.bitDepth == 16;
+    png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), wide ? 16 : 8, kColourTypes[channels],
                  options.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
     if (options.gamma > 0) png_set_gAMA(png, info, options.gamma);
     if (options.sRGB) png_set_sRGB(png, info, PNG_sRGB_INTENT_PERCEPTUAL);
+    if (!options.iccProfile.empty())
+        png_set_iCCP(png, info, "photo", PNG_COMPRESSION_TYPE_BASE, options.iccProfile.data(),
+                     png_uint_32(options.iccProfile.size()));
+    if (options.chromaticities.size() == 8) {
+        const std::vector<double>& c = options.chromaticities;
+        png_set_cHRM(png, info, c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7]);
+    }
     png_write_info(png, info);
     // PNG stores 16-bit samples big-endian.
     std::vector<std::uint8_t> bytes;
     for (std::uint16_t s : samples) {
-        bytes.push_back(std::uint8_t(s >> 8));
+        if (wide) bytes.push_back(std::uint8_t(s >> 8));
         bytes.push_back(std::uint8_t(s));
     }
     std::vector<png_bytep> rows(height);
-    for (std::size_t y = 0; y < height; ++y) rows[y] = &bytes[y * width * channels * 2];
+    for (std::size_t y = 0; y < height; ++y) rows[y] = &bytes[y * width * channels * (wide ? 2 : 1)];
     png_write_image(png, rows.data());
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
@@ -180,6 +200,17 @@ std::vector<std::uint8_t> withChunkAfterHeader(const std::vector<std::uint8_t>& 
     std::vector<std::uint8_t> out = png;
     out.insert(out.begin() + kAfterHeader, chunk.begin(), chunk.end());
     return out;
+}
+
+std::vector<std::uint8_t> iccpChunkData(const std::vector<std::uint8_t>& profile)
+{
+    std::vector<std::uint8_t> data = {'p', 'h', 'o', 't', 'o', 0, 0};
+    uLongf length = compressBound(uLong(profile.size()));
+    std::vector<std::uint8_t> deflated(length);
+    if (compress(deflated.data(), &length, profile.data(), uLong(profile.size())) != Z_OK)
+        throw std::runtime_error("zlib could not compress the profile");
+    data.insert(data.end(), deflated.begin(), deflated.begin() + std::ptrdiff_t(length));
+    return data;
 }
 
 bool writeFile(const std::string& path, const std::vector<std::uint8_t>& bytes)

@@ -31,6 +31,10 @@ struct JPEGOptions {
     bool arithmetic = false;
     // The payload of one APP1 segment after "Exif\0\0" (nothing written when empty).
     std::vector<std::uint8_t> exif;
+    // An ICC profile, in as many APP2 ICC_PROFILE segments as it takes (none when empty).
+    std::vector<std::uint8_t> iccProfile;
+    // APP2 segments written as they are, after the profile's.
+    std::vector<std::vector<std::uint8_t>> app2;
 };
 
 std::vector<std::uint8_t> encodeJPEG(const std::vector<std::uint8_t>& samples, std::size_t width, std::size_t height,
@@ -45,6 +49,19 @@ struct PNG16Options {
 };
 std::vector<std::uint8_t> encodePNG16(const std::vector<std::uint16_t>& samples, std::size_t width, std::size_t height,
                                       const PNG16Options& options);
+
+// The same of 8 or 16 bits, with a colour profile or chromaticities.
+struct PNGOptions : PNG16Options {
+    int bitDepth = 16;
+    std::vector<std::uint8_t> iccProfile;  // an iCCP chunk
+    // A cHRM chunk: white x, y, then red, green and blue x, y.
+    std::vector<double> chromaticities;
+};
+std::vector<std::uint8_t> encodePNG(const std::vector<std::uint16_t>& samples, std::size_t width, std::size_t height,
+                                    const PNGOptions& options);
+
+// An iCCP chunk's data holding `profile` as it is, valid or not (libpng's writer refuses a bad one).
+std::vector<std::uint8_t> iccpChunkData(const std::vector<std::uint8_t>& profile);
 
 // The PNG with a chunk (its checksum right unless `damageChecksum`) inserted after IHDR.
 std::vector<std::uint8_t> withChunkAfterHeader(const std::vector<std::uint8_t>& png, const std::string& type,

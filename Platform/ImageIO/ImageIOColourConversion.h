@@ -1,0 +1,54 @@
+#pragma once
+// A photo's own colours turned into sRGB as its rows are decoded, through LittleCMS 2: the
+// readers make one conversion per image from its ICC profile (or a PNG's chromaticities and
+// gamma) and run each row through it before premultiplying. The rest of the system is sRGB, so a
+// profile that already describes sRGB makes no conversion and the pixels stay as stored.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+// What the decoder's rows hold, and so which profiles fit them.
+enum class ImageIOColourSamples {
+    RGBA8,          // R, G, B, A; a grey picture's grey repeated in R, G and B
+    RGBA16,         // the same in native-endian 16-bit samples
+    CMYK8,          // amounts of ink (0: none)
+    InvertedCMYK8,  // as Adobe's applications store them (255: no ink)
+};
+
+// A PNG's cHRM chunk: the white point's and the primaries' x, y.
+struct ImageIOChromaticities {
+    double whiteX = 0, whiteY = 0, redX = 0, redY = 0, greenX = 0, greenY = 0, blueX = 0, blueY = 0;
+};
+
+class ImageIOColourConversion {
+public:
+    // From an embedded ICC profile, for a picture in grey (one sample repeated) or in colour. Null
+    // when the profile is sRGB's (within a level everywhere), or with *problem set when it cannot
+    // be read or does not fit the picture.
+    static std::unique_ptr<ImageIOColourConversion>
+    fromICC(const void* profile, std::size_t length, ImageIOColourSamples samples, bool grey, std::string* problem);
+    // From chromaticities and a gamma as a PNG's gAMA stores it (the exponent that encoded the
+    // samples; sRGB's 1 / 2.2 stands for sRGB's own curve, as libpng takes it).
+    static std::unique_ptr<ImageIOColourConversion> fromChromaticities(const ImageIOChromaticities& chromaticities,
+                                                                       double fileGamma, ImageIOColourSamples samples,
+                                                                       bool grey, std::string* problem);
+    ~ImageIOColourConversion();
+    ImageIOColourConversion(const ImageIOColourConversion&) = delete;
+    ImageIOColourConversion& operator=(const ImageIOColourConversion&) = delete;
+
+    // `width` pixels of the samples given at creation into straight-alpha RGBA 8-bit; `from` may be
+    // `to` except for 16-bit samples. Alpha is kept (opaque for CMYK).
+    void convertRow(const void* from, std::uint8_t* to, std::size_t width);
+
+    struct State;
+
+private:
+    explicit ImageIOColourConversion(std::unique_ptr<State> state);
+    std::unique_ptr<State> state_;
+};
+
+// The one line a reader writes to stderr for a profile it ignores: `name` is the file's path
+// (empty for bytes in memory).
+void ImageIOReportIgnoredProfile(const std::string& name, const std::string& problem);

@@ -1,0 +1,176 @@
+#include "ImageIOColourFixtures.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+#include <string>
+
+#include <lcms2.h>
+
+namespace imageio_test {
+
+namespace {
+
+struct Profile {
+    cmsHPROFILE handle;
+    explicit Profile(cmsHPROFILE made) : handle(made)
+    {
+        if (!handle) throw std::runtime_error("LittleCMS could not make the profile");
+    }
+    ~Profile() { cmsCloseProfile(handle); }
+    Profile(const Profile&) = delete;
+    Profile& operator=(const Profile&) = delete;
+};
+
+struct Curve {
+    cmsToneCurve* handle;
+    explicit Curve(cmsToneCurve* made) : handle(made)
+    {
+        if (!handle) throw std::runtime_error("LittleCMS could not make the curve");
+    }
+    ~Curve() { cmsFreeToneCurve(handle); }
+    Curve(const Curve&) = delete;
+    Curve& operator=(const Curve&) = delete;
+};
+
+std::vector<std::uint8_t> saved(const Profile& profile)
+{
+    cmsUInt32Number length = 0;
+    if (!cmsSaveProfileToMem(profile.handle, nullptr, &length)) throw std::runtime_error("profile size");
+    std::vector<std::uint8_t> bytes(length);
+    if (!cmsSaveProfileToMem(profile.handle, bytes.data(), &length)) throw std::runtime_error("profile bytes");
+    return bytes;
+}
+
+cmsHPROFILE rgbProfile(const std::vector<double>& c, const cmsToneCurve* curve)
+{
+    const cmsCIExyY white = {c[0], c[1], 1.0};
+    const cmsCIExyYTRIPLE primaries = {{c[2], c[3], 1.0}, {c[4], c[5], 1.0}, {c[6], c[7], 1.0}};
+    cmsToneCurve* curves[3] = {const_cast<cmsToneCurve*>(curve), const_cast<cmsToneCurve*>(curve),
+                               const_cast<cmsToneCurve*>(curve)};
+    return cmsCreateRGBProfile(&white, &primaries, curves);
+}
+
+// Inks to Lab: each ink takes its share of light with a slight overlap, through sRGB.
+struct InkCargo {
+    cmsHTRANSFORM toLab;
+};
+
+cmsInt32Number inkToLab(const cmsUInt16Number in[], cmsUInt16Number out[], void* cargo)
+{
+    const double k = in[3] / 65535.0;
+    double rgb[3];
+    for (int i = 0; i < 3; ++i) {
+        const double ink = in[i] / 65535.0;
+        const double other = in[(i + 1) % 3] / 65535.0;
+        rgb[i] = (1.0 - ink) * (1.0 - 0.15 * other) * (1.0 - k);
+    }
+    double lab[3];
+    cmsDoTransform(static_cast<InkCargo*>(cargo)->toLab, rgb, lab, 1);
+    cmsFloat2LabEncoded(out, reinterpret_cast<const cmsCIELab*>(lab));
+    return TRUE;
+}
+
+cmsHPROFILE cmykProfile()
+{
+    Profile sRGB(cmsCreate_sRGBProfile());
+    Profile lab(cmsCreateLab4Profile(nullptr));
+    InkCargo cargo{cmsCreateTransform(sRGB.handle, TYPE_RGB_DBL, lab.handle, TYPE_Lab_DBL, INTENT_RELATIVE_COLORIMETRIC,
+                                      cmsFLAGS_NOOPTIMIZE)};
+    cmsHPROFILE profile = cmsCreateProfilePlaceholder(nullptr);
+    cmsSetProfileVersion(profile, 4.3);
+    cmsSetDeviceClass(profile, cmsSigOutputClass);
+    cmsSetColorSpace(profile, cmsSigCmykData);
+    cmsSetPCS(profile, cmsSigLabData);
+    // The table between identity curves, as the tag's type has it.
+    cmsPipeline* lut = cmsPipelineAlloc(nullptr, 4, 3);
+    cmsStage* table = cmsStageAllocCLut16bit(nullptr, 11, 4, 3, nullptr);
+    cmsStageSampleCLut16bit(table, inkToLab, &cargo, 0);
+    cmsPipelineInsertStage(lut, cmsAT_END, cmsStageAllocToneCurves(nullptr, 4, nullptr));
+    cmsPipelineInsertStage(lut, cmsAT_END, table);
+    cmsPipelineInsertStage(lut, cmsAT_END, cmsStageAllocToneCurves(nullptr, 3, nullptr));
+    cmsWriteTag(profile, cmsSigAToB0Tag, lut);
+    cmsWriteTag(profile, cmsSigMediaWhitePointTag, cmsD50_XYZ());
+    cmsPipelineFree(lut);
+    cmsDeleteTransform(cargo.toLab);
+    return profile;
+}
+
+}  // namespace
+
+std::vector<double> profileChromaticities(TestProfile profile)
+{
+    switch (profile) {
+    case TestProfile::Gamma18: return {0.3127, 0.3290, 0.625, 0.340, 0.280, 0.595, 0.155, 0.070};
+    case TestProfile::WideP3: return {0.3127, 0.3290, 0.680, 0.320, 0.265, 0.690, 0.150, 0.060};
+    case TestProfile::AdobeLike: return {0.3127, 0.3290, 0.640, 0.330, 0.210, 0.710, 0.150, 0.060};
+    default: return {0.3127, 0.3290, 0.640, 0.330, 0.300, 0.600, 0.150, 0.060};
+    }
+}
+
+std::vector<std::uint8_t> makeProfile(TestProfile kind)
+{
+    switch (kind) {
+    case TestProfile::Gamma18: {
+        std::vector<cmsUInt16Number> table(4096);
+        for (std::size_t i = 0; i < table.size(); ++i)
+            table[i] = cmsUInt16Number(std::lround(65535.0 * std::pow(double(i) / double(table.size() - 1), 1.8)));
+        Curve curve(cmsBuildTabulatedToneCurve16(nullptr, cmsUInt32Number(table.size()), table.data()));
+        Profile profile(rgbProfile(profileChromaticities(kind), curve.handle));
+        // A description long enough (UTF-16 inside) that a JPEG needs two segments for the profile.
+        cmsMLU* description = cmsMLUalloc(nullptr, 1);
+        cmsMLUsetASCII(description, "en", "US", std::string(40000, 'g').c_str());
+        cmsWriteTag(profile.handle, cmsSigProfileDescriptionTag, description);
+        cmsMLUfree(description);
+        return saved(profile);
+    }
+    case TestProfile::WideP3: {
+        const cmsFloat64Number sRGBCurve[5] = {2.4, 1.0 / 1.055, 0.055 / 1.055, 1.0 / 12.92, 0.04045};
+        Curve curve(cmsBuildParametricToneCurve(nullptr, 4, sRGBCurve));
+        return saved(Profile(rgbProfile(profileChromaticities(kind), curve.handle)));
+    }
+    case TestProfile::AdobeLike: {
+        Curve curve(cmsBuildGamma(nullptr, 563.0 / 256.0));
+        return saved(Profile(rgbProfile(profileChromaticities(kind), curve.handle)));
+    }
+    case TestProfile::SRGB: return saved(Profile(cmsCreate_sRGBProfile()));
+    case TestProfile::Grey18: {
+        Curve curve(cmsBuildGamma(nullptr, 1.8));
+        return saved(Profile(cmsCreateGrayProfile(cmsD50_xyY(), curve.handle)));
+    }
+    case TestProfile::CMYK: return saved(Profile(cmykProfile()));
+    }
+    throw std::invalid_argument("profile kind");
+}
+
+std::vector<std::uint8_t> makeProfileFromChromaticities(const std::vector<double>& chromaticities, double fileGamma)
+{
+    Curve curve(cmsBuildGamma(nullptr, 1.0 / fileGamma));
+    return saved(Profile(rgbProfile(chromaticities, curve.handle)));
+}
+
+std::vector<std::uint8_t> convertToSRGB(const std::vector<std::uint8_t>& bytes, const std::vector<double>& samples)
+{
+    Profile profile(cmsOpenProfileFromMem(bytes.data(), cmsUInt32Number(bytes.size())));
+    Profile sRGB(cmsCreate_sRGBProfile());
+    const cmsColorSpaceSignature space = cmsGetColorSpace(profile.handle);
+    const std::size_t channels = space == cmsSigGrayData ? 1 : space == cmsSigCmykData ? 4 : 3;
+    const cmsUInt32Number format = channels == 1 ? TYPE_GRAY_DBL : channels == 4 ? TYPE_CMYK_DBL : TYPE_RGB_DBL;
+    // LittleCMS takes ink in per cent.
+    std::vector<double> in = samples;
+    if (channels == 4)
+        for (double& v : in) v *= 100.0;
+    cmsHTRANSFORM transform =
+        cmsCreateTransform(profile.handle, format, sRGB.handle, TYPE_RGB_DBL, INTENT_PERCEPTUAL, cmsFLAGS_NOOPTIMIZE);
+    if (!transform) throw std::runtime_error("LittleCMS could not convert from the profile");
+    const std::size_t count = in.size() / channels;
+    std::vector<double> out(count * 3);
+    cmsDoTransform(transform, in.data(), out.data(), cmsUInt32Number(count));
+    cmsDeleteTransform(transform);
+    std::vector<std::uint8_t> rgb(out.size());
+    for (std::size_t i = 0; i < out.size(); ++i)
+        rgb[i] = std::uint8_t(std::lround(std::clamp(out[i], 0.0, 1.0) * 255.0));
+    return rgb;
+}
+
+}  // namespace imageio_test

@@ -1,0 +1,34 @@
+#pragma once
+// ICC profiles made with LittleCMS at test time, and the colours the library itself gives for
+// samples in them, converted to sRGB at full precision: what a reader's conversion is held to.
+// Free of GoogleTest, so that the example programs' tests use them too.
+
+#include <cstdint>
+#include <vector>
+
+namespace imageio_test {
+
+enum class TestProfile {
+    Gamma18,    // a camera maker's "generic" RGB: gamma 1.8, as a table, with a description long
+                // enough that a JPEG holds the profile in two segments
+    WideP3,     // a phone's wide gamut: P3 primaries, D65, sRGB's curve
+    AdobeLike,  // Adobe RGB's primaries and gamma 563 / 256
+    SRGB,       // sRGB's own
+    Grey18,     // grey, gamma 1.8
+    CMYK,       // a printer's CMYK, as a table of 11^4 points to Lab (two JPEG segments too)
+};
+
+std::vector<std::uint8_t> makeProfile(TestProfile profile);
+
+// The chromaticities (white x, y, then red, green, blue x, y) of the RGB kinds.
+std::vector<double> profileChromaticities(TestProfile profile);
+
+// A profile of these chromaticities and a pure power curve of exponent 1 / fileGamma, as a PNG's
+// cHRM and gAMA describe one.
+std::vector<std::uint8_t> makeProfileFromChromaticities(const std::vector<double>& chromaticities, double fileGamma);
+
+// Samples in the profile's colour space (1 for grey, 3 for RGB, 4 amounts of ink for CMYK, each
+// from 0 to 1 a pixel) to 8-bit sRGB (R, G, B a pixel), perceptual, unoptimised, rounded.
+std::vector<std::uint8_t> convertToSRGB(const std::vector<std::uint8_t>& profile, const std::vector<double>& samples);
+
+}  // namespace imageio_test
