@@ -10,6 +10,8 @@
 
 #include <lcms2.h>
 
+namespace tessel {
+
 namespace {
 
 // The perceptual intent, which OUT's sRGB chunk names too. Whether a profile is sRGB's is asked
@@ -255,3 +257,5 @@ void ImageIOReportIgnoredProfile(const std::string& name, const std::string& pro
     std::fprintf(stderr, "%s: its colour profile cannot be read (%s); its colours are taken as sRGB\n",
                  name.empty() ? "an image in memory" : name.c_str(), problem.c_str());
 }
+
+}  // namespace tessel

@@ -9,6 +9,8 @@
 #include <memory>
 #include <string>
 
+namespace tessel {
+
 // What the decoder's rows hold, and so which profiles fit them.
 enum class ImageIOColourSamples {
     RGBA8,          // R, G, B, A; a grey picture's grey repeated in R, G and B
@@ -52,3 +54,5 @@ private:
 // The one line a reader writes to stderr for a profile it ignores: `name` is the file's path
 // (empty for bytes in memory).
 void ImageIOReportIgnoredProfile(const std::string& name, const std::string& problem);
+
+}  // namespace tessel

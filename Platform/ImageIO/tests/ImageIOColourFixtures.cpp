@@ -7,6 +7,8 @@
 
 #include <lcms2.h>
 
+namespace tessel {
+
 namespace imageio_test {
 
 namespace {
@@ -174,3 +176,5 @@ std::vector<std::uint8_t> convertToSRGB(const std::vector<std::uint8_t>& bytes, 
 }
 
 }  // namespace imageio_test
+
+}  // namespace tessel

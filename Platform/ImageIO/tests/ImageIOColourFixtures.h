@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace tessel {
+
 namespace imageio_test {
 
 enum class TestProfile {
@@ -32,3 +34,5 @@ std::vector<std::uint8_t> makeProfileFromChromaticities(const std::vector<double
 std::vector<std::uint8_t> convertToSRGB(const std::vector<std::uint8_t>& profile, const std::vector<double>& samples);
 
 }  // namespace imageio_test
+
+}  // namespace tessel

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+namespace tessel {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -388,3 +390,5 @@ TEST(ImageIOColourWriting, APNGWrittenIsTaggedSRGB)
 }
 
 }  // namespace
+
+}  // namespace tessel
