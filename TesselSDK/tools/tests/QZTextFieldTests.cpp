@@ -122,6 +122,31 @@ TEST_F(QZTextToolTest, ATapWhileEditingPlacesTheCursorAtTheTouchedCharacter)
     EXPECT_LT(f->currentOffset(), 11);
 }
 
+// A mouse click is as short as the hand makes it: released in the turn it was pressed (a touchpad
+// tap, a click sent by a program) or a few milliseconds later, it places the cursor as a finger's
+// tap does, and editing goes on.
+TEST_F(QZTextToolTest, AClickOfAnyLengthWhileEditingPlacesTheCursor)
+{
+    auto f = field(CGRectMake(10, 100, 300, 100), QZTextFieldCenterAlign);
+    ASSERT_TRUE(f->becomeFirstResponder());
+    ASSERT_TRUE(driver_.typeText("hello"));
+    const CGPoint end = UITestDriver::windowPoint(*f, CGPointMake(298, 50));
+    const CGPoint start = UITestDriver::windowPoint(*f, CGPointMake(2, 50));
+    for (double held : {0.0, 0.005, 0.05}) {
+        SCOPED_TRACE(testing::Message() << "held " << held << " s");
+        f->setCurrentOffset(2);
+        driver_.clickHeld(start, held);
+        EXPECT_TRUE(f->isFirstResponder()) << "editing ended";
+        EXPECT_EQ(f->currentOffset(), 0);
+        driver_.clickHeld(end, held);
+        EXPECT_EQ(f->currentOffset(), 5);
+        EXPECT_EQ(f->textView()->selectedRange(), NSMakeRange(5, 0));
+        ASSERT_TRUE(driver_.typeText("!"));
+        EXPECT_EQ(f->text(), "hello!") << "typing goes on at the clicked place";
+        ASSERT_TRUE(driver_.pressBackspace());
+    }
+}
+
 TEST_F(QZTextToolTest, ATapWithoutEditingOnlyRaisesTheKeyboardAndAnEmptyTextIgnoresTaps)
 {
     auto f = field(CGRectMake(10, 100, 300, 100), QZTextFieldCenterAlign);

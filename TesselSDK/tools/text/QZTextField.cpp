@@ -80,7 +80,8 @@ void QZTextField::prepareView()
     longPressRecognizer_ = UIGestureRecognizer::recognizerWithTarget<UILongPressGestureRecognizer>(
         self<QZTextField>(), &QZTextField::didTap);
     longPressRecognizer_->setAllowableMovement(FLT_MAX);
-    longPressRecognizer_->setMinimumPressDuration(0.01);
+    // A tap that may wander, at any length: a mouse click can end before any wait would.
+    longPressRecognizer_->setMinimumPressDuration(0);
     addGestureRecognizer(longPressRecognizer_);
 
     setText("");
