@@ -1,12 +1,12 @@
 // The Pango side: one font map over a fontconfig configuration of our own, and line layout.
 //
-// The configuration reads no configuration file, so no user or system setting (hinting, sub-pixel
-// order, antialiasing, substitutions) reaches it. It holds the directories of the font packages we
-// install first, so the same faces are found on every machine for every character they have, and
-// then the font directories the system's configuration names, for the characters they lack
-// (Chinese, Thai): characters the chosen face lacks fall back to DejaVu Sans, then to an installed
-// face that has them. Cairo's font options are fixed on the context: grey antialiasing, no hinting,
-// unhinted metrics; glyph positions stay fractional. Together these make text the same to the pixel
+// No user or system setting (hinting, sub-pixel order, antialiasing, substitutions) reaches the
+// configuration: the system's configuration gives only its font folders. It holds the directories
+// of the font packages we install first, so the same faces are found on every machine for every
+// character they have, and then the system's font folders for the characters they lack (Chinese,
+// Thai): characters the chosen face lacks fall back to DejaVu Sans, then to an installed face that
+// has them. Cairo's font options are fixed on the context: grey antialiasing, no hinting, unhinted
+// metrics; glyph positions stay fractional. Together these make text the same to the pixel
 // everywhere but in faces only the machine has.
 
 #include <fontconfig/fontconfig.h>
