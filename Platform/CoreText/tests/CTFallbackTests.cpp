@@ -129,7 +129,7 @@ TEST(CTFontFallback, CharactersTheFixedFacesHaveKeepThemBesideAnotherScript)
 TEST(CTFontFallback, ACharacterNoFaceHasShowsTheMissingGlyphBox)
 {
     const std::string missing = "\U0010FFFD";  // the last private use character of the last plane
-    ASSERT_FALSE(installedFaceHas(charactersOf(missing))) << "an installed face has U+10FFFD";
+    if (installedFaceHas(charactersOf(missing))) GTEST_SKIP() << "an installed face has U+10FFFD";
     HeldFont helvetica = font("Helvetica", 40);
     HeldLine alone = lineOf(missing, helvetica.get());
     const Drawn box = draw(alone.get());
