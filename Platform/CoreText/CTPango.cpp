@@ -1,11 +1,13 @@
 // The Pango side: one font map over a fontconfig configuration of our own, and line layout.
 //
-// The configuration reads no configuration file, so no user or system setting (hinting, sub-pixel
-// order, antialiasing, substitutions) reaches it, and holds only the directories of the font
-// packages we install, so the same faces are found on every machine. Characters the chosen face
-// lacks (Arabic in Liberation Sans) fall back to DejaVu Sans. Cairo's font options are
-// fixed on the context: grey antialiasing, no hinting, unhinted metrics; glyph positions stay
-// fractional. Together these make text the same to the pixel everywhere.
+// No user or system setting (hinting, sub-pixel order, antialiasing, substitutions) reaches the
+// configuration: the system's configuration gives only its font folders. It holds the directories
+// of the font packages we install first, so the same faces are found on every machine for every
+// character they have, and then the system's font folders for the characters they lack (Chinese,
+// Thai): characters the chosen face lacks fall back to DejaVu Sans, then to an installed face that
+// has them. Cairo's font options are fixed on the context: grey antialiasing, no hinting, unhinted
+// metrics; glyph positions stay fractional. Together these make text the same to the pixel
+// everywhere but in faces only the machine has.
 
 #include <fontconfig/fontconfig.h>
 #include <pango/pangofc-fontmap.h>
@@ -13,6 +15,11 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstring>
+#include <iterator>
+#include <set>
+#include <string>
+#include <vector>
 
 #include "CTInternal.h"
 #include "CTFontMetrics.h"
@@ -34,16 +41,117 @@ extern "C" const char* __lsan_default_options()
 
 namespace {
 
-constexpr const char* kFontConfiguration = R"(<?xml version="1.0"?>
-<fontconfig>
-  <dir>/usr/share/fonts/truetype/liberation2</dir>
-  <dir>/usr/share/fonts/truetype/dejavu</dir>
-  <cachedir>/var/cache/fontconfig</cachedir>
+constexpr const char* kFixedFontDirectories[] = {"/usr/share/fonts/truetype/liberation2",
+                                                 "/usr/share/fonts/truetype/dejavu"};
+
+std::string xmlEscaped(const char* text)
+{
+    std::string escaped;
+    for (const char* p = text; *p; ++p) {
+        switch (*p) {
+        case '&': escaped += "&amp;"; break;
+        case '<': escaped += "&lt;"; break;
+        case '>': escaped += "&gt;"; break;
+        default: escaped += *p;
+        }
+    }
+    return escaped;
+}
+
+bool isUnder(const char* file, const char* directory)
+{
+    const size_t n = std::strlen(directory);
+    return std::strncmp(file, directory, n) == 0 && file[n] == '/';
+}
+
+// The font and cache directories of the system's configuration, and the files there of the
+// families our own directories hold (an older Liberation, say): those are left out, so a fixed
+// face is the only one of its name.
+struct SystemFonts {
+    std::vector<std::string> directories, cacheDirectories, copiesOfFixedFamilies;
+};
+
+SystemFonts systemFonts(FcConfig* fixed)
+{
+    std::set<std::string> fixedFamilies;
+    if (FcFontSet* set = FcConfigGetFonts(fixed, FcSetSystem))
+        for (int i = 0; i < set->nfont; ++i) {
+            FcChar8* family = nullptr;
+            for (int k = 0; FcPatternGetString(set->fonts[i], FC_FAMILY, k, &family) == FcResultMatch; ++k)
+                fixedFamilies.insert(reinterpret_cast<const char*>(family));
+        }
+    SystemFonts found;
+    FcConfig* system = FcInitLoadConfig();
+    if (!system) return found;
+    auto take = [](FcStrList* list, std::vector<std::string>& into) {
+        if (!list) return;
+        while (FcChar8* s = FcStrListNext(list)) into.emplace_back(reinterpret_cast<const char*>(s));
+        FcStrListDone(list);
+    };
+    take(FcConfigGetFontDirs(system), found.directories);  // as configured: read before the build adds their subfolders
+    take(FcConfigGetCacheDirs(system), found.cacheDirectories);
+    if (FcConfigBuildFonts(system))
+        if (FcFontSet* set = FcConfigGetFonts(system, FcSetSystem))
+            for (int i = 0; i < set->nfont; ++i) {
+                FcChar8* file = nullptr;
+                if (FcPatternGetString(set->fonts[i], FC_FILE, 0, &file) != FcResultMatch) continue;
+                const char* path = reinterpret_cast<const char*>(file);
+                if (std::any_of(std::begin(kFixedFontDirectories), std::end(kFixedFontDirectories),
+                                [&](const char* d) { return isUnder(path, d); }))
+                    continue;
+                FcChar8* family = nullptr;
+                for (int k = 0; FcPatternGetString(set->fonts[i], FC_FAMILY, k, &family) == FcResultMatch; ++k)
+                    if (fixedFamilies.count(reinterpret_cast<const char*>(family))) {
+                        found.copiesOfFixedFamilies.emplace_back(path);
+                        break;
+                    }
+            }
+    FcConfigDestroy(system);
+    return found;
+}
+
+// DejaVu Sans, bound as strongly as the asked family, comes before any face of the system whatever
+// the language. Faces whose glyphs have no outlines (bitmaps, colour emoji) would draw nothing.
+std::string fontConfiguration(const std::vector<std::string>& directories, const SystemFonts& system)
+{
+    std::string xml = "<?xml version=\"1.0\"?>\n<fontconfig>\n";
+    for (const std::string& d : directories) xml += "  <dir>" + xmlEscaped(d.c_str()) + "</dir>\n";
+    for (const std::string& d : system.directories) xml += "  <dir>" + xmlEscaped(d.c_str()) + "</dir>\n";
+    xml += "  <cachedir>/var/cache/fontconfig</cachedir>\n";
+    for (const std::string& d : system.cacheDirectories)
+        xml += "  <cachedir>" + xmlEscaped(d.c_str()) + "</cachedir>\n";
+    xml += R"(  <selectfont>
+    <rejectfont>
+      <pattern><patelt name="scalable"><bool>false</bool></patelt></pattern>
+      <pattern><patelt name="color"><bool>true</bool></patelt></pattern>
+)";
+    for (const std::string& file : system.copiesOfFixedFamilies)
+        xml += "      <glob>" + xmlEscaped(file.c_str()) + "</glob>\n";
+    xml += R"(    </rejectfont>
+  </selectfont>
   <match target="pattern">
-    <edit name="family" mode="append_last"><string>DejaVu Sans</string></edit>
+    <edit name="family" mode="append_last" binding="strong"><string>DejaVu Sans</string></edit>
   </match>
 </fontconfig>
 )";
+    return xml;
+}
+
+FcConfig* makeFontConfig()
+{
+    const std::vector<std::string> fixedDirectories(std::begin(kFixedFontDirectories), std::end(kFixedFontDirectories));
+    FcConfig* fixed = FcConfigCreate();
+    const std::string fixedOnly = fontConfiguration(fixedDirectories, {});
+    FcConfigParseAndLoadFromMemory(fixed, reinterpret_cast<const FcChar8*>(fixedOnly.c_str()), FcTrue);
+    FcConfigBuildFonts(fixed);
+    const SystemFonts system = systemFonts(fixed);
+    FcConfigDestroy(fixed);
+    FcConfig* config = FcConfigCreate();
+    const std::string xml = fontConfiguration(fixedDirectories, system);
+    FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(xml.c_str()), FcTrue);
+    FcConfigBuildFonts(config);
+    return config;
+}
 
 std::mutex& textMutex()
 {
@@ -53,9 +161,7 @@ std::mutex& textMutex()
 
 PangoContext* makeContext()
 {
-    FcConfig* config = FcConfigCreate();
-    FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(kFontConfiguration), FcTrue);
-    FcConfigBuildFonts(config);
+    FcConfig* config = makeFontConfig();
     // The Fc back end by name: PANGOCAIRO_BACKEND in the environment must not pick another.
     PangoFontMap* fontMap = pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT);
     pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(fontMap), config);
@@ -161,6 +267,21 @@ double sizeOf(PangoFont* font)
     return size;
 }
 
+// Invalid input and control characters are no characters a person reads.
+bool showsMissingGlyph(PangoGlyph unknown)
+{
+    if (unknown == PANGO_GLYPH_INVALID_INPUT) return false;
+    return g_unichar_type(unknown & ~PANGO_GLYPH_UNKNOWN_FLAG) != G_UNICODE_CONTROL;
+}
+
+double advanceOf(cairo_scaled_font_t* font, unsigned long glyph)
+{
+    cairo_glyph_t g{glyph, 0, 0};
+    cairo_text_extents_t extents;
+    cairo_scaled_font_glyph_extents(font, &g, 1, &extents);
+    return extents.x_advance;
+}
+
 Paint paintOf(const CTGlyphRun& run)
 {
     return Paint{run.color, run.colorFromContext, run.strokeWidth, run.strokeColor};
@@ -185,8 +306,15 @@ double appendGlyphs(CTLine& line, PangoLayoutLine* pangoLine, CFIndex textOffset
         PangoGlyphString* glyphs = run->glyphs;
         for (int i = 0; i < glyphs->num_glyphs; ++i) {
             const PangoGlyphInfo& g = glyphs->glyphs[i];
-            // Characters no face has (unknown) and those that draw nothing (empty) get no glyph.
-            bool drawn = font && g.glyph != PANGO_GLYPH_EMPTY && !(g.glyph & PANGO_GLYPH_UNKNOWN_FLAG);
+            PangoGlyph glyph = g.glyph;
+            double glyphX = x + fromPango(g.geometry.x_offset);
+            // A character no face has shows the face's missing-glyph box, centred in its room.
+            if (font && (glyph & PANGO_GLYPH_UNKNOWN_FLAG) && showsMissingGlyph(glyph)) {
+                glyph = 0;
+                glyphX += (fromPango(g.geometry.width) - advanceOf(font, 0)) / 2;
+            }
+            // Characters that draw nothing (empty) get no glyph.
+            bool drawn = font && glyph != PANGO_GLYPH_EMPTY && !(glyph & PANGO_GLYPH_UNKNOWN_FLAG);
             if (drawn) {
                 CFIndex index = itemStart + glyphs->log_clusters[i];
                 Paint paint = paintAt(line.string.get(), index);
@@ -200,8 +328,7 @@ double appendGlyphs(CTLine& line, PangoLayoutLine* pangoLine, CFIndex textOffset
                     r.strokeColor = CGColorRetain(paint.strokeColor);
                     line.runs.push_back(std::move(r));
                 }
-                line.runs.back().glyphs.push_back(
-                    {g.glyph, x + fromPango(g.geometry.x_offset), fromPango(g.geometry.y_offset - run->y_offset)});
+                line.runs.back().glyphs.push_back({glyph, glyphX, fromPango(g.geometry.y_offset - run->y_offset)});
             }
             x += fromPango(g.geometry.width);
         }

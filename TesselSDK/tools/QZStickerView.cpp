@@ -24,7 +24,6 @@ constexpr CGFloat kHandleSide = 44;
 constexpr CGFloat kCloseSide = 24.6f;
 constexpr CGFloat kNoImageSide = 50;
 constexpr CGFloat kMinimumScale = 0.05f;
-constexpr double kPressDuration = 0.01;
 constexpr UIEdgeInsets kGlassCaps{14, 14, 14, 16};
 
 CGRect rounded(CGRect rect)
@@ -120,10 +119,11 @@ void QZStickerView::prepareView()
         UIGestureRecognizer::recognizerWithTarget<UIPanGestureRecognizer>(me, &QZStickerView::stickerViewPanned);
     panRecognizer_->setDelegate(delegate);
     addGestureRecognizer(panRecognizer_);
-    // A press of no real length: it hears the touch-down and the lift of a tap on the sticker.
+    // A press of no length: it hears the touch-down and the lift of a tap on the sticker, also of a
+    // mouse click released before any wait would end.
     pressRecognizer_ =
         UIGestureRecognizer::recognizerWithTarget<UILongPressGestureRecognizer>(me, &QZStickerView::stickerViewTapped);
-    pressRecognizer_->setMinimumPressDuration(kPressDuration);
+    pressRecognizer_->setMinimumPressDuration(0);
     pressRecognizer_->setDelegate(delegate);
     contentView_->addGestureRecognizer(pressRecognizer_);
 

@@ -100,31 +100,70 @@ CTFrameRef formatedCTFrameWithPath(CGPathRef path, const std::string& text, CTFo
     return frame;
 }
 
-void drawTextLinesCentered(CGContextRef context, CTFrameRef frame, CGRect textBounds, QZTextVerticalAlignment alignment,
-                           NSLocaleLanguageDirection, CGFloat scale, bool newLineTerminated)
-{
-    const std::vector<CTLineRef>& lines = CTFrameGetLines(frame);
-    if (lines.empty()) return;
-    std::vector<CGPoint> origins(lines.size());
-    CTFrameGetLineOrigins(frame, CFRangeMake(0, 0), origins.data());
+namespace {
+
+// The frame's lines, their metrics and where drawTextLinesCentered sets each.
+struct PlacedLines {
+    std::vector<CTLineRef> lines;
     std::vector<QZTextLineMetrics> metrics;
-    for (size_t i = 0; i < lines.size(); ++i) {
+    std::vector<CGPoint> positions;
+};
+
+PlacedLines placeLines(CTFrameRef frame, CGRect textBounds, QZTextVerticalAlignment alignment, CGFloat scale,
+                       bool newLineTerminated)
+{
+    PlacedLines placed;
+    placed.lines = CTFrameGetLines(frame);
+    if (placed.lines.empty()) return placed;
+    std::vector<CGPoint> origins(placed.lines.size());
+    CTFrameGetLineOrigins(frame, CFRangeMake(0, 0), origins.data());
+    for (size_t i = 0; i < placed.lines.size(); ++i) {
         CGFloat ascent = 0, descent = 0;
-        CTLineGetTypographicBounds(lines[i], &ascent, &descent, nullptr);
+        CTLineGetTypographicBounds(placed.lines[i], &ascent, &descent, nullptr);
         // The frame sets a right-to-left paragraph's line at its right edge, a left-to-right one at
         // its left: the way back to the centre follows the paragraph's own direction, as the layout
         // resolved it, not the language guessed from the letters (a leading right-to-left mark
         // before Latin letters makes a right-to-left paragraph of a left-to-right language).
         const CGFloat towardsCentre = origins[i].x > 0 ? -1 : 1;
-        metrics.push_back({origins[i], ascent, descent,
-                           towardsCentre * CGFloat(CTLineGetPenOffsetForFlush(lines[i], 0.5f, textBounds.size.width))});
+        placed.metrics.push_back(
+            {origins[i], ascent, descent,
+             towardsCentre * CGFloat(CTLineGetPenOffsetForFlush(placed.lines[i], 0.5f, textBounds.size.width))});
     }
-    std::vector<CGPoint> positions = QZTextLinePositions(metrics, textBounds, alignment,
-                                                         NSLocaleLanguageDirectionLeftToRight, scale, newLineTerminated);
-    for (size_t i = 0; i < lines.size(); ++i) {
-        CGContextSetTextPosition(context, positions[i].x, positions[i].y);
-        CTLineDraw(lines[i], context);
+    placed.positions = QZTextLinePositions(placed.metrics, textBounds, alignment, NSLocaleLanguageDirectionLeftToRight,
+                                           scale, newLineTerminated);
+    return placed;
+}
+
+}  // namespace
+
+void drawTextLinesCentered(CGContextRef context, CTFrameRef frame, CGRect textBounds, QZTextVerticalAlignment alignment,
+                           NSLocaleLanguageDirection, CGFloat scale, bool newLineTerminated)
+{
+    const PlacedLines placed = placeLines(frame, textBounds, alignment, scale, newLineTerminated);
+    for (size_t i = 0; i < placed.lines.size(); ++i) {
+        CGContextSetTextPosition(context, placed.positions[i].x, placed.positions[i].y);
+        CTLineDraw(placed.lines[i], context);
     }
+}
+
+std::vector<CGRect> QZTextRangeRects(CTFrameRef frame, CGRect textBounds, QZTextVerticalAlignment alignment,
+                                     CGFloat scale, bool newLineTerminated, CFRange range)
+{
+    std::vector<CGRect> rects;
+    if (range.length <= 0) return rects;
+    const PlacedLines placed = placeLines(frame, textBounds, alignment, scale, newLineTerminated);
+    for (size_t i = 0; i < placed.lines.size(); ++i) {
+        const CFRange line = CTLineGetStringRange(placed.lines[i]);
+        const CFIndex from = std::max(range.location, line.location);
+        const CFIndex to = std::min(range.location + range.length, line.location + line.length);
+        if (from >= to) continue;
+        const CGFloat a = CTLineGetOffsetForStringIndex(placed.lines[i], from, nullptr);
+        const CGFloat b = CTLineGetOffsetForStringIndex(placed.lines[i], to, nullptr);
+        const QZTextLineMetrics& m = placed.metrics[i];
+        const CGPoint at = placed.positions[i];
+        rects.push_back(CGRectMake(at.x + std::min(a, b), at.y - m.descent, std::abs(b - a), m.ascent + m.descent));
+    }
+    return rects;
 }
 
 NSLocaleLanguageDirection QZTextLanguageDirection(const std::string& text)

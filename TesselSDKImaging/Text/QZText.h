@@ -15,6 +15,7 @@
 #include <atomic>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace tessel {
 
@@ -35,6 +36,11 @@ CTFrameRef formatedCTFrameWithPath(CGPathRef path, const std::string& text, CTFo
 // QZTextLinePositions says.
 void drawTextLinesCentered(CGContextRef context, CTFrameRef frame, CGRect textBounds, QZTextVerticalAlignment alignment,
                            NSLocaleLanguageDirection languageDirection, CGFloat scale, bool newLineTerminated);
+
+// The rectangles behind the characters of `range` (UTF-16 units), one for each line it reaches, in
+// the space drawTextLinesCentered draws the same frame in: from the line's descent to its ascent.
+std::vector<CGRect> QZTextRangeRects(CTFrameRef frame, CGRect textBounds, QZTextVerticalAlignment alignment,
+                                     CGFloat scale, bool newLineTerminated, CFRange range);
 
 // The character direction of the text's best-guess language; left to right when there is none.
 NSLocaleLanguageDirection QZTextLanguageDirection(const std::string& text);

@@ -175,6 +175,21 @@ void UITestDriver::click(CGPoint point, int clicks, double gap)
     }
 }
 
+void UITestDriver::clickHeld(CGPoint point, double seconds)
+{
+    UITouchInputPoint down{0, UITouchPhaseBegan, point};
+    down.click = 1;
+    if (seconds > 0) {
+        touches({down});
+        advance(seconds);
+        touchUp(0, point);
+        return;
+    }
+    UITouchInput::post(nullptr, {down});
+    UITouchInput::post(nullptr, {{0, UITouchPhaseEnded, point}});
+    turn();
+}
+
 void UITestDriver::tap(const UIView& view, int taps)
 {
     tap(windowPoint(view), taps);

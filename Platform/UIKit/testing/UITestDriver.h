@@ -57,6 +57,9 @@ public:
     // Mouse clicks as a desktop host posts them, each down for 0.05 s, `gap` seconds from one
     // press to the next, the second and later counted as repeats of the first (a double-click).
     void click(CGPoint point, int clicks, double gap);
+    // One mouse click held `seconds`; at 0 released in the turn it was pressed, as a host that
+    // reads the press and the release together posts them.
+    void clickHeld(CGPoint point, double seconds);
     // One finger down at `point` for `seconds`, then lifted.
     void press(CGPoint point, double seconds);
     // One finger down at the path's first point, moved along it (by length) over `seconds`, held

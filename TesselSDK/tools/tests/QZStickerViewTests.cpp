@@ -294,6 +294,24 @@ TEST_F(QZStickerViewTest, TouchesOnTheKnobOrTheCloseButtonStartNoneOfTheStickers
     EXPECT_NEAR(sticker->center().y, centre.y + 20, 0.5);
 }
 
+// A click on the picture turns the sticker's controls on, and the next one off, however short the
+// click: released in the turn it was pressed (a touchpad's tap) or a few milliseconds later.
+TEST_F(QZStickerViewTest, AClickOfAnyLengthTurnsTheControlsOnAndOff)
+{
+    auto sticker = place("wide", 0.5f);
+    const CGPoint picture = UITestDriver::windowPoint(*sticker->imageView());
+    for (double held : {0.0, 0.005, 0.1}) {
+        SCOPED_TRACE(testing::Message() << "held " << held << " s");
+        sticker->setControlsEnabled(false);
+        driver_.clickHeld(picture, held);
+        EXPECT_TRUE(sticker->controlsEnabled());
+        driver_.advance(0.5);
+        driver_.clickHeld(picture, held);
+        EXPECT_FALSE(sticker->controlsEnabled());
+        driver_.advance(0.5);
+    }
+}
+
 TEST_F(QZStickerViewTest, AStickerNotAddedToTheLayerCannotBeDragged)
 {
     auto loose = QZStickerView::makeWithStickerPackItem(item("wide"));

@@ -124,6 +124,31 @@ TEST_F(QZTextToolTest, ATapWhileEditingPlacesTheCursorAtTheTouchedCharacter)
     EXPECT_LT(f->currentOffset(), 11);
 }
 
+// A mouse click is as short as the hand makes it: released in the turn it was pressed (a touchpad
+// tap, a click sent by a program) or a few milliseconds later, it places the cursor as a finger's
+// tap does, and editing goes on.
+TEST_F(QZTextToolTest, AClickOfAnyLengthWhileEditingPlacesTheCursor)
+{
+    auto f = field(CGRectMake(10, 100, 300, 100), QZTextFieldCenterAlign);
+    ASSERT_TRUE(f->becomeFirstResponder());
+    ASSERT_TRUE(driver_.typeText("hello"));
+    const CGPoint end = UITestDriver::windowPoint(*f, CGPointMake(298, 50));
+    const CGPoint start = UITestDriver::windowPoint(*f, CGPointMake(2, 50));
+    for (double held : {0.0, 0.005, 0.05}) {
+        SCOPED_TRACE(testing::Message() << "held " << held << " s");
+        f->setCurrentOffset(2);
+        driver_.clickHeld(start, held);
+        EXPECT_TRUE(f->isFirstResponder()) << "editing ended";
+        EXPECT_EQ(f->currentOffset(), 0);
+        driver_.clickHeld(end, held);
+        EXPECT_EQ(f->currentOffset(), 5);
+        EXPECT_EQ(f->textView()->selectedRange(), NSMakeRange(5, 0));
+        ASSERT_TRUE(driver_.typeText("!"));
+        EXPECT_EQ(f->text(), "hello!") << "typing goes on at the clicked place";
+        ASSERT_TRUE(driver_.pressBackspace());
+    }
+}
+
 TEST_F(QZTextToolTest, ATapWithoutEditingOnlyRaisesTheKeyboardAndAnEmptyTextIgnoresTaps)
 {
     auto f = field(CGRectMake(10, 100, 300, 100), QZTextFieldCenterAlign);
@@ -140,6 +165,81 @@ TEST_F(QZTextToolTest, ATapWithoutEditingOnlyRaisesTheKeyboardAndAnEmptyTextIgno
     driver_.tap(UITestDriver::windowPoint(*f, CGPointMake(280, 50)));
     EXPECT_EQ(f->currentOffset(), 0);
     EXPECT_EQ(f->textPostionForLocation(CGPointMake(280, 50)), 0) << "no line: the text's length";
+}
+
+// Where a picture shows the selection's colour: the box round those pixels, and how many.
+struct Highlight {
+    InkBox box;
+    long pixels = 0;
+};
+Highlight highlightOf(const std::shared_ptr<UIImage>& image)
+{
+    const std::shared_ptr<UIColor> wanted = QZTextField::selectionColor();
+    CGFloat r = 0, g = 0, b = 0, a = 0;
+    wanted->getRed(&r, &g, &b, &a);
+    Highlight found;
+    CGImageRef pixels = image->CGImage();
+    const std::uint8_t* bytes = CGImageGetBytes(pixels);
+    for (std::size_t y = 0; y < CGImageGetHeight(pixels); ++y)
+        for (std::size_t x = 0; x < CGImageGetWidth(pixels); ++x) {
+            const std::uint8_t* p = bytes + y * CGImageGetBytesPerRow(pixels) + x * 4;
+            if (std::abs(p[0] - r * 255) > 2 || std::abs(p[1] - g * 255) > 2 || std::abs(p[2] - b * 255) > 2 ||
+                p[3] < 253)
+                continue;
+            ++found.pixels;
+            InkBox& box = found.box;
+            if (box.top < 0) box.top = int(y);
+            box.bottom = int(y);
+            box.left = box.left < 0 ? int(x) : std::min(box.left, int(x));
+            box.right = std::max(box.right, int(x));
+        }
+    return found;
+}
+
+// Shift and an arrow select; the selection is drawn behind its glyphs, on both lines it reaches,
+// and only while editing; typing replaces what is seen selected.
+TEST_F(QZTextToolTest, TheSelectionIsDrawnBehindItsGlyphsWhileEditing)
+{
+    auto f = field(CGRectMake(10, 100, 300, 100), QZTextFieldCenterAlign);
+    ASSERT_TRUE(f->becomeFirstResponder());
+    ASSERT_TRUE(driver_.typeText("hello"));
+    ASSERT_TRUE(driver_.pressReturn());
+    ASSERT_TRUE(driver_.typeText("world"));
+    EXPECT_EQ(highlightOf(UITestDriver::snapshot(*f)).pixels, 0) << "nothing selected, nothing drawn";
+
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(driver_.pressEditingKey(UIKeyInputEditingKey::Left, true));
+    ASSERT_EQ(f->textView()->selectedRange(), NSMakeRange(8, 3));
+    const auto picture = UITestDriver::snapshot(*f);
+    const Highlight rld = highlightOf(picture);
+    ASSERT_GT(rld.pixels, 0) << "the selection is not drawn";
+    // "rld" is the end of the second line: the highlight stands on that line's glyphs, from its
+    // middle to its end, and the glyphs are drawn over it.
+    const InkBox second = inkOf(picture, CGRectMake(0, 55, 300, 45));
+    ASSERT_FALSE(second.empty());
+    EXPECT_NEAR(rld.box.right, second.right, 3);
+    EXPECT_GT(rld.box.left, (second.left + second.right) / 2);
+    EXPECT_LE(rld.box.top, second.top);
+    EXPECT_GE(rld.box.bottom, second.bottom);
+    EXPECT_FALSE(
+        inkOf(picture, CGRectMake(CGFloat(rld.box.left), CGFloat(rld.box.top),
+                                  CGFloat(rld.box.right - rld.box.left + 1), CGFloat(rld.box.bottom - rld.box.top + 1)))
+            .empty())
+        << "the glyphs are hidden under the highlight";
+
+    // Over the line feed: both lines show it.
+    for (int i = 0; i < 6; ++i) ASSERT_TRUE(driver_.pressEditingKey(UIKeyInputEditingKey::Left, true));
+    const Highlight both = highlightOf(UITestDriver::snapshot(*f));
+    EXPECT_LT(both.box.top, 50) << "the first line's end is selected too";
+    EXPECT_GT(both.box.bottom, 55);
+
+    ASSERT_TRUE(driver_.typeText("X"));
+    EXPECT_EQ(f->text(), "heX") << "typing replaces the selection";
+    EXPECT_EQ(highlightOf(UITestDriver::snapshot(*f)).pixels, 0);
+
+    for (int i = 0; i < 2; ++i) ASSERT_TRUE(driver_.pressEditingKey(UIKeyInputEditingKey::Left, true));
+    EXPECT_GT(highlightOf(UITestDriver::snapshot(*f)).pixels, 0);
+    ASSERT_TRUE(f->textView()->resignFirstResponder());
+    EXPECT_EQ(highlightOf(UITestDriver::snapshot(*f)).pixels, 0) << "no highlight once editing ends";
 }
 
 // The cursor stands on the line that holds its offset (the later one at a boundary), at the

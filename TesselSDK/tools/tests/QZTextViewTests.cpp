@@ -144,6 +144,22 @@ TEST_F(QZTextBoxTest, APressOnTheTextStartsEditingButNotOneOnTheHandle)
     EXPECT_TRUE(box_->textField()->longPressRecognizer()->isEnabled()) << "taps place the cursor in a text";
 }
 
+// A click on a box the tool deselected starts editing however short it is: released in the turn
+// it was pressed, or a few milliseconds later.
+TEST_F(QZTextBoxTest, AClickOfAnyLengthOnADeselectedBoxStartsEditing)
+{
+    type("Tessel");
+    for (double held : {0.0, 0.005, 0.1}) {
+        SCOPED_TRACE(testing::Message() << "held " << held << " s");
+        box_->setSelectionState(QZTextViewUnselectedState);
+        driver_.clickHeld(boxCentre(), held);
+        EXPECT_TRUE(box_->textField()->isFirstResponder());
+        EXPECT_EQ(box_->selectionState(), QZTextViewFocusedState);
+        ASSERT_TRUE(window_->endEditing(true));
+        driver_.advance(0.3);
+    }
+}
+
 TEST_F(QZTextBoxTest, ThePlaceholderShowsUntilSomethingIsTypedAndAfterAllIsDeleted)
 {
     auto field = box_->placeholderField();

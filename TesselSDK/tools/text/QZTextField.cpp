@@ -50,6 +50,12 @@ std::shared_ptr<UIColor> withAlpha(const std::shared_ptr<UIColor>& color, CGFloa
 
 }  // namespace
 
+std::shared_ptr<UIColor> QZTextField::selectionColor()
+{
+    static const std::shared_ptr<UIColor> color = UIColor::colorWithRed(0.70f, 0.84f, 1.0f, 1.0f);
+    return color;
+}
+
 QZTextField::~QZTextField()
 {
     if (font_) CFRelease(font_);
@@ -82,7 +88,8 @@ void QZTextField::prepareView()
     longPressRecognizer_ = UIGestureRecognizer::recognizerWithTarget<UILongPressGestureRecognizer>(
         self<QZTextField>(), &QZTextField::didTap);
     longPressRecognizer_->setAllowableMovement(FLT_MAX);
-    longPressRecognizer_->setMinimumPressDuration(0.01);
+    // A tap that may wander, at any length: a mouse click can end before any wait would.
+    longPressRecognizer_->setMinimumPressDuration(0);
     addGestureRecognizer(longPressRecognizer_);
 
     setText("");
@@ -254,10 +261,26 @@ void QZTextField::drawRect(CGRect rect)
     CGPathRef path = CGPathCreateWithRect(b, nullptr);
     CTFrameRef frame = formatedCTFrameWithPath(path);
     cursorView_->setCursorBounds(cursorRectForFrame(frame, b));
+    drawSelectionHighlight(frame, context, b);
     drawTextLinesCenteredInContextWithBounds(frame, context, b);
     cursorView_->setNeedsDisplay();
     CFRelease(frame);
     CGPathRelease(path);
+    CGContextRestoreGState(context);
+}
+
+void QZTextField::drawSelectionHighlight(CTFrameRef frame, CGContextRef context, CGRect bounds) const
+{
+    // Over a placeholder the hidden view holds another text.
+    if (!isFirstResponder() || text_ != textView_->text()) return;
+    const NSRange selected = textView_->selectedRange();
+    if (selected.length == 0) return;
+    const std::vector<CGRect> rects =
+        QZTextRangeRects(frame, bounds, QZTextVerticalAlignment(alignment_), scale_, endsWithLineFeed(text_),
+                         CFRangeMake(CFIndex(selected.location), CFIndex(selected.length)));
+    CGContextSaveGState(context);
+    CGContextSetFillColorWithColor(context, selectionColor()->CGColor());
+    for (const CGRect& r : rects) CGContextFillRect(context, r);
     CGContextRestoreGState(context);
 }
 
@@ -430,6 +453,7 @@ void QZTextField::textViewDidEndEditing(UITextView*)
 {
     NSCancelPreviousPerformRequests(cursorView_);
     cursorView_->setBlinkEnabled(QZTextFieldCursorOff);
+    setNeedsDisplay();  // without the selection's highlight
     if (auto delegate = delegate_.lock()) delegate->textFieldDidEndEditing(this);
 }
 

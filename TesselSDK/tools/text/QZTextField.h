@@ -90,6 +90,8 @@ public:
     CGSize textSize() const;
 
     // ---- Drawing ----
+    // Behind the selected glyphs while editing, as a text field shows its selection.
+    static std::shared_ptr<UIColor> selectionColor();
     // The frame's lines in `bounds`, in a context the caller has flipped (y up), placed by the
     // alignment, the scale and the text's direction.
     void drawTextLinesCenteredInContextWithBounds(CTFrameRef frame, CGContextRef context, CGRect bounds) const;
@@ -130,6 +132,9 @@ protected:
 private:
     // Where the cursor stands for `currentOffset` with these lines (field coordinates, unscaled).
     CGRect cursorRectForFrame(CTFrameRef frame, CGRect bounds) const;
+    // While editing, the hidden view's selection as a highlight behind its glyphs, in the
+    // context drawRect flips: what typing will replace is seen.
+    void drawSelectionHighlight(CTFrameRef frame, CGContextRef context, CGRect bounds) const;
 
     CGFloat scale_ = 1;
     std::weak_ptr<QZTextFieldDelegate> delegate_;

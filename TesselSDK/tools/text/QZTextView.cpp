@@ -59,7 +59,8 @@ void QZTextView::prepareView()
     addGestureRecognizer(panRecognizer_);
     longPressRecognizer_ = UIGestureRecognizer::recognizerWithTarget<UILongPressGestureRecognizer>(
         self<QZTextView>(), &QZTextView::startEditing);
-    longPressRecognizer_->setMinimumPressDuration(0.01);
+    // Begins at the press and waits for the pan to fail: a click ends before any wait would.
+    longPressRecognizer_->setMinimumPressDuration(0);
     longPressRecognizer_->setAllowableMovement(2);
     longPressRecognizer_->requireGestureRecognizerToFail(panRecognizer_);
     addGestureRecognizer(longPressRecognizer_);

@@ -1,0 +1,433 @@
+// The text tool in tessel_editor's window, as a desktop person types and clicks there: the program
+// started on its own display with --tool text, keys and clicks sent through X11, the window looked
+// at through X11. Every script typed shows on the screen and in the written photo; a click with no
+// length places the caret; a selection made with Shift and an arrow is drawn.
+#include <gtest/gtest.h>
+
+#include "QopTestBitmap.h"
+
+#include "ImageIO/ImageIOCodec.h"
+// After GoogleTest: Xlib defines macros (None, Bool) that its headers use as names.
+#include "testing/ProgramSpawn.h"
+#include "testing/display/ProgramKeyboard.h"
+#include "testing/display/ProgramWindow.h"
+
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
+#include <fcntl.h>
+#include <fontconfig/fontconfig.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+using qop_test::TestBitmap;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kWindowTitle = "Tessel editor";
+// The phone at one pixel a point: the bar's right button (the tool's Apply, which finishes a tool
+// opened at start), the canvas between the bar and the text tool's own bar over the keyboard.
+constexpr int kDoneX = 286, kBarButtonY = 42;
+constexpr int kCanvasTop = 64, kCanvasBottom = 300, kPhoneWidth = 320;
+constexpr int kStepSeconds = 60;
+constexpr size_t kPhotoWidth = 900, kPhotoHeight = 600;
+
+// Mid-tones only (no channel above 200): the text's white fill is the only near-white there.
+TestBitmap makePhoto()
+{
+    TestBitmap photo(kPhotoWidth, kPhotoHeight);
+    for (size_t y = 0; y < kPhotoHeight; ++y)
+        for (size_t x = 0; x < kPhotoWidth; ++x)
+            photo.at(x, y) = {std::uint8_t(60 + 100 * x / kPhotoWidth), std::uint8_t(50 + 90 * y / kPhotoHeight),
+                              std::uint8_t(110 + 30 * ((x / 40 + y / 40) % 2)), 255};
+    return photo;
+}
+
+struct Box {
+    int left = -1, top = -1, right = -1, bottom = -1;  // inclusive
+    long count = 0;
+    bool empty() const { return count == 0; }
+    void add(int x, int y)
+    {
+        left = count ? std::min(left, x) : x, right = count ? std::max(right, x) : x;
+        top = count ? std::min(top, y) : y, bottom = count ? std::max(bottom, y) : y;
+        ++count;
+    }
+};
+
+// The pixels of the canvas that hold `colour` (each channel within `tolerance`).
+Box pixelsOfColour(const WindowPixels& pixels, const std::array<int, 3>& colour, int tolerance)
+{
+    Box box;
+    for (int y = kCanvasTop; y < std::min(kCanvasBottom, pixels.height); ++y)
+        for (int x = 0; x < pixels.width; ++x) {
+            const std::uint8_t* p = &pixels.rgb[(size_t(y) * size_t(pixels.width) + size_t(x)) * 3];
+            if (std::abs(p[0] - colour[0]) <= tolerance && std::abs(p[1] - colour[1]) <= tolerance &&
+                std::abs(p[2] - colour[2]) <= tolerance)
+                box.add(x, y);
+        }
+    return box;
+}
+
+// The text's white fill on the canvas.
+Box textInk(const WindowPixels& pixels)
+{
+    return pixelsOfColour(pixels, {255, 255, 255}, 20);
+}
+
+// Near-white pixels of the written photo: the text baked into it.
+long bakedTextPixels(const TestBitmap& written)
+{
+    long n = 0;
+    for (size_t y = 0; y < written.height(); ++y)
+        for (size_t x = 0; x < written.width(); ++x) {
+            const QopColor_t p = written.at(x, y);
+            n += p.r > 235 && p.g > 235 && p.b > 235;
+        }
+    return n;
+}
+
+// The characters no face the system's fontconfig lists has, of the text; empty when one has all.
+bool installedFaceHas(const std::string& text)
+{
+    FcConfig* config = FcInitLoadConfigAndFonts();
+    FcCharSet* wanted = FcCharSetCreate();
+    const auto* p = reinterpret_cast<const FcChar8*>(text.data());
+    for (int left = int(text.size()); left > 0;) {
+        FcChar32 c = 0;
+        const int used = FcUtf8ToUcs4(p, &c, left);
+        if (used <= 0) break;
+        FcCharSetAddChar(wanted, c);
+        p += used, left -= used;
+    }
+    FcPattern* pattern = FcPatternCreate();
+    FcPatternAddCharSet(pattern, FC_CHARSET, wanted);
+    FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, nullptr);
+    FcFontSet* found = FcFontList(config, pattern, objects);
+    const bool has = found && found->nfont > 0;
+    if (found) FcFontSetDestroy(found);
+    FcObjectSetDestroy(objects);
+    FcPatternDestroy(pattern);
+    FcCharSetDestroy(wanted);
+    FcConfigDestroy(config);
+    return has;
+}
+
+int ignoreRefusal(Display*, XErrorEvent*)
+{
+    return 0;
+}
+
+class TesselEditorTextWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        display_ = XOpenDisplay(nullptr);
+        if (!display_) GTEST_SKIP() << "no display";
+        XSetErrorHandler(ignoreRefusal);
+        char pattern[] = "/tmp/tessel_editor_text_window_test.XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+        std::string error;
+        ASSERT_TRUE(ImageIOWritePNGFile(input().string(), photo_.data(), photo_.width(), photo_.height(), &error))
+            << error;
+    }
+    void TearDown() override
+    {
+        stop();
+        if (display_) XCloseDisplay(display_);
+        if (!dir_.empty()) fs::remove_all(dir_);
+    }
+    void stop()
+    {
+        if (child_ > 0) {
+            kill(child_, SIGKILL);
+            waitpid(child_, nullptr, 0);
+            child_ = -1;
+        }
+        if (rest_ >= 0) close(rest_);
+        rest_ = -1;
+    }
+
+    fs::path input() const { return dir_ / "photo.png"; }
+    fs::path output() const { return dir_ / "out.png"; }
+    std::string printed(const char* name) const
+    {
+        std::ifstream in(dir_ / name);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    // Starts the program on the text tool at one pixel a point and waits until its window is at
+    // rest, wholly on the screen, with the text box ready for typing.
+    bool start()
+    {
+        stop();
+        window_.reset();
+        restRead_.clear();
+        int ends[2];
+        if (pipe2(ends, O_CLOEXEC) != 0) return false;
+        rest_ = ends[0];
+        fcntl(rest_, F_SETFL, O_NONBLOCK);
+        fcntl(ends[1], F_SETFD, 0);  // the program's
+        tessel_testing::ProgramSpawn spawn{
+            TESSEL_EDITOR_PATH, {"--scale", "1", "--tool", "text", "--output", output().string(), input().string()}};
+        spawn.environment.emplace_back("TESSEL_REST_FD", std::to_string(ends[1]));
+        spawn.stdoutFile = (dir_ / "stdout.txt").string();
+        spawn.stderrFile = (dir_ / "stderr.txt").string();
+        spawn.descriptorsToClose.push_back(rest_);
+        child_ = tessel_testing::spawnProgram(spawn);
+        close(ends[1]);
+        if (child_ < 0) return false;
+        for (bool resting = awaitRest(); resting; resting = window_ ? handled() : awaitRest()) {
+            if (!window_) window_ = findWindowNamed(display_, DefaultRootWindow(display_), kWindowTitle);
+            if (window_ && grab()) return waitUntilStill().has_value();
+        }
+        ADD_FAILURE() << "no window: " << printed("stderr.txt");
+        return false;
+    }
+
+    std::optional<WindowPixels> grab() const { return grabWindowPixels(display_, *window_); }
+
+    // The program's next word that it is at rest: the X time of the last pointer move it handled.
+    std::optional<unsigned long> nextRest()
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(kStepSeconds);
+        for (;;) {
+            if (const size_t newline = restRead_.find('\n'); newline != std::string::npos) {
+                unsigned long moveTime = 0;
+                std::sscanf(restRead_.c_str(), "idle %lu", &moveTime);
+                restRead_.erase(0, newline + 1);
+                return moveTime;
+            }
+            char buffer[256];
+            const ssize_t got = read(rest_, buffer, sizeof buffer);
+            if (got > 0) {
+                restRead_.append(buffer, size_t(got));
+                continue;
+            }
+            if (got == 0 || (errno != EAGAIN && errno != EINTR)) return std::nullopt;
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+            if (left.count() <= 0) return std::nullopt;
+            pollfd readable{rest_, POLLIN, 0};
+            poll(&readable, 1, int(left.count()));
+        }
+    }
+    bool awaitRest() { return nextRest().has_value(); }
+    // Everything sent so far has been handled: a pointer move stamped with a time of our own, and
+    // the word that names it (the program reads its events in order).
+    bool handled()
+    {
+        const Time stamp = ++moveStamp_;
+        sendPointerEvent(display_, *window_, PointerEvent::Move, pointerX_, pointerY_, stamp);
+        XSync(display_, False);
+        for (;;) {
+            const std::optional<unsigned long> moveTime = nextRest();
+            if (!moveTime) return false;
+            if (*moveTime == stamp) return true;
+        }
+    }
+    // The picture once the window has come to rest, changed from `before` when given.
+    std::optional<WindowPixels> waitUntilStill(const std::optional<WindowPixels>& before = std::nullopt)
+    {
+        std::optional<WindowPixels> now = handled() ? grab() : std::nullopt;
+        while (now && before && now->rgb == before->rgb && awaitRest()) now = handled() ? grab() : std::nullopt;
+        for (std::optional<WindowPixels> again; now; now = again) {
+            // Still: the same picture twice at rest (the box's fades take a few turns).
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            again = handled() ? grab() : std::nullopt;
+            if (again && again->rgb == now->rgb) return again;
+        }
+        return now;
+    }
+    void type(const std::string& text)
+    {
+        sendTypedText(display_, *window_, text, [this] { handled(); });
+        handled();
+    }
+    void key(KeySym symbol, unsigned modifiers = 0)
+    {
+        sendKeyStroke(display_, *window_, symbol, modifiers);
+        handled();
+    }
+    // A click whose press and release X stamps with the same time and the program reads together,
+    // as a touchpad's tap or a click sent by a program comes.
+    void clickOfNoLength(int x, int y)
+    {
+        pointerX_ = x, pointerY_ = y;
+        sendPointerEvent(display_, *window_, PointerEvent::Move, x, y);
+        const Time pressed = 200'000;
+        sendPointerEvent(display_, *window_, PointerEvent::Press, x, y, pressed);
+        sendPointerEvent(display_, *window_, PointerEvent::Release, x, y, pressed);
+        handled();
+    }
+    // Clicks the bar's right button until the program ends (a click that lands while the screen
+    // still moves is not heard); its exit status.
+    std::optional<int> finish()
+    {
+        for (int i = 0; i < kStepSeconds; ++i) {
+            pointerX_ = kDoneX, pointerY_ = kBarButtonY;
+            for (PointerEvent e : {PointerEvent::Move, PointerEvent::Press, PointerEvent::Release}) {
+                sendPointerEvent(display_, *window_, e, kDoneX, kBarButtonY);
+                handled();
+            }
+            if (std::optional<int> status = waitForProgramExit(child_, 1)) {
+                child_ = -1;
+                return status;
+            }
+        }
+        return std::nullopt;
+    }
+    std::optional<TestBitmap> written() const
+    {
+        TestBitmap bitmap;
+        std::string error;
+        if (!qop_test::readImageFile(output().string(), &bitmap, &error)) return std::nullopt;
+        return bitmap;
+    }
+    // Keeps what the window showed as a PNG in the working directory, and says where.
+    static std::string keepPicture(const std::optional<WindowPixels>& pixels, const std::string& name)
+    {
+        if (!pixels) return "no picture of the window";
+        std::vector<std::uint8_t> rgba;
+        for (size_t i = 0; i < pixels->rgb.size(); i += 3)
+            rgba.insert(rgba.end(), {pixels->rgb[i], pixels->rgb[i + 1], pixels->rgb[i + 2], 255});
+        const fs::path path = fs::absolute("TesselEditorTextWindowTest-" + name + ".png");
+        std::string error;
+        if (!ImageIOWritePNGFile(path.string(), rgba.data(), size_t(pixels->width), size_t(pixels->height), &error))
+            return "the picture could not be kept: " + error;
+        return "the window as it was: " + path.string();
+    }
+
+    const TestBitmap photo_ = makePhoto();
+    Display* display_ = nullptr;
+    std::optional<Window> window_;
+    int pointerX_ = kPhoneWidth / 2, pointerY_ = 20;  // where the last pointer event was sent
+    int rest_ = -1;
+    std::string restRead_;
+    Time moveStamp_ = 0;
+    pid_t child_ = -1;
+    fs::path dir_;
+};
+
+// Each script typed into the box shows on the screen and in the written photo, where an installed
+// face has it.
+TEST_F(TesselEditorTextWindowTest, EveryScriptTypedShowsOnTheScreenAndInThePhoto)
+{
+    struct Case {
+        const char* script;
+        const char* text;
+    } cases[] = {
+        {"Chinese", "你好世界"}, {"Japanese", "こんにちは"}, {"Korean", "안녕하세요"},
+        {"Thai", "สวัสดี"},        {"Latin", "Hello"},
+    };
+    std::string skipped;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        if (!installedFaceHas(c.text)) {
+            skipped += std::string(" ") + c.script + ": no installed face has \"" + c.text + "\";";
+            continue;
+        }
+        ASSERT_TRUE(start());
+        type(c.text);
+        const std::optional<WindowPixels> typed = waitUntilStill();
+        ASSERT_TRUE(typed);
+        const Box ink = textInk(*typed);
+        EXPECT_GT(ink.count, 150) << "the text is not drawn; " << keepPicture(typed, c.script);
+        EXPECT_GT(ink.right - ink.left, 60) << keepPicture(typed, c.script);
+        ASSERT_EQ(finish(), std::optional<int>(0)) << printed("stderr.txt");
+        const std::optional<TestBitmap> photo = written();
+        ASSERT_TRUE(photo) << "nothing written";
+        EXPECT_GT(bakedTextPixels(*photo), 1500) << "the text is not in the photo";
+    }
+    if (!skipped.empty()) GTEST_SKIP() << "skipped (scripts/install-deps.sh installs the fonts):" << skipped;
+}
+
+// A click released in the turn it was pressed (a touchpad's tap) before the first letter puts the
+// caret there, and typing goes on there: the photo is the one of the text typed in that order.
+TEST_F(TesselEditorTextWindowTest, AClickOfNoLengthPlacesTheCaret)
+{
+    ASSERT_TRUE(start());
+    type("XABC");
+    ASSERT_EQ(finish(), std::optional<int>(0)) << printed("stderr.txt");
+    const std::optional<TestBitmap> typedInOrder = written();
+    ASSERT_TRUE(typedInOrder);
+    fs::remove(output());
+
+    ASSERT_TRUE(start());
+    type("ABC");
+    const std::optional<WindowPixels> typed = waitUntilStill();
+    ASSERT_TRUE(typed);
+    const Box ink = textInk(*typed);
+    ASSERT_FALSE(ink.empty()) << keepPicture(typed, "ABC");
+    clickOfNoLength(ink.left + 1, (ink.top + ink.bottom) / 2);
+    type("X");
+    const std::optional<WindowPixels> clicked = waitUntilStill();
+    ASSERT_EQ(finish(), std::optional<int>(0)) << printed("stderr.txt");
+    const std::optional<TestBitmap> afterClick = written();
+    ASSERT_TRUE(afterClick);
+    bool same = afterClick->width() == typedInOrder->width() && afterClick->height() == typedInOrder->height();
+    for (size_t y = 0; same && y < afterClick->height(); ++y)
+        for (size_t x = 0; same && x < afterClick->width(); ++x) {
+            const QopColor_t a = afterClick->at(x, y), b = typedInOrder->at(x, y);
+            same = std::abs(a.r - b.r) <= 1 && std::abs(a.g - b.g) <= 1 && std::abs(a.b - b.b) <= 1;
+        }
+    EXPECT_TRUE(same) << "the photo is not the one of \"XABC\"; " << keepPicture(clicked, "clicked");
+}
+
+// Shift and an arrow select the last letters; the selection shows behind their glyphs, in the
+// colour a text field shows it in.
+TEST_F(TesselEditorTextWindowTest, AShiftArrowSelectionIsDrawnBehindItsGlyphs)
+{
+    const std::array<int, 3> highlight = {179, 214, 255};
+    ASSERT_TRUE(start());
+    type("ABCDEF");
+    const std::optional<WindowPixels> typed = waitUntilStill();
+    ASSERT_TRUE(typed);
+    EXPECT_EQ(pixelsOfColour(*typed, highlight, 3).count, 0) << keepPicture(typed, "unselected");
+    const Box letters = textInk(*typed);
+    ASSERT_FALSE(letters.empty());
+    for (int i = 0; i < 3; ++i) key(XK_Left, ShiftMask);
+    const std::optional<WindowPixels> selected = waitUntilStill(typed);
+    ASSERT_TRUE(selected) << "nothing changed";
+    const Box shown = pixelsOfColour(*selected, highlight, 3);
+    ASSERT_GT(shown.count, 200) << "the selection is not drawn; " << keepPicture(selected, "selected");
+    // Behind "DEF": the right half of the letters, their height.
+    EXPECT_GT(shown.left, (letters.left + letters.right) / 2 - 4) << keepPicture(selected, "selected");
+    EXPECT_NEAR(shown.right, letters.right, 6) << keepPicture(selected, "selected");
+    EXPECT_LE(shown.top, letters.top + 2);
+    EXPECT_GE(shown.bottom, letters.bottom - 2);
+    // The glyphs of "DEF" are drawn over it: most of their white shows there still.
+    auto whiteWithin = [&](const WindowPixels& pixels) {
+        long n = 0;
+        for (int y = shown.top; y <= shown.bottom; ++y)
+            for (int x = shown.left; x <= shown.right; ++x) {
+                const std::uint8_t* p = &pixels.rgb[(size_t(y) * size_t(pixels.width) + size_t(x)) * 3];
+                n += p[0] > 235 && p[1] > 235 && p[2] > 235;
+            }
+        return n;
+    };
+    EXPECT_GT(whiteWithin(*selected), whiteWithin(*typed) * 2 / 3) << "the glyphs are not over it";
+    stop();
+}
+
+}  // namespace

@@ -1,0 +1,18 @@
+#pragma once
+// Keys as a person types them into a built program's window, for the display tests: sent to the
+// window through the X server the display launcher gives them.
+
+#include <X11/Xlib.h>
+
+#include <functional>
+#include <string>
+
+// Types the text (UTF-8) into the window, a key press and release for each character. Characters
+// no key of the keyboard map makes (Chinese on a Latin keyboard) are put on spare keys first, as a
+// desktop's input method hands them over; the program reads the new map when it reads the server's
+// notice of it, so `afterMapping` (called once they are mapped, before any key is sent) waits
+// until it has.
+void sendTypedText(Display* display, Window window, const std::string& text, const std::function<void()>& afterMapping);
+
+// One key (an X keysym, XK_Left) pressed and released with the modifiers held (ShiftMask, ...).
+void sendKeyStroke(Display* display, Window window, KeySym key, unsigned modifiers = 0);
