@@ -36,6 +36,8 @@
 #include <thread>
 #include <vector>
 
+namespace tessel {
+
 using qop_test::TestBitmap;
 namespace fs = std::filesystem;
 
@@ -431,3 +433,5 @@ TEST_F(TesselEditorTextWindowTest, AShiftArrowSelectionIsDrawnBehindItsGlyphs)
 }
 
 }  // namespace
+
+}  // namespace tessel

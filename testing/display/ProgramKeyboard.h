@@ -7,6 +7,8 @@
 #include <functional>
 #include <string>
 
+namespace tessel {
+
 // Types the text (UTF-8) into the window, a key press and release for each character. Characters
 // no key of the keyboard map makes (Chinese on a Latin keyboard) are put on spare keys first, as a
 // desktop's input method hands them over; the program reads the new map when it reads the server's
@@ -16,3 +18,5 @@ void sendTypedText(Display* display, Window window, const std::string& text, con
 
 // One key (an X keysym, XK_Left) pressed and released with the modifiers held (ShiftMask, ...).
 void sendKeyStroke(Display* display, Window window, KeySym key, unsigned modifiers = 0);
+
+}  // namespace tessel

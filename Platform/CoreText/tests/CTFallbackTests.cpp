@@ -10,6 +10,8 @@
 
 #include "CTTestSupport.h"
 
+namespace tessel {
+
 namespace {
 
 // Whether a face the system's own fontconfig lists has every one of the characters.
@@ -146,3 +148,5 @@ TEST(CTFontFallback, ACharacterNoFaceHasShowsTheMissingGlyphBox)
 }
 
 }  // namespace
+
+}  // namespace tessel
