@@ -24,6 +24,10 @@ std::string NSObject::className() const
     char* demangled = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
     std::string name = status == 0 && demangled ? demangled : mangled;
     std::free(demangled);
+    // Classes are known by their own names (the registry, logs, stored entity names), not by the
+    // namespace every class of ours shares.
+    constexpr std::string_view kOwnNamespace = "tessel::";
+    if (name.rfind(kOwnNamespace, 0) == 0) name.erase(0, kOwnNamespace.size());
     return name;
 }
 
