@@ -17,7 +17,8 @@ bool QZLocalization::isLocalizationDisabled()
 
 std::shared_ptr<NSCache> QZLocalizedStringCache()
 {
-    static std::shared_ptr<NSCache> cache;
+    // Never destroyed: threads still at work as the process exits may reach it.
+    static std::shared_ptr<NSCache>& cache = *new std::shared_ptr<NSCache>();
     static std::once_flag once;
     std::call_once(once, [] { cache = NSCache::make(); });
     return cache;

@@ -17,7 +17,8 @@ std::mutex& sharedMutex()
 }
 std::shared_ptr<NSUserDefaults>& sharedInstance()
 {
-    static std::shared_ptr<NSUserDefaults> instance;
+    // Never destroyed: threads still at work as the process exits may reach it.
+    static std::shared_ptr<NSUserDefaults>& instance = *new std::shared_ptr<NSUserDefaults>();
     return instance;
 }
 

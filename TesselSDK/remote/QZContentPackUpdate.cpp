@@ -52,7 +52,8 @@ double secondsSinceLastUpdate(double now)
 std::shared_ptr<QZContentPackUpdate> QZContentPackUpdate::sharedUpdate()
 {
     static std::mutex mutex;
-    static std::shared_ptr<QZContentPackUpdate> shared;
+    // Never destroyed: threads still at work as the process exits may reach it.
+    static std::shared_ptr<QZContentPackUpdate>& shared = *new std::shared_ptr<QZContentPackUpdate>();
     auto manager = QZTesselContentManager::sharedManager();
     std::lock_guard lock(mutex);
     // A test that starts the manager afresh starts its update afresh too.

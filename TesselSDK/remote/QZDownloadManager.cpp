@@ -8,7 +8,8 @@ namespace tessel {
 namespace {
 
 std::mutex sharedMutex;
-std::shared_ptr<QZDownloadManager> sharedInstance;
+// Never destroyed: threads still at work as the process exits may reach it.
+std::shared_ptr<QZDownloadManager>& sharedInstance = *new std::shared_ptr<QZDownloadManager>();
 
 }  // namespace
 

@@ -23,7 +23,8 @@ namespace {
 constexpr const char* kEditorVersion = "3.3.11";
 
 std::mutex sharedMutex;
-std::shared_ptr<QZTesselContentManager> sharedInstance;
+// Never destroyed: threads still at work as the process exits may reach it.
+std::shared_ptr<QZTesselContentManager>& sharedInstance = *new std::shared_ptr<QZTesselContentManager>();
 
 std::mutex messagesHandlerMutex;
 std::function<void(NSManagedObjectContext&)> removeMessagesMarkedForDeletion;

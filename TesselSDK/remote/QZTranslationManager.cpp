@@ -26,7 +26,8 @@ constexpr const char* kTranslationQueueLabel = "com.tessel.translations_update_q
 constexpr NSInteger kFileWriteUnknownError = 512;
 
 std::mutex sharedMutex;
-std::shared_ptr<QZTranslationManager> sharedInstance;
+// Never destroyed: threads still at work as the process exits may reach it.
+std::shared_ptr<QZTranslationManager>& sharedInstance = *new std::shared_ptr<QZTranslationManager>();
 
 Value storeOptions()
 {
