@@ -1,16 +1,23 @@
 #include "Export/QZExportStaging.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <vector>
 
+#include "Export/QZBundleFormat.h"
+
 namespace customizer {
 
 std::unique_ptr<QZExportStaging> QZExportStaging::make(const std::string& exportFolder, std::string* error)
 {
-    std::string pattern = (std::filesystem::path(exportFolder) / ".TesselSDKCustomizerExport-XXXXXX").string();
+    // The process id lets a later export tell a folder whose export was killed from a running one.
+    std::string pattern =
+        (std::filesystem::path(exportFolder) / (".TesselSDKCustomizerExport-" + std::to_string(::getpid()) + "-XXXXXX"))
+            .string();
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
     if (!::mkdtemp(name.data())) {
@@ -33,6 +40,11 @@ QZExportStaging::~QZExportStaging()
 {
     std::error_code ignored;
     std::filesystem::remove_all(root_, ignored);
+}
+
+std::string QZExportStaging::bundleFolder() const
+{
+    return root_ + "/" + kQZBundleFolderName;
 }
 
 }  // namespace customizer

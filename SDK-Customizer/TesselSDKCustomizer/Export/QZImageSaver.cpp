@@ -9,8 +9,10 @@
 #include <vector>
 
 #include "Export/QZBundleFormat.h"
+#include "Export/QZBundleSwap.h"
 #include "Export/QZExportStaging.h"
 #include "Export/QZImageGroups.h"
+#include "Export/QZExportPausePoint.h"
 #include "Model/QZFileOperations.h"
 #include "Render/NSLog.h"
 
@@ -188,13 +190,15 @@ QZExportResult QZImageSaver::saveImages(const std::string& exportFolder, bool cr
         removeMadeFolders(made);
         return fail(exportFolder + ": " + folderError.message());
     }
+    QZExportStaging::sweep(exportFolder);
     std::unique_ptr<QZExportStaging> staging = QZExportStaging::make(exportFolder, &error);
-    bool written = staging && writeGroups(staging->iconsFolder(), staging->imagesFolder(), &error);
-    if (!written) {
+    auto failBeforeTheBundle = [&](const std::string& why) {
         staging.reset();
         removeMadeFolders(made);
-        return fail(error);
-    }
+        return fail(why);
+    };
+    if (!staging || !writeGroups(staging->iconsFolder(), staging->imagesFolder(), &error))
+        return failBeforeTheBundle(error);
     reportFinishedSaving();
 
     std::string status = UncompressedStatus;
@@ -206,25 +210,27 @@ QZExportResult QZImageSaver::saveImages(const std::string& exportFolder, bool cr
         else
             status = CompletedStatus;
     }
+    QZExportPausePoint("images-written");
 
-    // Into the bundle: from here on a failure leaves "Unfinished" behind.
+    // The new bundle is assembled whole beside the images, the earlier one's other files kept in
+    // it, and swapped in by renaming folders: a kill leaves the earlier bundle or the new one.
+    if (bundleIsLink()) return failBeforeTheBundle(linkRefusal);
+    std::error_code ignored;
+    const bool earlierBundle = fs::exists(fs::symlink_status(bundle, ignored));
+    const std::string staged = staging->bundleFolder();
+    fs::create_directory(staged, folderError);
+    if (folderError) return failBeforeTheBundle(staged + ": " + folderError.message());
+    if (!saveExportFile(staged, BeganStatus, &error) || !moveIntoBundle(staging->iconsFolder(), staged, &error) ||
+        !moveIntoBundle(staging->imagesFolder(), staged, &error) || !saveColorsPlist(staged, &error) ||
+        (earlierBundle && !QZCarryOverBundleFiles(bundle, staged, &error)) || !saveExportFile(staged, status, &error))
+        return failBeforeTheBundle(error);
     syncFileSystemOf(staging->root());
-    fs::create_directory(bundle, folderError);
-    if (!folderError && bundleIsLink()) {
-        staging.reset();
-        removeMadeFolders(made);
-        return fail(linkRefusal);
-    }
-    if (folderError) {
-        staging.reset();
-        removeMadeFolders(made);
-        return fail(bundle + ": " + folderError.message());
-    }
-    if (!saveExportFile(bundle, BeganStatus, &error) || !moveIntoBundle(staging->iconsFolder(), bundle, &error) ||
-        !moveIntoBundle(staging->imagesFolder(), bundle, &error) || !saveColorsPlist(bundle, &error) ||
-        !saveExportFile(bundle, status, &error))
-        return fail(error);
-    QZSyncFolder(bundle, nullptr);
+    QZExportPausePoint("bundle-staged");
+
+    if (bundleIsLink()) return failBeforeTheBundle(linkRefusal);
+    if (!QZSwapBundleIn(staged, bundle, staging->previousBundleFolder(), &error)) return failBeforeTheBundle(error);
+    QZSyncFolder(exportFolder, nullptr);
+    QZExportPausePoint("bundle-swapped");
     result.status = status;
     return result;
 }

@@ -4,12 +4,11 @@
 // saver holds a copy of the theme taken when it was made, so an export on a worker thread never
 // reads the live record. saveImages runs on the calling thread and reports to the delegate there.
 //
-// Everything is written into a private staging folder inside the export folder first; only when
-// every file is written (and compressed) is the bundle touched: "Status.plist" set to
-// "Unfinished", each file renamed into place (replacing its namesake, other files kept),
-// "Colors.plist", then the final status. A failure before that leaves the export folder as it
-// was; a failure while moving files in leaves "Unfinished". A compressor that fails leaves the
-// status "Uncompressed" with a notice; the export itself succeeds.
+// Everything is written into a private staging folder inside the export folder, where the new
+// bundle is assembled whole (the earlier bundle's other files kept in it, its namesakes replaced)
+// and then swapped in by renaming folders: whenever the export stops, killed or failed, the export
+// folder holds the earlier bundle as it was or the whole new one. A compressor that fails leaves
+// the status "Uncompressed" with a notice; the export itself succeeds.
 
 #include <cstdint>
 #include <optional>

@@ -295,19 +295,98 @@ TEST_F(QZBundleExportTest, AFailingExportLeavesTheEarlierBundleAsItWas)
     EXPECT_FALSE(fs::exists(folder_ / "made"));
 }
 
-TEST_F(QZBundleExportTest, AFailureWhileMovingInLeavesTheBundleUnfinished)
+// The new bundle is assembled beside the earlier one: an entry of the earlier bundle that cannot
+// be kept fails the export with the earlier bundle untouched; a namesake of an image, even a
+// folder, is replaced whole; the earlier bundle's folders and links are kept as they were.
+TEST_F(QZBundleExportTest, TheEarlierBundleIsReplacedWholeOrLeftAsItWas)
 {
-    // A folder where an image goes: the rename into the bundle fails.
     fs::create_directories(bundle() / "apply.png" / "inside");
+    fs::create_directories(bundle() / "en.lproj");
+    writeFile(bundle() / "en.lproj" / "Localizable.strings", "kept");
+    fs::create_symlink("en.lproj", bundle() / "Base.lproj");
+    ASSERT_EQ(::mkfifo((bundle() / "pipe").c_str(), 0644), 0);
+    const std::map<std::string, std::string> before = snapshot(exportFolder());
     QZExportResult result = saver(defaultTheme()).saveImages(exportFolder(), false);
     EXPECT_FALSE(result.succeeded());
-    EXPECT_NE(result.error.find("apply.png"), std::string::npos) << result.error;
-    EXPECT_EQ(readFile(bundle() / "Status.plist"), QZStatusPropertyList(BeganStatus));
+    EXPECT_NE(result.error.find("pipe: neither a file, a folder nor a link"), std::string::npos) << result.error;
+    EXPECT_EQ(snapshot(exportFolder()), before);
+    EXPECT_EQ(entriesOf(exportFolder()), std::set<std::string>{kQZBundleFolderName});
+
+    fs::remove(bundle() / "pipe");
+    result = saver(defaultTheme()).saveImages(exportFolder(), false);
+    ASSERT_TRUE(result.succeeded()) << result.error;
+    EXPECT_TRUE(pngSize(bundle() / "apply.png"));
+    EXPECT_EQ(readFile(bundle() / "en.lproj" / "Localizable.strings"), "kept");
+    EXPECT_EQ(fs::read_symlink(bundle() / "Base.lproj"), "en.lproj");
+    EXPECT_EQ(readFile(bundle() / "Status.plist"), QZStatusPropertyList(UncompressedStatus));
     EXPECT_EQ(entriesOf(exportFolder()), std::set<std::string>{kQZBundleFolderName});
 
     writeFile(folder_ / "plain", "a file");
     result = saver(defaultTheme()).saveImages(folder_ / "plain/export", false);
     EXPECT_NE(result.error.find("Not a directory"), std::string::npos) << result.error;
+}
+
+// An export sweeps what exports that ended before their end left in its folder, and nothing else:
+// staging folders of running processes, of older versions touched within a day, links and other
+// names stay.
+TEST_F(QZBundleExportTest, AnExportSweepsTheStagingFoldersOfExportsThatEnded)
+{
+    const std::string prefix = ".TesselSDKCustomizerExport-";
+    // A process id above the system's highest names no process.
+    long pidMax = 0;
+    std::istringstream(readFile("/proc/sys/kernel/pid_max").value_or("4194304")) >> pidMax;
+    const std::string ended = std::to_string(pidMax + 1), running = std::to_string(::getpid());
+    const fs::path elsewhere = folder_ / "elsewhere";
+    fs::create_directories(elsewhere);
+    writeFile(elsewhere / "file", "not the export's");
+    struct Row {
+        std::string name;
+        enum { Folder, OldFolder, Link, File } kind;
+        bool swept;
+    } rows[] = {
+        {prefix + ended + "-a1B2c3", Row::Folder, true},
+        {prefix + "Zz9Yy8", Row::OldFolder, true},
+        {prefix + running + "-a1B2c3", Row::Folder, false},
+        {prefix + "Xx7Ww6", Row::Folder, false},
+        {prefix + ended + "-d4E5f6", Row::Link, false},
+        {prefix + ended + "-notes.txt", Row::File, false},
+        {prefix + ended + "-d4E5f6-copy", Row::Folder, false},
+        {".TesselSDKCustomizerExportX-" + ended + "-a1B2c3", Row::Folder, false},
+    };
+    std::set<std::string> kept = {kQZBundleFolderName};
+    for (const Row& row : rows) {
+        const fs::path path = exportFolder() + "/" + row.name;
+        if (row.kind == Row::Link) {
+            fs::create_directories(exportFolder());
+            fs::create_directory_symlink(elsewhere, path);
+        } else if (row.kind == Row::File) {
+            writeFile(path, "notes");
+        } else {
+            fs::create_directories(path / "images");
+            writeFile(path / "images" / "apply.png", "an image");
+            if (row.kind == Row::OldFolder)
+                fs::last_write_time(path, fs::file_time_type::clock::now() - std::chrono::hours(25));
+        }
+        if (!row.swept) kept.insert(row.name);
+    }
+    QZExportResult result = saver(defaultTheme()).saveImages(exportFolder(), false);
+    ASSERT_TRUE(result.succeeded()) << result.error;
+    EXPECT_EQ(entriesOf(exportFolder()), kept);
+    EXPECT_EQ(readFile(elsewhere / "file"), "not the export's");
+
+    // Killed between the two renames of a swap where folders cannot be exchanged: no bundle, the
+    // earlier one aside and the new one whole in the staging folder. The new one is put back and
+    // kept files of it reach the next bundle.
+    fs::remove_all(bundle());
+    const fs::path staging = exportFolder() + "/" + prefix + ended + "-g7H8i9";
+    fs::create_directories(staging / "previous.bundle");
+    writeFile(staging / "previous.bundle" / "which", "earlier");
+    fs::create_directories(staging / kQZBundleFolderName);
+    writeFile(staging / kQZBundleFolderName / "which", "new");
+    result = saver(defaultTheme()).saveImages(exportFolder(), false);
+    ASSERT_TRUE(result.succeeded()) << result.error;
+    EXPECT_EQ(readFile(bundle() / "which"), "new");
+    EXPECT_EQ(entriesOf(exportFolder()), kept);
 }
 
 TEST(QZImageWriters, ShrinkingAveragesInsteadOfPickingPixels)

@@ -8,9 +8,12 @@
 #include <sqlite3.h>
 #include <sys/wait.h>
 
+#include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <map>
 #include <set>
+#include <thread>
 
 #include "Foundation/NSError.h"
 #include "Foundation/NSLogCapture.h"
@@ -95,8 +98,8 @@ struct CommandRun {
     std::string out, err;
 };
 
-// Runs the exporter with the arguments, its output in files of the folder.
-CommandRun exportCommand(const std::vector<std::string>& arguments, const QZTemporaryFolder& scratch)
+// Starts the exporter with the arguments, its output in files of the folder; -1 when it cannot.
+pid_t startExportCommand(const std::vector<std::string>& arguments, const QZTemporaryFolder& scratch)
 {
     std::vector<std::string> words = {TESSEL_CUSTOMIZER_EXPORT};
     words.insert(words.end(), arguments.begin(), arguments.end());
@@ -111,17 +114,59 @@ CommandRun exportCommand(const std::vector<std::string>& arguments, const QZTemp
     pid_t child;
     int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
-    CommandRun run;
     if (spawned != 0) {
         ADD_FAILURE() << "cannot start " << argv[0];
-        return run;
+        return -1;
     }
+    return child;
+}
+
+// Runs the exporter with the arguments, its output in files of the folder.
+CommandRun exportCommand(const std::vector<std::string>& arguments, const QZTemporaryFolder& scratch)
+{
+    CommandRun run;
+    const pid_t child = startExportCommand(arguments, scratch);
+    if (child < 0) return run;
+    std::string out = scratch / "stdout", err = scratch / "stderr";
     int status = 0;
     waitpid(child, &status, 0);
     if (WIFEXITED(status)) run.status = WEXITSTATUS(status);
     run.out = readFile(out).value_or("");
     run.err = readFile(err).value_or("");
     return run;
+}
+
+// A theme file (our SQLite schema) holding the rows the statements insert.
+void writeThemeFile(const std::string& path, const std::string& inserts)
+{
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    const std::string schema = "PRAGMA application_id = 1414745155; PRAGMA user_version = 1;"
+                               "CREATE TABLE attribute (name TEXT PRIMARY KEY NOT NULL, red REAL, green REAL, "
+                               "blue REAL, alpha REAL, flag INTEGER);";
+    EXPECT_EQ(sqlite3_exec(db, (schema + inserts).c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+}
+
+// Waits until the exporter says it paused at the step; false when it ended or took too long.
+bool waitForPause(pid_t child, const std::string& stderrFile, const std::string& step)
+{
+    const std::string said = "paused at " + step + "\n";
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (readFile(stderrFile).value_or("").find(said) != std::string::npos) return true;
+        int status = 0;
+        if (waitpid(child, &status, WNOHANG) == child) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+void killAndReap(pid_t child)
+{
+    ::kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
 }
 
 std::vector<std::string> shippedList(const char* name)
@@ -378,6 +423,68 @@ TEST_F(QZExportCommandTest, ABundleFolderThatIsALinkIsRefusedAndNothingWritten)
     std::size_t entries = 0;
     for ([[maybe_unused]] const auto& entry : fs::directory_iterator(out)) ++entries;
     EXPECT_EQ(entries, 1u) << "no staging folder left behind";
+}
+
+// Killed at any step, an export leaves the earlier bundle as it was or the whole new one, never a
+// mixture; what a killed export leaves beside the bundle goes with the next export into the folder.
+TEST_F(QZExportCommandTest, AKilledExportLeavesTheEarlierBundleOrTheWholeNewOne)
+{
+    const std::string navy = scratch_ / "navy.tslcst";
+    writeThemeFile(navy, "INSERT INTO attribute (name, red, green, blue, alpha) VALUES ('navBarColor', 0, 0, 0.4, 1), "
+                         "('bottomBarColor', 0.1, 0.2, 0.5, 1);");
+    const fs::path out = scratch_ / "out";
+    const fs::path bundle = out / "TesselSDKResources.bundle";
+    const std::vector<std::string> exportNavy = {"--theme", navy, "--no-compress", "--out", out.string()};
+    const std::vector<std::string> exportDefault = {"--no-compress", "--out", out.string()};
+
+    // The earlier bundle holds a file of the application's own, which every export keeps.
+    ASSERT_EQ(exportCommand(exportDefault, scratch_).status, 0);
+    writeFile(bundle / "Localizable.strings", "the application's own");
+    const std::map<std::string, std::string> earlier = snapshot(bundle);
+    const fs::path reference = scratch_ / "reference";
+    fs::copy(out, reference, fs::copy_options::recursive);
+    ASSERT_EQ(exportCommand({"--theme", navy, "--no-compress", "--out", reference.string()}, scratch_).status, 0);
+    const std::map<std::string, std::string> whole = snapshot(reference / "TesselSDKResources.bundle");
+    ASSERT_NE(whole, earlier);
+
+    const std::string stagingPrefix = ".TesselSDKCustomizerExport-";
+    struct Row {
+        const char* step;
+        bool replaced;
+    } rows[] = {{"images-written", false}, {"bundle-staged", false}, {"bundle-swapped", true}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.step);
+        QZScopedEnvironment pause("TESSEL_CUSTOMIZER_EXPORT_PAUSE", row.step);
+        const pid_t child = startExportCommand(exportNavy, scratch_);
+        ASSERT_GT(child, 0);
+        const bool paused = waitForPause(child, scratch_ / "stderr", row.step);
+        killAndReap(child);
+        ASSERT_TRUE(paused) << readFile(scratch_ / "stderr").value_or("");
+        EXPECT_TRUE(snapshot(bundle) == (row.replaced ? whole : earlier)) << "a bundle neither old nor new";
+        // Its own staging folder is there, named by its process; an earlier killed export's went.
+        const std::set<std::string> left = entriesOf(out);
+        EXPECT_EQ(left.size(), 2u);
+        EXPECT_TRUE(left.contains(bundle.filename().string()));
+        EXPECT_EQ(left.begin()->rfind(stagingPrefix + std::to_string(child) + "-", 0), 0u) << *left.begin();
+    }
+
+    // Kills at instants spread over a whole export, each export turning one theme into the other.
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(exportCommand(exportDefault, scratch_).status, 0);
+    const auto duration = std::chrono::steady_clock::now() - start;
+    for (int i = 0; i < 8; ++i) {
+        const pid_t child = startExportCommand(i % 2 ? exportDefault : exportNavy, scratch_);
+        ASSERT_GT(child, 0);
+        std::this_thread::sleep_for(duration * i / 8);
+        killAndReap(child);
+        const std::map<std::string, std::string> found = snapshot(bundle);
+        EXPECT_TRUE(found == earlier || found == whole) << "a bundle neither old nor new after " << i << "/8";
+    }
+
+    const CommandRun run = exportCommand(exportNavy, scratch_);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(entriesOf(out), std::set<std::string>{bundle.filename().string()});
+    EXPECT_TRUE(snapshot(bundle) == whole);
 }
 
 }  // namespace
