@@ -23,6 +23,8 @@ public:
     {
         timeoutInterval_ = seconds > 0 ? seconds : NSURLRequestDefaultTimeoutInterval;
     }
+    // Off for a POST whose answer must come from the address it was sent to.
+    void setHTTPShouldFollowRedirects(bool follows) { followsRedirects_ = follows; }
     void setTotalTimeoutInterval(double seconds)
     {
         totalTimeoutInterval_ = seconds > 0 ? seconds : NSURLRequestDefaultTotalTimeoutInterval;

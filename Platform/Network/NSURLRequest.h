@@ -3,7 +3,8 @@
 // and two time limits. There is no URL cache, so every policy loads from the network; the policy is
 // kept for callers that set it. The timeout is an idle limit (see NSURLConnection), 60 s by
 // default; the total timeout bounds the whole load, redirects included, 300 s by default, so a
-// server trickling bytes cannot hold a load for ever.
+// server trickling bytes cannot hold a load for ever. Redirects are followed unless the request
+// says otherwise; then a 3xx response is the load's answer, with its own URL and body.
 
 #include "Foundation/NSObject.h"
 #include "Foundation/Value.h"
@@ -48,6 +49,7 @@ public:
     NSURLRequestCachePolicy cachePolicy() const { return cachePolicy_; }
     double timeoutInterval() const { return timeoutInterval_; }
     double totalTimeoutInterval() const { return totalTimeoutInterval_; }
+    bool HTTPShouldFollowRedirects() const { return followsRedirects_; }
 
     bool initWithURL(std::shared_ptr<NSURL> url, NSURLRequestCachePolicy cachePolicy, double timeoutInterval);
 
@@ -59,6 +61,7 @@ protected:
     NSURLRequestCachePolicy cachePolicy_ = NSURLRequestUseProtocolCachePolicy;
     double timeoutInterval_ = NSURLRequestDefaultTimeoutInterval;
     double totalTimeoutInterval_ = NSURLRequestDefaultTotalTimeoutInterval;
+    bool followsRedirects_ = true;
 };
 
 }  // namespace tessel

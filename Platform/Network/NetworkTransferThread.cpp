@@ -182,7 +182,7 @@ private:
         curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
         curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+        curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, request.HTTPShouldFollowRedirects() ? 1L : 0L);
         curl_easy_setopt(easy, CURLOPT_MAXREDIRS, kMaxRedirects);
         // An empty proxy turns off the proxy variables of the environment.
         curl_easy_setopt(easy, CURLOPT_PROXY, "");

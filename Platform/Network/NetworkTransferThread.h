@@ -1,8 +1,8 @@
 #pragma once
 // Private to URL loading: the one network thread. It runs every transfer over one libcurl multi
 // handle and reports to each transfer's sink, on the network thread, in order: the final response
-// (once; redirects are followed inside), its body in chunks, then the end (an error, or null on
-// success). A sink answering false stops its transfer with the sink's refusal error.
+// (once; redirects are followed inside, where the request lets them be), its body in chunks, then the end (an error, or
+// null on success). A sink answering false stops its transfer with the sink's refusal error.
 //
 // Rules of every transfer: http and https only, at the start and on each redirect; at most 10
 // redirects; certificates verified; no proxy from the environment; the request's timeout,

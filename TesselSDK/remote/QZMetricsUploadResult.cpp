@@ -16,8 +16,10 @@ QZMetricsUploadResult QZMetricsUploadResult::withStatus(int statusCode)
 bool QZMetricsUploadResult::keepsRowsForStatus(int statusCode)
 {
     // 408 and 429 say the request was not processed and ask for a retry, as 5xx do: deleting
-    // then would lose events the service never took.
-    return (statusCode >= 500 && statusCode <= 599) || statusCode == 408 || statusCode == 429;
+    // then would lose events the service never took. A redirect (never followed) is no answer
+    // from the service either.
+    return (statusCode >= 500 && statusCode <= 599) || (statusCode >= 300 && statusCode <= 399) || statusCode == 408 ||
+           statusCode == 429;
 }
 
 std::string QZMetricsUploadResult::description() const

@@ -10,7 +10,7 @@ struct QZMetricsUploadResult {
     enum class Kind {
         NothingToSend,      // no header or event was waiting
         Accepted,           // 2xx: the sent rows were deleted
-        Kept,               // 5xx, 408 or 429: every row kept
+        Kept,               // 3xx, 5xx, 408 or 429: every row kept
         Discarded,          // any other status, final: the sent rows were deleted
         TransportError,     // no response: every row kept
         CompressionFailed,  // nothing sent: every row kept

@@ -79,6 +79,10 @@ QZMetricsUploader::createRequestWithURL(std::shared_ptr<NSURL> url, const std::o
     auto request =
         NSMutableURLRequest::requestWithURL(std::move(url), NSURLRequestReloadIgnoringLocalCacheData, kRequestTimeout);
     request->setHTTPMethod("POST");
+    // Only the address posted to can take the upload: a redirect (to a login page, say) is
+    // answered as such and keeps the rows, where following it would turn the POST into a GET
+    // whose answer decided.
+    request->setHTTPShouldFollowRedirects(false);
     request->setValueForHTTPHeaderField(uploadTimeStamp(), "x-upload-time");
     if (installId) request->setValueForHTTPHeaderField(*installId, "x-install-id");
     if (libraryVersion) request->setValueForHTTPHeaderField(*libraryVersion, "x-client-version");
@@ -174,6 +178,7 @@ void QZMetricsUploader::sendBatch(const std::string& applicationKey, bool useHTT
         result.kind = QZMetricsUploadResult::Kind::TransportError;
         result.errorDescription = description;
     } else {
+        // A 2xx is taken whatever its body: the service's answer has no fixed form to check.
         result = QZMetricsUploadResult::withStatus(http->statusCode());
         if (result.kind == QZMetricsUploadResult::Kind::Kept) {
             log(NSStringWithFormat("%s:\n + Upload failed with response status code %d\n\n", kUploadMethod,

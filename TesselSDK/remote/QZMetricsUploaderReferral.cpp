@@ -56,6 +56,7 @@ void QZMetricsUploader::uploaderReferralWithApplicationKey(const std::string& ap
 
     auto request = NSMutableURLRequest::requestWithURL(url, NSURLRequestReloadIgnoringLocalCacheData, 60);
     request->setHTTPMethod("POST");
+    request->setHTTPShouldFollowRedirects(false);
     request->setHTTPBody(Value::Data(body.begin(), body.end()));
     dispatch_group_async(session_.criticalGroup(), session_.queue(), [this, request] {
         std::shared_ptr<NSURLResponse> response;

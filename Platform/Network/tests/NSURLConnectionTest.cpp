@@ -332,6 +332,37 @@ TEST_F(NSURLConnectionTest, SendsMethodHeadersAndBodyAndIgnoresProxyVariables)
     EXPECT_EQ(logged.body, bytes);
 }
 
+// A request that does not follow redirects is answered by the redirect itself, for a POST of
+// every redirect status: its status, Location and body, under the URL posted to.
+TEST_F(NSURLConnectionTest, ARequestThatDoesNotFollowRedirectsIsAnsweredByTheRedirect)
+{
+    server.setRoute("/final", Response::text("final"));
+    for (int status : {301, 302, 303, 307, 308}) {
+        SCOPED_TRACE(status);
+        Response hop = Response::redirect(server.url("/final"), status);
+        hop.body = "moved";
+        server.setRoute("/start", hop);
+        auto request = NSMutableURLRequest::requestWithURL(NSURL::URLWithString(server.url("/start")),
+                                                           NSURLRequestUseProtocolCachePolicy, kPatient);
+        request->setTotalTimeoutInterval(kPatient);
+        request->setHTTPMethod("POST");
+        request->setHTTPBody(Value::Data{'x'});
+        request->setHTTPShouldFollowRedirects(false);
+        std::shared_ptr<NSURLResponse> response;
+        std::shared_ptr<NSError> error;
+        std::optional<Value::Data> body;
+        std::thread([&] { body = NSURLConnection::sendSynchronousRequest(request, &response, &error); }).join();
+        ASSERT_TRUE(body) << (error ? error->localizedDescription() : "");
+        EXPECT_EQ(std::string(body->begin(), body->end()), "moved");
+        auto http = std::dynamic_pointer_cast<NSHTTPURLResponse>(response);
+        ASSERT_TRUE(http);
+        EXPECT_EQ(http->statusCode(), status);
+        EXPECT_EQ(http->valueForHTTPHeaderField("location"), server.url("/final"));
+        EXPECT_EQ(http->URL()->absoluteString(), server.url("/start"));
+    }
+    EXPECT_EQ(server.requestCount("/final"), 0);
+}
+
 TEST_F(NSURLConnectionTest, SynchronousSendCapsTheBody)
 {
     Response known = Response::text(std::string(NSURLConnection::kSynchronousBodyLimit + 1, 'k'));

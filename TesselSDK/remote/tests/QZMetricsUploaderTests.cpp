@@ -162,6 +162,49 @@ TEST_F(QZMetricsUploaderTest, StatusesDecideWhetherTheSentRowsGo)
     EXPECT_EQ(eventCount(), 1);
 }
 
+// A redirect is no answer from the service: the upload is not sent on, its rows stay for a later
+// upload, and the attribution stays stored.
+TEST_F(QZMetricsUploaderTest, ARedirectKeepsTheRowsAndIsNotFollowed)
+{
+    using Response = TesselFixtureServer::Response;
+    server.setRoute("/login", Response::text("<html><body>Sign in</body></html>", 200, "text/html"));
+    server.setRoute("/elsewhere", Response::text("", 200));
+    const struct {
+        Response answer;
+        const char* outcome;
+    } cases[] = {
+        {Response::redirect(server.url("/login"), 302), "kept (HTTP 302)"},
+        {Response::redirect(server.url("/missing"), 302), "kept (HTTP 302)"},
+        {Response::redirect(server.url(kQZTestUploadPath), 302), "kept (HTTP 302)"},  // a loop
+        {Response::redirect(server.url("/elsewhere"), 301), "kept (HTTP 301)"},
+        {Response::redirect(server.url("/elsewhere"), 307), "kept (HTTP 307)"},
+        {Response::redirect(server.url("/elsewhere"), 308), "kept (HTTP 308)"},
+    };
+    onQueue([](QZMetricsDatabase& db) { return db.addEventWithBlobString("e\n"); });
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.outcome + std::string(" to ") + c.answer.headers.front().second);
+        const std::size_t before = server.requests().size();
+        server.setRoute(kQZTestUploadPath, c.answer);
+        EXPECT_EQ(upload(host()).description(), c.outcome);
+        EXPECT_EQ(eventCount(), 1);
+        const auto requests = server.requests();
+        ASSERT_EQ(requests.size(), before + 1) << "the redirect was followed to " << requests.back().path;
+        EXPECT_EQ(requests.back().method, "POST");
+    }
+    server.setRoute(kQZTestUploadPath, Response::text("", 200));
+    EXPECT_EQ(upload(host()).description(), "accepted (HTTP 200)");
+    EXPECT_EQ(eventCount(), 0);
+
+    const std::string path = std::string("/fb_install/") + kQZAnalyticsApplicationKey;
+    server.setRoute(path, Response::redirect(server.url("/login"), 302));
+    onQueue([](QZMetricsDatabase& db) { return db.setReferralAttribution("stored"); });
+    session->uploader().uploaderReferralWithApplicationKey(kQZAnalyticsApplicationKey, host(), "first", std::nullopt,
+                                                           std::nullopt, std::nullopt, std::nullopt);
+    waitForUploads();
+    EXPECT_EQ(onQueue([](QZMetricsDatabase& db) { return db.referralAttributionFromDb(); }), "stored");
+    EXPECT_EQ(server.requestCount("/login"), 0);
+}
+
 TEST_F(QZMetricsUploaderTest, NothingIsSentWhenNothingWaitsAndTheStoreIsVacuumed)
 {
     onQueue([](QZMetricsDatabase& db) {
