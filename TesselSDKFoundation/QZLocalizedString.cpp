@@ -17,8 +17,7 @@ bool QZLocalization::isLocalizationDisabled()
 
 std::shared_ptr<NSCache> QZLocalizedStringCache()
 {
-    // Never destroyed: threads still at work as the process exits may reach it.
-    static std::shared_ptr<NSCache>& cache = *new std::shared_ptr<NSCache>();
+    static std::shared_ptr<NSCache> cache;
     static std::once_flag once;
     std::call_once(once, [] { cache = NSCache::make(); });
     return cache;

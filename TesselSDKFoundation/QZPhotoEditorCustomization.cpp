@@ -50,8 +50,7 @@ void logFrom(const char* method, const std::string& message) { NSLog("%s %@", me
 
 std::shared_ptr<QZPhotoEditorCustomization> QZPhotoEditorCustomization::options()
 {
-    // Never destroyed: threads still at work as the process exits may reach it.
-    static std::shared_ptr<QZPhotoEditorCustomization>& shared = *new std::shared_ptr<QZPhotoEditorCustomization>();
+    static std::shared_ptr<QZPhotoEditorCustomization> shared;
     if (!shared) {
         Value keyTree;
         if (std::shared_ptr<NSBundle> bundle = QZSDKResources::resourceBundle())

@@ -20,8 +20,7 @@ void NSBundle::initWithPath(std::string path)
 std::shared_ptr<NSBundle> NSBundle::mainBundle()
 {
     static std::mutex mutex;
-    // Never destroyed: threads still at work as the process exits may reach it.
-    static std::shared_ptr<NSBundle>& bundle = *new std::shared_ptr<NSBundle>();
+    static std::shared_ptr<NSBundle> bundle;
     std::lock_guard lock(mutex);
     std::string path = PlatformSettings::mainBundlePath();
     if (!bundle || bundle->bundlePath() != path) bundle = NSObject::create<NSBundle>(&NSBundle::initWithPath, path);

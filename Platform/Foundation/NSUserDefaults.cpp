@@ -17,8 +17,7 @@ std::mutex& sharedMutex()
 }
 std::shared_ptr<NSUserDefaults>& sharedInstance()
 {
-    // Never destroyed: threads still at work as the process exits may reach it.
-    static std::shared_ptr<NSUserDefaults>& instance = *new std::shared_ptr<NSUserDefaults>();
+    static std::shared_ptr<NSUserDefaults> instance;
     return instance;
 }
 

@@ -52,8 +52,7 @@ double secondsSinceLastUpdate(double now)
 std::shared_ptr<QZContentPackUpdate> QZContentPackUpdate::sharedUpdate()
 {
     static std::mutex mutex;
-    // Never destroyed: threads still at work as the process exits may reach it.
-    static std::shared_ptr<QZContentPackUpdate>& shared = *new std::shared_ptr<QZContentPackUpdate>();
+    static std::shared_ptr<QZContentPackUpdate> shared;
     auto manager = QZTesselContentManager::sharedManager();
     std::lock_guard lock(mutex);
     // A test that starts the manager afresh starts its update afresh too.

@@ -8,8 +8,7 @@ namespace tessel {
 namespace {
 
 std::mutex sharedMutex;
-// Never destroyed: threads still at work as the process exits may reach it.
-std::shared_ptr<QZDownloadManager>& sharedInstance = *new std::shared_ptr<QZDownloadManager>();
+std::shared_ptr<QZDownloadManager> sharedInstance;
 
 }  // namespace
 

@@ -70,8 +70,7 @@ void QZTesselContentManager::updateMessages()
 std::shared_ptr<QZMessageUpdate> QZMessageUpdate::sharedUpdate()
 {
     static std::mutex mutex;
-    // Never destroyed: threads still at work as the process exits may reach it.
-    static std::shared_ptr<QZMessageUpdate>& shared = *new std::shared_ptr<QZMessageUpdate>();
+    static std::shared_ptr<QZMessageUpdate> shared;
     auto manager = QZTesselContentManager::sharedManager();
     std::lock_guard lock(mutex);
     // A test that starts the manager afresh starts its update afresh too.

@@ -23,8 +23,7 @@ namespace {
 constexpr const char* kEditorVersion = "3.3.11";
 
 std::mutex sharedMutex;
-// Never destroyed: threads still at work as the process exits may reach it.
-std::shared_ptr<QZTesselContentManager>& sharedInstance = *new std::shared_ptr<QZTesselContentManager>();
+std::shared_ptr<QZTesselContentManager> sharedInstance;
 
 std::mutex messagesHandlerMutex;
 std::function<void(NSManagedObjectContext&)> removeMessagesMarkedForDeletion;

@@ -26,8 +26,7 @@ constexpr const char* kTranslationQueueLabel = "com.tessel.translations_update_q
 constexpr NSInteger kFileWriteUnknownError = 512;
 
 std::mutex sharedMutex;
-// Never destroyed: threads still at work as the process exits may reach it.
-std::shared_ptr<QZTranslationManager>& sharedInstance = *new std::shared_ptr<QZTranslationManager>();
+std::shared_ptr<QZTranslationManager> sharedInstance;
 
 Value storeOptions()
 {
