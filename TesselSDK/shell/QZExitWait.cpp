@@ -58,9 +58,10 @@ bool waitForQueues(double seconds, bool onMainThread)
     return true;
 }
 
+// The main queue does not turn here: its blocks belong to objects the host has already let go.
 void waitAtExit()
 {
-    waitForQueues(kQZExitWaitSeconds, DispatchMainQueue::isMainThread());
+    waitForQueues(kQZExitWaitSeconds, false);
 }
 
 }  // namespace
