@@ -31,10 +31,10 @@ void setReason(std::string* reason, int error)
     if (reason) *reason = std::strerror(error);
 }
 
-// Digits only, no sign or leading zero: the number, else -1.
+// Digits only, no sign or leading zero (0 itself is one): the number, else -1.
 long long numberOf(const std::string& text)
 {
-    if (text.empty() || text.size() > 18 || text[0] == '0') return -1;
+    if (text.empty() || text.size() > 18 || (text[0] == '0' && text.size() > 1)) return -1;
     long long value = 0;
     for (const char c : text) {
         if (c < '0' || c > '9') return -1;
