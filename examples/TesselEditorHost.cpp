@@ -126,8 +126,8 @@ std::shared_ptr<EditorHost> EditorHost::openAwaitingPhoto(std::string* error, Cl
     return openWith(nullptr, error, clock, launch);
 }
 
-std::shared_ptr<EditorHost> EditorHost::openWith(const std::shared_ptr<UIImage>& photo, std::string* error, Clock clock,
-                                                 const QuickLaunch& launch)
+std::shared_ptr<EditorHost> EditorHost::openWith(const std::shared_ptr<UIImage>& photo, std::string* error,
+                                                 Clock clock, const QuickLaunch& launch)
 {
     if (clock == Clock::Script) DispatchClock::useVirtualTime(true);
     // As every host does before the editor reads the content store.

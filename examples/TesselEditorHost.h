@@ -59,8 +59,9 @@ public:
     // The photo from a PNG or JPEG file; null with the reason when it cannot be read. With
     // `started`, the photo is handed there as soon as its size is known, its rows still being
     // decoded (UIImage::imageWithContentsOfFile).
-    static std::shared_ptr<UIImage> readPhoto(const std::string& path, std::string* error,
-                                              const std::function<void(const std::shared_ptr<UIImage>&)>& started = {});
+    static std::shared_ptr<UIImage> readPhoto(
+        const std::string& path, std::string* error,
+        const std::function<void(const std::shared_ptr<UIImage>&)>& started = {});
 
     // The clock the editor runs on: the real one (a window), or the virtual one a script moves.
     enum class Clock { Real, Script };
@@ -145,8 +146,8 @@ public:
     explicit EditorHost(Key) {}
 
 private:
-    static std::shared_ptr<EditorHost> openWith(const std::shared_ptr<UIImage>& photo, std::string* error, Clock clock,
-                                                const QuickLaunch& launch);
+    static std::shared_ptr<EditorHost> openWith(const std::shared_ptr<UIImage>& photo, std::string* error,
+                                                Clock clock, const QuickLaunch& launch);
     // The full-size replay of the session on the photo.
     void makeReplay(const std::shared_ptr<UIImage>& photo);
     // The editor dismissed and released, its replay cancelled, the queues drained.

@@ -171,7 +171,8 @@ bool ImageIODecodeFile(const std::string& path, const ImageIOPixelAllocator& all
 }
 
 bool ImageIODecodeFileStored(const std::string& path, const ImageIOPixelAllocator& allocate, ImageIOAlpha alpha,
-                             ImageIOOrientation* orientation, std::string* error, const ImageIORowsDecoded& rowsDecoded)
+                             ImageIOOrientation* orientation, std::string* error,
+                             const ImageIORowsDecoded& rowsDecoded)
 {
     if (orientation) *orientation = ImageIOOrientation::Up;
     std::string reason;
