@@ -299,6 +299,30 @@ TEST_F(OutputFilesPrograms, TheLongestOutNameIsWritten)
         }
 }
 
+// An OUT that cannot be written is named once, with the reason, by every program (the editor finds
+// it before it opens).
+TEST_F(OutputFilesPrograms, AnOutThatCannotBeWrittenIsNamedOnceWithTheReason)
+{
+    const fs::path plain = dir_ / "plain";
+    std::ofstream(plain) << "a file";
+    const struct {
+        fs::path out;
+        const char* reason;
+    } cases[] = {{plain / "out.png", "Not a directory"},
+                 {photos_ / (std::string(252, 'o') + ".jpeg"), "File name too long"}};
+    for (const Program& program : programs())
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(program.name) + " " + c.reason);
+            EXPECT_EQ(runEditing(program, input_, c.out), 1) << output();
+            EXPECT_NE(
+                output().find(std::string(program.name) + ": cannot write " + c.out.string() + ": " + c.reason + "\n"),
+                std::string::npos)
+                << output();
+            EXPECT_EQ(occurrences(output(), c.out.string()), 1u) << output();
+            EXPECT_EQ(namesIn(photos_), std::set<std::string>{"input.png"});
+        }
+}
+
 // What could not be written is named with the reason: the edited photo's own name when it is
 // longer than its folder takes (found before the editor opens), a screenshot folder that is a
 // file or a loop of links.
