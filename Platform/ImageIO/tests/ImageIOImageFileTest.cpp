@@ -18,6 +18,7 @@
 #include <vector>
 
 #include <csignal>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -177,6 +178,37 @@ TEST_F(ImageIOImageFile, AJpegLaysWhatIsNotOpaqueOverWhite)
         for (int channel = 0; channel < 3; ++channel)
             EXPECT_NEAR(read.rgba[8 * 16 * 4 + 8 * 4 + channel], c.rgb[channel], 2);
     }
+}
+
+// Past a file size limit the JPEG's writing stops with the reason; the old file stays and nothing
+// partial is left.
+TEST_F(ImageIOImageFile, AJpegCutShortByAFileSizeLimitLeavesTheOldFile)
+{
+    // Noise: no JPEG makes it small.
+    Image noisy{512, 512, std::vector<std::uint8_t>(512 * 512 * 4, 255)};
+    std::uint32_t seed = 1;
+    for (std::size_t i = 0; i < noisy.rgba.size(); ++i)
+        if (i % 4 != 3) noisy.rgba[i] = std::uint8_t((seed = seed * 69069 + 1) >> 24);
+    const std::string path = (dir_ / "photo.jpg").string();
+    std::ofstream(path) << "the photo written before";
+    // A JPEG is written on this thread alone, so the child runs no thread of ours.
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{16384, 16384};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        std::string error;
+        const bool written = ImageIOWriteImageFile(path, ImageIOPixels{noisy.rgba.data(), 512, 512}, &error);
+        _exit(!written && error == path + ": File too large" ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the write did not fail as expected";
+    EXPECT_EQ(namesIn(dir_), std::set<std::string>{"photo.jpg"});
+    std::ifstream in(path);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "the photo written before");
 }
 
 // A name as long as the folder takes (255 bytes) is written: what is made beside it on the way is
