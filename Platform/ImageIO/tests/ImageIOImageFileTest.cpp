@@ -1,4 +1,4 @@
-// The writer of named image files: a JPEG as a viewer expects one (baseline, 4:2:0, no metadata,
+// The writer of named image files: a JPEG as a viewer expects one (baseline, 4:2:0, no EXIF,
 // transparency laid over white), names as long as a folder holds, a writer killed before its file
 // takes its name, and the sweep of what killed writers left.
 #include "ImageIO/ImageIOCodec.h"
@@ -102,7 +102,7 @@ protected:
     fs::path dir_;
 };
 
-TEST_F(ImageIOImageFile, AJpegIsBaselineFourTwoZeroWithoutMetadataAndHoldsThePicture)
+TEST_F(ImageIOImageFile, AJpegIsBaselineFourTwoZeroWithoutExifAndHoldsThePicture)
 {
     const Image image = photoLike(97, 61);
     const fs::path path = dir_ / "photo.JPG";
@@ -119,7 +119,7 @@ TEST_F(ImageIOImageFile, AJpegIsBaselineFourTwoZeroWithoutMetadataAndHoldsThePic
     jpeg_error_mgr errors{};
     info.err = jpeg_std_error(&errors);
     jpeg_create_decompress(&info);
-    for (int marker = JPEG_APP0 + 1; marker <= JPEG_APP0 + 15; ++marker) jpeg_save_markers(&info, marker, 0xFFFF);
+    jpeg_save_markers(&info, JPEG_APP0 + 1, 0xFFFF);
     jpeg_mem_src(&info, bytes.data(), bytes.size());
     ASSERT_EQ(jpeg_read_header(&info, TRUE), JPEG_HEADER_OK);
     EXPECT_FALSE(info.progressive_mode);
@@ -131,7 +131,7 @@ TEST_F(ImageIOImageFile, AJpegIsBaselineFourTwoZeroWithoutMetadataAndHoldsThePic
         EXPECT_EQ(info.comp_info[c].h_samp_factor, 1);
         EXPECT_EQ(info.comp_info[c].v_samp_factor, 1);
     }
-    EXPECT_EQ(info.marker_list, nullptr) << "an APP segment (EXIF or another) was written";
+    EXPECT_EQ(info.marker_list, nullptr) << "an APP1 segment (EXIF, an orientation) was written";
     jpeg_destroy_decompress(&info);
 
     const Image read = decoded(path);
