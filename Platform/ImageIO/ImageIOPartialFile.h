@@ -4,8 +4,10 @@
 // any target whose own name fits in its folder has room for it there; a process killed while
 // writing leaves it behind, and ImageIOSweepPartialFiles takes it away once that process is gone.
 
+#include <cstddef>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace tessel {
 
