@@ -28,6 +28,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+namespace tessel {
+
 namespace fs = std::filesystem;
 using qop_test::TestBitmap;
 
@@ -398,3 +400,5 @@ TEST_F(OutputFilesPrograms, EveryProgramRefusesASideOverTheLimit)
 }
 
 }  // namespace
+
+}  // namespace tessel
