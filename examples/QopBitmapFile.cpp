@@ -10,11 +10,20 @@ namespace qop_examples {
 bool readBitmapFile(const std::string &path, QopBitmap_t *bitmap, std::string *error)
 {
     *bitmap = QopBitmap_t{nullptr, 0, 0, nullptr};
-    auto allocate = [bitmap](size_t width, size_t height) -> void * {
+    std::string refusal;
+    auto allocate = [bitmap, &refusal](size_t width, size_t height) -> void * {
+        if (width > kQopExampleMaximumSide || height > kQopExampleMaximumSide) {
+            refusal = "an image of " + std::to_string(width) + " x " + std::to_string(height) +
+                      " pixels is wider or taller than " + std::to_string(kQopExampleMaximumSide) + " pixels";
+            return nullptr;
+        }
         return QopBitmapBuild(bitmap, width, height) ? bitmap->data : nullptr;
     };
     if (ImageIODecodeFile(path, allocate, error))
         return true;
+    // The side's own reason beats the codec's general one.
+    if (error && !refusal.empty())
+        *error = path + ": " + refusal;
     QopBitmapFree(bitmap);
     return false;
 }

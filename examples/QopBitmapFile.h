@@ -4,14 +4,19 @@
 
 #include "QopLite/QopTypes.h"
 
+#include <cstddef>
 #include <string>
 
 namespace tessel {
 
 namespace qop_examples {
 
-// Builds *bitmap (QopBitmapBuild; the caller frees it with QopBitmapFree) from the file. On failure
-// the bitmap holds no pixels and *error gives the path and the reason.
+// The longest side read, as the editor and qz_replay read (their images hold at most this).
+constexpr std::size_t kQopExampleMaximumSide = 32767;
+
+// Builds *bitmap (QopBitmapBuild; the caller frees it with QopBitmapFree) from the file; a side over
+// kQopExampleMaximumSide is refused. On failure the bitmap holds no pixels and *error gives the
+// path and the reason.
 bool readBitmapFile(const std::string &path, QopBitmap_t *bitmap, std::string *error);
 
 } // namespace qop_examples

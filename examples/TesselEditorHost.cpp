@@ -20,6 +20,7 @@
 #include "Network/NSURL.h"
 #include "Network/SCNetworkReachability.h"
 #include "UIKit/UIApplication.h"
+#include "UIKit/UIImageCodecs.h"
 #include "UIKit/UIImageView.h"
 
 #include <atomic>
@@ -264,12 +265,29 @@ bool EditorHost::requestClose()
     return false;
 }
 
-bool EditorHost::writeResult(const std::string& path, std::string* error)
+bool EditorHost::writeResult(const std::string& path, std::string* error, bool* composited)
 {
     if (!result_) {
         if (error) *error = path + ": no result to write";
         return false;
     }
+    letEditorGoKeepingPicture();
+    return UIImageWriteToFile(result_, path, error, composited);
+}
+
+std::string EditorHost::writeResultAsNew(const std::function<std::string(int)>& name, int count, std::string* error,
+                                         bool* composited)
+{
+    if (!result_) {
+        if (error) *error = name(1) + ": no result to write";
+        return "";
+    }
+    letEditorGoKeepingPicture();
+    return UIImageWriteToNewFile(result_, name, count, error, composited);
+}
+
+void EditorHost::letEditorGoKeepingPicture()
+{
     if (window_ && progressView_ && !heldPicture_) {
         if (std::shared_ptr<UIImage> picture = window_->snapshot()) {
             auto held = UIImageView::imageViewWithImage(picture);
@@ -282,7 +300,6 @@ bool EditorHost::writeResult(const std::string& path, std::string* error)
     // The result is then written strip by strip beside the target and renamed into place, never
     // encoded whole in memory beside the photo.
     releaseEditor();
-    return UIImageWritePNGToFile(result_, path, error);
 }
 
 void EditorHost::releaseEditor()

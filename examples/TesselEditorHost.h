@@ -121,9 +121,14 @@ public:
     // centre, above the editor (null before Done).
     const std::shared_ptr<QZProgressHUDView>& progressView() const { return progressView_; }
     // After the result: the editor and its GPU memory go (the window keeps its last picture, the
-    // progress over the photo, until close()), then the result is written as a PNG to `path`;
-    // false with the reason when it cannot be.
-    bool writeResult(const std::string& path, std::string* error);
+    // progress over the photo, until close()), then the result is written to `path` in the format
+    // its name says (UIImageWriteToFile: *composited when a JPEG's transparency was laid over
+    // white); false with the reason when it cannot be.
+    bool writeResult(const std::string& path, std::string* error, bool* composited = nullptr);
+    // The same to the first of name(1) ... name(count) that nothing holds, never over a file, only
+    // the finished file taking the name (UIImageWriteToNewFile): that name, or empty with the reason.
+    std::string writeResultAsNew(const std::function<std::string(int)>& name, int count, std::string* error,
+                                 bool* composited = nullptr);
     // The full-size replay of the session (null when none could be made).
     const std::shared_ptr<QZPhotoEditorContext>& context() const { return context_; }
     // The editor gone (dismissed, released) and the queues drained: nothing of it runs after this.
@@ -147,6 +152,8 @@ private:
     void makeReplay(const std::shared_ptr<UIImage>& photo);
     // The editor dismissed and released, its replay cancelled, the queues drained.
     void releaseEditor();
+    // Before the write: the window keeps its picture under the progress, and the editor goes.
+    void letEditorGoKeepingPicture();
 
     std::shared_ptr<UIImage> photo_;
     std::shared_ptr<UIWindow> window_;

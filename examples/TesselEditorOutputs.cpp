@@ -3,11 +3,12 @@
 #include "TesselEditorScript.h"
 #include "TesselEditorScriptLine.h"
 
+#include "ImageIO/ImageIOPartialFile.h"
+
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -42,42 +43,24 @@ std::string writeOverInput(const std::string& input, const std::optional<std::st
     return "";
 }
 
-std::string reserveEditedPath(const std::string& input, std::string* error)
+std::string editedPath(const std::string& input, int number)
 {
     const std::filesystem::path photo(input);
-    const std::string name = photo.stem().string();
-    // Far more than a folder holds of one photo's edits; the bound only keeps a full folder finite.
-    for (int number = 1; number <= 100000; ++number) {
-        const std::string suffix = number == 1 ? "-edited.png" : "-edited-" + std::to_string(number) + ".png";
-        const std::string path = (photo.parent_path() / (name + suffix)).string();
-        const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0) {
-            close(fd);
-            return path;
-        }
-        if (errno != EEXIST) {
-            if (error) *error = path + ": " + std::strerror(errno);
-            return "";
-        }
-    }
-    if (error) *error = (photo.parent_path() / (name + "-edited.png")).string() + ": every numbered name is taken";
-    return "";
+    const std::string suffix = number == 1 ? "-edited.png" : "-edited-" + std::to_string(number) + ".png";
+    return (photo.parent_path() / (photo.stem().string() + suffix)).string();
 }
 
-std::string cannotMakeFileBeside(const std::string& path)
+std::string cannotWrite(const std::optional<std::string>& output, const std::string& input)
 {
-    const std::filesystem::path target(path);
-    // Built by appending: GCC 12 takes "." + name for an overlapping copy (-Wrestrict).
-    std::string probeName = ".";
-    probeName += target.filename().string();
-    probeName += ".probe-";
-    probeName += std::to_string(getpid());
-    const std::filesystem::path probe = target.parent_path() / probeName;
-    const int fd = open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0) return path + ": " + std::strerror(errno);
-    close(fd);
-    unlink(probe.c_str());
-    return "";
+    const std::string target = output.value_or(editedPath(input, 1));
+    const std::string folder = ImageIOFolderOf(target);
+    // A name longer than its folder takes, or a path through a file or a loop of links.
+    struct stat status {};
+    if (lstat(target.c_str(), &status) != 0 && errno != ENOENT) return target + ": " + std::strerror(errno);
+    const std::string reason = ImageIOProbeFolder(folder);
+    if (reason.empty()) return "";
+    // OUT is what the person named; without it, the folder is what takes no file.
+    return output ? *output + ": " + reason : "in the folder " + (folder.empty() ? "." : folder) + ": " + reason;
 }
 
 }  // namespace tessel_editor

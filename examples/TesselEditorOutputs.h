@@ -21,15 +21,17 @@ std::string writeOverInput(const std::string& input, const std::optional<std::st
                            const std::optional<std::string>& screenshots, const std::string& scriptText);
 
 // Where Done writes without --output: NAME-edited.png beside INPUT (NAME: INPUT's file name without
-// its extension), else NAME-edited-2.png, -3 ...: the first name that is free, made here as an
-// empty file so that nothing takes it before the photo is written over it. Empty, with the
-// reason, when none can be made.
-std::string reserveEditedPath(const std::string& input, std::string* error);
+// its extension) for number 1, else NAME-edited-NUMBER.png; the first of them that is free.
+std::string editedPath(const std::string& input, int number);
+// Far more than a folder holds of one photo's edits; the bound only keeps a full folder finite.
+inline constexpr int kEditedPathCount = 100000;
 
-// Whether the folder of `path` exists and takes a new file (one is made there and removed again):
-// empty when it does, else the reason. Run before the editor opens, so a person does not edit a
-// photo that cannot be written.
-std::string cannotMakeFileBeside(const std::string& path);
+// Why the edited photo could not be written, found before the editor opens so that a person does
+// not edit a photo that cannot be written: OUT (or, without it, the edited photo beside INPUT) has
+// a name its folder cannot hold, or that folder takes no new file (one is made there and removed
+// again). Empty when nothing is in the way, else what cannot be written and why: "OUT: REASON",
+// "in the folder DIR: REASON" or "DIR/NAME-edited.png: REASON".
+std::string cannotWrite(const std::optional<std::string>& output, const std::string& input);
 
 }  // namespace tessel_editor
 

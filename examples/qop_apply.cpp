@@ -1,15 +1,16 @@
 // qop_apply: loads a photograph (PNG or JPEG), runs one named QopLite operation (or an effect
-// recipe) on it and writes the result as PNG.
+// recipe) on it and writes the result to OUT in the format its name says (.png a PNG; .jpg or .jpeg,
+// any case, a JPEG; any other name is refused).
 //
-//   qop_apply [OPTIONS] INPUT OUTPUT.png OPERATION [ARGS...]
-//   qop_apply --recipe RECIPE.json INPUT OUTPUT.png
+//   qop_apply [OPTIONS] INPUT OUT OPERATION [ARGS...]
+//   qop_apply --recipe RECIPE.json INPUT OUT
 //
 // With --gpu the operation runs through the GPU library on a headless OpenGL ES context (one
 // effect in Default mode, read back into the pixels at its end) instead of on the CPU.
 //
 // Exit status: 0 written; 1 the work failed (an unreadable input or recipe, no GL context, the
-// operation or the write), with a message; 2 a malformed command line (also an existing OUTPUT
-// that is not a regular file: a FIFO, a device), with the usage. Nothing is written unless the
+// operation or the write), with a message; 2 a malformed command line (also an OUT whose name says
+// no format written, or an existing OUT that is not a regular file: a FIFO, a device), with the usage. Nothing is written unless the
 // status is 0. Options are "--name" or "--name VALUE" and may stand anywhere
 // before "--"; a single dash is not an option, so negative numbers pass as arguments.
 #include "QopApplyOperations.h"
@@ -17,6 +18,7 @@
 
 #include "GLES/EGLHeadlessContext.h"
 #include "ImageIO/ImageIOCodec.h"
+#include "ImageIO/ImageIOImageFile.h"
 #include "QopLite/QLPL.h"
 #include "QopLite/QopAlloc.h"
 #include "QopLite/QopBitmap.h"
@@ -110,7 +112,7 @@ bool parseCommandLine(int argc, char **argv, Invocation *invocation, std::string
         return true;
     if (!invocation->recipe.empty()) {
         if (positional.size() != 2) {
-            *error = "with --recipe, expected INPUT OUTPUT.png";
+            *error = "with --recipe, expected INPUT OUT";
             return false;
         }
         invocation->input = positional[0];
@@ -118,7 +120,7 @@ bool parseCommandLine(int argc, char **argv, Invocation *invocation, std::string
         return true;
     }
     if (positional.size() < 3) {
-        *error = "expected INPUT OUTPUT.png OPERATION";
+        *error = "expected INPUT OUT OPERATION";
         return false;
     }
     invocation->input = positional[0];
@@ -128,13 +130,15 @@ bool parseCommandLine(int argc, char **argv, Invocation *invocation, std::string
     return true;
 }
 
-constexpr const char *kSynopsis = "usage: qop_apply [OPTIONS] INPUT OUTPUT.png OPERATION [ARGS...]\n"
-                                  "       qop_apply --recipe RECIPE.json INPUT OUTPUT.png\n";
+constexpr const char *kSynopsis = "usage: qop_apply [OPTIONS] INPUT OUT OPERATION [ARGS...]\n"
+                                  "       qop_apply --recipe RECIPE.json INPUT OUT\n";
 
 void printUsage(std::FILE *out)
 {
     std::fprintf(out, "%s\n"
-                      "Reads INPUT (PNG or JPEG), runs OPERATION (or the recipe) and writes OUTPUT as PNG.\n"
+                      "Reads INPUT (PNG or JPEG), runs OPERATION (or the recipe) and writes OUT in the format its\n"
+                      "name says: .png a PNG, .jpg or .jpeg (any case) a JPEG of quality 92 (transparency laid\n"
+                      "over white); any other name is refused. A side of INPUT may be at most 32767 pixels.\n"
                       "Arguments left out take the default shown.\n\nOptions:\n",
                  kSynopsis);
     for (const Option &option : options()) {
@@ -219,6 +223,7 @@ int applyAndWrite(const Invocation &invocation, QopBitmap_t *bitmap,
 {
     std::string error;
     int status = 0;
+    ImageIOWriteNotes notes;
     GpuRun gpu;
     if (invocation.gpu && !gpu.begin(bitmap, &error)) {
         std::fprintf(stderr, "qop_apply: %s\n", error.c_str());
@@ -229,9 +234,13 @@ int applyAndWrite(const Invocation &invocation, QopBitmap_t *bitmap,
     } else if (invocation.gpu && !gpu.end(bitmap)) {
         std::fprintf(stderr, "qop_apply: a GPU program failed to build\n");
         status = kExitFailed;
-    } else if (!ImageIOWritePNGFile(invocation.output, bitmap->data, bitmap->width, bitmap->height, &error)) {
+    } else if (!ImageIOWriteImageFile(invocation.output,
+                                      ImageIOPixels{bitmap->data, bitmap->width, bitmap->height, 0, ImageIOAlpha::Straight},
+                                      &error, &notes)) {
         std::fprintf(stderr, "qop_apply: cannot write %s\n", error.c_str());
         status = kExitFailed;
+    } else if (notes.transparencyComposited) {
+        std::fprintf(stderr, "qop_apply: %s: %s\n", invocation.output.c_str(), kImageIOCompositedNote);
     }
     if (invocation.gpu)
         gpu.end(bitmap);
@@ -280,7 +289,7 @@ int main(int argc, char **argv)
         printUsage(stdout);
         return 0;
     }
-    if (!ImageIOCheckOutputPath(invocation.output, &error))
+    if (!ImageIOCheckOutputName(invocation.output, &error) || !ImageIOCheckOutputPath(invocation.output, &error))
         return usageError(error);
     // Past a file size limit a write then fails with its reason, and the partial file goes.
     std::signal(SIGXFSZ, SIG_IGN);

@@ -1,7 +1,8 @@
 // qz_replay: replays a list of edits on a photograph through an image server, as an editing
-// session's replay context does, and writes the result as PNG.
+// session's replay context does, and writes the result to OUT in the format its name says (.png a
+// PNG; .jpg or .jpeg, any case, a JPEG; any other name is refused).
 //
-//   qz_replay [--gpu] [--max-pixels N] [--] INPUT OUTPUT.png STEP...
+//   qz_replay [--gpu] [--max-pixels N] [--] INPUT OUT STEP...
 //
 // The CPU path draws the input into the server's buffer and runs each step's module with
 // preprocessing, committing after each (at most two full-size images held: the buffer and the
@@ -10,8 +11,9 @@
 // Steps run one at a time: each is made for the image's size after the one before.
 //
 // Exit status: 0 written; 1 the work failed (an unreadable input, an image larger than the GPU
-// accepts, no GL context, a failed write), with a message; 2 a malformed command line (also an
-// existing OUTPUT that is not a regular file: a FIFO, a device), with the usage. Nothing is
+// accepts, no GL context, a failed write), with a message; 2 a malformed command line (also an OUT
+// whose name says no format written, or an existing OUT that is not a regular file: a FIFO, a
+// device), with the usage. Nothing is
 // written unless the status is 0. "--" ends the options.
 #include "QZReplaySteps.h"
 
@@ -24,6 +26,7 @@
 #include "Dispatch/DispatchRunLoop.h"
 #include "GLES/EAGLContext.h"
 #include "ImageIO/ImageIOCodec.h"
+#include "ImageIO/ImageIOImageFile.h"
 #include "UIKit/UIImage.h"
 #include "UIKit/UIImageCodecs.h"
 
@@ -54,13 +57,15 @@ struct Invocation {
     std::vector<qz_replay::Step> steps;
 };
 
-constexpr const char* kSynopsis = "usage: qz_replay [--gpu] [--max-pixels N] [--] INPUT OUTPUT.png STEP...\n";
+constexpr const char* kSynopsis = "usage: qz_replay [--gpu] [--max-pixels N] [--] INPUT OUT STEP...\n";
 
 void printUsage(std::FILE* out)
 {
     std::fprintf(out,
                  "%s\nApplies the steps in order through an image server (CPU by default, GPU with --gpu) and "
-                 "writes OUTPUT.png.\n\nOptions:\n"
+                 "writes OUT in\nthe format its name says: .png a PNG, .jpg or .jpeg (any case) a JPEG of quality 92 "
+                 "(transparency\nlaid over white); any other name is refused. A side of INPUT may be at most 32767 "
+                 "pixels.\n\nOptions:\n"
                  "  --gpu                  replay on a GL instance instead of the CPU\n"
                  "  --max-pixels N         limit the output to about N pixels (N a positive whole number)\n"
                  "\nSteps:\n",
@@ -119,12 +124,13 @@ bool parseCommandLine(int argc, char** argv, Invocation* invocation, std::string
     }
     if (invocation->help) return true;
     if (positional.size() < 3) {
-        *error = positional.size() < 2 ? "expected INPUT OUTPUT.png STEP..." : "no step given";
+        *error = positional.size() < 2 ? "expected INPUT OUT STEP..." : "no step given";
         return false;
     }
     invocation->input = positional[0];
     invocation->output = positional[1];
-    if (!ImageIOCheckOutputPath(invocation->output, error)) return false;
+    if (!ImageIOCheckOutputName(invocation->output, error) || !ImageIOCheckOutputPath(invocation->output, error))
+        return false;
     for (std::size_t i = 2; i < positional.size(); ++i) {
         qz_replay::Step step;
         if (!qz_replay::parseStep(positional[i], &step, error)) return false;
@@ -274,8 +280,9 @@ int replay(const Invocation& invocation)
         result = replayOnCPU(invocation, image, orientation, scale);
     }
     if (!result) return failed(error.empty() ? "the replay gave no image" : error);
-    if (!UIImageWritePNGToFile(result, invocation.output, &error))
-        return failed("cannot write " + invocation.output + ": " + error);
+    bool composited = false;
+    if (!UIImageWriteToFile(result, invocation.output, &error, &composited)) return failed("cannot write " + error);
+    if (composited) std::fprintf(stderr, "qz_replay: %s: %s\n", invocation.output.c_str(), kImageIOCompositedNote);
     return 0;
 }
 

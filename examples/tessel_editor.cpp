@@ -1,6 +1,6 @@
 // tessel_editor: the editor as a host application embeds it, on one photo.
 //
-//   tessel_editor [--headless] [--script FILE] [--output OUT.png] [--screenshots DIR]
+//   tessel_editor [--headless] [--script FILE] [--output OUT] [--screenshots DIR]
 //                 [--device phone|tablet] [--scale S] [--content-root DIR] [--server URL]
 //                 [--tool KEY | --pack IDENTIFIER] [--] INPUT
 //
@@ -13,9 +13,10 @@
 // for the mouse. Otherwise it runs the script (by default: a screenshot, then Done) on the virtual
 // clock. --tool opens the editor on that tool of the tool table, whose right bar button then
 // finishes the edit; --pack opens the pack's tool on that pack's page. Done writes the edited photo at full size to
-// OUT.png (without --output to NAME-edited.png beside INPUT, or -2, -3 ... when taken, and prints
-// "Wrote PATH"); Cancel prints "cancelled" (once a tool has been applied, after the person confirms:
-// "Retake Photo" cancels, "Restore Original" takes the edits back). A screenshot needs
+// OUT in the format its name says (.png a PNG; .jpg or .jpeg, any case, a JPEG; any other name is
+// refused) (without --output to NAME-edited.png beside INPUT, or -2, -3 ... when taken, the name
+// given only to the finished file, and prints "Wrote PATH"); Cancel prints "cancelled" (once a tool has been applied,
+// after the person confirms: "Retake Photo" cancels, "Restore Original" takes the edits back). A screenshot needs
 // --screenshots; nothing is ever written over INPUT. --scale
 // is the pixels per point of the window and the screenshots, a number from 0.1 to 4 (2 by default;
 // a window that would not fit the display's usable area at 2 is drawn at 1, or at the largest
@@ -23,10 +24,10 @@
 //
 // Exit status: 0 done (written) or cancelled; 1 the work failed (an unreadable INPUT or script, an
 // editor that cannot edit because no GL context can be made, a content root that cannot be made, a
-// folder of OUT.png that takes no new file (found before the editor opens), a script that ended
+// folder of OUT that takes no new file (found before the editor opens), a script that ended
 // before Done or Cancel, a failed write), nothing written; 2 a malformed command line, with the
-// usage (also an unknown tool, an OUT.png or screenshot that is INPUT's own file, or an existing
-// OUT.png that is not a regular file); 3 a script line failed, with its number and why.
+// usage (also an unknown tool, an OUT whose name says no format written, an OUT or screenshot that
+// is INPUT's own file, or an existing OUT that is not a regular file); 3 a script line failed, with its number and why.
 #include "TesselEditorHost.h"
 #include "TesselEditorOutputs.h"
 #include "TesselEditorPhotoReading.h"
@@ -38,6 +39,7 @@
 #include "Files/FileContents.h"
 #include "Foundation/PlatformSettings.h"
 #include "ImageIO/ImageIOCodec.h"
+#include "ImageIO/ImageIOImageFile.h"
 
 #include "UIKit/UIImage.h"
 #ifdef TESSEL_EDITOR_HAS_SDL
@@ -69,15 +71,17 @@ constexpr std::size_t kMaximumScriptBytes = std::size_t{1} << 20;
 constexpr double kWindowTurn = 0.1;
 
 const char* const kUsage =
-    "usage: tessel_editor [--headless] [--script FILE] [--output OUT.png] [--screenshots DIR]\n"
+    "usage: tessel_editor [--headless] [--script FILE] [--output OUT] [--screenshots DIR]\n"
     "                     [--device phone|tablet] [--scale S]\n"
     "                     [--content-root DIR] [--server URL] [--tool KEY | --pack IDENTIFIER] [--] INPUT\n"
     "Opens the editor on the photo INPUT (PNG or JPEG). With a display it shows a window; with --headless\n"
     "(or no display) it runs the script, one command per line:\n"
     "  tap LABEL | tap X,Y | drag X1,Y1 X2,Y2 SECONDS | press X,Y SECONDS | wait SECONDS | wait update\n"
     "  screenshot NAME | expect LABEL | type TEXT | key return|backspace\n"
-    "Done writes the edited photo to OUT.png (a new or regular file; without --output NAME-edited.png beside\n"
-    "INPUT); Cancel prints \"cancelled\". --scale: pixels per point of the\n"
+    "Done writes the edited photo to OUT (a new or regular file) in the format its name says: .png a PNG,\n"
+    ".jpg or .jpeg (any case) a JPEG of quality 92 (transparency laid over white); any other name is refused.\n"
+    "Without --output it writes NAME-edited.png beside INPUT. A side of INPUT may be at most 32767 pixels.\n"
+    "Cancel prints \"cancelled\". --scale: pixels per point of the\n"
     "window and the screenshots, 0.1 to 4 (default 2; a window fits the display).\n"
     "--content-root DIR keeps the content store, packs and settings (default $XDG_DATA_HOME/Tessel);\n"
     "--server URL is the content service's root (http or https).\n"
@@ -181,23 +185,26 @@ std::optional<int> cannotEdit(EditorHost& host)
     return failed(reason);
 }
 
-// After Done: the edited photo written to OUT.png when one is asked for. `turn` runs the host's loop
+// After Done: the edited photo written to OUT when one is asked for. `turn` runs the host's loop
 // while the full-size photo renders (the progress shows over the photo meanwhile), for as long as
 // that takes.
 int deliver(const Options& options, EditorHost& host, const std::function<void()>& turn)
 {
     std::string error;
+    bool composited = false;
     if (!host.waitForResult(turn)) return failed("the edited photo was not delivered");
     // A window keeps showing the progress over the photo until it closes after the write.
-    if (options.output) return host.writeResult(*options.output, &error) ? 0 : failed("cannot write " + error);
-    // Without OUT.png the edit goes beside INPUT, under a name nothing else holds.
-    const std::string edited = reserveEditedPath(options.input, &error);
-    if (edited.empty()) return failed("cannot write " + error);
-    if (!host.writeResult(edited, &error)) {
-        std::remove(edited.c_str());
-        return failed("cannot write " + error);
+    std::string written = options.output.value_or("");
+    if (options.output) {
+        if (!host.writeResult(*options.output, &error, &composited)) return failed("cannot write " + error);
+    } else {
+        // Without OUT the edit goes beside INPUT, under a name nothing else holds.
+        written = host.writeResultAsNew([&](int number) { return editedPath(options.input, number); }, kEditedPathCount,
+                                        &error, &composited);
+        if (written.empty()) return failed("cannot write " + error);
+        std::printf("Wrote %s\n", written.c_str());
     }
-    std::printf("Wrote %s\n", edited.c_str());
+    if (composited) std::fprintf(stderr, "tessel_editor: %s: %s\n", written.c_str(), kImageIOCompositedNote);
     return 0;
 }
 
@@ -320,7 +327,7 @@ int runWindow(const Options& options, PhotoReading& reading)
         host->close();
         return unreadable();
     }
-    // After Done the window stays, the progress over the photo, until OUT.png is written; closed
+    // After Done the window stays, the progress over the photo, until OUT is written; closed
     // meanwhile, the photo is still written.
     int status = 0;
     if (host->outcome() == EditorHost::Outcome::Finished)
@@ -347,6 +354,11 @@ int main(int argc, char** argv)
         std::fputs(kUsage, stderr);
         return kExitUsage;
     }
+    // The name alone decides: refused before any file is opened.
+    if (std::string refusal; options->output && !ImageIOCheckOutputName(*options->output, &refusal)) {
+        std::fprintf(stderr, "tessel_editor: %s\n", refusal.c_str());
+        return kExitUsage;
+    }
     std::string scriptText = options->screenshots ? kDefaultScript : kDefaultScriptWithoutScreenshots;
     if (options->script) {
         std::string reason;
@@ -365,7 +377,7 @@ int main(int argc, char** argv)
         return kExitUsage;
     }
     // Found now rather than after the person's edit: the folder the edited photo goes to.
-    if (const std::string reason = cannotMakeFileBeside(options->output.value_or(options->input)); !reason.empty())
+    if (const std::string reason = cannotWrite(options->output, options->input); !reason.empty())
         return failed("cannot write " + reason);
     // Past a file size limit a write then fails with its reason, and the partial file goes.
     std::signal(SIGXFSZ, SIG_IGN);

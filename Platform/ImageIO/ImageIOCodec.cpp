@@ -4,11 +4,12 @@
 #include "ImageIO/ImageIOCodec.h"
 
 #include "ImageIO/ImageIOPNGWriter.h"
+#include "ImageIO/ImageIOPartialFile.h"
 #include "ImageIO/ImageIOReaders.h"
 
-#include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <utility>
 
 #include <fcntl.h>
@@ -98,52 +99,23 @@ bool decodeStoredInto(const ImageIOInput* input, const ImageIOPixelAllocator& al
     return decoded;
 }
 
-bool writeAll(int fd, const std::uint8_t* bytes, std::size_t length)
-{
-    while (length > 0) {
-        const ssize_t wrote = write(fd, bytes, length);
-        if (wrote < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        bytes += wrote;
-        length -= static_cast<std::size_t>(wrote);
-    }
-    return true;
-}
-
 // Writes the pieces, one after another, into a fresh file beside `path`, then renames it over `path`.
 bool replaceFile(const std::string& path, const std::vector<std::pair<const std::uint8_t*, std::size_t>>& pieces,
                  std::string* error)
 {
     // Looked at again here: the path may have become something else since the caller checked it.
     if (!ImageIOCheckOutputPath(path, error)) return false;
-    static std::atomic<unsigned> sequence{0};
-    std::string partial;
-    int fd = -1;
-    for (int attempt = 0; fd < 0; ++attempt) {
-        partial = path + ".partial-" + std::to_string(getpid()) + "-" + std::to_string(sequence++);
-        fd = open(partial.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && (errno != EEXIST || attempt == 100)) {
-            setError(error, path + ": " + std::strerror(errno));
-            return false;
-        }
-    }
-    bool written = true;
+    std::string reason;
+    std::unique_ptr<ImageIOPartialFile> file = ImageIOPartialFile::create(ImageIOFolderOf(path), &reason);
+    bool written = file != nullptr;
     for (const auto& [bytes, length] : pieces)
-        if (written) written = writeAll(fd, bytes, length);
-    const int writeErrno = errno;
-    if (close(fd) != 0 && written) {
-        setError(error, path + ": " + std::strerror(errno));
-        unlink(partial.c_str());
-        return false;
-    }
-    if (!written || rename(partial.c_str(), path.c_str()) != 0) {
-        setError(error, path + ": " + std::strerror(written ? errno : writeErrno));
-        unlink(partial.c_str());
-        return false;
-    }
-    return true;
+        if (written && !file->write(bytes, length)) {
+            written = false;
+            reason = std::strerror(errno);
+        }
+    if (written && file->replace(path, &reason)) return true;
+    setError(error, path + ": " + reason);
+    return false;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "UIImageCodecs.h"
 
 #include "ImageIO/ImageIOCodec.h"
+#include "ImageIO/ImageIOImageFile.h"
 
 #include <algorithm>
 
@@ -191,6 +192,36 @@ bool UIImageWritePNGFile(CGImageRef cgImage, const std::string& path, std::strin
     }
     std::vector<uint8_t> turned;
     return ImageIOWritePNGFile(path, pixelsOf(cgImage, orientation, &turned), error);
+}
+
+bool UIImageWriteToFile(const std::shared_ptr<UIImage>& image, const std::string& path, std::string* error,
+                        bool* composited)
+{
+    if (!image || !image->CGImage()) {
+        if (error) *error = path + ": no image";
+        return false;
+    }
+    std::vector<uint8_t> turned;
+    ImageIOWriteNotes notes;
+    const bool written =
+        ImageIOWriteImageFile(path, pixelsOf(image->CGImage(), image->imageOrientation(), &turned), error, &notes);
+    if (composited) *composited = notes.transparencyComposited;
+    return written;
+}
+
+std::string UIImageWriteToNewFile(const std::shared_ptr<UIImage>& image, const std::function<std::string(int)>& name,
+                                  int count, std::string* error, bool* composited)
+{
+    if (!image || !image->CGImage()) {
+        if (error) *error = name(1) + ": no image";
+        return "";
+    }
+    std::vector<uint8_t> turned;
+    ImageIOWriteNotes notes;
+    std::string written = ImageIOWriteImageFileAsNew(
+        name, count, pixelsOf(image->CGImage(), image->imageOrientation(), &turned), error, &notes);
+    if (composited) *composited = notes.transparencyComposited;
+    return written;
 }
 
 }  // namespace tessel

@@ -42,4 +42,14 @@ std::optional<std::vector<uint8_t>> UIImageEncodePNG(CGImageRef image,
 bool UIImageWritePNGFile(CGImageRef image, const std::string& path, std::string* error,
                          UIImageOrientation orientation = UIImageOrientationUp);
 
+// Writes the image upright to `path` in the format its name says (".png", ".jpg" or ".jpeg", any
+// case; ImageIO/ImageIOImageFile.h), whole or not at all. *composited (when given) tells that a
+// JPEG was asked for and pixels that were not opaque were laid over white. False with the reason.
+bool UIImageWriteToFile(const std::shared_ptr<UIImage>& image, const std::string& path, std::string* error,
+                        bool* composited = nullptr);
+// The same to the first of name(1) ... name(count) that nothing holds, never over a file; that name,
+// or empty with the reason.
+std::string UIImageWriteToNewFile(const std::shared_ptr<UIImage>& image, const std::function<std::string(int)>& name,
+                                  int count, std::string* error, bool* composited = nullptr);
+
 }  // namespace tessel

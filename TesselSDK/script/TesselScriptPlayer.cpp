@@ -185,7 +185,9 @@ std::string ScriptPlayer::runLine(const ScriptLine& line)
         std::error_code folderError;
         std::filesystem::create_directories(*screenshotDirectory_, folderError);
         const std::string path = (std::filesystem::path(*screenshotDirectory_) / (line.text + ".png")).string();
-        if (!UITestDriver::writeSnapshot(*window_, path)) return "cannot write " + path;
+        // The write's own reason (a DIR that is a file, a loop of links) beats the folder's.
+        std::string reason;
+        if (!UIImageWritePNGToFile(UITestDriver::snapshot(*window_), path, &reason)) return "cannot write " + reason;
         break;
     }
     case Kind::Expect: {

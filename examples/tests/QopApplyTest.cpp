@@ -184,7 +184,7 @@ TEST_F(QopApplyProgram, RefusesBadCommandLinesAndInputWithoutWriting)
         {{input_.string(), output_.string(), "no-such-operation"}, 2, "unknown operation 'no-such-operation'"},
         {{input_.string(), output_.string(), "gamma", "fast"}, 2, "not a number"},
         {{input_.string(), output_.string(), "gamma", "1", "2"}, 2, "at most 1"},
-        {{input_.string(), output_.string()}, 2, "expected INPUT OUTPUT.png OPERATION"},
+        {{input_.string(), output_.string()}, 2, "expected INPUT OUT OPERATION"},
         {{"--frobnicate", input_.string(), output_.string(), "sepia"}, 2, "unknown option '--frobnicate'"},
         {{(dir_ / "missing.png").string(), output_.string(), "sepia"}, 1, "cannot read"},
         {{text.string(), output_.string(), "sepia"}, 1, "not a PNG or JPEG image"},

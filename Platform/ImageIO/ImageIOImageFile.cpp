@@ -1,0 +1,111 @@
+#include "ImageIO/ImageIOImageFile.h"
+
+#include "ImageIO/ImageIOJPEGWriter.h"
+#include "ImageIO/ImageIOPNGWriter.h"
+#include "ImageIO/ImageIOPartialFile.h"
+
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <strings.h>
+#include <vector>
+
+namespace tessel {
+
+namespace {
+
+bool endsWith(const std::string& path, const char* extension)
+{
+    const std::size_t length = std::strlen(extension);
+    return path.size() > length && strcasecmp(path.c_str() + path.size() - length, extension) == 0 &&
+           path[path.size() - length - 1] != '/';
+}
+
+// The picture encoded into a new partial file beside `path`, or null with the reason.
+std::unique_ptr<ImageIOPartialFile> writePartial(const std::string& path, ImageIOFileFormat format,
+                                                 const ImageIOPixels& pixels, std::string* reason,
+                                                 ImageIOWriteNotes* notes)
+{
+    const std::string folder = ImageIOFolderOf(path);
+    ImageIOSweepPartialFiles(folder);
+    std::unique_ptr<ImageIOPartialFile> file = ImageIOPartialFile::create(folder, reason);
+    if (!file) return nullptr;
+    bool written = false;
+    if (format == ImageIOFileFormat::JPEG) {
+        bool composited = false;
+        written = ImageIOEncodeJPEG(
+            pixels, [&file](const void* bytes, std::size_t length) { return file->write(bytes, length); }, &composited,
+            reason);
+        if (notes) notes->transparencyComposited = composited;
+    } else {
+        std::vector<ImageIOPNGPiece> pieces;
+        written = ImageIOEncodePNGPieces(pixels, &pieces, reason);
+        for (std::size_t i = 0; written && i < pieces.size(); ++i) {
+            written = file->write(pieces[i].bytes.get(), pieces[i].length);
+            if (!written && reason) *reason = std::strerror(errno);
+            pieces[i] = ImageIOPNGPiece();
+        }
+    }
+    return written ? std::move(file) : nullptr;
+}
+
+}  // namespace
+
+std::optional<ImageIOFileFormat> ImageIOFileFormatForName(const std::string& path)
+{
+    if (endsWith(path, ".png")) return ImageIOFileFormat::PNG;
+    if (endsWith(path, ".jpg") || endsWith(path, ".jpeg")) return ImageIOFileFormat::JPEG;
+    return std::nullopt;
+}
+
+bool ImageIOCheckOutputName(const std::string& path, std::string* error)
+{
+    if (ImageIOFileFormatForName(path)) return true;
+    if (error)
+        *error = path + ": the name must end in " + kImageIOWrittenExtensions + " (the format written follows it)";
+    return false;
+}
+
+bool ImageIOWriteImageFile(const std::string& path, const ImageIOPixels& pixels, std::string* error,
+                           ImageIOWriteNotes* notes)
+{
+    std::string reason;
+    const std::optional<ImageIOFileFormat> format = ImageIOFileFormatForName(path);
+    if (!format) return ImageIOCheckOutputName(path, error);
+    // Looked at again here: the path may have become something else since the caller checked it.
+    if (!ImageIOCheckOutputPath(path, error)) return false;
+    std::unique_ptr<ImageIOPartialFile> file = writePartial(path, *format, pixels, &reason, notes);
+    if (file && file->replace(path, &reason)) return true;
+    if (error) *error = path + ": " + reason;
+    return false;
+}
+
+std::string ImageIOWriteImageFileAsNew(const std::function<std::string(int number)>& name, int count,
+                                       const ImageIOPixels& pixels, std::string* error, ImageIOWriteNotes* notes)
+{
+    const std::string first = name(1);
+    std::string reason;
+    const std::optional<ImageIOFileFormat> format = ImageIOFileFormatForName(first);
+    if (!format) {
+        ImageIOCheckOutputName(first, error);
+        return "";
+    }
+    std::unique_ptr<ImageIOPartialFile> file = writePartial(first, *format, pixels, &reason, notes);
+    if (!file) {
+        if (error) *error = first + ": " + reason;
+        return "";
+    }
+    for (int number = 1; number <= count; ++number) {
+        const std::string path = number == 1 ? first : name(number);
+        bool taken = false;
+        if (file->placeAsNew(path, &taken, &reason)) return path;
+        if (!taken) {
+            if (error) *error = path + ": " + reason;
+            return "";
+        }
+    }
+    if (error) *error = first + ": every numbered name is taken";
+    return "";
+}
+
+}  // namespace tessel
