@@ -9,10 +9,28 @@
 
 #include <jpeglib.h>
 #include <jerror.h>
+#include <lcms2.h>
 
 namespace tessel {
 
 namespace {
+
+// The pipeline works in sRGB: the file says so, as the PNG writer's sRGB chunk does. Made once.
+const std::vector<JOCTET>& sRGBProfile()
+{
+    static const std::vector<JOCTET> profile = [] {
+        std::vector<JOCTET> bytes;
+        cmsHPROFILE sRGB = cmsCreate_sRGBProfile();
+        cmsUInt32Number size = 0;
+        if (sRGB && cmsSaveProfileToMem(sRGB, nullptr, &size) && size > 0) {
+            bytes.resize(size);
+            if (!cmsSaveProfileToMem(sRGB, bytes.data(), &size)) bytes.clear();
+        }
+        if (sRGB) cmsCloseProfile(sRGB);
+        return bytes;
+    }();
+    return profile;
+}
 
 // Bytes handed to `write` at a time.
 constexpr std::size_t kOutputBytes = std::size_t{1} << 18;
@@ -146,6 +164,8 @@ bool ImageIOEncodeJPEG(const ImageIOPixels& pixels, const std::function<bool(con
     encoding.info.comp_info[0].v_samp_factor = 2;
     for (int c = 1; c < 3; ++c) encoding.info.comp_info[c].h_samp_factor = encoding.info.comp_info[c].v_samp_factor = 1;
     jpeg_start_compress(&encoding.info, TRUE);
+    if (const std::vector<JOCTET>& profile = sRGBProfile(); !profile.empty())
+        jpeg_write_icc_profile(&encoding.info, profile.data(), static_cast<unsigned>(profile.size()));
     JSAMPROW rows[kBatchRows];
     while (encoding.info.next_scanline < encoding.info.image_height) {
         const std::size_t first = encoding.info.next_scanline;

@@ -120,6 +120,7 @@ TEST_F(ImageIOImageFile, AJpegIsBaselineFourTwoZeroWithoutExifAndHoldsThePicture
     info.err = jpeg_std_error(&errors);
     jpeg_create_decompress(&info);
     jpeg_save_markers(&info, JPEG_APP0 + 1, 0xFFFF);
+    jpeg_save_markers(&info, JPEG_APP0 + 2, 0xFFFF);
     jpeg_mem_src(&info, bytes.data(), bytes.size());
     ASSERT_EQ(jpeg_read_header(&info, TRUE), JPEG_HEADER_OK);
     EXPECT_FALSE(info.progressive_mode);
@@ -131,7 +132,12 @@ TEST_F(ImageIOImageFile, AJpegIsBaselineFourTwoZeroWithoutExifAndHoldsThePicture
         EXPECT_EQ(info.comp_info[c].h_samp_factor, 1);
         EXPECT_EQ(info.comp_info[c].v_samp_factor, 1);
     }
-    EXPECT_EQ(info.marker_list, nullptr) << "an APP1 segment (EXIF, an orientation) was written";
+    for (jpeg_saved_marker_ptr marker = info.marker_list; marker; marker = marker->next)
+        EXPECT_NE(marker->marker, JPEG_APP0 + 1) << "an APP1 segment (EXIF, an orientation) was written";
+    JOCTET* profile = nullptr;
+    unsigned profileLength = 0;
+    EXPECT_TRUE(jpeg_read_icc_profile(&info, &profile, &profileLength)) << "no colour profile: sRGB is not said";
+    std::free(profile);
     jpeg_destroy_decompress(&info);
 
     const Image read = decoded(path);
