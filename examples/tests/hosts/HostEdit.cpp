@@ -3,9 +3,10 @@
 #include "TesselSDK/TesselSDK.h"
 #include "TesselSDK/script/TesselScriptPlayer.h"
 #include "UIKit/UIApplication.h"
+#include "Dispatch/DispatchRunLoop.h"
 
 #include <cstdio>
-#include <map>
+#include <random>
 #include <memory>
 #include <vector>
 
@@ -22,16 +23,16 @@ public:
     bool cancelled = false;
 };
 
+// Ends on the drag, so that its previews are still under way on the GPU queue.
 const std::vector<std::string> kOpenAdjust = {"wait 1", "drag 310,510 10,510 1.0", "wait 1", "tap Adjust", "wait 0.5",
-                                              "drag 160,485 300,485 0.5", "wait 0.5"};
+                                              "drag 160,485 300,485 0.5"};
 
 std::vector<std::string> linesFor(const std::string& moment)
 {
-    if (moment == "laid-out") return {"wait 1"};
     if (moment == "in-tool") return kOpenAdjust;
     if (moment == "after-done") {
         std::vector<std::string> lines = kOpenAdjust;
-        lines.insert(lines.end(), {"tap Apply", "wait 0.5", "tap Done"});
+        lines.insert(lines.end(), {"wait 0.5", "tap Apply", "wait 0.5", "tap Done"});
         return lines;
     }
     if (moment == "after-cancel") return {"wait 1", "tap Cancel"};
@@ -53,7 +54,10 @@ int editUntil(const std::string& moment, const std::string& photoPath, const std
         std::fprintf(stderr, "cannot read %s: %s\n", photoPath.c_str(), reason.c_str());
         return 1;
     }
-    tessel_editor::ScriptPlayer::useVirtualClock();
+    // Laid out in real time, as a host's own loop would turn: the photo's first GL work is then
+    // at any point of its way when main returns.
+    const bool realTime = moment == "before" || moment == "laid-out";
+    if (!realTime) tessel_editor::ScriptPlayer::useVirtualClock();
 
     auto host = std::make_shared<Host>();
     std::shared_ptr<UIWindow> window = UIWindow::window();
@@ -74,6 +78,13 @@ int editUntil(const std::string& moment, const std::string& photoPath, const std
     auto result = std::make_shared<std::shared_ptr<UIImage>>();
     if (context) context->render([result](std::shared_ptr<UIImage> image) { *result = std::move(image); });
     root->presentViewController(editor, false);
+
+    if (moment == "laid-out") {
+        std::random_device seed;
+        const double seconds = 0.1 + std::uniform_real_distribution<double>(0, 0.5)(seed);
+        DispatchRunLoop::runUntil([] { return false; }, seconds);
+    }
+    if (realTime) return 0;
 
     tessel_editor::ScriptPlayer player(
         window,

@@ -4,8 +4,9 @@
 
 #include <string>
 
-// moment: "before" (the photo not yet laid out), "laid-out", "in-tool" (a slider dragged, not
-// applied), "after-done" (the full-size replay under way) or "after-cancel". With `output`, Done
+// moment: "before" (the photo not yet laid out), "laid-out" (the loop turned in real time for
+// 0.1-0.6 s, the photo's first GL work anywhere on its way), "in-tool" (a slider just dragged, its
+// previews under way), "after-done" (the full-size replay under way) or "after-cancel". With `output`, Done
 // waits for the replay and writes it there. With `temporaryDelegate`, the delegate is a temporary
 // the editor cannot keep. 0 when the moment was reached (and the output written), else 1.
 int editUntil(const std::string& moment, const std::string& photo, const std::string& output, bool temporaryDelegate);
