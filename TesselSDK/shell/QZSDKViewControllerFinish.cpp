@@ -161,9 +161,19 @@ void QZSDKViewController::handleTapGesture()
     removeResetContainer();
 }
 
+// Escape, as a tap outside it.
+bool QZSDKViewController::resetOverlayDismissed(QZResetOverlayView*)
+{
+    if (!isShowingConfirmation_) return false;
+    handleTapGesture();
+    return true;
+}
+
 void QZSDKViewController::removeResetContainer()
 {
     isShowingConfirmation_ = false;
+    // Fading out, it answers nothing more.
+    if (resetContainerView_) resetContainerView_->setUserInteractionEnabled(false);
     resetGestureRecognizer_->setEnabled(false);
     std::shared_ptr<UIView> overlay = resetContainerView_;
     std::weak_ptr<QZSDKViewController> weakSelf = self();
@@ -292,6 +302,9 @@ void QZSDKViewController::resetButtonPressed()
 
 void QZSDKViewController::restoreOriginal()
 {
+    // Asked inside a tool (its window closed there), the tool's unapplied change goes as well: what
+    // the canvas then shows, the original, is what Done writes.
+    if (toolViewController_ && !toolViewController_->isQuickLaunch()) toolViewController_->backButtonPressed();
     cancelResetActions();
     removeResetButton();
     session_->removeAllModules();
