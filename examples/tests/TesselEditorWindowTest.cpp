@@ -7,7 +7,10 @@
 // closing asks first); a file that is no photo ends it with its reason; a double-click on a tool
 // changes nothing; an unreachable display ends the program at once; without a GL context an alert
 // says so and its button ends the program with the message; a content service that never answers
-// holds neither the strip nor Done back.
+// holds neither the strip nor Done back. The window opens at the largest scale that fits the screen
+// and, resized, keeps its proportions with clicks landing where things are drawn; Restore Original
+// asked inside a tool writes the original the screen shows; Escape and Return answer what is in
+// front; the wheel scrolls a zoomed brush canvas.
 #include <gtest/gtest.h>
 
 #include "QopTestBitmap.h"
