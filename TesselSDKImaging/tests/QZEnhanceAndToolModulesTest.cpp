@@ -19,6 +19,7 @@
 #include "TesselSDKImaging/tests/QZToneProcessorRows.h"
 
 #include "QopLite/QopBitmap.h"
+#include "QopImageCompare.h"
 
 #include "Foundation/PlatformSettings.h"
 
@@ -142,8 +143,8 @@ TEST(QZOriginalModuleTest, RunWithPreprocessingOnACpuServerGivesTheSourceUnchang
 }
 
 // A tool applied at its neutral setting, or with nothing chosen, makes no edit (Cancel then has
-// nothing to ask about): it says so, and running it leaves the image as it was. Moved off it, it
-// says it changes the image.
+// nothing to ask about): it says so, and running it leaves the image as it was but for rounding (a
+// level). Moved off it, it says it changes the image, and it does, visibly.
 TEST(QZModuleChangesTest, ANeutralToolSaysItChangesNothingAndChangesNothing)
 {
     auto blockOf = [](std::shared_ptr<QZProcessor> processor) -> std::shared_ptr<QZModule> {
@@ -167,10 +168,10 @@ TEST(QZModuleChangesTest, ANeutralToolSaysItChangesNothingAndChangesNothing)
     };
     const Row rows[] = {
         {"adjust at 0", adjust(0, 0), false},
-        {"adjust brighter", adjust(0.3f, 0), true},
-        {"adjust more saturated", adjust(0, 0.3f), true},
+        {"adjust brighter", adjust(30, 0), true},
+        {"adjust more saturated", adjust(0, 30), true},
         {"sharpness at 0", sharpness(0), false},
-        {"sharpness sharper", sharpness(0.5f), true},
+        {"sharpness sharper", sharpness(50), true},
         {"no frame", QZBlockModule::moduleWithBlock([](QZProcessorList&) {}), false},
         {"the original effect", QZOriginalModule::make(), false},
         {"a tool module of neutral processors",
@@ -190,7 +191,11 @@ TEST(QZModuleChangesTest, ANeutralToolSaysItChangesNothingAndChangesNothing)
         ASSERT_TRUE(server);
         row.module->setWillRunOnCPU(true);
         server->runModule(row.module, true, nullptr);
-        EXPECT_EQ(qz_test::readCpuServer(server) == input, !row.changes);
+        const qop_test::ImageDiff diff = qop_test::compareImages(*input.get(), *qz_test::readCpuServer(server).get());
+        if (row.changes)
+            EXPECT_GT(diff.max, 4) << qop_test::describe(diff);
+        else
+            EXPECT_LE(diff.max, 1) << qop_test::describe(diff);
     }
 }
 

@@ -486,7 +486,10 @@ TEST_F(QZSDKViewControllerFlowGLTest, FeedbackAndDeveloperPanels)
     EXPECT_NE(sent[0].body.find("SDK Version: 3.3.11"), std::string::npos);
     utsname system{};
     ASSERT_EQ(uname(&system), 0);
-    EXPECT_NE(sent[0].body.find(std::string("<br/>OS: ") + system.sysname), std::string::npos) << sent[0].body;
+    const std::size_t os = sent[0].body.find("<br/>OS: ");
+    ASSERT_NE(os, std::string::npos) << sent[0].body;
+    const std::string osLine = sent[0].body.substr(os, sent[0].body.find("<br/>", os + 1) - os);
+    EXPECT_NE(osLine.find(std::string(system.sysname) + " " + system.release), std::string::npos) << osLine;
     EXPECT_TRUE(sent[0].isHTML);
     EXPECT_EQ(editor_->aboutView(), nullptr);
     EXPECT_EQ(editor_->aboutDimmerView(), nullptr);
