@@ -68,8 +68,8 @@ constexpr int kStripY = 510, kAdjustX = 255, kEnhanceX = 37;
 // Original" beside it.
 constexpr int kRetakeX = 51, kRetakeY = 75, kRestoreX = 158;
 // The strip scrolled to its end by the wheel: the Feedback cell. Fifteen notches down bring
-// Splash, the tenth cell, to x 103.
-constexpr int kFeedbackX = 260, kFeedbackY = 490, kSplashX = 103, kSplashNotches = 15;
+// Draw, the eleventh cell, to x 177.
+constexpr int kFeedbackX = 260, kFeedbackY = 490, kDrawX = 177, kDrawNotches = 15;
 constexpr int kKnobX = 160, kKnobY = 485, kTrackEndX = 300;
 // The alert of an editor without GL: its one button, in the panel at the window's centre.
 constexpr int kAlertButtonX = 160, kAlertButtonY = 330;
@@ -155,6 +155,37 @@ double meanLuma(const WindowPixels& pixels, const Region& region)
             sum += luma(p[0], p[1], p[2]);
         }
     return sum / (double(region.width) * region.height);
+}
+
+// How far the canvas's content moved up from `before` to `after`: the shift, within `most` pixels
+// either way, that best lays `after`'s canvas rows over `before`'s, and the mean difference of the
+// channels there (the photo's red waves down its height). The columns of the brush tools' zoom
+// button, which stays put, are left out.
+struct CanvasShift {
+    int pixels = 0;
+    double meanDifference = 0;
+};
+CanvasShift canvasShift(const WindowPixels& before, const std::optional<WindowPixels>& after, double scale, int most)
+{
+    CanvasShift best{0, 1e9};
+    if (!after || after->width != before.width || after->height != before.height) return best;
+    const int top = int(kCanvasTop * scale) + 2, bottom = int(kCanvasBottom * scale) - 2;
+    const int right = int(240 * scale);
+    auto difference = [&](int x, int y, int shift) {
+        const std::uint8_t* a = &after->rgb[(size_t(y) * size_t(after->width) + size_t(x)) * 3];
+        const std::uint8_t* b = &before.rgb[(size_t(y + shift) * size_t(before.width) + size_t(x)) * 3];
+        return double(std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2])) / 3;
+    };
+    for (int shift = -most; shift <= most; ++shift) {
+        double sum = 0, count = 0;
+        for (int y = std::max(top, top - shift); y < std::min(bottom, bottom - shift); y += 2)
+            for (int x = 0; x < right; x += 4) {
+                sum += difference(x, y, shift);
+                count += 1;
+            }
+        if (count > 0 && sum / count < best.meanDifference) best = {shift, sum / count};
+    }
+    return best;
 }
 
 // The correlation of the canvas's luma with the photo's resized to the fitted rectangle (each window
@@ -755,7 +786,7 @@ TEST_F(TesselEditorWindowTest, EscapeDismissesCancelsQuestionAndReturnRetakes)
     EXPECT_FALSE(fs::exists(output()));
 }
 
-// After Ctrl+wheel zooms a brush tool's canvas (Splash), the wheel scrolls it, as a drag would in
+// After Ctrl+wheel zooms a brush tool's canvas (Draw), the wheel scrolls it, as a drag would in
 // the zoom mode, and paints nothing: as many notches back show it as it was.
 TEST_F(TesselEditorWindowTest, TheWheelScrollsAZoomedBrushCanvas)
 {
@@ -765,12 +796,12 @@ TEST_F(TesselEditorWindowTest, TheWheelScrollsAZoomedBrushCanvas)
     const std::optional<WindowPixels> home = waitUntilStill();
     ASSERT_TRUE(home);
     pointer(PointerEvent::Move, 160, kStripY, *scale);
-    for (int i = 0; i < kSplashNotches; ++i) sendWheelNotch(display_, *window_, WheelNotch::Down, pointerX_, pointerY_);
+    for (int i = 0; i < kDrawNotches; ++i) sendWheelNotch(display_, *window_, WheelNotch::Down, pointerX_, pointerY_);
     const std::optional<WindowPixels> strip = waitUntilStill(home);
     ASSERT_TRUE(strip);
-    click(kSplashX, kStripY, *scale);
+    click(kDrawX, kStripY, *scale);
     const std::optional<WindowPixels> opened = waitUntilStill(strip);
-    ASSERT_TRUE(opened) << "Splash did not open; " << keepPicture(grab(), "splash");
+    ASSERT_TRUE(opened) << "Draw did not open; " << keepPicture(grab(), "draw");
 
     const double canvasX = 160, canvasY = (kCanvasTop + kCanvasBottom) / 2;
     pointer(PointerEvent::Move, canvasX, canvasY, *scale);
@@ -780,23 +811,33 @@ TEST_F(TesselEditorWindowTest, TheWheelScrollsAZoomedBrushCanvas)
     for (int i = 0; i < 4; ++i) sendWheelNotch(display_, *window_, WheelNotch::Up, pointerX_, pointerY_);
     ASSERT_TRUE(handled());
     sendKey(display_, *window_, XK_Control_L, false);
-    const std::optional<WindowPixels> zoomed = waitUntilStill(opened);
-    ASSERT_TRUE(zoomed) << "Ctrl+wheel did not zoom; " << keepPicture(grab(), "zoomed");
+    const std::optional<WindowPixels> zoomed = atRest();
+    ASSERT_TRUE(zoomed);
+    // The photo, fitted to the canvas's width, now reaches above where its top was.
+    const Region above{0, int(kCanvasTop * *scale) + 4, int(kPhoneWidth * *scale),
+                       int(std::floor(photoOnCanvas(*scale).top)) - int(kCanvasTop * *scale) - 8};
+    EXPECT_GT(std::abs(meanLuma(*zoomed, above) - meanLuma(*opened, above)), 5)
+        << "Ctrl+wheel did not zoom; " << keepPicture(zoomed, "zoomed");
 
-    auto canvas = [&](const WindowPixels& pixels) {
-        const size_t row = size_t(pixels.width) * 3;
-        return std::vector<std::uint8_t>(pixels.rgb.begin() + std::ptrdiff_t(size_t(kCanvasTop * *scale) * row),
-                                         pixels.rgb.begin() + std::ptrdiff_t(size_t(kCanvasBottom * *scale) * row));
-    };
-    // One notch, 40 points: less than the zoomed photo has beyond the canvas either way.
-    sendWheelNotch(display_, *window_, WheelNotch::Down, pointerX_, pointerY_);
-    const std::optional<WindowPixels> scrolled = waitUntilStill(zoomed);
-    ASSERT_TRUE(scrolled) << "the wheel did not scroll the zoomed canvas; " << keepPicture(grab(), "scrolled");
-    EXPECT_NE(canvas(*scrolled), canvas(*zoomed));
+    // The canvas's content is compared through its best vertical fit, not pixel for pixel: the GL
+    // canvas may draw the zoomed photo again, sharper, at any moment.
+    const int notch = int(std::lround(40 * *scale));
+    const CanvasShift down = canvasShift(
+        *zoomed,
+        [&] {
+            sendWheelNotch(display_, *window_, WheelNotch::Down, pointerX_, pointerY_);
+            handled();
+            return atRest();
+        }(),
+        *scale, 2 * notch);
+    EXPECT_NEAR(down.pixels, notch, 2) << "not one notch's scroll; " << keepPicture(grab(), "scrolled");
+    EXPECT_LT(down.meanDifference, 6) << keepPicture(grab(), "scrolled");
     sendWheelNotch(display_, *window_, WheelNotch::Up, pointerX_, pointerY_);
-    const std::optional<WindowPixels> back = waitUntilStill(scrolled);
-    ASSERT_TRUE(back) << keepPicture(grab(), "scrolled-back");
-    EXPECT_EQ(canvas(*back), canvas(*zoomed)) << "the wheel painted; " << keepPicture(back, "scrolled-back");
+    const std::optional<WindowPixels> back = atRest();
+    ASSERT_TRUE(back);
+    const CanvasShift up = canvasShift(*zoomed, back, *scale, 2 * notch);
+    EXPECT_NEAR(up.pixels, 0, 2) << "not back where it was; " << keepPicture(back, "scrolled-back");
+    EXPECT_LT(up.meanDifference, 6) << "the wheel painted; " << keepPicture(back, "scrolled-back");
 }
 
 // The wheel over the tool strip scrolls it as a drag would, with no tap: no tool opens, the canvas
