@@ -4,6 +4,8 @@
 
 #include <fstream>
 
+namespace tessel {
+
 namespace {
 
 // PRETTY_NAME of os-release(5), its quotes taken off; empty where there is none.
@@ -34,3 +36,5 @@ std::string NSProcessInfo::operatingSystemVersionString()
     if (distribution.empty()) return kernel;
     return kernel.empty() ? distribution : distribution + ", " + kernel;
 }
+
+}  // namespace tessel
