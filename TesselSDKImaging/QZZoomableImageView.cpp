@@ -172,6 +172,15 @@ bool QZZoomableImageView::zoomByWheel(CGFloat factor, CGPoint point)
     return zoomed;
 }
 
+bool QZZoomableImageView::scrollByWheel(CGPoint delta)
+{
+    if (!positionLocked_) return UIScrollView::scrollByWheel(delta);
+    setScrollEnabled(true);
+    const bool scrolled = UIScrollView::scrollByWheel(delta);
+    setScrollEnabled(false);
+    return scrolled;
+}
+
 // ---- Views ----
 
 void QZZoomableImageView::centerImageViewInSize(CGSize space)

@@ -63,6 +63,8 @@ public:
     // desktop's Ctrl+wheel zooms where a pinch would need the zoom button first. Locked, it stays
     // locked at the new scale.
     bool zoomByWheel(CGFloat factor, CGPoint point) override;
+    // So a zoomed image scrolls under the wheel even while locked: a wheel never paints.
+    bool scrollByWheel(CGPoint delta) override;
 
     // UIScrollViewDelegate: the image view, when asked about this view.
     UIView* viewForZoomingInScrollView(UIScrollView* scrollView) override;

@@ -18,9 +18,10 @@
 // given only to the finished file, and prints "Wrote PATH"); Cancel prints "cancelled" (once a tool has been applied,
 // after the person confirms: "Retake Photo" cancels, "Restore Original" takes the edits back). A screenshot needs
 // --screenshots; nothing is ever written over INPUT. --scale
-// is the pixels per point of the window and the screenshots, a number from 0.1 to 4 (2 by default;
-// a window that would not fit the display's usable area at 2 is drawn at 1, or at the largest
-// scale below 1 at which it fits); the photo never depends on it.
+// is the pixels per point of the window (at its start; it can be resized and maximised, keeping its
+// proportions) and the screenshots, a number from 0.1 to 4 (2 by default; a window that would not
+// fit the display's usable area at 2 starts at the largest scale below 2, in hundredths, at which it
+// fits); the photo never depends on it. The window's title is INPUT's file name.
 //
 // Exit status: 0 done (written) or cancelled; 1 the work failed (an unreadable INPUT or script, an
 // editor that cannot edit because no GL context can be made, a content root that cannot be made, a
@@ -244,30 +245,40 @@ bool editorHasAppeared(const EditorHost& host)
     return editor->imageFinishedResizing() && (!canvas || !canvas->image());
 }
 
-// --scale as given; else 2 where the window fits the display's usable area at 2, else 1, else the
-// largest scale below 1 (in hundredths) at which it fits, said on stderr. Nullopt, with the reason,
-// where no display can be opened.
+// --scale as given; else the largest scale up to 2, in hundredths, at which the window fits the
+// display's usable area, said on stderr when below 2. Nullopt, with the reason, where no display
+// can be opened.
 std::optional<float> windowScale(const Options& options, std::string* error)
 {
     const CGSize points = options.device == Device::Tablet ? CGSizeMake(768, 1024) : CGSizeMake(320, 568);
     const std::optional<CGSize> display = UISDLHost::usableDisplaySize(error);
     if (!display) return std::nullopt;
     if (options.scale) return *options.scale;
-    auto fits = [&](double s) {
-        return std::ceil(points.width * s) <= display->width && std::ceil(points.height * s) <= display->height;
+    // In the window's own arithmetic: its pixels are the points times the scale as the screen holds it.
+    auto fits = [&](int hundredths) {
+        const CGFloat scale = CGFloat(hundredths / 100.0);
+        return std::ceil(points.width * scale) <= display->width && std::ceil(points.height * scale) <= display->height;
     };
-    if (fits(2)) return 2;
-    double scale = 1;
-    if (!fits(1)) {
-        scale = std::floor(std::min(display->width / points.width, display->height / points.height) * 100) / 100;
-        while (scale > 0.1 && !fits(scale)) scale -= 0.01;
-        scale = std::max(scale, 0.1);
-    }
-    std::fprintf(stderr,
-                 "tessel_editor: the window at scale 2 (%d x %d pixels) does not fit the display's usable area "
-                 "(%d x %d): drawn at scale %g; --scale S draws it at S anyway\n",
-                 int(points.width * 2), int(points.height * 2), int(display->width), int(display->height), scale);
+    // Counted in whole hundredths: a sum of 0.01 steps drifts off them.
+    const double ratio = std::min(display->width / points.width, display->height / points.height);
+    int hundredths = std::clamp(int(std::floor(ratio * 100)), 10, 200);
+    while (hundredths > 10 && !fits(hundredths)) --hundredths;
+    const double scale = hundredths / 100.0;
+    if (hundredths < 200)
+        std::fprintf(stderr,
+                     "tessel_editor: the window at scale 2 (%d x %d pixels) does not fit the display's usable area "
+                     "(%d x %d): drawn at scale %g; --scale S draws it at S anyway\n",
+                     int(points.width * 2), int(points.height * 2), int(display->width), int(display->height), scale);
     return float(scale);
+}
+
+// The window's title: the photo's file name, then the program's, so that two editors can be told
+// apart.
+std::string windowTitle(const std::string& input)
+{
+    const std::string::size_type slash = input.find_last_of('/');
+    const std::string name = slash == std::string::npos ? input : input.substr(slash + 1);
+    return (name.empty() ? input : name) + " - Tessel editor";
 }
 
 // The window and the editor are made while the photo is read; the editor gets it the moment the
@@ -278,7 +289,7 @@ int runWindow(const Options& options, PhotoReading& reading)
     auto unreadable = [&] { return failed("cannot read " + readError); };
     std::shared_ptr<EditorHost> host = EditorHost::openAwaitingPhoto(&error, EditorHost::Clock::Real, options.launch);
     if (!host) return reading.take(&readError) ? failed(error) : unreadable();
-    std::unique_ptr<UISDLHost> window = UISDLHost::open(host->window(), "Tessel editor", &error);
+    std::unique_ptr<UISDLHost> window = UISDLHost::open(host->window(), windowTitle(options.input), &error);
     if (!window) {
         host->close();
         return reading.take(&readError) ? failed("no window: " + error) : unreadable();

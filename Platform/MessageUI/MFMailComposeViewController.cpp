@@ -189,16 +189,22 @@ void MFMailComposeViewController::cancelPressed()
 
 void MFMailComposeViewController::sendPressed()
 {
-    {
-        std::lock_guard lock(outboxMutex());
-        sentMessages().push_back(message_);
-    }
-    if (!PlatformSettings::canSendMail() && !handToDesktopMailProgram(message_)) {
-        finish(MFMailComposeResultFailed,
-               NSError::errorWithDescription("MFMailComposeErrorDomain", 1, "The mail program could not be started."));
+    if (std::shared_ptr<NSError> error = sendWithDesktopMailProgram(message_)) {
+        finish(MFMailComposeResultFailed, error);
         return;
     }
     finish(MFMailComposeResultSent);
+}
+
+std::shared_ptr<NSError> MFMailComposeViewController::sendWithDesktopMailProgram(const MFMailMessage& message)
+{
+    {
+        std::lock_guard lock(outboxMutex());
+        sentMessages().push_back(message);
+    }
+    if (!PlatformSettings::canSendMail() && !handToDesktopMailProgram(message))
+        return NSError::errorWithDescription("MFMailComposeErrorDomain", 1, "The mail program could not be started.");
+    return nullptr;
 }
 
 bool MFMailComposeViewController::handToDesktopMailProgram(const MFMailMessage& message)

@@ -65,6 +65,12 @@ public:
     // The message as composed so far.
     const MFMailMessage& message() const { return message_; }
 
+    // A composed message sent as Send sends it, with no screen: into the outbox, then to the
+    // desktop's mail program (unless a test's setting keeps it in the process), where the person
+    // writes it in their own editor and sends it from their own account. Null when it went; else
+    // why not.
+    static std::shared_ptr<NSError> sendWithDesktopMailProgram(const MFMailMessage& message);
+
     // Messages sent since the process started (or the last clear), oldest first.
     static std::vector<MFMailMessage> outbox();
     static void clearOutbox();

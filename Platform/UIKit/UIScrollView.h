@@ -88,7 +88,7 @@ public:
     // the scroll and the drag end, with no deceleration and no bounce past an edge. A view that
     // scrolls along one axis only takes the other axis's scroll along it. Answers whether the
     // content could move that way (false: an enclosing scroll view may take it).
-    bool scrollByWheel(CGPoint delta);
+    virtual bool scrollByWheel(CGPoint delta);
     // A Ctrl+wheel notch or a touchpad's pinch: the zoom scale times `factor`, within the limits,
     // about `point` (in this view's coordinates), as a pinch there does, the delegate hearing the
     // zoom begin, the zoom and its end. Answers whether there is a zoom to change (false: an

@@ -177,6 +177,12 @@ public:
     // screen reader (and tests looking for a view by what it shows) find it.
     const std::string& accessibilityLabel() const { return accessibilityLabel_; }
     void setAccessibilityLabel(std::string label) { accessibilityLabel_ = std::move(label); }
+    // A view that stands in front of the rest (a panel, a question) goes as its way out does and
+    // answers YES; NO (the default) where it has none. A hardware keyboard's Escape asks it.
+    virtual bool accessibilityPerformEscape() { return false; }
+    // Such a view's default answer, as a hardware keyboard's Return gives it; NO (the default)
+    // where it has none.
+    virtual bool performDefaultAnswer() { return false; }
 
     // ---- Drawing ----
     // Draws the view's content in its own coordinates (y down); `rect` is the bounds.

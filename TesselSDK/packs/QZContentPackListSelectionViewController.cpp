@@ -276,6 +276,13 @@ void QZContentPackListSelectionViewController::dismissDetailSelectionViewControl
         });
 }
 
+void QZContentPackListSelectionViewController::backButtonPressed()
+{
+    if (const std::shared_ptr<QZContentPackDetailSelectionViewController> page = contentPackDetailViewController_)
+        page->backButtonPressed();
+    QZContentPackIAPSelectionViewController::backButtonPressed();
+}
+
 void QZContentPackListSelectionViewController::toolControllerFinishedWithStatus(QZToolViewController* tool,
                                                                                 QZToolViewControllerStatus status)
 {

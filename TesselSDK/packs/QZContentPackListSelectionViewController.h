@@ -77,6 +77,9 @@ public:
     void toolControllerFinishedWithStatus(QZToolViewController* tool, QZToolViewControllerStatus status) override;
     // The page that applied: nothing here.
     virtual void detailControllerApplied(QZContentPackDetailSelectionViewController*) {}
+    // Asked from outside while a page is shown (Restore Original), the page's Back first: the tool
+    // leaves as a person leaves it, its page and the page's bar item with it.
+    void backButtonPressed() override;
 
     // ---- Overrides ----
     void loadView() override;

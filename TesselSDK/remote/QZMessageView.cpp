@@ -254,6 +254,13 @@ void QZMessageView::dismiss()
         });
 }
 
+bool QZMessageView::accessibilityPerformEscape()
+{
+    if (!dismissButton_ || !isUserInteractionEnabled()) return false;
+    dismissButtonPressed(dismissButton_.get());
+    return true;
+}
+
 void QZMessageView::dismissButtonPressed(UIButton*)
 {
     QZAnalytics::reportEvent(NSStringWithFormat("%@ Dismiss Pressed", identifier_), Value());

@@ -41,6 +41,8 @@ public:
     void presentInView(const std::shared_ptr<UIView>& view);
     void dismiss();
     void dismissButtonPressed(UIButton* sender);
+    // Escape: as the dismiss button, where the card has one and takes touches.
+    bool accessibilityPerformEscape() override;
     void actionButtonPressed(UIButton* sender);
     // What the action button does, with the given action string: dismiss, clean up, the block once.
     void performAction(const std::string& action);

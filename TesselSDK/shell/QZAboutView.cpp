@@ -110,6 +110,13 @@ void QZAboutView::doneButtonPressed(UIButton*)
     if (auto delegate = delegate_.lock()) delegate->aboutViewDismissed(this);
 }
 
+bool QZAboutView::accessibilityPerformEscape()
+{
+    if (!isUserInteractionEnabled()) return false;
+    doneButtonPressed(nullptr);
+    return true;
+}
+
 CGSize QZAboutView::sizeThatFits(CGSize) const
 {
     return CGSizeMake(kWidth, kHeight);

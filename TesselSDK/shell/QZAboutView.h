@@ -50,6 +50,9 @@ public:
     void actionButtonPressed(UIButton* sender);
     void doneButtonPressed(UIButton* sender);
 
+    // Escape: as Done.
+    bool accessibilityPerformEscape() override;
+
     // Always 284 x 282.
     CGSize sizeThatFits(CGSize size) const override;
     void layoutSubviews() override;

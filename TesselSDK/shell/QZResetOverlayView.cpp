@@ -38,6 +38,20 @@ void QZResetOverlayView::buttonPressed(UIControl* sender)
     if (auto delegate = delegate_.lock()) delegate->resetOverlayPressedButtonAtIndex(this, sender->tag());
 }
 
+bool QZResetOverlayView::accessibilityPerformEscape()
+{
+    if (!isUserInteractionEnabled()) return false;
+    auto delegate = delegate_.lock();
+    return delegate && delegate->resetOverlayDismissed(this);
+}
+
+bool QZResetOverlayView::performDefaultAnswer()
+{
+    if (!isUserInteractionEnabled() || !button_ || !button_->isEnabled()) return false;
+    buttonPressed(button_.get());
+    return true;
+}
+
 CGRect QZResetOverlayView::downBounds() const
 {
     return QZCGRectBoundsForInnerRectAndInsets(button_->bounds(), kQZResetButtonInsetBottom);

@@ -36,6 +36,8 @@ public:
     virtual ~QZResetOverlayViewDelegate() = default;
     // Optional: the button's tag (kQZResetButtonOneIndex or kQZResetButtonTwoIndex).
     virtual void resetOverlayPressedButtonAtIndex(QZResetOverlayView*, NSInteger /*index*/) {}
+    // Optional: the overlay asked to go with neither button (Escape); YES when it goes.
+    virtual bool resetOverlayDismissed(QZResetOverlayView*) { return false; }
 };
 
 class QZResetOverlayView : public QZView {
@@ -60,6 +62,10 @@ public:
     // position gives a zero size. Call once.
     void layoutForPosition(QZResetOverlayViewPosition position);
     void buttonPressed(UIControl* sender);
+    // Escape dismisses it through the delegate; Return presses the first button. Neither once it
+    // takes no touches (going away).
+    bool accessibilityPerformEscape() override;
+    bool performDefaultAnswer() override;
 
     // Sizes at the origin: the first button (or both with the gap) grown by the position's insets.
     CGRect downBounds() const;

@@ -141,6 +141,7 @@ public:
     void cancelPendingProcessing();
     void resetOverlayPressedButtonAtIndex(QZResetOverlayView* overlay, NSInteger index) override;
     void handleTapGesture();
+    bool resetOverlayDismissed(QZResetOverlayView* overlay) override;
     void removeResetContainer();
     void resetButtonPressed();
     void presentResetButton();

@@ -20,10 +20,10 @@
 #include "Foundation/NSDelayedPerform.h"
 #include "Foundation/NSLog.h"
 #include "Foundation/NSLocale.h"
+#include "Foundation/NSProcessInfo.h"
 #include "Foundation/NSString.h"
 #include "Foundation/PlatformSettings.h"
 #include "UIKit/UIAlertView.h"
-#include "UIKit/UIDevice.h"
 #include "UIKit/UITouch.h"
 
 #include <mutex>
@@ -161,9 +161,19 @@ void QZSDKViewController::handleTapGesture()
     removeResetContainer();
 }
 
+// Escape, as a tap outside it.
+bool QZSDKViewController::resetOverlayDismissed(QZResetOverlayView*)
+{
+    if (!isShowingConfirmation_) return false;
+    handleTapGesture();
+    return true;
+}
+
 void QZSDKViewController::removeResetContainer()
 {
     isShowingConfirmation_ = false;
+    // Fading out, it answers nothing more.
+    if (resetContainerView_) resetContainerView_->setUserInteractionEnabled(false);
     resetGestureRecognizer_->setEnabled(false);
     std::shared_ptr<UIView> overlay = resetContainerView_;
     std::weak_ptr<QZSDKViewController> weakSelf = self();
@@ -292,6 +302,9 @@ void QZSDKViewController::resetButtonPressed()
 
 void QZSDKViewController::restoreOriginal()
 {
+    // Asked inside a tool (its window closed there), the tool's unapplied change goes as well: what
+    // the canvas then shows, the original, is what Done writes.
+    if (toolViewController_ && !toolViewController_->isQuickLaunch()) toolViewController_->backButtonPressed();
     cancelResetActions();
     removeResetButton();
     session_->removeAllModules();
@@ -417,7 +430,9 @@ void QZSDKViewController::aboutViewDismissed(QZAboutView*)
         });
 }
 
-void QZSDKViewController::feedbackViewRequestedSendFeedback(QZFeedbackView*)
+// On a desktop the message goes straight to the person's own mail program, which they write it in
+// and send it from: a composer of ours could only hand it over there after the typing.
+void QZSDKViewController::feedbackViewRequestedSendFeedback(QZFeedbackView* panel)
 {
     if (!MFMailComposeViewController::canSendMail()) {
         // A desktop has no Settings app to send the person to.
@@ -427,27 +442,24 @@ void QZSDKViewController::feedbackViewRequestedSendFeedback(QZFeedbackView*)
             ->show();
         return;
     }
-    auto composer = UIViewController::make<MFMailComposeViewController>();
-    composer->setMailComposeDelegate(std::static_pointer_cast<MFMailComposeViewControllerDelegate>(self()));
-    composer->setSubject(kQZFeedbackSubject);
-    composer->setToRecipients({kQZFeedbackRecipient});
-    composer->setMessageBody(
+    MFMailMessage message;
+    message.subject = kQZFeedbackSubject;
+    message.toRecipients = {kQZFeedbackRecipient};
+    message.body =
         NSStringWithFormat("<br/><br/><br/>_____________________________<br/>Please type your feedback above the "
                            "line.<br/><br/>Device Info:<br/>Model: %@<br/>OS: %@<br/>Bundle identifier: %@ <br/>SDK "
                            "Version: %@<br/>Language: %@",
-                           PlatformSettings::machineName(), UIDevice::currentDevice()->systemVersion(),
+                           PlatformSettings::machineName(), NSProcessInfo::operatingSystemVersionString(),
                            PlatformSettings::bundleIdentifier(), std::string(kQZSDKVersion),
-                           NSLocale::currentLocale()->localeIdentifier()),
-        true);
-    std::weak_ptr<QZSDKViewController> weakSelf = self();
-    presentViewController(composer, true, [weakSelf] {
-        auto self = weakSelf.lock();
-        if (!self) return;
-        if (self->aboutView_) self->aboutView_->removeFromSuperview();
-        if (self->aboutDimmerView_) self->aboutDimmerView_->removeFromSuperview();
-        self->aboutView_ = nullptr;
-        self->aboutDimmerView_ = nullptr;
-    });
+                           NSLocale::currentLocale()->localeIdentifier());
+    message.isHTML = true;
+    if (std::shared_ptr<NSError> error = MFMailComposeViewController::sendWithDesktopMailProgram(message)) {
+        UIAlertView::make(QZLocalizedString("Send Feedback"), error->localizedDescription(), {},
+                          QZLocalizedString("Okay"))
+            ->show();
+        return;
+    }
+    aboutViewDismissed(panel);
 }
 
 void QZSDKViewController::mailComposeControllerDidFinishWithResultError(MFMailComposeViewController* controller,

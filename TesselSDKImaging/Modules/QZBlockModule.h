@@ -23,6 +23,9 @@ public:
 
     // Runs the block with the list, at every ask.
     void createProcessors(QZProcessorList& processors) override;
+    // Only when one of the block's processors can: a tool applied at its neutral setting (or with
+    // nothing chosen) has made no edit.
+    bool changesTheImage() override;
 
 private:
     void initWithBlock(ProcessorsBlock block);

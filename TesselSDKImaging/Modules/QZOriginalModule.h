@@ -18,6 +18,8 @@ public:
     void preprocess(const std::shared_ptr<QZImageServer>& server) override;
     // QopEffectOriginal with the module's seed and borders at full intensity.
     void createProcessors(QZProcessorList& processors) override;
+    // The image as it came: no edit.
+    bool changesTheImage() override { return false; }
 };
 
 }  // namespace tessel

@@ -17,8 +17,8 @@ public:
     void addProcessor(std::shared_ptr<QZProcessor> processor);
 
     void createProcessors(QZProcessorList& processors) override;
-    // Not without processors.
-    bool changesTheImage() override { return toolProcessors_ && !toolProcessors_->empty(); }
+    // Not without processors, nor when each is at its neutral setting.
+    bool changesTheImage() override;
 
 private:
     std::shared_ptr<QZProcessorList> toolProcessors_;

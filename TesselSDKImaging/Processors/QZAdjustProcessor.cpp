@@ -25,6 +25,11 @@ void QZAdjustProcessor::setValue(const Value& value, const std::string& key)
     this->*field = value.floatValue();
 }
 
+bool QZAdjustProcessor::changesTheImage() const
+{
+    return brightnessValue_ != 0 || contrastValue_ != 0 || warmthValue_ != 0 || saturationValue_ != 0;
+}
+
 QZQopBitmapBlock QZAdjustProcessor::qopBitmapBlock() const
 {
     return QZQopCallBlock([brightness = brightnessValue_, contrast = contrastValue_, warmth = warmthValue_,

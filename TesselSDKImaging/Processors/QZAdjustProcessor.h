@@ -33,6 +33,8 @@ public:
     void setValue(const Value& value, const std::string& key);
 
     QZQopBitmapBlock qopBitmapBlock() const override;
+    // Not with every slider at 0.
+    bool changesTheImage() const override;
 
 private:
     CGFloat contrastValue_ = 0;

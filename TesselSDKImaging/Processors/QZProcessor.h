@@ -39,6 +39,8 @@ public:
     virtual QZBitmapBlock bitmapBlock() const { return nullptr; }
     virtual QZQopBitmapBlock qopBitmapBlock() const { return nullptr; }
     virtual CGSize outputSizeForInputSize(CGSize size) const { return size; }
+    // Whether running it can change an image: a processor at its neutral setting says not.
+    virtual bool changesTheImage() const { return true; }
 
 protected:
     // Sets scaleFactor to 1, then sends setDefaults. Subclass initialisers call it first.

@@ -17,6 +17,8 @@ public:
     void setInputSharpness(float inputSharpness) { inputSharpness_ = inputSharpness; }
 
     QZQopBitmapBlock qopBitmapBlock() const override;
+    // Not at 0.
+    bool changesTheImage() const override { return inputSharpness_ != 0; }
 
 private:
     float inputSharpness_ = 0;

@@ -1,21 +1,25 @@
 // The enhance modules' names and processors, and the tool module's list.
 #include "TesselSDKImaging/Modules/QZAutoEnhanceModule.h"
+#include "TesselSDKImaging/Modules/QZBlockModule.h"
 #include "TesselSDKImaging/Modules/QZBacklightEnhanceModule.h"
 #include "TesselSDKImaging/Modules/QZLabCorrectModule.h"
 #include "TesselSDKImaging/Modules/QZLocalContrastEnhanceModule.h"
 #include "TesselSDKImaging/Modules/QZNightEnhanceModule.h"
 #include "TesselSDKImaging/Modules/QZOriginalModule.h"
 #include "TesselSDKImaging/Modules/QZToolModule.h"
+#include "TesselSDKImaging/Processors/QZAdjustProcessor.h"
 #include "TesselSDKImaging/Processors/QZAutoEnhanceProcessor.h"
 #include "TesselSDKImaging/Processors/QZBrightnessProcessor.h"
 #include "TesselSDKImaging/Processors/QZLabCorrectProcessor.h"
 #include "TesselSDKImaging/Processors/QZLocalContrastEnhanceProcessor.h"
 #include "TesselSDKImaging/Processors/QZQopEffectProcessor.h"
+#include "TesselSDKImaging/Processors/QZSharpnessProcessor.h"
 #include "TesselSDKImaging/Processors/QZWarmthProcessor.h"
 #include "TesselSDKImaging/tests/QZServerRunSupport.h"
 #include "TesselSDKImaging/tests/QZToneProcessorRows.h"
 
 #include "QopLite/QopBitmap.h"
+#include "QopImageCompare.h"
 
 #include "Foundation/PlatformSettings.h"
 
@@ -136,6 +140,63 @@ TEST(QZOriginalModuleTest, RunWithPreprocessingOnACpuServerGivesTheSourceUnchang
     module->setWillRunOnCPU(true);
     server->runModule(module, true, nullptr);
     EXPECT_TRUE(qz_test::readCpuServer(server) == input);
+}
+
+// A tool applied at its neutral setting, or with nothing chosen, makes no edit (Cancel then has
+// nothing to ask about): it says so, and running it leaves the image as it was but for rounding (a
+// level). Moved off it, it says it changes the image, and it does, visibly.
+TEST(QZModuleChangesTest, ANeutralToolSaysItChangesNothingAndChangesNothing)
+{
+    auto blockOf = [](std::shared_ptr<QZProcessor> processor) -> std::shared_ptr<QZModule> {
+        return QZBlockModule::moduleWithBlock([processor](QZProcessorList& list) { list.push_back(processor); });
+    };
+    auto adjust = [&](CGFloat brightness, CGFloat saturation) {
+        auto processor = QZAdjustProcessor::make();
+        processor->setBrightnessValue(brightness);
+        processor->setSaturationValue(saturation);
+        return blockOf(processor);
+    };
+    auto sharpness = [&](float value) {
+        auto processor = QZSharpnessProcessor::make();
+        processor->setInputSharpness(value);
+        return blockOf(processor);
+    };
+    struct Row {
+        const char* name;
+        std::shared_ptr<QZModule> module;
+        bool changes;
+    };
+    const Row rows[] = {
+        {"adjust at 0", adjust(0, 0), false},
+        {"adjust brighter", adjust(30, 0), true},
+        {"adjust more saturated", adjust(0, 30), true},
+        {"sharpness at 0", sharpness(0), false},
+        {"sharpness sharper", sharpness(50), true},
+        {"no frame", QZBlockModule::moduleWithBlock([](QZProcessorList&) {}), false},
+        {"the original effect", QZOriginalModule::make(), false},
+        {"a tool module of neutral processors",
+         [] {
+             auto module = QZToolModule::make();
+             module->setToolProcessors(std::make_shared<QZProcessorList>(
+                 QZProcessorList{QZAdjustProcessor::make(), QZSharpnessProcessor::make()}));
+             return std::shared_ptr<QZModule>(module);
+         }(),
+         false},
+    };
+    const qop_test::TestBitmap input = qz_test::makeToneFixture();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(row.module->changesTheImage(), row.changes);
+        auto server = qz_test::makeDrawnCpuServer(input);
+        ASSERT_TRUE(server);
+        row.module->setWillRunOnCPU(true);
+        server->runModule(row.module, true, nullptr);
+        const qop_test::ImageDiff diff = qop_test::compareImages(*input.get(), *qz_test::readCpuServer(server).get());
+        if (row.changes)
+            EXPECT_GT(diff.max, 4) << qop_test::describe(diff);
+        else
+            EXPECT_LE(diff.max, 1) << qop_test::describe(diff);
+    }
 }
 
 }  // namespace

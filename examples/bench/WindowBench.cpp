@@ -208,9 +208,9 @@ bool showsAPicture(const std::vector<char>& band)
 std::optional<double> launchToPhoto(Display* display, const std::string& editorPath, const fs::path& root,
                                     const std::string& photo)
 {
-    // The window of the launch before is gone first.
-    for (int i = 0; i < 200 && findWindowNamed(display, DefaultRootWindow(display), "Tessel editor"); ++i)
-        sleepFor(0.02);
+    // The window of the launch before, on the same photo, is gone first.
+    const std::string title = fs::path(photo).filename().string() + " - Tessel editor";
+    for (int i = 0; i < 200 && findWindowNamed(display, DefaultRootWindow(display), title); ++i) sleepFor(0.02);
     const auto launched = Clock::now();
     Editor editor;
     editor.display = display;
@@ -223,7 +223,7 @@ std::optional<double> launchToPhoto(Display* display, const std::string& editorP
     std::optional<double> shown;
     while (!shown && seconds(Clock::now() - launched) < 60) {
         if (!editor.window) {
-            if (auto w = findWindowNamed(display, DefaultRootWindow(display), "Tessel editor")) {
+            if (auto w = findWindowOfProcess(display, DefaultRootWindow(display), editor.pid)) {
                 XWindowAttributes a{};
                 if (XGetWindowAttributes(display, *w, &a) && a.map_state == IsViewable) {
                     editor.window = *w;
@@ -289,7 +289,7 @@ int main(int argc, char** argv)
     };
     for (int i = 0; i < 600 && !editor.window; ++i) {
         sleepFor(0.1);
-        if (auto w = findWindowNamed(editor.display, DefaultRootWindow(editor.display), "Tessel editor")) {
+        if (auto w = findWindowOfProcess(editor.display, DefaultRootWindow(editor.display), editor.pid)) {
             XWindowAttributes a{};
             if (XGetWindowAttributes(editor.display, *w, &a) && a.map_state == IsViewable) {
                 editor.window = *w;

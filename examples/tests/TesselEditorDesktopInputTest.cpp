@@ -117,6 +117,40 @@ TEST_F(TesselEditorDesktopInputTest, ADoubleClickOnAToolCellOpensTheToolAndChang
     }
 }
 
+// ---- Restore Original inside a tool ----
+
+// Asked with a pack's page open inside the Stickers tool (the window closed there), Restore Original
+// leaves the tool as its Back buttons would, page first: the home screen is left whole, and the
+// tool opens again.
+TEST_F(TesselEditorDesktopInputTest, RestoreOriginalFromAPacksPageLeavesTheToolWhole)
+{
+    open();
+    std::optional<CGPoint> cell = pointOf("Stickers");
+    ASSERT_TRUE(cell);
+    driver_->tap(*cell);
+    wait(1);
+    const std::optional<CGPoint> pack = pointOf("Doodles");
+    ASSERT_TRUE(pack) << "no shipped sticker pack in the tool";
+    driver_->tap(*pack);
+    wait(1);
+    const std::optional<CGPoint> title = pointOf("Doodles");
+    ASSERT_TRUE(title && title->y < 64) << "the pack's page did not open: its name is not the bar's title";
+
+    host_->editor()->restoreOriginal();
+    wait(1);
+    EXPECT_EQ(host_->editor()->toolViewController(), nullptr);
+    EXPECT_TRUE(pointOf("Done")) << "the home screen's bar is not back";
+    EXPECT_FALSE(pointOf("Editor")) << "a Back button of the tool is left on the bar";
+    EXPECT_FALSE(pointOf("Doodles")) << "the pack's page is left behind";
+    cell = pointOf("Stickers");
+    ASSERT_TRUE(cell) << "the strip is covered";
+    driver_->tap(*cell);
+    wait(1);
+    EXPECT_NE(host_->editor()->toolViewController(), nullptr) << "the tool does not open again";
+    const std::optional<CGPoint> packAgain = pointOf("Doodles");
+    EXPECT_TRUE(packAgain && packAgain->y > 400) << "the tool opened on what was left of it";
+}
+
 // ---- Keys and the wheel, each in the tool it is for ----
 
 // Each row opens its tool from the phone's strip (the strip swiped the times given, the cell

@@ -202,6 +202,24 @@ TEST_F(TesselEditorHostContract, CancelAsksBeforeThrowingAppliedEditsAway)
     EXPECT_NE(output().find("cancelled"), std::string::npos) << output();
 }
 
+// Tools applied as they opened (Effects on "Original", Frames on "None", Adjust and Sharpness at 0)
+// made no edit: Cancel quits without asking.
+TEST_F(TesselEditorHostContract, CancelAfterAppliesThatChangedNothingAsksNothing)
+{
+    if (!haveGL()) GTEST_SKIP() << "no GL context here";
+    std::string steps = "wait 1\n";
+    for (const char* tool : {"Effects", "Frames"})
+        steps += std::string("tap ") + tool + "\nwait 1\ntap Apply\nwait 1\n";
+    steps += "drag 310,510 10,510 1\nwait 1\n";
+    for (const char* tool : {"Adjust", "Sharpness"})
+        steps += std::string("tap ") + tool + "\nwait 1\ntap Apply\nwait 1\n";
+    // Asked, the script would fail on this line: the question covers the bar.
+    const fs::path neutral = script("neutral.txt", steps + "tap Cancel\nwait 0.5\nexpect Retake Photo\n");
+    EXPECT_EQ(run({"--script", neutral.string(), "--output", output_.string(), input_.string()}), 0) << output();
+    EXPECT_NE(output().find("cancelled"), std::string::npos) << output();
+    EXPECT_FALSE(fs::exists(output_));
+}
+
 // --tool takes a key of the tool table, and not beside --pack; the quick-launched tool's Done
 // finishes the edit and its Cancel cancels it. --pack opens the pack's tool on its page.
 TEST_F(TesselEditorHostContract, QuickLaunchOpensOneToolWhoseButtonsEndTheEdit)

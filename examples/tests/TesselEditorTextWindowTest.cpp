@@ -43,7 +43,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kWindowTitle = "Tessel editor";
 // The phone at one pixel a point: the bar's right button (the tool's Apply, which finishes a tool
 // opened at start), the canvas between the bar and the text tool's own bar over the keyboard.
 constexpr int kDoneX = 286, kBarButtonY = 42;
@@ -200,7 +199,7 @@ protected:
         close(ends[1]);
         if (child_ < 0) return false;
         for (bool resting = awaitRest(); resting; resting = window_ ? handled() : awaitRest()) {
-            if (!window_) window_ = findWindowNamed(display_, DefaultRootWindow(display_), kWindowTitle);
+            if (!window_) window_ = findWindowOfProcess(display_, DefaultRootWindow(display_), child_);
             if (window_ && grab()) return waitUntilStill().has_value();
         }
         ADD_FAILURE() << "no window: " << printed("stderr.txt");

@@ -7,7 +7,10 @@
 // closing asks first); a file that is no photo ends it with its reason; a double-click on a tool
 // changes nothing; an unreachable display ends the program at once; without a GL context an alert
 // says so and its button ends the program with the message; a content service that never answers
-// holds neither the strip nor Done back.
+// holds neither the strip nor Done back. The window opens at the largest scale that fits the screen
+// and, resized, keeps its proportions with clicks landing where things are drawn; Restore Original
+// asked inside a tool writes the original the screen shows; Escape and Return answer what is in
+// front; the wheel scrolls a zoomed brush canvas.
 #include <gtest/gtest.h>
 
 #include "QopTestBitmap.h"
@@ -21,6 +24,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/keysym.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -48,7 +52,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kWindowTitle = "Tessel editor";
+// The window's title: the photo's file name, then the program's.
+constexpr const char* kWindowTitle = "photo.png - Tessel editor";
 constexpr const char* kNoGLMessage = "Photo editing needs OpenGL ES, which is not available here.";
 // The phone the program shows, in points, as the headless screenshots show it: the bar's buttons
 // under the 20-point status band (Cancel on the left; Done, and a tool's Apply, on the right), the
@@ -59,14 +64,32 @@ constexpr int kPhoneWidth = 320, kPhoneHeight = 568;
 constexpr int kCancelX = 34, kDoneX = 286, kBarButtonY = 42;
 constexpr double kCanvasTop = 64, kCanvasBottom = 455;
 constexpr int kStripY = 510, kAdjustX = 255, kEnhanceX = 37;
-// Cancel's question once an edit is applied: "Retake Photo" under the bar's left end.
-constexpr int kRetakeX = 51, kRetakeY = 75;
+// Cancel's question once an edit is applied: "Retake Photo" under the bar's left end, "Restore
+// Original" beside it.
+constexpr int kRetakeX = 51, kRetakeY = 75, kRestoreX = 158;
+// The strip scrolled to its end by the wheel: the Feedback cell. Fifteen notches down bring
+// Draw, the eleventh cell, to x 177.
+constexpr int kFeedbackX = 260, kFeedbackY = 490, kDrawX = 177, kDrawNotches = 15;
 constexpr int kKnobX = 160, kKnobY = 485, kTrackEndX = 300;
 // The alert of an editor without GL: its one button, in the panel at the window's centre.
 constexpr int kAlertButtonX = 160, kAlertButtonY = 330;
 // Real seconds the program is given for each step; generous for a sanitizer build on a busy machine.
 constexpr int kStepSeconds = 60;
 constexpr size_t kPhotoWidth = 900, kPhotoHeight = 600;
+
+// The scale a window opens at on a screen (no panels: the usable area is the screen): the largest
+// up to 2, in hundredths, at which its pixels fit. The phone is 320 x 568 points, the tablet
+// 768 x 1024.
+struct ScreenFit {
+    int width, height;
+    double phone, tablet;
+};
+constexpr ScreenFit kScreenFits[] = {
+    {1600, 1200, 2, 1.17},    // the launcher's default screen
+    {1920, 1080, 1.9, 1.05},  // 608 x 1080 and 807 x 1076
+    {1366, 768, 1.35, 0.75},  // 432 x 767 and 576 x 768
+    {3840, 2160, 2, 2},
+};
 
 // Mid-tones with structure in both directions: a canvas showing anything else correlates poorly,
 // and brightening moves every pixel.
@@ -92,13 +115,22 @@ double luma(double r, double g, double b)
 struct Fitted {
     double left, top, width, height;
 };
-Fitted photoOnCanvas(double scale)
+// The phone's frame as the window shows it: its top left in window pixels and its pixels per point.
+struct Frame {
+    double left = 0, top = 0, scale = 1;
+};
+Fitted photoOnCanvas(const Frame& frame)
 {
     const double canvasHeight = kCanvasBottom - kCanvasTop;
     const double fit = std::min(kPhoneWidth / double(kPhotoWidth), canvasHeight / double(kPhotoHeight));
     const double width = kPhotoWidth * fit, height = kPhotoHeight * fit;
-    return {(kPhoneWidth - width) / 2 * scale, (kCanvasTop + (canvasHeight - height) / 2) * scale, width * scale,
-            height * scale};
+    return {frame.left + (kPhoneWidth - width) / 2 * frame.scale,
+            frame.top + (kCanvasTop + (canvasHeight - height) / 2) * frame.scale, width * frame.scale,
+            height * frame.scale};
+}
+Fitted photoOnCanvas(double scale)
+{
+    return photoOnCanvas(Frame{0, 0, scale});
 }
 
 // The pixels looked at: the fitted rectangle but a few pixels along its edges, where the canvas's
@@ -125,11 +157,42 @@ double meanLuma(const WindowPixels& pixels, const Region& region)
     return sum / (double(region.width) * region.height);
 }
 
+// How far the canvas's content moved up from `before` to `after`: the shift, within `most` pixels
+// either way, that best lays `after`'s canvas rows over `before`'s, and the mean difference of the
+// channels there (the photo's red waves down its height). The columns of the brush tools' zoom
+// button, which stays put, are left out.
+struct CanvasShift {
+    int pixels = 0;
+    double meanDifference = 0;
+};
+CanvasShift canvasShift(const WindowPixels& before, const std::optional<WindowPixels>& after, double scale, int most)
+{
+    CanvasShift best{0, 1e9};
+    if (!after || after->width != before.width || after->height != before.height) return best;
+    const int top = int(kCanvasTop * scale) + 2, bottom = int(kCanvasBottom * scale) - 2;
+    const int right = int(240 * scale);
+    auto difference = [&](int x, int y, int shift) {
+        const std::uint8_t* a = &after->rgb[(size_t(y) * size_t(after->width) + size_t(x)) * 3];
+        const std::uint8_t* b = &before.rgb[(size_t(y + shift) * size_t(before.width) + size_t(x)) * 3];
+        return double(std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2])) / 3;
+    };
+    for (int shift = -most; shift <= most; ++shift) {
+        double sum = 0, count = 0;
+        for (int y = std::max(top, top - shift); y < std::min(bottom, bottom - shift); y += 2)
+            for (int x = 0; x < right; x += 4) {
+                sum += difference(x, y, shift);
+                count += 1;
+            }
+        if (count > 0 && sum / count < best.meanDifference) best = {shift, sum / count};
+    }
+    return best;
+}
+
 // The correlation of the canvas's luma with the photo's resized to the fitted rectangle (each window
 // pixel takes the photo's pixel under its centre). 0 where either is flat, as a black canvas is.
-double correlationWithPhoto(const WindowPixels& pixels, const TestBitmap& photo, double scale)
+double correlationWithPhoto(const WindowPixels& pixels, const TestBitmap& photo, const Frame& frame)
 {
-    const Fitted fitted = photoOnCanvas(scale);
+    const Fitted fitted = photoOnCanvas(frame);
     const Region region = inside(fitted);
     double n = 0, sa = 0, sb = 0, saa = 0, sbb = 0, sab = 0;
     for (int y = region.y; y < region.y + region.height; ++y)
@@ -231,14 +294,14 @@ protected:
         if (child_ < 0) return std::nullopt;
         // The window is made before the program first comes to rest.
         for (bool resting = awaitRest(); resting; resting = window_ ? handled() : awaitRest()) {
-            if (!window_) window_ = findWindowNamed(display_, DefaultRootWindow(display_), kWindowTitle);
+            if (!window_) window_ = findWindowOfProcess(display_, DefaultRootWindow(display_), child_);
             if (window_ && grab()) return double(grab()->width) / pointsWide;
         }
         if (waitForExit(kStepSeconds)) {
             ADD_FAILURE() << "the program ended before its window showed: " << printed("stderr.txt");
             return std::nullopt;
         }
-        ADD_FAILURE() << (window_ ? "the window is not wholly on the screen" : "no window named \"Tessel editor\"");
+        ADD_FAILURE() << (window_ ? "the window is not wholly on the screen" : "the program showed no window");
         return std::nullopt;
     }
 
@@ -302,12 +365,13 @@ protected:
     double waitForThePhoto(double scale)
     {
         std::optional<WindowPixels> shown = atRest();
-        double seen = shown ? correlationWithPhoto(*shown, photo_, scale) : -1;
+        const Frame frame{frameLeft_, frameTop_, scale};
+        double seen = shown ? correlationWithPhoto(*shown, photo_, frame) : -1;
         // Work on the editor's other threads reaches the window later, and the program comes to
         // rest again after it.
         while (shown && seen < 0.9 && awaitRest()) {
             shown = atRest();
-            if (shown) seen = correlationWithPhoto(*shown, photo_, scale);
+            if (shown) seen = correlationWithPhoto(*shown, photo_, frame);
         }
         return seen;
     }
@@ -326,7 +390,7 @@ protected:
     // Sent, then awaited until handled.
     void pointer(PointerEvent event, double x, double y, double scale)
     {
-        pointerX_ = int(x * scale), pointerY_ = int(y * scale);
+        pointerX_ = int(frameLeft_ + x * scale), pointerY_ = int(frameTop_ + y * scale);
         sendPointerEvent(display_, *window_, event, pointerX_, pointerY_);
         handled();
     }
@@ -397,11 +461,13 @@ protected:
         return status;
     }
 
-    // Scale 2 unless the screen cannot hold the phone at 2.
-    double expectedScale() const
+    // The scale the phone's window opens at on this screen (the table's, where it has the screen).
+    std::optional<double> expectedScale() const
     {
         const Screen* screen = DefaultScreenOfDisplay(display_);
-        return screen->width >= 2 * kPhoneWidth && screen->height >= 2 * kPhoneHeight ? 2 : 1;
+        for (const ScreenFit& fit : kScreenFits)
+            if (fit.width == screen->width && fit.height == screen->height) return fit.phone;
+        return std::nullopt;
     }
 
     ::testing::AssertionResult writtenMatches(const TestBitmap& expected, int tolerance) const
@@ -425,10 +491,11 @@ protected:
     const TestBitmap photo_ = makePhoto();
     Display* display_ = nullptr;
     std::optional<Window> window_;
-    int pointerX_ = 0, pointerY_ = 0;  // where the last pointer event was sent, in window pixels
-    int rest_ = -1;                    // where the program says it is at rest
-    std::string restRead_;             // read from it, not yet taken as a word
-    Time moveStamp_ = 0;               // the time of the last move handled() sent
+    int pointerX_ = 0, pointerY_ = 0;      // where the last pointer event was sent, in window pixels
+    double frameLeft_ = 0, frameTop_ = 0;  // where the phone's frame starts in the window, in pixels
+    int rest_ = -1;                        // where the program says it is at rest
+    std::string restRead_;                 // read from it, not yet taken as a word
+    Time moveStamp_ = 0;                   // the time of the last move handled() sent
     pid_t child_ = -1;
     fs::path dir_;
 };
@@ -437,8 +504,11 @@ TEST_F(TesselEditorWindowTest, TheCanvasShowsThePhotoAndDoneHandsItBackAtFullSiz
 {
     const std::optional<double> scale = start();
     ASSERT_TRUE(scale);
-    EXPECT_EQ(*scale, expectedScale());
-    EXPECT_EQ(grab()->height, int(kPhoneHeight * *scale));
+    if (const std::optional<double> expected = expectedScale()) {
+        EXPECT_NEAR(*scale, *expected, 1e-6);
+    }
+    EXPECT_EQ(grab()->height, int(std::ceil(kPhoneHeight * *scale)));
+    EXPECT_EQ(windowTitle(display_, *window_), kWindowTitle);
     EXPECT_GE(waitForThePhoto(*scale), 0.9) << "the canvas does not show the photo; " << keepPicture(grab(), "canvas");
     ASSERT_EQ(clickUntilExit(kDoneX, kBarButtonY, *scale), std::optional<int>(0)) << printed("stderr.txt");
     EXPECT_TRUE(writtenMatches(photo_, 1));
@@ -538,43 +608,236 @@ TEST_F(TesselEditorWindowTest, WithoutGLTheAlertsButtonEndsTheProgramWithItsMess
     EXPECT_FALSE(fs::exists(output()));
 }
 
-// The tablet's window on a display smaller than it (the 1366 x 768 laptop run): drawn at the
-// largest scale that fits, wholly on the screen, and showing the editor.
-TEST_F(TesselEditorWindowTest, TheTabletWindowFitsTheScreen)
+// The phone's and the tablet's windows open at the largest scale up to 2, in hundredths, that
+// fits the screen (run on the launcher's screen and on 1920 x 1080, 1366 x 768 and 3840 x 2160),
+// wholly on it, showing the editor, and saying so on stderr when below 2.
+TEST_F(TesselEditorWindowTest, TheWindowOpensAtTheLargestScaleThatFits)
 {
-    const int tabletWidth = 768, tabletHeight = 1024;
-    const std::optional<double> scale = start({}, {"--device", "tablet"}, tabletWidth);
-    ASSERT_TRUE(scale) << "not wholly on the screen; " << printed("stderr.txt");
-    XWindowAttributes attributes{};
-    ASSERT_TRUE(XGetWindowAttributes(display_, *window_, &attributes));
-    int x = 0, y = 0;
-    Window child = 0;
-    XTranslateCoordinates(display_, *window_, DefaultRootWindow(display_), 0, 0, &x, &y, &child);
     const Screen* screen = DefaultScreenOfDisplay(display_);
-    EXPECT_GE(x, 0);
-    EXPECT_GE(y, 0);
-    EXPECT_LE(x + attributes.width, screen->width);
-    EXPECT_LE(y + attributes.height, screen->height);
-    const double fit = std::min(double(screen->width) / tabletWidth, double(screen->height) / tabletHeight);
-    if (fit >= 2) {
-        EXPECT_EQ(*scale, 2);
-    } else if (fit >= 1) {
-        EXPECT_EQ(*scale, 1);
-    } else {
-        EXPECT_LT(*scale, 1);
-        EXPECT_GT(*scale, fit - 0.02) << "not the largest scale that fits";
-        EXPECT_NEAR(attributes.height, tabletHeight * *scale, 1);
-        EXPECT_NE(printed("stderr.txt").find("drawn at scale"), std::string::npos) << printed("stderr.txt");
+    const ScreenFit* fit = nullptr;
+    for (const ScreenFit& row : kScreenFits)
+        if (row.width == screen->width && row.height == screen->height) fit = &row;
+    if (!fit) GTEST_SKIP() << "no expected scale for a " << screen->width << " x " << screen->height << " screen";
+    struct Case {
+        const char* device;
+        int width, height;
+        double expected;
+    };
+    const Case cases[] = {{"phone", kPhoneWidth, kPhoneHeight, fit->phone}, {"tablet", 768, 1024, fit->tablet}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.device);
+        const std::optional<double> scale = start({}, {"--device", c.device}, c.width);
+        ASSERT_TRUE(scale) << "not wholly on the screen; " << printed("stderr.txt");
+        XWindowAttributes attributes{};
+        ASSERT_TRUE(XGetWindowAttributes(display_, *window_, &attributes));
+        int x = 0, y = 0;
+        Window child = 0;
+        XTranslateCoordinates(display_, *window_, DefaultRootWindow(display_), 0, 0, &x, &y, &child);
+        EXPECT_GE(x, 0);
+        EXPECT_GE(y, 0);
+        EXPECT_LE(x + attributes.width, screen->width);
+        EXPECT_LE(y + attributes.height, screen->height);
+        EXPECT_EQ(attributes.width, int(std::ceil(c.width * float(c.expected))));
+        EXPECT_EQ(attributes.height, int(std::ceil(c.height * float(c.expected))));
+        EXPECT_EQ(printed("stderr.txt").find("drawn at scale") != std::string::npos, c.expected < 2)
+            << printed("stderr.txt");
+        // The editor is drawn there, not an empty window: the bar, the canvas and the strip differ.
+        const std::optional<WindowPixels> shown = waitUntilStill();
+        ASSERT_TRUE(shown);
+        size_t distinct = 0;
+        for (size_t i = 3; i < shown->rgb.size(); i += 3 * 97)
+            if (std::memcmp(&shown->rgb[i], &shown->rgb[0], 3) != 0) ++distinct;
+        EXPECT_GT(distinct, shown->rgb.size() / 3 / 97 / 10) << keepPicture(shown, c.device);
+        closeWindow();
+        EXPECT_EQ(waitForExit(kStepSeconds), std::optional<int>(0));
     }
-    // The editor is drawn there, not an empty window: the bar, the canvas and the strip differ.
-    const std::optional<WindowPixels> shown = waitUntilStill();
+}
+
+// Resized to a shape of its own (as a tiling window manager or a maximise does), the window shows
+// the editor as large as fits with its proportions kept, centred between black bars; a click in
+// a bar reaches nothing, and a click lands on what is drawn under it.
+TEST_F(TesselEditorWindowTest, AResizedWindowKeepsItsProportionsAndClicksLandWhereDrawn)
+{
+    const std::optional<double> opened = start();
+    ASSERT_TRUE(opened);
+    ASSERT_GE(waitForThePhoto(*opened), 0.9) << keepPicture(grab(), "canvas");
+    const int width = 1200, height = 800;
+    XMoveResizeWindow(display_, *window_, 0, 0, width, height);
+    XSync(display_, False);
+    // The frame, 640 x 1136 at scale 2, fitted into 1200 x 800: scale 800 / 568 points, centred.
+    const double scale = double(height) / kPhoneHeight;
+    frameLeft_ = (width - std::round(kPhoneWidth * scale)) / 2;
+    frameTop_ = 0;
+    std::optional<WindowPixels> shown = atRest();
+    while (shown && shown->width != width && awaitRest()) shown = atRest();
+    ASSERT_TRUE(shown && shown->width == width && shown->height == height) << "the window kept its size";
+    EXPECT_GE(waitForThePhoto(scale), 0.9) << "not where the proportions put it; " << keepPicture(grab(), "resized");
+    shown = grab();
     ASSERT_TRUE(shown);
-    size_t distinct = 0;
-    for (size_t i = 3; i < shown->rgb.size(); i += 3 * 97)
-        if (std::memcmp(&shown->rgb[i], &shown->rgb[0], 3) != 0) ++distinct;
-    EXPECT_GT(distinct, shown->rgb.size() / 3 / 97 / 10) << keepPicture(shown, "tablet");
+    // The bars either side are black.
+    for (const int x : {0, int(frameLeft_) - 2, width - 1, width - int(frameLeft_) + 1})
+        for (const int y : {0, height / 2, height - 1}) {
+            const std::uint8_t* p = &shown->rgb[(size_t(y) * size_t(width) + size_t(x)) * 3];
+            EXPECT_EQ(p[0] + p[1] + p[2], 0) << "at " << x << ", " << y << "; " << keepPicture(shown, "bars");
+        }
+    // A click in the bar beside Cancel does nothing; on Cancel it cancels.
+    sendPointerEvent(display_, *window_, PointerEvent::Press, int(frameLeft_ / 2), int(kBarButtonY * scale));
+    sendPointerEvent(display_, *window_, PointerEvent::Release, int(frameLeft_ / 2), int(kBarButtonY * scale));
+    ASSERT_TRUE(handled());
+    EXPECT_EQ(waitForExit(1), std::nullopt) << "a click beside the frame reached the editor";
+    EXPECT_EQ(clickUntilExit(kCancelX, kBarButtonY, scale), std::optional<int>(0)) << keepPicture(grab(), "cancel");
+    EXPECT_EQ(printed("stdout.txt"), "cancelled\n");
+}
+
+// Restore Original asked inside a tool (the window closed there, after an applied edit) takes back
+// the tool's change too: the canvas shows the original, and so does the photo Done writes.
+TEST_F(TesselEditorWindowTest, RestoreOriginalInsideAToolWritesWhatTheScreenShows)
+{
+    const std::optional<double> scale = start();
+    ASSERT_TRUE(scale);
+    ASSERT_GE(waitForThePhoto(*scale), 0.9) << keepPicture(grab(), "canvas");
+    drag(310, kStripY, 10, kStripY, *scale);
+    std::optional<WindowPixels> home = waitUntilStill();
+    ASSERT_TRUE(home);
+    // One brightening applied, a second one under way in a second Adjust.
+    for (const bool apply : {true, false}) {
+        click(kAdjustX, kStripY, *scale);
+        const std::optional<WindowPixels> opened = waitUntilStill(home);
+        ASSERT_TRUE(opened) << keepPicture(grab(), "adjust");
+        drag(kKnobX, kKnobY, kTrackEndX, kKnobY, *scale);
+        const std::optional<WindowPixels> dragged = waitUntilStill(opened);
+        ASSERT_TRUE(dragged) << keepPicture(grab(), "dragged");
+        if (apply) {
+            click(kDoneX, kBarButtonY, *scale);  // Apply
+            home = waitUntilStill(dragged);
+            ASSERT_TRUE(home) << keepPicture(grab(), "applied");
+        }
+    }
+    const std::optional<WindowPixels> inTool = atRest();
     closeWindow();
+    const std::optional<WindowPixels> asked = waitUntilStill(inTool);
+    ASSERT_TRUE(asked) << "nothing was asked; " << keepPicture(grab(), "asked");
+    click(kRestoreX, kRetakeY, *scale);
+    EXPECT_GE(waitForThePhoto(*scale), 0.9) << keepPicture(grab(), "restored");
+    ASSERT_EQ(clickUntilExit(kDoneX, kBarButtonY, *scale), std::optional<int>(0)) << printed("stderr.txt");
+    EXPECT_TRUE(writtenMatches(photo_, 1)) << "the written photo is not the original the screen showed";
+}
+
+// Escape answers the front-most thing shown: the Feedback panel closes, and the home screen's
+// Cancel beneath it is not pressed; the next Escape is that Cancel's. Over Cancel's question,
+// Escape dismisses the question and Return answers it with its first button, Retake Photo.
+TEST_F(TesselEditorWindowTest, EscapeClosesTheFeedbackPanelNotTheCancelBeneathIt)
+{
+    const std::optional<double> scale = start();
+    ASSERT_TRUE(scale);
+    ASSERT_GE(waitForThePhoto(*scale), 0.9) << keepPicture(grab(), "canvas");
+    const std::optional<WindowPixels> home = waitUntilStill();
+    ASSERT_TRUE(home);
+    pointer(PointerEvent::Move, 160, kStripY, *scale);
+    for (int i = 0; i < 40; ++i) sendWheelNotch(display_, *window_, WheelNotch::Down, pointerX_, pointerY_);
+    const std::optional<WindowPixels> atEnd = waitUntilStill(home);
+    ASSERT_TRUE(atEnd);
+    click(kFeedbackX, kFeedbackY, *scale);
+    const std::optional<WindowPixels> panel = waitUntilStill(atEnd);
+    ASSERT_TRUE(panel) << "the Feedback panel did not open; " << keepPicture(grab(), "feedback");
+    sendKey(display_, *window_, XK_Escape);
+    const std::optional<WindowPixels> closed = waitUntilStill(panel);
+    ASSERT_TRUE(closed) << "Escape left the panel; " << keepPicture(grab(), "panel-escape");
+    EXPECT_EQ(waitForExit(0), std::nullopt) << "Escape reached the Cancel under the panel";
+    EXPECT_EQ(closed->rgb, atEnd->rgb) << keepPicture(closed, "panel-closed");
+
+    sendKey(display_, *window_, XK_Escape);
     EXPECT_EQ(waitForExit(kStepSeconds), std::optional<int>(0));
+    EXPECT_EQ(printed("stdout.txt"), "cancelled\n");
+}
+
+TEST_F(TesselEditorWindowTest, EscapeDismissesCancelsQuestionAndReturnRetakes)
+{
+    const std::optional<double> scale = start();
+    ASSERT_TRUE(scale);
+    ASSERT_GE(waitForThePhoto(*scale), 0.9) << keepPicture(grab(), "canvas");
+    drag(310, kStripY, 10, kStripY, *scale);
+    const std::optional<WindowPixels> home = waitUntilStill();
+    ASSERT_TRUE(home);
+    click(kAdjustX, kStripY, *scale);
+    const std::optional<WindowPixels> opened = waitUntilStill(home);
+    ASSERT_TRUE(opened);
+    drag(kKnobX, kKnobY, kTrackEndX, kKnobY, *scale);
+    const std::optional<WindowPixels> dragged = waitUntilStill(opened);
+    ASSERT_TRUE(dragged);
+    click(kDoneX, kBarButtonY, *scale);  // Apply
+    const std::optional<WindowPixels> applied = waitUntilStill(dragged);
+    ASSERT_TRUE(applied) << keepPicture(grab(), "applied");
+
+    click(kCancelX, kBarButtonY, *scale);
+    const std::optional<WindowPixels> asked = waitUntilStill(applied);
+    ASSERT_TRUE(asked) << "Cancel asked nothing; " << keepPicture(grab(), "asked");
+    sendKey(display_, *window_, XK_Escape);
+    const std::optional<WindowPixels> dismissed = waitUntilStill(asked);
+    ASSERT_TRUE(dismissed) << "Escape left the question; " << keepPicture(grab(), "question-escape");
+    EXPECT_EQ(dismissed->rgb, applied->rgb) << keepPicture(dismissed, "question-dismissed");
+    EXPECT_EQ(waitForExit(0), std::nullopt) << "Escape answered the question";
+
+    click(kCancelX, kBarButtonY, *scale);
+    ASSERT_TRUE(waitUntilStill(dismissed)) << "Cancel asked nothing the second time";
+    sendKey(display_, *window_, XK_Return);
+    EXPECT_EQ(waitForExit(kStepSeconds), std::optional<int>(0)) << keepPicture(grab(), "question-return");
+    EXPECT_EQ(printed("stdout.txt"), "cancelled\n");
+    EXPECT_FALSE(fs::exists(output()));
+}
+
+// After Ctrl+wheel zooms a brush tool's canvas (Draw), the wheel scrolls it, as a drag would in
+// the zoom mode, and paints nothing: as many notches back show it as it was.
+TEST_F(TesselEditorWindowTest, TheWheelScrollsAZoomedBrushCanvas)
+{
+    const std::optional<double> scale = start();
+    ASSERT_TRUE(scale);
+    ASSERT_GE(waitForThePhoto(*scale), 0.9) << keepPicture(grab(), "canvas");
+    const std::optional<WindowPixels> home = waitUntilStill();
+    ASSERT_TRUE(home);
+    pointer(PointerEvent::Move, 160, kStripY, *scale);
+    for (int i = 0; i < kDrawNotches; ++i) sendWheelNotch(display_, *window_, WheelNotch::Down, pointerX_, pointerY_);
+    const std::optional<WindowPixels> strip = waitUntilStill(home);
+    ASSERT_TRUE(strip);
+    click(kDrawX, kStripY, *scale);
+    const std::optional<WindowPixels> opened = waitUntilStill(strip);
+    ASSERT_TRUE(opened) << "Draw did not open; " << keepPicture(grab(), "draw");
+
+    const double canvasX = 160, canvasY = (kCanvasTop + kCanvasBottom) / 2;
+    pointer(PointerEvent::Move, canvasX, canvasY, *scale);
+    // Ctrl held down until the notches have been handled: the program reads the modifier as it
+    // takes each notch.
+    sendKey(display_, *window_, XK_Control_L, true);
+    for (int i = 0; i < 4; ++i) sendWheelNotch(display_, *window_, WheelNotch::Up, pointerX_, pointerY_);
+    ASSERT_TRUE(handled());
+    sendKey(display_, *window_, XK_Control_L, false);
+    const std::optional<WindowPixels> zoomed = atRest();
+    ASSERT_TRUE(zoomed);
+    // The photo, fitted to the canvas's width, now reaches above where its top was.
+    const Region above{0, int(kCanvasTop * *scale) + 4, int(kPhoneWidth * *scale),
+                       int(std::floor(photoOnCanvas(*scale).top)) - int(kCanvasTop * *scale) - 8};
+    EXPECT_GT(std::abs(meanLuma(*zoomed, above) - meanLuma(*opened, above)), 5)
+        << "Ctrl+wheel did not zoom; " << keepPicture(zoomed, "zoomed");
+
+    // The canvas's content is compared through its best vertical fit, not pixel for pixel: the GL
+    // canvas may draw the zoomed photo again, sharper, at any moment.
+    const int notch = int(std::lround(40 * *scale));
+    const CanvasShift down = canvasShift(
+        *zoomed,
+        [&] {
+            sendWheelNotch(display_, *window_, WheelNotch::Down, pointerX_, pointerY_);
+            handled();
+            return atRest();
+        }(),
+        *scale, 2 * notch);
+    EXPECT_NEAR(down.pixels, notch, 2) << "not one notch's scroll; " << keepPicture(grab(), "scrolled");
+    EXPECT_LT(down.meanDifference, 6) << keepPicture(grab(), "scrolled");
+    sendWheelNotch(display_, *window_, WheelNotch::Up, pointerX_, pointerY_);
+    const std::optional<WindowPixels> back = atRest();
+    ASSERT_TRUE(back);
+    const CanvasShift up = canvasShift(*zoomed, back, *scale, 2 * notch);
+    EXPECT_NEAR(up.pixels, 0, 2) << "not back where it was; " << keepPicture(back, "scrolled-back");
+    EXPECT_LT(up.meanDifference, 6) << "the wheel painted; " << keepPicture(back, "scrolled-back");
 }
 
 // The wheel over the tool strip scrolls it as a drag would, with no tap: no tool opens, the canvas
@@ -700,12 +963,13 @@ TEST_F(TesselEditorWindowTest, AnUnreadablePhotoEndsTheProgramWithItsReason)
     spawn.stderrFile = (dir_ / "stderr.txt").string();
     child_ = tessel_testing::spawnProgram(spawn);
     ASSERT_GT(child_, 0);
+    const pid_t started = child_;
     EXPECT_EQ(waitForExit(kStepSeconds), std::optional<int>(1)) << printed("stderr.txt");
     EXPECT_NE(printed("stderr.txt").find("tessel_editor: cannot read " + notAPhoto.string() + ": "), std::string::npos)
         << printed("stderr.txt");
     EXPECT_EQ(printed("stdout.txt"), "");
     EXPECT_FALSE(fs::exists(output()));
-    EXPECT_FALSE(findWindowNamed(display_, DefaultRootWindow(display_), kWindowTitle));
+    EXPECT_FALSE(findWindowOfProcess(display_, DefaultRootWindow(display_), started));
 }
 
 // Closing the window after an applied edit asks as Cancel does, and the window stays; retaking the

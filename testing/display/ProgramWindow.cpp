@@ -1,5 +1,6 @@
 #include "testing/display/ProgramWindow.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <sys/wait.h>
 
@@ -52,6 +53,66 @@ std::optional<Window> findWindowNamed(Display* display, Window parent, const std
     XSync(display, False);
     XSetErrorHandler(previous);
     return found;
+}
+
+namespace {
+
+std::optional<unsigned long> processOfWindow(Display* display, Window window)
+{
+    const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", False);
+    Atom type = 0;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::optional<unsigned long> pid;
+    if (XGetWindowProperty(display, window, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &items, &after, &data) ==
+            Success &&
+        data && format == 32 && items == 1)
+        pid = *reinterpret_cast<unsigned long*>(data);
+    if (data) XFree(data);
+    return pid;
+}
+
+std::optional<Window> findProcessWindowIn(Display* display, Window parent, pid_t pid)
+{
+    Window root = 0, ignored = 0, *children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(display, parent, &root, &ignored, &children, &count)) return std::nullopt;
+    std::optional<Window> found;
+    for (unsigned i = 0; i < count && !found; ++i) {
+        if (processOfWindow(display, children[i]) == static_cast<unsigned long>(pid)) found = children[i];
+        if (!found) found = findProcessWindowIn(display, children[i], pid);
+    }
+    if (children) XFree(children);
+    return found;
+}
+
+}  // namespace
+
+std::optional<Window> findWindowOfProcess(Display* display, Window parent, pid_t pid)
+{
+    XSync(display, False);
+    XErrorHandler previous = XSetErrorHandler(countRefusal);
+    std::optional<Window> found = findProcessWindowIn(display, parent, pid);
+    XSync(display, False);
+    XSetErrorHandler(previous);
+    return found;
+}
+
+std::string windowTitle(Display* display, Window window)
+{
+    Atom type = 0;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::string title;
+    if (XGetWindowProperty(display, window, XInternAtom(display, "_NET_WM_NAME", False), 0, 1024, False,
+                           XInternAtom(display, "UTF8_STRING", False), &type, &format, &items, &after,
+                           &data) == Success &&
+        data && format == 8)
+        title.assign(reinterpret_cast<const char*>(data), items);
+    if (data) XFree(data);
+    return title;
 }
 
 void requestWindowClose(Display* display, Window window)
@@ -177,4 +238,28 @@ void sendWheelNotch(Display* display, Window window, WheelNotch notch, int x, in
     XFlush(display);
 }
 
+void sendKey(Display* display, Window window, KeySym keysym)
+{
+    sendKey(display, window, keysym, true);
+    sendKey(display, window, keysym, false);
+}
+
+void sendKey(Display* display, Window window, KeySym keysym, bool pressed)
+{
+    {
+        const int type = pressed ? KeyPress : KeyRelease;
+        XEvent sent{};
+        XKeyEvent& e = sent.xkey;
+        e.type = type;
+        e.send_event = True;
+        e.display = display;
+        e.window = window;
+        e.root = DefaultRootWindow(display);
+        e.time = CurrentTime;
+        e.same_screen = True;
+        e.keycode = XKeysymToKeycode(display, keysym);
+        XSendEvent(display, window, True, type == KeyPress ? KeyPressMask : KeyReleaseMask, &sent);
+    }
+    XFlush(display);
+}
 }  // namespace tessel

@@ -15,6 +15,13 @@ namespace tessel {
 // The first window below `parent`, depth first, whose name is `title`.
 std::optional<Window> findWindowNamed(Display* display, Window parent, const std::string& title);
 
+// The first window below `parent`, depth first, that the process `pid` says is its own
+// (_NET_WM_PID), whatever it is called: a test's own program among others of the same name.
+std::optional<Window> findWindowOfProcess(Display* display, Window parent, pid_t pid);
+
+// The window's title as the desktop shows it (_NET_WM_NAME, UTF-8); empty when it has none.
+std::string windowTitle(Display* display, Window window);
+
 // Asks the window to close as a window manager would (WM_DELETE_WINDOW).
 void requestWindowClose(Display* display, Window window);
 
@@ -43,5 +50,10 @@ void sendPointerEvent(Display* display, Window window, PointerEvent event, int x
 // release of button 4 (up) or 5 (down).
 enum class WheelNotch { Up, Down };
 void sendWheelNotch(Display* display, Window window, WheelNotch notch, int x, int y);
+// A key pressed and released while the pointer is over the window, as X reports it: `keysym` is
+// the key's symbol (XK_Escape, XK_Return). With `pressed`, only pressed (true) or released
+// (false): a modifier held over other events.
+void sendKey(Display* display, Window window, KeySym keysym);
+void sendKey(Display* display, Window window, KeySym keysym, bool pressed);
 
 }  // namespace tessel

@@ -60,13 +60,26 @@ struct UISDLHost::Impl {
     std::uint32_t pressTime = 0;     // the X server's time of the left press SDL reports next
     unsigned long lastMoveTime = 0;  // the X server's time of the last pointer move handled
 
-    CGPoint windowPoint(int x, int y) const
+    // Where the frame is shown in the desktop window: the whole window at the size it was made,
+    // else as large as fits with the frame's proportions, centred, the rest left black.
+    SDL_Rect frameRect() const
     {
         int w = 0, h = 0;
         SDL_GetWindowSize(sdlWindow, &w, &h);
-        CGRect b = window->bounds();
-        return CGPointMake(w > 0 ? x * b.size.width / CGFloat(w) : CGFloat(x),
-                           h > 0 ? y * b.size.height / CGFloat(h) : CGFloat(y));
+        if (textureWidth <= 0 || textureHeight <= 0 || (w == textureWidth && h == textureHeight)) return {0, 0, w, h};
+        const double fit = std::min(double(w) / textureWidth, double(h) / textureHeight);
+        const int fw = std::max(1, int(std::lround(textureWidth * fit)));
+        const int fh = std::max(1, int(std::lround(textureHeight * fit)));
+        return {(w - fw) / 2, (h - fh) / 2, fw, fh};
+    }
+
+    // A point of the desktop window in the UIWindow's points, through the frame as it is shown.
+    CGPoint windowPoint(int x, int y) const
+    {
+        const SDL_Rect frame = frameRect();
+        const CGRect b = window->bounds();
+        return CGPointMake(frame.w > 0 ? (x - frame.x) * b.size.width / CGFloat(frame.w) : CGFloat(x),
+                           frame.h > 0 ? (y - frame.y) * b.size.height / CGFloat(frame.h) : CGFloat(y));
     }
 
     // The left button is one finger; with Shift held when it goes down, a second finger moves
@@ -242,6 +255,8 @@ struct UISDLHost::Impl {
             if (texture) SDL_DestroyTexture(texture);
             texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STREAMING, w, h);
             textureWidth = w, textureHeight = h;
+            // Shown at another size only in a resized window, where smooth reads better than blocky.
+            if (texture) SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
             whole = true;
         }
         if (!texture) return false;
@@ -263,8 +278,10 @@ struct UISDLHost::Impl {
     void present()
     {
         if (!texture) return;
+        const SDL_Rect frame = frameRect();
+        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
         SDL_RenderClear(renderer);
-        SDL_RenderCopy(renderer, texture, nullptr, nullptr);
+        SDL_RenderCopy(renderer, texture, nullptr, &frame);
         SDL_RenderPresent(renderer);
     }
 
@@ -372,7 +389,8 @@ std::unique_ptr<UISDLHost> UISDLHost::open(std::shared_ptr<UIWindow> window, con
     SDL_SetHintWithPriority(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0", SDL_HINT_OVERRIDE);
     // The frame's size: whole pixels covering the points, as a snapshot has them.
     const SDL_Rect place = Impl::placement(int(std::ceil(b.size.width * scale)), int(std::ceil(b.size.height * scale)));
-    impl->sdlWindow = SDL_CreateWindow(title.c_str(), place.x, place.y, place.w, place.h, 0);
+    // Resizable, and so maximisable: the frame keeps its size in pixels and is shown scaled.
+    impl->sdlWindow = SDL_CreateWindow(title.c_str(), place.x, place.y, place.w, place.h, SDL_WINDOW_RESIZABLE);
     if (impl->sdlWindow) impl->renderer = SDL_CreateRenderer(impl->sdlWindow, -1, SDL_RENDERER_SOFTWARE);
     if (!impl->sdlWindow || !impl->renderer) {
         if (error) *error = SDL_GetError();
@@ -446,7 +464,10 @@ int UISDLHost::run(double seconds)
                 if (event.window.event == SDL_WINDOWEVENT_CLOSE && (!impl_->closeRequested || impl_->closeRequested()))
                     impl_->close();
                 if (event.window.event == SDL_WINDOWEVENT_EXPOSED) impl_->present();
-                if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) impl_->compositor.invalidate();
+                if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                    impl_->compositor.invalidate();
+                    impl_->present();
+                }
                 if (event.window.event == SDL_WINDOWEVENT_MINIMIZED) impl_->minimised(true);
                 if (event.window.event == SDL_WINDOWEVENT_RESTORED) impl_->minimised(false);
             }

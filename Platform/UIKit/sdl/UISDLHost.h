@@ -1,9 +1,11 @@
 #pragma once
 // Shows a UIWindow in a desktop window through SDL2, for people: the real clock, the main run loop
 // turned from SDL's event loop (woken when work is posted to the main queue), the window's tree
-// composited at most once a frame. The desktop window has the UIWindow's size in points times the
-// screen's scale in pixels, one pixel per pixel of the composited tree, and is drawn without any GL
-// context on the main thread, which stays free to take the GL thread's context in a hand-over.
+// composited at most once a frame. The desktop window opens at the UIWindow's size in points times
+// the screen's scale in pixels, one pixel per pixel of the composited tree; resized or maximised, it
+// shows that frame as large as fits with its proportions kept, centred on black, and the pointer is
+// read through it. It is drawn without any GL context on the main thread, which stays free to take
+// the GL thread's context in a hand-over.
 // The left mouse button is one touch (with Shift held as it goes down, a second touch mirrored
 // through the window's centre: pinch and rotate with a mouse). Minimising sends the application to
 // the background and restoring brings it back; closing ends the loop (unless the application,

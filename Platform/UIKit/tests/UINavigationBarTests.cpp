@@ -180,6 +180,66 @@ TEST_F(NavigationBarTest, ADisabledItemTakesNoTap)
     EXPECT_EQ(taps->count, 2);
 }
 
+// A panel shown over the screen, with Escape as its way out and Return as its default answer.
+struct KeyPanel : UIView {
+    using UIView::UIView;
+    std::vector<std::string> heard;
+    bool accessibilityPerformEscape() override
+    {
+        heard.push_back("escape");
+        return true;
+    }
+    bool performDefaultAnswer() override
+    {
+        heard.push_back("return");
+        return true;
+    }
+};
+
+// A desktop keyboard's Escape and Return reach what a person could reach: the front-most panel
+// that answers them, else the bar's left button, never while a dimming covers it.
+TEST_F(NavigationBarTest, KeysReachOnlyWhatIsInFront)
+{
+    auto taps = std::make_shared<Taps>();
+    auto control = button(60);
+    control->addTarget(taps, &Taps::tapped, UIControlEventTouchUpInside);
+    auto item = UINavigationItem::make();
+    item->setLeftBarButtonItem(UIBarButtonItem::makeWithCustomView(control));
+    bar->pushNavigationItem(item, false);
+    bar->layoutIfNeeded();
+    EXPECT_FALSE(driver.pressReturnOutsideText()) << "nothing answers Return";
+
+    struct Case {
+        const char* name;
+        bool dimmed;       // a dimming laid over the whole window
+        bool panel;        // a panel in front of it
+        bool hiddenPanel;  // the panel there, hidden
+        int taps;          // the bar's button pressed by Escape
+        std::vector<std::string> heard;
+    };
+    const Case cases[] = {
+        {"the bar alone", false, false, false, 1, {}},
+        {"a dimming over the bar", true, false, false, 0, {}},
+        {"a panel over the dimming", true, true, false, 0, {"escape", "return"}},
+        {"a hidden panel", true, true, true, 0, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        taps->count = 0;
+        auto dimming = UIView::viewWithFrame(window->bounds());
+        auto panel = UIView::viewWithFrame<KeyPanel>(CGRectMake(20, 100, 280, 200));
+        if (c.dimmed) window->addSubview(dimming);
+        if (c.panel) window->addSubview(panel);
+        panel->setHidden(c.hiddenPanel);
+        EXPECT_EQ(driver.pressEscape(), c.taps > 0 || !c.heard.empty());
+        if (c.panel) driver.pressReturnOutsideText();
+        EXPECT_EQ(taps->count, c.taps);
+        EXPECT_EQ(panel->heard, c.heard);
+        dimming->removeFromSuperview();
+        panel->removeFromSuperview();
+    }
+}
+
 }  // namespace
 
 }  // namespace tessel

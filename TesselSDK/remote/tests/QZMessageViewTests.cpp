@@ -329,6 +329,28 @@ TEST_F(QZMessageViewTest, TheButtonsWorkByTapsOnceTheCardHasComeIn)
     }
 }
 
+// A desktop's Escape dismisses the card as its dismiss button does, once.
+TEST_F(QZMessageViewTest, EscapeDismissesTheCard)
+{
+    session->events.clear();
+    auto record = message(solidDocument());
+    auto card = QZMessageView::messageViewWithMessage(record);
+    ASSERT_NE(card, nullptr);
+    const auto before = window_->subviews();
+    bool heard = false;
+    card->setActionBlock([&](const std::string&) { heard = true; });
+    card->presentInView(window_);
+    driver_.advance(0.25);
+    EXPECT_TRUE(driver_.pressEscape());
+    EXPECT_FALSE(driver_.pressEscape()) << "answered again while leaving";
+    std::vector<std::string> names;
+    for (const auto& [name, attributes] : session->events) names.push_back(name);
+    EXPECT_EQ(names, (std::vector<std::string>{"m1 Presented", "m1 Dismiss Pressed"}));
+    EXPECT_FALSE(heard);
+    driver_.advance(0.25);
+    EXPECT_EQ(window_->subviews(), before) << "card and dimmer are gone";
+}
+
 TEST_F(QZMessageViewTest, CardsAsDrawn)
 {
     struct Case {

@@ -28,6 +28,8 @@
 #include "UIKit/UIWindow.h"
 #include "UIKit/testing/UITestDriver.h"
 
+#include <sys/utsname.h>
+
 #include <filesystem>
 #include <fstream>
 
@@ -469,23 +471,28 @@ TEST_F(QZSDKViewControllerFlowGLTest, FeedbackAndDeveloperPanels)
     driver_.advance(0.3);
     EXPECT_NE(editor_->aboutView(), nullptr);
 
-    // With mail the composer carries the device's details, and panel and dimmer go.
+    // With mail the message, with the device's details and this system's name, goes straight to
+    // the mail program (here the outbox), where the person types it; panel and dimmer go.
     PlatformSettings::setCanSendMail(true);
+    MFMailComposeViewController::clearOutbox();
     ASSERT_TRUE(tap("Send Feedback"));
     driver_.advance(0.5);
     settle();
-    auto composer = std::dynamic_pointer_cast<MFMailComposeViewController>(editor_->presentedViewController());
-    ASSERT_NE(composer, nullptr);
-    EXPECT_EQ(composer->message().subject, "Photo Editor Feedback");
-    EXPECT_EQ(composer->message().toRecipients, std::vector<std::string>{"feedback@example.com"});
-    EXPECT_NE(composer->message().body.find("SDK Version: 3.3.11"), std::string::npos);
-    EXPECT_TRUE(composer->message().isHTML);
+    EXPECT_EQ(editor_->presentedViewController(), nullptr) << "no composer of ours in between";
+    const std::vector<MFMailMessage> sent = MFMailComposeViewController::outbox();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].subject, "Photo Editor Feedback");
+    EXPECT_EQ(sent[0].toRecipients, std::vector<std::string>{"feedback@example.com"});
+    EXPECT_NE(sent[0].body.find("SDK Version: 3.3.11"), std::string::npos);
+    utsname system{};
+    ASSERT_EQ(uname(&system), 0);
+    const std::size_t os = sent[0].body.find("<br/>OS: ");
+    ASSERT_NE(os, std::string::npos) << sent[0].body;
+    const std::string osLine = sent[0].body.substr(os, sent[0].body.find("<br/>", os + 1) - os);
+    EXPECT_NE(osLine.find(std::string(system.sysname) + " " + system.release), std::string::npos) << osLine;
+    EXPECT_TRUE(sent[0].isHTML);
     EXPECT_EQ(editor_->aboutView(), nullptr);
     EXPECT_EQ(editor_->aboutDimmerView(), nullptr);
-    ASSERT_TRUE(tap("Cancel"));
-    driver_.advance(0.5);
-    settle();
-    EXPECT_EQ(editor_->presentedViewController(), nullptr);
 
     // The logo opens the developer panel; its leaving alert's Cancel opens nothing, Open the page.
     ASSERT_TRUE(tap("Powered by Tessel"));

@@ -20,6 +20,8 @@ public:
 
     // Never itself: a hit turns zoom mode off and answers none, so the view beneath is hit.
     std::shared_ptr<UIView> hitTest(CGPoint point, const UIEvent* event) override;
+    // Escape, while it dims the controls: zoom mode off, as a tap on it, and the tool stays.
+    bool accessibilityPerformEscape() override;
 
 protected:
     void prepareView() override;

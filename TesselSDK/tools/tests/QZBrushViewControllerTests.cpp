@@ -320,6 +320,14 @@ TEST_F(QZBrushViewControllerTest, ZoomModeDimsTheControlsAndATapOnThemEndsItAndG
         EXPECT_EQ(brush->isZoomEnabled(), zoomed);
         EXPECT_EQ(canvas_->isPositionLocked(), !zoomed);
     }
+
+    // A desktop's Escape ends zoom mode as a tap on the dimming does; the tool stays.
+    brush->setZoomEnabled(true);
+    driver_.advance(0.2);
+    EXPECT_TRUE(driver_.pressEscape());
+    EXPECT_FALSE(brush->isZoomEnabled());
+    EXPECT_TRUE(canvas_->isPositionLocked());
+    EXPECT_FALSE(brush->wasBackButtonPressed());
 }
 
 TEST_F(QZBrushViewControllerTest, ScrollingTheStripShowsTheSpotAndTheBrushKeepsItsScreenWidthAtAnyZoom)
