@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <string>
 
 namespace tessel {
 
@@ -152,6 +153,9 @@ void QZSlider::updateSliderHandleAndGooAnimated(bool)
     rightGooImageViewActive_->setHidden(!(p > 0));
     leftGooImageView_->setHidden(p > 0);
     leftGooImageViewActive_->setHidden(p > 0);
+    // What the knob reads, for a screen reader and a script's expect: "+100", "-30", "0".
+    const long shown = std::lround(value());
+    setAccessibilityLabel(shown > 0 ? "+" + std::to_string(shown) : std::to_string(shown));
 }
 
 CGFloat QZSlider::value() const
