@@ -8,6 +8,7 @@
 #   scripts/run-example.sh [--script FILE] [--photo NAME] [--device phone|tablet]
 #   scripts/run-example.sh --store        # the pack store against a loopback content service
 #   scripts/run-example.sh --qop-apply [qop_apply's arguments]   # the imaging library alone
+# TESSEL_OUT_DIR names another folder than out/ for everything written (the tests use it).
 set -euo pipefail
 
 usage="usage: scripts/run-example.sh [--script FILE] [--photo NAME] [--device phone|tablet] | --store | --qop-apply [ARGS...]"
@@ -60,6 +61,13 @@ else
   fi
 fi
 
+out=${TESSEL_OUT_DIR:-$root/out}
+[[ $out == /* ]] || out=$caller/$out
+# A path as the person can find it from where the command ran.
+shown() {
+  if [[ $caller == "$root" && $1 == "$root/"* ]]; then echo "${1#"$root/"}"; else echo "$1"; fi
+}
+
 cd "$root"
 scripts/install-deps.sh
 photos=$(TESSEL_PHOTO_DIR=${TESSEL_PHOTO_DIR:-$root/.cache/photos} scripts/fetch-photos.sh)
@@ -67,15 +75,15 @@ export CCACHE_DIR=${CCACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/tessel/ccache}
 export CCACHE_BASEDIR=$root
 
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-mkdir -p out
+mkdir -p "$out"
 
 if [[ $mode == qop-apply ]]; then
   cmake --build build/release -j "$(nproc)" --target qop_apply
   operation=${1:-sepia}
   shift || true
-  output="out/astronaut-$operation.png"
+  output=$out/astronaut-$operation.png
   build/release/examples/qop_apply "$photos/astronaut.png" "$output" "$operation" "$@"
-  [[ $operation == --help ]] || echo "Wrote $output"
+  [[ $operation == --help ]] || echo "Wrote $(shown "$output")"
   exit 0
 fi
 
@@ -100,15 +108,15 @@ if [[ $mode == store ]]; then
   url=$(head -n 1 "$work/server.log")
   [[ $url == http://127.0.0.1:* ]] || { echo "run-example.sh: the fixture server did not start" >&2; exit 1; }
   editor_options=(--content-root "$work/content" --server "$url")
-  output=out/store.png
-  shots=out/screenshots/store
+  output=$out/store.png
+  shots=$out/screenshots/store
 else
   cmake --build build/release -j "$(nproc)" --target tessel_editor
   # The editor's content store, packs and settings in out/ rather than the person's data folder.
-  editor_options=(--content-root out/content)
-  output=out/${photo%.*}-edited.png
+  editor_options=(--content-root "$out/content")
+  output=$out/${photo%.*}-edited.png
   name=$(basename "$script" .txt)
-  shots=out/screenshots/$name$([[ $device == tablet ]] && echo -tablet || true)
+  shots=$out/screenshots/$name$([[ $device == tablet ]] && echo -tablet || true)
 fi
 
 # Each run's screenshots alone in their folder; no earlier photo taken for this run's.
@@ -116,6 +124,4 @@ rm -rf "$shots"
 rm -f "$output"
 build/release/examples/tessel_editor --headless --device "$device" --script "$script" "${editor_options[@]}" \
   --screenshots "$shots" --output "$output" "$photos/$photo"
-# Named as the person can find them from where the command ran.
-shown=$([[ $caller == "$root" ]] && echo "" || echo "$root/")
-if [[ -f $output ]]; then echo "Wrote $shown$output and the screenshots in $shown$shots/"; fi
+if [[ -f $output ]]; then echo "Wrote $(shown "$output") and the screenshots in $(shown "$shots")/"; fi
