@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+namespace tessel {
+
 namespace fs = std::filesystem;
 using example_test::Environment;
 using qop_test::TestBitmap;
@@ -154,3 +156,5 @@ TEST_F(ExampleScripts, TheContentExampleTwice)
 }
 
 }  // namespace
+
+}  // namespace tessel

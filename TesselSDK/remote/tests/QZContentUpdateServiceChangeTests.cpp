@@ -6,6 +6,8 @@
 #include "Foundation/NSLogCapture.h"
 #include "TesselSDK/remote/QZContentPackResourceProvider.h"
 
+namespace tessel {
+
 namespace {
 
 constexpr double kStart = 1.8e9;
@@ -110,3 +112,5 @@ TEST_F(QZContentUpdateServiceChangeTest, AChangeWhoseFetchFailedIsAskedAgainAtOn
     expectAddressesOf(server);
     EXPECT_EQ(runUpdate().outcome, QZContentUpdateOutcome::HeldBack);
 }
+
+}  // namespace tessel

@@ -3,6 +3,8 @@
 // checked in each tool's file.
 #include "QZToolScriptsSupport.h"
 
+namespace tessel {
+
 namespace tool_scripts {
 namespace {
 
@@ -64,3 +66,5 @@ INSTANTIATE_TEST_SUITE_P(Tablet, QZTabletScriptsTest, ::testing::ValuesIn(kTable
 
 }  // namespace
 }  // namespace tool_scripts
+
+}  // namespace tessel
