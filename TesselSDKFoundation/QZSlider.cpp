@@ -10,6 +10,7 @@
 #include <cfloat>
 #include <cmath>
 #include <string>
+#include <utility>
 
 namespace tessel {
 
@@ -154,8 +155,11 @@ void QZSlider::updateSliderHandleAndGooAnimated(bool)
     leftGooImageView_->setHidden(p > 0);
     leftGooImageViewActive_->setHidden(p > 0);
     // What the knob reads, for a screen reader and a script's expect: "+100", "-30", "0".
+    // Appended in place: "+" + a moved string draws GCC 12's false out-of-bounds warning.
     const long shown = std::lround(value());
-    setAccessibilityLabel(shown > 0 ? "+" + std::to_string(shown) : std::to_string(shown));
+    std::string reads = shown > 0 ? "+" : "";
+    reads += std::to_string(shown);
+    setAccessibilityLabel(std::move(reads));
 }
 
 CGFloat QZSlider::value() const
