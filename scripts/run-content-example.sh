@@ -21,6 +21,8 @@ cmake --build build/release -j "$(nproc)" --target tessel_content tessel_fixture
 tree=$(sed -n 's/^TESSEL_CONTENT_FIXTURES_DIR:INTERNAL=//p' build/release/CMakeCache.txt)/content-tree
 mkdir -p "$out"
 log=$out/tessel-content-server.log
+# The last run's log goes first: read before this server has written, it would give the old port.
+rm -f "$log"
 build/release/examples/tessel_fixture_server --port 0 "$tree" >"$log" &
 server=$!
 trap 'kill "$server" 2>/dev/null || true; wait "$server" 2>/dev/null || true' EXIT
