@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <string>
+#include <utility>
 
 namespace tessel {
 
@@ -152,6 +154,12 @@ void QZSlider::updateSliderHandleAndGooAnimated(bool)
     rightGooImageViewActive_->setHidden(!(p > 0));
     leftGooImageView_->setHidden(p > 0);
     leftGooImageViewActive_->setHidden(p > 0);
+    // What the knob reads, for a screen reader and a script's expect: "+100", "-30", "0".
+    // Appended in place: "+" + a moved string draws GCC 12's false out-of-bounds warning.
+    const long shown = std::lround(value());
+    std::string reads = shown > 0 ? "+" : "";
+    reads += std::to_string(shown);
+    setAccessibilityLabel(std::move(reads));
 }
 
 CGFloat QZSlider::value() const

@@ -3,6 +3,7 @@
 // either side of it, and a fill growing from the centre to the knob. Touching the knob shows the
 // active fill; a double tap on the centre mark resets the value to 0. Reports through control
 // events: value changed on every drag step and reset, touch up inside when the knob is let go.
+// Its accessibility label is the value it reads, rounded and signed ("+100", "-30", "0").
 // Main thread only.
 
 #include "TesselSDKFoundation/QZView.h"

@@ -2,11 +2,14 @@
 # The content side of the system, run for real: builds tessel_content and the fixture server,
 # serves the built content fixture tree on a free loopback port, and runs `update`, `list` and
 # `download st1` on the sandbox root out/tessel-content (kept between runs, as a device keeps its
-# store). The server is stopped at the end, whatever happened.
+# store: each run's server has another port, and the update asks the new one at once). The server
+# is stopped at the end, whatever happened. TESSEL_OUT_DIR names another folder than out/.
 #   scripts/run-content-example.sh
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
+out=${TESSEL_OUT_DIR:-$root/out}
+[[ $out == /* ]] || out=$PWD/$out
 cd "$root"
 scripts/install-deps.sh
 export CCACHE_DIR=${CCACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/tessel/ccache}
@@ -16,12 +19,14 @@ cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build/release -j "$(nproc)" --target tessel_content tessel_fixture_server TesselContentFixtures
 
 tree=$(sed -n 's/^TESSEL_CONTENT_FIXTURES_DIR:INTERNAL=//p' build/release/CMakeCache.txt)/content-tree
-mkdir -p out
-log=out/tessel-content-server.log
+mkdir -p "$out"
+log=$out/tessel-content-server.log
+# The last run's log goes first: read before this server has written, it would give the old port.
+rm -f "$log"
 build/release/examples/tessel_fixture_server --port 0 "$tree" >"$log" &
 server=$!
 trap 'kill "$server" 2>/dev/null || true; wait "$server" 2>/dev/null || true' EXIT
-for _ in $(seq 100); do
+for _ in $(seq 200); do
   [[ -s $log ]] && break
   sleep 0.05
 done
@@ -29,8 +34,8 @@ url=$(head -n 1 "$log")
 [[ $url == http://127.0.0.1:* ]] || { echo "the fixture server did not start" >&2; exit 1; }
 
 program=build/release/examples/tessel_content
-echo "== update";          "$program" --root out/tessel-content --server "$url" update
-echo "== list";            "$program" --root out/tessel-content list
-echo "== download st1";    "$program" --root out/tessel-content --server "$url" download st1
+echo "== update";          "$program" --root "$out/tessel-content" --server "$url" update
+echo "== list";            "$program" --root "$out/tessel-content" list
+echo "== download st1";    "$program" --root "$out/tessel-content" --server "$url" download st1
 echo "== requests the server answered"
 tail -n +2 "$log"

@@ -18,8 +18,9 @@ namespace tessel {
 namespace {
 
 // Defaults of the editor that a test file must never overwrite.
-constexpr std::array<std::string_view, 7> kProtectedDefaults = {
+constexpr std::array<std::string_view, 8> kProtectedDefaults = {
     "kQZCDSLastUpdate",
+    "kQZCDSLastServiceRoot",
     "kQZContentPackCurrentManifestVerion",
     "kQZContentManagerCurrentMessagingManifestVerion",
     "kQZMessageDisplayTimestamp",

@@ -47,6 +47,16 @@ double secondsSinceLastUpdate(double now)
     return now - last->timeIntervalSince1970;
 }
 
+// Whether the store last heard from another service than `root`. A store with no update date
+// has heard from none (the prebuilt one's committed version stands).
+bool anotherServiceThan(const std::string& root)
+{
+    auto defaults = NSUserDefaults::standardUserDefaults();
+    if (defaults->objectForKey(kQZCDSLastUpdate).isNil()) return false;
+    const Value last = defaults->objectForKey(kQZCDSLastServiceRoot);
+    return !last.isString() || last.stringValue() != root;
+}
+
 }  // namespace
 
 std::shared_ptr<QZContentPackUpdate> QZContentPackUpdate::sharedUpdate()
@@ -105,7 +115,10 @@ void QZContentPackUpdate::updateContentPacks()
     if (!manager) return;
     manager->contentPackManagedObjectContext();
     if (manager->isUpdatingAssets()) return;
-    const double spacing = QZUsesStagingContentService() ? 0 : kQZContentUpdateSpacing;
+    const bool staging = QZUsesStagingContentService();
+    serviceRoot_ = QZContentServiceRoot(staging).value_or(std::string());
+    serviceChanged_ = !serviceRoot_.empty() && anotherServiceThan(serviceRoot_);
+    const double spacing = staging || serviceChanged_ ? 0 : kQZContentUpdateSpacing;
     const double now = NSDate::date()->timeIntervalSince1970();
     const double elapsed = secondsSinceLastUpdate(now);
     if (spacing > elapsed) {
@@ -152,7 +165,7 @@ void QZContentPackUpdate::parseVersionFileWithData(const Value::Data& data)
         abortContentPackUpdate(QZContentUpdateOutcome::Failed, "version document refused: " + reason);
         return;
     }
-    if (upToDateWithManifestVersion(version->manifestVersion)) {
+    if (!serviceChanged_ && upToDateWithManifestVersion(version->manifestVersion)) {
         abortContentPackUpdate(QZContentUpdateOutcome::UpToDate, {});
         return;
     }
@@ -186,7 +199,7 @@ void QZContentPackUpdate::updateWithManifestData(const Value::Data& data)
                                "the manifest needs a newer editor (" + manifest->sdkVersion + ")");
         return;
     }
-    if (upToDateWithManifestVersion(manifest->manifestVersion)) {
+    if (!serviceChanged_ && upToDateWithManifestVersion(manifest->manifestVersion)) {
         abortContentPackUpdate(QZContentUpdateOutcome::UpToDate, {});
         return;
     }
@@ -219,7 +232,7 @@ void QZContentPackUpdate::applyManifestDifferences(const QZManifest& manifest)
         working.erase(found);
         // Listed again: whatever "deletedPacks" said before, the pack stays.
         pack->setValueForKey(false, "shouldDelete");
-        if (pack->requiresUpdateToVersion(entry.packVersion)) {
+        if (serviceChanged_ || pack->requiresUpdateToVersion(entry.packVersion)) {
             fetches.push_back(fetchOperationWithAssetDictionary(entry, pack));
         } else {
             pack->setValueForKey(entry.index, "index");
@@ -279,6 +292,12 @@ void QZContentPackUpdate::contentPackUpdateDidFinish(
     manager->notifyForAllPackAvailibilityIfNecessary();
     auto defaults = NSUserDefaults::standardUserDefaults();
     defaults->setObject(Value::date(NSDate::date()->timeIntervalSince1970()), kQZCDSLastUpdate);
+    // After a change of service a failed fetch leaves a pack with the old service's addresses:
+    // with no root stored, the next call asks again at once, whichever root it asks.
+    if (fetchErrors.empty())
+        defaults->setObject(Value(serviceRoot_), kQZCDSLastServiceRoot);
+    else if (serviceChanged_)
+        defaults->removeObjectForKey(kQZCDSLastServiceRoot);
     defaults->synchronize();
     if (fetchErrors.empty()) {
         setResult(QZContentUpdateOutcome::Committed, {});

@@ -13,6 +13,14 @@
 // request to its end or abort, waiting on a global queue while another process holds it, so two
 // processes never compare one manifest with the store at once (each would insert the new packs).
 //
+// An update asked of another service root than the one under "kQZCDSLastServiceRoot" (the root of
+// the last update whose fetches all succeeded) runs at once, whatever the spacing, and takes
+// nothing of the store as up to date: the committed manifest version is another service's, and
+// every listed pack's document is fetched again, so the packs carry the new service's addresses.
+// Installed pack files stay. A store that has a last update date but no root (kept from before
+// roots were, or left by a change of service whose fetch failed) counts as another root's; one
+// with neither is a fresh store and keeps its committed (prebuilt) version.
+//
 // With no content root or API key configured an update aborts with a log line and contacts
 // nothing. A date under "kQZCDSLastUpdate" later than now (a clock set back) counts as none.
 // The outcome of the last update is kept for the programs and tests that wait for it.
@@ -37,6 +45,7 @@ class QZContentPackFetchOperation;
 class QZInterprocessLock;
 
 inline constexpr const char* kQZCDSLastUpdate = "kQZCDSLastUpdate";
+inline constexpr const char* kQZCDSLastServiceRoot = "kQZCDSLastServiceRoot";
 // Seconds between two updates, unless the staging option is on.
 inline constexpr double kQZContentUpdateSpacing = 1200;
 
@@ -104,6 +113,9 @@ private:
     QZContentUpdateResult result_;
     // Taken on a global queue before the version request, let go on the main thread at the end.
     std::unique_ptr<QZInterprocessLock> rootLock_;
+    // Set on the main thread as an update starts, read by its later steps.
+    std::string serviceRoot_;
+    bool serviceChanged_ = false;
 };
 
 }  // namespace tessel

@@ -53,10 +53,14 @@ bool QZUsesStagingContentService()
     return QZPhotoEditorCustomization::optionValueForKey("editor.useTDVStagingEnvironment").boolValue();
 }
 
+std::optional<std::string> QZContentServiceRoot(bool staging)
+{
+    return staging ? QZRemoteConfiguration::stagingContentServiceRoot() : QZRemoteConfiguration::contentServiceRoot();
+}
+
 std::shared_ptr<NSURL> QZContentServiceDocumentURL(bool staging, const std::string& document)
 {
-    const std::optional<std::string> root =
-        staging ? QZRemoteConfiguration::stagingContentServiceRoot() : QZRemoteConfiguration::contentServiceRoot();
+    const std::optional<std::string> root = QZContentServiceRoot(staging);
     const std::optional<std::string> apiKey = QZRemoteConfiguration::apiKey();
     if (!root || !apiKey) return nullptr;
     return NSURL::URLWithString(*root + (staging ? kQZContentServicePath : kQZContentAssetServicePath) + *apiKey + "/" +

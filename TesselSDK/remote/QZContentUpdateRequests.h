@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "Foundation/NSError.h"
@@ -35,6 +36,10 @@ std::string QZDescribeUpdateError(const std::shared_ptr<NSError>& error);
 
 // Whether the host asked for the staging content service ("editor.useTDVStagingEnvironment").
 bool QZUsesStagingContentService();
+
+// The root of the content service the update asks (the staging one when `staging`); none when
+// none is configured. Any thread.
+std::optional<std::string> QZContentServiceRoot(bool staging);
 
 // A document of the content service for the configured API key ("<root><path><key>/<document>"),
 // on the staging service when `staging`; none when no root or no key is configured. Any thread.

@@ -58,17 +58,18 @@ TEST_F(QZSliderTest, TrackPiecesAndKnobTravelIn320Points)
         bool rightShows;
         CGRect fill;  // the fill that shows
         UIViewContentMode mode;
+        const char* reads;  // the accessibility label
     };
     const Row rows[] = {
         // Each fill runs from the centre mark to the knob.
-        {0, 160, false, CGRectMake(160, 0, 0, 56), UIViewContentModeRight},
-        {100, 281, true, CGRectMake(160, 0, 121, 56), UIViewContentModeScaleToFill},
-        {-100, 39, false, CGRectMake(39, 0, 121, 56), UIViewContentModeScaleToFill},
-        {10, 172.1f, true, CGRectMake(160, 0, 12.1f, 56), UIViewContentModeLeft},
-        {-20, 135.8f, false, CGRectMake(135.8f, 0, 24.2f, 56), UIViewContentModeRight},
-        {-50, 99.5f, false, CGRectMake(99.5f, 0, 60.5f, 56), UIViewContentModeScaleToFill},
+        {0, 160, false, CGRectMake(160, 0, 0, 56), UIViewContentModeRight, "0"},
+        {100, 281, true, CGRectMake(160, 0, 121, 56), UIViewContentModeScaleToFill, "+100"},
+        {-100, 39, false, CGRectMake(39, 0, 121, 56), UIViewContentModeScaleToFill, "-100"},
+        {10, 172.1f, true, CGRectMake(160, 0, 12.1f, 56), UIViewContentModeLeft, "+10"},
+        {-20, 135.8f, false, CGRectMake(135.8f, 0, 24.2f, 56), UIViewContentModeRight, "-20"},
+        {-50, 99.5f, false, CGRectMake(99.5f, 0, 60.5f, 56), UIViewContentModeScaleToFill, "-50"},
         // Unclamped, as owners expect: the knob runs past the end.
-        {200, 402, true, CGRectMake(160, 0, 242, 56), UIViewContentModeScaleToFill},
+        {200, 402, true, CGRectMake(160, 0, 242, 56), UIViewContentModeScaleToFill, "+200"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.value);
@@ -82,6 +83,7 @@ TEST_F(QZSliderTest, TrackPiecesAndKnobTravelIn320Points)
         EXPECT_TRUE(RectNear(fill->frame(), row.fill));
         EXPECT_TRUE(RectNear(active->frame(), row.fill));
         EXPECT_EQ(fill->contentMode(), row.mode);
+        EXPECT_EQ(slider->accessibilityLabel(), row.reads);
     }
     EXPECT_TRUE(events->sent.empty());  // setValue sends nothing
 }
@@ -113,6 +115,7 @@ TEST_F(QZSliderTest, DraggingPastTheRightEndGivesTheMaximumThenTouchUpInsideAfte
     EXPECT_EQ(slider->sliderPosition(), 1);
     EXPECT_EQ(slider->value(), 100);
     EXPECT_EQ(knobX(), 281);
+    EXPECT_EQ(UITestDriver::visibleViewWithLabel("+100"), slider) << "a script's expect finds what it reads";
 
     ASSERT_GT(panChanges, 0);
     EXPECT_EQ(events->count("changed"), panChanges);

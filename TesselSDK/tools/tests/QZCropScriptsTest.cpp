@@ -49,7 +49,7 @@ void expectSmallerWithTheSameAspect(const Pixels& input, const Pixels& output)
 }
 
 const ToolScript kRows[] = {
-    {"crop", "astronaut.png", expectCentredSquare},
+    {"crop", "coffee.png", expectCentredSquare},
     {"crop-original", "astronaut.png", expectSmallerWithTheSameAspect},
 };
 

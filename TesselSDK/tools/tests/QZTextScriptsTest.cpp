@@ -166,13 +166,15 @@ protected:
         expectSameInk(qz_test::pixelsOf(played_.host->editor()->resizedImage()), played_.seen, *atEditingSize);
     }
 
-    // text.txt with `replace` for its "type Tessel" line (nothing for none).
+    // text.txt with `replace` for its "type Tessel" line (nothing for none), less the check of it.
     static std::vector<std::string> textScript(const std::vector<std::string>& replace)
     {
         std::vector<std::string> lines;
         for (const std::string& line : tessel_editor::splitLines(scriptText("text"))) {
             if (line == "type Tessel")
                 lines.insert(lines.end(), replace.begin(), replace.end());
+            else if (line == "expect Tessel")
+                continue;  // the check of the typed word goes with it
             else
                 lines.push_back(line);
         }
