@@ -14,6 +14,10 @@ function(tessel_target_test_headers target)
     target_link_libraries(tessel_test_headers PRIVATE GTest::gtest tessel_build_paths)
     tessel_target_warnings(tessel_test_headers)
     target_compile_options(tessel_test_headers PRIVATE -pthread)
+    # Made for test programs, which are compiled as position-independent executables (-fPIE): an
+    # object library would be compiled -fPIC, and GCC uses no header precompiled otherwise.
+    set_target_properties(tessel_test_headers PROPERTIES POSITION_INDEPENDENT_CODE OFF)
+    target_compile_options(tessel_test_headers PRIVATE $<$<BOOL:${CMAKE_POSITION_INDEPENDENT_CODE}>:-fPIE>)
     target_precompile_headers(tessel_test_headers PRIVATE
       <gtest/gtest.h> <algorithm> <atomic> <chrono> <cmath> <filesystem> <fstream> <functional>
       <map> <memory> <mutex> <optional> <set> <sstream> <string> <thread> <vector>
