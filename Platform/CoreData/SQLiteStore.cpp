@@ -1,6 +1,7 @@
 #include "CoreData/SQLiteStore.h"
 
 #include "CoreData/CoreDataErrors.h"
+#include "CoreData/NSPersistentStore.h"
 #include "Foundation/NSUUID.h"
 
 #include <sqlite3.h>
@@ -218,7 +219,28 @@ std::unique_ptr<SQLiteStore> SQLiteStore::open(const std::string& path, std::sha
     }
     sqlite3_busy_timeout(store->db_, kBusyTimeoutMilliseconds);
     if (!store->prepareSchema(options, error)) return nullptr;
+    if (options[NSSQLiteCheckIntegrityOption].boolValue() && !store->passesIntegrityCheck(error)) return nullptr;
     return store;
+}
+
+// Damage that reading the schema does not meet (an index missing rows, a page of another table)
+// would otherwise show later as rows missing from every fetch.
+bool SQLiteStore::passesIntegrityCheck(std::shared_ptr<NSError>* error)
+{
+    Statement check(db_, "PRAGMA integrity_check(1)");
+    const int result = check ? sqlite3_step(check.get()) : sqlite3_errcode(db_);
+    if (result == SQLITE_ROW) {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(check.get(), 0));
+        if (text && std::string_view(text) == "ok") return true;
+        NSError::assign(error, NSCoreDataError(NSFileReadCorruptFileError,
+                                               "store " + path_ + " is damaged: " + (text ? text : "")));
+        return false;
+    }
+    const NSInteger code = (result & 0xff) == SQLITE_CORRUPT || (result & 0xff) == SQLITE_NOTADB
+                               ? NSFileReadCorruptFileError
+                               : NSFileReadUnknownError;
+    NSError::assign(error, sqliteError(db_, code, "store " + path_));
+    return false;
 }
 
 // SQLite would read the pages of a "-wal" left beside a file that is no database and take the pair

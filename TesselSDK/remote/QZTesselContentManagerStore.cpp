@@ -35,12 +35,14 @@ constexpr const char* kLastUpdateKey = "kQZCDSLastUpdate";
 constexpr NSInteger kFileReadNoSuchFileError = 260;
 constexpr NSInteger kFileWriteUnknownError = 512;
 
-Value storeOptions()
+// `checkingIntegrity`: the set-up's opening, the one that may move a damaged store aside.
+Value storeOptions(bool checkingIntegrity = false)
 {
     return Value::dictionary(
         {{NSMigratePersistentStoresAutomaticallyOption, true},
          {NSInferMappingModelAutomaticallyOption, true},
-         {NSSQLitePragmasOption, Value::dictionary({{"journal_mode", "WAL"}, {"synchronous", "NORMAL"}})}});
+         {NSSQLitePragmasOption, Value::dictionary({{"journal_mode", "WAL"}, {"synchronous", "NORMAL"}})},
+         {NSSQLiteCheckIntegrityOption, checkingIntegrity}});
 }
 
 // An empty store that was not copied from the prebuilt one: the committed versions describe
@@ -174,7 +176,7 @@ std::shared_ptr<NSPersistentStoreCoordinator> QZTesselContentManager::contentPac
                 QZOtherProgramsContentStores(std::filesystem::path(path).parent_path().string());
             copyPrebuiltStoreIfNecessary(path, !others.empty());
             bool added =
-                coordinator->addPersistentStoreWithType(NSSQLiteStoreType, path, storeOptions(), &error) != nullptr;
+                coordinator->addPersistentStoreWithType(NSSQLiteStoreType, path, storeOptions(true), &error) != nullptr;
             if (!added && !isDamagedStore(error)) {
                 failure_ = error ? error->localizedDescription() : std::string("the store does not open");
                 NSLog("%s %@", kCoordinatorMethod,
@@ -187,6 +189,9 @@ std::shared_ptr<NSPersistentStoreCoordinator> QZTesselContentManager::contentPac
                     coordinator->destroyPersistentStoreAtURL(path, &ignored);
                 }
                 copyPrebuiltStoreIfNecessary(path, !others.empty());
+                // The damaged store held records of packs whose archives are still on disk: the next
+                // update asks the service for every pack, and those find their archives installed.
+                forgetCommittedVersions();
                 error.reset();
                 added =
                     coordinator->addPersistentStoreWithType(NSSQLiteStoreType, path, storeOptions(), &error) != nullptr;

@@ -192,6 +192,59 @@ TEST_F(TesselContentExampleTest, AFullDiskLeavesTheStoreAndEachCommandExitsOneSa
     EXPECT_EQ(after.out, before.out) << "every pack is found again";
 }
 
+// Damage that reading the schema does not meet (a page of an index overwritten): the next program
+// moves the store aside, and the packs whose archives are on disk come back with the next update,
+// installed, without being downloaded again.
+TEST_F(TesselContentExampleTest, AStoreDamagedInsideIsMovedAsideAndItsDownloadedPacksComeBack)
+{
+    serve("content-tree");
+    ASSERT_EQ(run({"update"}).status, 0);
+    ASSERT_EQ(run({"download", "st1"}).status, 0);
+    const std::string installed = kShipped + "fr1 1.0 1\nfx1 1.0 1\nst1 1.0 3\n";
+    ASSERT_EQ(run({"list"}).out, installed);
+    const int downloads = server.requestCount("/content/archives/st1.zip");
+
+    const fs::path store = installedArchive("TesselContentPackData.sqlite");
+    ASSERT_FALSE(store.empty());
+    int page = 0, pageSize = 0;
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(store.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+        sqlite3_exec(db, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
+        sqlite3_stmt* statement = nullptr;
+        sqlite3_prepare_v2(db,
+                           "SELECT rootpage, (SELECT page_size FROM pragma_page_size) FROM sqlite_master "
+                           "WHERE type = 'index' AND tbl_name = 'E_Pack' LIMIT 1",
+                           -1, &statement, nullptr);
+        if (sqlite3_step(statement) == SQLITE_ROW) {
+            page = sqlite3_column_int(statement, 0);
+            pageSize = sqlite3_column_int(statement, 1);
+        }
+        sqlite3_finalize(statement);
+        sqlite3_close(db);
+    }
+    ASSERT_GT(page, 1);
+    {
+        std::fstream file(store, std::ios::in | std::ios::out | std::ios::binary);
+        file.seekp(std::streamoff(page - 1) * pageSize);
+        file << std::string(pageSize, '\x5a');
+    }
+
+    const ProgramRun list = run({"list"});
+    EXPECT_EQ(list.status, 0) << list.err;
+    EXPECT_EQ(list.out, kShipped) << "the new store starts from the packs the editor ships";
+    std::vector<std::string> kept;
+    for (const auto& entry : fs::directory_iterator(store.parent_path()))
+        if (entry.path().filename().string().starts_with("TesselContentPackData.damaged-"))
+            kept.push_back(entry.path().filename().string());
+    EXPECT_EQ(kept.size(), 1u) << "the damaged store is kept aside";
+
+    const ProgramRun update = run({"update"}, {"--now", "1800000060"});
+    EXPECT_EQ(update.status, 0) << update.err;
+    EXPECT_EQ(update.out, installed) << "within the spacing, still asked: the store lost what it knew";
+    EXPECT_EQ(server.requestCount("/content/archives/st1.zip"), downloads) << "st1's archive was on disk";
+}
+
 TEST_F(TesselContentExampleTest, MalformedCommandLinesExitTwoAndNoServiceExitsOne)
 {
     serve("content-tree");
