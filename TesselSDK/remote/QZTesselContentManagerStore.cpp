@@ -20,6 +20,7 @@
 #include "TesselSDK/remote/QZContentStoreMerge.h"
 #include "TesselSDK/remote/QZContentStoreShippedPacks.h"
 #include "TesselSDK/remote/QZInterprocessLock.h"
+#include "TesselSDK/remote/QZTemporaryFileSweep.h"
 #include "TesselSDK/remote/QZTesselContentManager.h"
 
 namespace tessel {
@@ -172,6 +173,8 @@ std::shared_ptr<NSPersistentStoreCoordinator> QZTesselContentManager::contentPac
             QZInterprocessLock setUp(path + ".setup-lock");
             std::string reason;
             if (!setUp.lock(&reason)) NSLog("%s %@", kCoordinatorMethod, "The store's set-up runs unlocked: " + reason);
+            // Downloads a killed process left half-written in tmp/ would stay for good.
+            QZRemoveTemporariesOfEndedProcesses(QZFileSystemUtils::temporaryDirectory());
             const std::vector<std::string> others =
                 QZOtherProgramsContentStores(std::filesystem::path(path).parent_path().string());
             copyPrebuiltStoreIfNecessary(path, !others.empty());

@@ -245,6 +245,60 @@ TEST_F(TesselContentExampleTest, AStoreDamagedInsideIsMovedAsideAndItsDownloaded
     EXPECT_EQ(server.requestCount("/content/archives/st1.zip"), downloads) << "st1's archive was on disk";
 }
 
+// A download killed midway leaves its temporary in tmp/. The next program on the root removes the
+// temporaries of processes no longer running, and those an older version named without a process
+// once they are older than any download lasts; nothing else.
+TEST_F(TesselContentExampleTest, TheNextProgramRemovesTheTemporariesAKilledProcessLeftAndNothingElse)
+{
+    serve("content-tree");
+    ASSERT_EQ(run({"update"}).status, 0);
+    auto slow =
+        TesselFixtureServer::Response::text(readFile(tree + "/content/archives/st1.zip"), 200, "application/zip");
+    slow.trickleSeconds = 0.2;
+    slow.substitutesBase = false;
+    server.setRoute("/content/archives/st1.zip", slow);
+    const std::string logs = sandbox.path("killed");
+    const pid_t killed = spawn({"--root", root, "--server", server.baseURL(), "--now", kNow, "download", "st1"}, logs);
+    ASSERT_GT(killed, 0);
+    const fs::path tmp = fs::path(root) / "tmp";
+    const std::string marker = "resources.zip.download-" + std::to_string(killed) + ".";
+    fs::path partial;
+    for (int tries = 0; tries < 6000 && partial.empty(); ++tries) {
+        std::error_code ignored;
+        for (const auto& entry : fs::directory_iterator(tmp, ignored))
+            if (entry.path().filename().string().starts_with(marker) && fs::file_size(entry.path(), ignored) > 0)
+                partial = entry.path();
+        if (partial.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_FALSE(partial.empty()) << "the download never wrote its temporary";
+    kill(killed, SIGKILL);
+    waitpid(killed, nullptr, 0);
+    ASSERT_TRUE(fs::exists(partial));
+
+    const std::string live = std::to_string(getpid());
+    const struct {
+        std::string name;
+        bool removed;
+        bool old;
+    } files[] = {
+        {"message-" + std::to_string(killed) + "-a1B2c3.zip", true, false},
+        {"thumbnails.zip.download-" + live + ".Xa1B2c3", false, false},
+        {"message-" + live + "-a1B2c3.zip", false, false},
+        {"resources.zip.download.Xa1B2c3", false, false},
+        {"thumbnails.zip.download.Xd4E5f6", true, true},
+        {"message-d4E5f6.zip", true, true},
+        {"holiday.zip", false, true},
+        {"resources.zip.download-" + std::to_string(killed) + ".note", false, false},
+    };
+    for (const auto& file : files) {
+        std::ofstream(tmp / file.name) << "bytes";
+        if (file.old) fs::last_write_time(tmp / file.name, fs::file_time_type::clock::now() - std::chrono::hours(2));
+    }
+    EXPECT_EQ(run({"list"}).status, 0);
+    EXPECT_FALSE(fs::exists(partial)) << "the killed download's temporary";
+    for (const auto& file : files) EXPECT_EQ(fs::exists(tmp / file.name), !file.removed) << file.name;
+}
+
 TEST_F(TesselContentExampleTest, MalformedCommandLinesExitTwoAndNoServiceExitsOne)
 {
     serve("content-tree");
