@@ -299,6 +299,40 @@ TEST_F(TesselContentExampleTest, TheNextProgramRemovesTheTemporariesAKilledProce
     for (const auto& file : files) EXPECT_EQ(fs::exists(tmp / file.name), !file.removed) << file.name;
 }
 
+std::string withIdentifier(std::string document, const std::string& identifier)
+{
+    return document.replace(document.find("\"st1\""), 5, "\"" + identifier + "\"");
+}
+
+// A service's megabytes quoted back: the reason says what was wrong in a few hundred characters.
+TEST_F(TesselContentExampleTest, AnUpdateRefusingHugeTextsQuotesOnlyTheirStart)
+{
+    serve("content-tree");
+    const std::string huge(15 << 20, 'u');
+    using Response = TesselFixtureServer::Response;
+    const struct {
+        const char* name;
+        const char* path;
+        std::string body;
+        const char* reason;
+    } cases[] = {
+        {"a manifest address of 15 MB", "/ios/cds/api/tessel-example/version.json",
+         R"({"manifestVersion": "9", "manifestURL": ")" + huge + R"("})", "manifest address is no URL: uuu"},
+        {"a pack document naming another pack in 15 MB", "/content/packs/st1.json",
+         withIdentifier(readFile(tree + "/content/packs/st1.json"), huge), "is not the manifest's \"st1\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.setRoute(c.path, Response::text(c.body));
+        const ProgramRun update = run({"update"}, {"--now", std::to_string(1800000000 + 3600 * ++runs)});
+        EXPECT_EQ(update.status, 1);
+        EXPECT_NE(update.err.find(c.reason), std::string::npos) << update.err.substr(0, 2000);
+        EXPECT_NE(update.err.find("... (15728"), std::string::npos) << update.err.substr(0, 2000);
+        EXPECT_LT(update.err.size() + update.out.size(), 8192u);
+        server.removeRoute(c.path);
+    }
+}
+
 TEST_F(TesselContentExampleTest, MalformedCommandLinesExitTwoAndNoServiceExitsOne)
 {
     serve("content-tree");
