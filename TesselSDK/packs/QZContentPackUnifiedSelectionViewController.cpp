@@ -44,7 +44,7 @@ QZContentPackUnifiedSelectionViewController::originalContentPackItem()
         const Value original =
             Value::dictionary({{"identifier", kOriginalIdentifier}, {"displayName", "Original"}, {"index", -1}});
         originalContentPackItem_ =
-            std::dynamic_pointer_cast<QZContentPackItem>(itemType->updateOrCreateWithDictionary(original, *context));
+            std::dynamic_pointer_cast<QZContentPackItem>(contentManager()->recordMadeOnce(*itemType, original));
     }
     if (!originalContentPackItem_)
         NSLog("%s %@", "-[QZContentPackUnifiedSelectionViewController originalContentPackItem]",

@@ -9,6 +9,8 @@
 
 #include "CoreData/CoreDataErrors.h"
 #include "CoreData/NSPersistentStore.h"
+#include "TesselSDK/remote/QZManagedObjectClass.h"
+#include "CoreData/NSManagedObjectContext.h"
 #include "Foundation/NSBundle.h"
 #include "Foundation/NSFileManager.h"
 #include "Foundation/NSLog.h"
@@ -251,6 +253,29 @@ std::shared_ptr<NSPersistentStoreCoordinator> QZTesselContentManager::contentPac
         }
     });
     return updateCoordinator_;
+}
+
+std::shared_ptr<QZManagedObject> QZTesselContentManager::recordMadeOnce(const QZManagedObjectClass& recordClass,
+                                                                        const Value& dictionary)
+{
+    std::shared_ptr<NSManagedObjectContext> context = contentPackManagedObjectContext();
+    if (auto found = recordClass.findObjectWithIdentifier(dictionary["identifier"], *context)) return found;
+    if (!storeFilePath_.empty()) {
+        QZInterprocessLock turn(storeFilePath_ + ".setup-lock");
+        std::string reason;
+        if (!turn.lock(&reason)) NSLog("%s %@", "-[QZTesselContentManager recordMadeOnce:]", "Unlocked: " + reason);
+        auto saving = NSManagedObjectContext::context(NSPrivateQueueConcurrencyType);
+        saving->setPersistentStoreCoordinator(contentPackPersistentStoreCoordinator());
+        saving->performBlockAndWait([&] {
+            if (recordClass.findObjectWithIdentifier(dictionary["identifier"], *saving)) return;
+            recordClass.updateOrCreateWithDictionary(dictionary, *saving);
+            std::shared_ptr<NSError> error;
+            if (!saving->save(&error))
+                NSLog("%s %@", "-[QZTesselContentManager recordMadeOnce:]",
+                      NSStringWithFormat("Error saving context: %@", error));
+        });
+    }
+    return recordClass.updateOrCreateWithDictionary(dictionary, *context);
 }
 
 }  // namespace tessel

@@ -7,14 +7,18 @@
 
 #include "GLES/EGLDisplayConnection.h"
 #include "ImageIO/ImageIOCodec.h"
+#include "testing/ProgramSpawn.h"
 #include "testing/TesselFixtureServer.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <sys/wait.h>
+
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -271,6 +275,43 @@ TEST_F(TesselEditorContentOptions, TheEditorAndTesselContentOnOneRootShareItsPac
     for (const auto& entry : fs::recursive_directory_iterator(root))
         if (entry.path().filename() == "TesselContentPackData.sqlite") stores.push_back(entry.path().string());
     EXPECT_EQ(stores.size(), 1u) << "one store on the root";
+}
+
+// Editors opening Frames together on one root: the strip's "original" item (None) is one record
+// of the root, made by whichever comes first, never one per editor.
+TEST_F(TesselEditorContentOptions, EditorsOpeningFramesTogetherMakeOneOriginalItem)
+{
+    if (!haveGL()) GTEST_SKIP() << "no GL context here";
+    const fs::path root = dir_ / "root";
+    const fs::path script = dir_ / "frames.txt";
+    std::ofstream(script) << "wait 1\ntap Frames\nwait 0.5\ntap Editor\nwait 0.5\ntap Done\n";
+    const std::vector<std::string> arguments = {"--script", script.string(),  "--content-root", root.string(),
+                                                "--output", output_.string(), input_.string()};
+    const std::string originals =
+        "SELECT Z_ENT, count(*) FROM E_PackItem WHERE A_identifier = 'original' GROUP BY Z_ENT";
+    // A first editor leaves the root as a person's is after one use; the item is then made afresh.
+    ASSERT_EQ(run(arguments), 0) << output();
+    ASSERT_EQ(storedPacks(root, originals), std::vector<std::string>{"FramePackItem|1"});
+    storedPacks(root, "DELETE FROM E_PackItem WHERE A_identifier = 'original'");
+
+    std::vector<std::pair<pid_t, fs::path>> editors;
+    for (int i = 0; i < 4; ++i) {
+        const fs::path out = dir_ / ("editor" + std::to_string(i) + ".png");
+        std::vector<std::string> each = arguments;
+        each[5] = out.string();
+        tessel_testing::ProgramSpawn spawn{TESSEL_EDITOR_PATH, each};
+        spawn.stdoutFile = out.string() + ".log";
+        spawn.stderrFile = spawn.stdoutFile;
+        editors.emplace_back(tessel_testing::spawnProgram(spawn), spawn.stdoutFile);
+    }
+    for (const auto& [pid, log] : editors) {
+        int status = -1;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        std::ifstream in(log);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            << std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    EXPECT_EQ(storedPacks(root, originals), std::vector<std::string>{"FramePackItem|1"});
 }
 
 // The first launch on a root fetches the service's messages; the next presents the latest one
