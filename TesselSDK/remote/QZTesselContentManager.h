@@ -91,6 +91,9 @@ public:
     // Every pack record of the main-queue context, unordered.
     std::vector<std::shared_ptr<QZContentPack>> contentPacks();
     std::shared_ptr<QZContentPack> packWithIdentifier(const std::string& identifier);
+    // As the store holds it now, whatever the main-queue context remembers: false once another
+    // program's update marked the pack for deletion or its start deleted it.
+    bool storeStillOffersPack(const std::string& identifier);
     // Saves the main-queue context when it has changes (a failure is logged; changes stay).
     void synchronize();
     // The record of `recordClass` keyed by the dictionary's identifier in the main-queue context,
