@@ -277,6 +277,44 @@ TEST_F(TesselEditorContentOptions, TheEditorAndTesselContentOnOneRootShareItsPac
     EXPECT_EQ(stores.size(), 1u) << "one store on the root";
 }
 
+// A run killed while the thumbnails downloaded leaves Harbour installed without them: the frames
+// tool still shows its frames (default pictures) while the service cannot send them, and a later
+// run that can fetches them.
+TEST_F(TesselEditorContentOptions, AnInstalledPackWithoutItsThumbnailsShowsAndGetsThemLater)
+{
+    if (!haveGL()) GTEST_SKIP() << "no GL context here";
+    TesselFixtureServer server;
+    serveFixtureTree(server, "store-tree");
+    const fs::path root = dir_ / "root";
+    for (const char* command : {"update", "download"}) {
+        std::vector<std::string> args = {"--root", root.string(), "--server", server.baseURL(), command};
+        if (std::string(command) == "download") args.push_back("harbour");
+        const example_test::ProgramRun ran = example_test::runProgram(TESSEL_CONTENT_PATH, args);
+        ASSERT_EQ(ran.status, 0) << ran.output;
+    }
+    const fs::path thumbnails = supportFolder(root) / "TesselContentPacks" / "packs" / "harbour" / "thumbnails.zip";
+    ASSERT_TRUE(fs::remove(thumbnails));
+
+    const std::string path = "/content/archives/harbour_thumbnail.zip";
+    server.setRoute(path, TesselFixtureServer::Response::text("unavailable", 503, "text/plain"));
+    const fs::path rope = dir_ / "rope.txt";
+    std::ofstream(rope) << "wait 1\nexpect Rope\ntap Rope\nwait 0.5\ntap Done\n";
+    EXPECT_EQ(run({"--tool", "frames", "--script", rope.string(), "--content-root", root.string(), "--server",
+                   server.baseURL(), "--output", output_.string(), input_.string()}),
+              0)
+        << output();
+    EXPECT_FALSE(fs::exists(thumbnails));
+
+    server.removeRoute(path);
+    const fs::path wait = dir_ / "wait.txt";
+    std::ofstream(wait) << "wait 1\nwait update\ntap Done\n";
+    EXPECT_EQ(run({"--tool", "frames", "--script", wait.string(), "--content-root", root.string(), "--server",
+                   server.baseURL(), "--output", output_.string(), input_.string()}),
+              0)
+        << output();
+    EXPECT_TRUE(fs::is_regular_file(thumbnails));
+}
+
 // Editors opening Frames together on one root: the strip's "original" item (None) is one record
 // of the root, made by whichever comes first, never one per editor.
 TEST_F(TesselEditorContentOptions, EditorsOpeningFramesTogetherMakeOneOriginalItem)
