@@ -1,5 +1,7 @@
 #include "TesselSDK/remote/QZServiceTextQuote.h"
 
+namespace tessel {
+
 namespace {
 
 constexpr std::size_t kQuotedBytes = 200;
@@ -14,3 +16,5 @@ std::string QZQuoteServiceText(const std::string& text)
     while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
     return text.substr(0, cut) + "... (" + std::to_string(text.size()) + " bytes)";
 }
+
+}  // namespace tessel

@@ -4,6 +4,10 @@
 
 #include <string>
 
+namespace tessel {
+
 // `text` itself when it is at most 200 bytes; else its first 200 bytes (cut on a character
 // boundary) followed by "... (N bytes)".
 std::string QZQuoteServiceText(const std::string& text);
+
+}  // namespace tessel

@@ -9,6 +9,8 @@
 #include <signal.h>
 #include <unistd.h>
 
+namespace tessel {
+
 namespace {
 
 // Longer than the 1800 s a pack archive's download may take in all.
@@ -68,3 +70,5 @@ void QZRemoveTemporariesOfEndedProcesses(const std::string& directory)
         if (remove) std::filesystem::remove(entry.path(), ignored);
     }
 }
+
+}  // namespace tessel

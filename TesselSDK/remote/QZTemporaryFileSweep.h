@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace tessel {
+
 // "<name>.download-<pid>." for a pack archive's download, "message-<pid>-" for a message's archive:
 // the prefix of this process's temporaries, to which a unique suffix is added.
 std::string QZDownloadTemporaryPrefix(const std::string& archiveName);
@@ -13,3 +15,5 @@ std::string QZMessageTemporaryPrefix();
 // earlier version named without a process id once they are older than any download may last.
 // Anything else is left as it is.
 void QZRemoveTemporariesOfEndedProcesses(const std::string& directory);
+
+}  // namespace tessel

@@ -26,6 +26,8 @@
 #include <thread>
 #include <vector>
 
+namespace tessel {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -202,3 +204,5 @@ TEST_F(TesselContentRootSharing, ProgramsStartedTogetherOnOneRootKeepTheStoreWho
 }
 
 }  // namespace
+
+}  // namespace tessel

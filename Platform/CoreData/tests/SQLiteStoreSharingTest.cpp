@@ -13,6 +13,8 @@
 #include <filesystem>
 #include <string>
 
+namespace tessel {
+
 namespace {
 
 constexpr std::uint64_t kNoLimit = std::uint64_t(1) << 40;
@@ -60,3 +62,5 @@ TEST_F(StoreTest, AnotherProcessClosingTheStoreLeavesTheLogOfTwoLiveCoordinators
 }
 
 }  // namespace
+
+}  // namespace tessel
