@@ -14,6 +14,9 @@ inline constexpr const char* NSMigratePersistentStoresAutomaticallyOption =
     "NSMigratePersistentStoresAutomaticallyOption";
 inline constexpr const char* NSInferMappingModelAutomaticallyOption = "NSInferMappingModelAutomaticallyOption";
 inline constexpr const char* NSSQLitePragmasOption = "NSSQLitePragmasOption";
+// true: the whole file is checked as it opens (SQLite's integrity check), damage failing the open
+// as a corrupt file does; for the one opening of a store in a process that may repair it.
+inline constexpr const char* NSSQLiteCheckIntegrityOption = "NSSQLiteCheckIntegrityOption";
 
 class NSPersistentStore : public NSObject {
 public:

@@ -1,6 +1,7 @@
 #include "CoreData/SQLiteStore.h"
 
 #include "CoreData/CoreDataErrors.h"
+#include "CoreData/NSPersistentStore.h"
 #include "Foundation/NSUUID.h"
 
 #include <sqlite3.h>
@@ -8,7 +9,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
-#include <fstream>
 #include <set>
 #include <string_view>
 
@@ -205,17 +205,6 @@ struct SQLiteStore::RowLayout {
 std::unique_ptr<SQLiteStore> SQLiteStore::open(const std::string& path, std::shared_ptr<NSManagedObjectModel> model,
                                                const Value& options, std::shared_ptr<NSError>* error)
 {
-    // SQLite would read the pages of a "-wal" left beside a file that is no database and take
-    // the pair for a store: a file must show the database header itself.
-    if (path != ":memory:") {
-        std::ifstream file(path, std::ios::binary);
-        char header[16] = {};
-        if (file && file.peek() != std::char_traits<char>::eof() &&
-            (!file.read(header, sizeof header) || std::memcmp(header, "SQLite format 3", 16) != 0)) {
-            NSError::assign(error, NSCoreDataError(NSFileReadCorruptFileError, "the file at " + path + " is no store"));
-            return nullptr;
-        }
-    }
     std::unique_ptr<SQLiteStore> store(new SQLiteStore);
     store->path_ = path;
     store->model_ = std::move(model);
@@ -224,9 +213,51 @@ std::unique_ptr<SQLiteStore> SQLiteStore::open(const std::string& path, std::sha
         NSError::assign(error, sqliteError(store->db_, NSFileReadUnknownError, "cannot open the store at " + path));
         return nullptr;
     }
+    if (path != ":memory:" && !store->fileShowsDatabaseHeader()) {
+        NSError::assign(error, NSCoreDataError(NSFileReadCorruptFileError, "the file at " + path + " is no store"));
+        return nullptr;
+    }
     sqlite3_busy_timeout(store->db_, kBusyTimeoutMilliseconds);
     if (!store->prepareSchema(options, error)) return nullptr;
+    if (options[NSSQLiteCheckIntegrityOption].boolValue() && !store->passesIntegrityCheck(error)) return nullptr;
     return store;
+}
+
+// Damage that reading the schema does not meet (an index missing rows, a page of another table)
+// would otherwise show later as rows missing from every fetch.
+bool SQLiteStore::passesIntegrityCheck(std::shared_ptr<NSError>* error)
+{
+    Statement check(db_, "PRAGMA integrity_check(1)");
+    const int result = check ? sqlite3_step(check.get()) : sqlite3_errcode(db_);
+    if (result == SQLITE_ROW) {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(check.get(), 0));
+        if (text && std::string_view(text) == "ok") return true;
+        NSError::assign(error, NSCoreDataError(NSFileReadCorruptFileError,
+                                               "store " + path_ + " is damaged: " + (text ? text : "")));
+        return false;
+    }
+    const NSInteger code = (result & 0xff) == SQLITE_CORRUPT || (result & 0xff) == SQLITE_NOTADB
+                               ? NSFileReadCorruptFileError
+                               : NSFileReadUnknownError;
+    NSError::assign(error, sqliteError(db_, code, "store " + path_));
+    return false;
+}
+
+// SQLite would read the pages of a "-wal" left beside a file that is no database and take the pair
+// for a store: the file itself must show the database header. It is read through the connection's
+// own descriptor, before any transaction reads the WAL: opening and closing the file apart would
+// drop every POSIX lock this process holds on it, the locks other processes' connections rely on
+// to know that this one is still using the WAL.
+bool SQLiteStore::fileShowsDatabaseHeader()
+{
+    sqlite3_file* file = nullptr;
+    if (sqlite3_file_control(db_, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file || !file->pMethods)
+        return true;
+    sqlite3_int64 size = 0;
+    if (file->pMethods->xFileSize(file, &size) != SQLITE_OK || size == 0) return true;
+    char header[16] = {};
+    return file->pMethods->xRead(file, header, sizeof header, 0) == SQLITE_OK &&
+           std::memcmp(header, "SQLite format 3", 16) == 0;
 }
 
 SQLiteStore::~SQLiteStore()

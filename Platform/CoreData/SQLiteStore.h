@@ -80,6 +80,8 @@ public:
 
 private:
     SQLiteStore() = default;
+    bool fileShowsDatabaseHeader();
+    bool passesIntegrityCheck(std::shared_ptr<NSError>* error);
     bool prepareSchema(const Value& options, std::shared_ptr<NSError>* error);
     // An index on every to-one reference column and every indexed attribute's column ("I_<table>_
     // <column>"), made where missing.

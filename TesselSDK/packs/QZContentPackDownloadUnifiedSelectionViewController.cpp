@@ -96,6 +96,7 @@ void QZContentPackDownloadUnifiedSelectionViewController::selectionViewDidSelect
     }
     std::shared_ptr<QZContentPack> pack = contentPackForIndexPath(indexPath);
     if (!pack) return;
+    if (alertsThatPackIsGone(pack)) return;
     if (isReady(pack) || indexPath->row() > 0) {
         if (Item item = contentPackItemForIndexPath(indexPath)) didSelectContentPackItem(item);
         return;

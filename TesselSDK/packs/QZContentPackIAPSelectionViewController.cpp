@@ -115,7 +115,7 @@ QZContentPackIAPSelectionViewController::Packs QZContentPackIAPSelectionViewCont
 {
     Packs installed;
     for (const auto& object : fetchedResultsController()->fetchedObjects())
-        if (auto pack = std::dynamic_pointer_cast<QZContentPack>(object); pack && pack->assetsAvailableForLowResUse())
+        if (auto pack = std::dynamic_pointer_cast<QZContentPack>(object); pack && pack->availableForDisplay())
             installed.push_back(pack);
     return installed;
 }

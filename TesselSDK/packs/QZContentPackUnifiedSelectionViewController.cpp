@@ -8,10 +8,12 @@
 #include "TesselSDK/remote/QZTesselContentManager.h"
 
 #include "TesselSDKFoundation/QZAnalytics.h"
+#include "TesselSDKFoundation/QZLocalizedString.h"
 
 #include "Foundation/NSLog.h"
 #include "Foundation/NSNotificationCenter.h"
 #include "Foundation/NSString.h"
+#include "UIKit/UIAlertView.h"
 
 namespace tessel {
 
@@ -44,7 +46,7 @@ QZContentPackUnifiedSelectionViewController::originalContentPackItem()
         const Value original =
             Value::dictionary({{"identifier", kOriginalIdentifier}, {"displayName", "Original"}, {"index", -1}});
         originalContentPackItem_ =
-            std::dynamic_pointer_cast<QZContentPackItem>(itemType->updateOrCreateWithDictionary(original, *context));
+            std::dynamic_pointer_cast<QZContentPackItem>(contentManager()->recordMadeOnce(*itemType, original));
     }
     if (!originalContentPackItem_)
         NSLog("%s %@", "-[QZContentPackUnifiedSelectionViewController originalContentPackItem]",
@@ -102,7 +104,21 @@ void QZContentPackUnifiedSelectionViewController::selectRowAtIndexPath(const Pat
     if (!isReady(installedPackAtIndex(indexPath->section()))) return;
     if (selectionView())
         selectionView()->tableView()->selectRowAtIndexPath(indexPath, true, UITableViewScrollPositionNone);
-    if (Item item = contentPackItemForIndexPath(indexPath)) didSelectContentPackItem(item);
+    Item item = contentPackItemForIndexPath(indexPath);
+    if (!item) return;
+    if (!isOriginalItem(item) && alertsThatPackIsGone(installedPackAtIndex(indexPath->section()))) return;
+    didSelectContentPackItem(item);
+}
+
+bool QZContentPackUnifiedSelectionViewController::alertsThatPackIsGone(const std::shared_ptr<QZContentPack>& pack)
+{
+    if (!pack) return false;
+    if (contentManager()->storeStillOffersPack(pack->identifier())) return false;
+    packGoneAlertView_ =
+        UIAlertView::make(pack->localizedDisplayName(), QZLocalizedString("This pack is no longer available."), {},
+                          QZLocalizedString("OK"));
+    packGoneAlertView_->show();
+    return true;
 }
 
 void QZContentPackUnifiedSelectionViewController::didSelectContentPackItem(const Item& item)

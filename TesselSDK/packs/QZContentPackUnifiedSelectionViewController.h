@@ -87,6 +87,9 @@ public:
     void reportApplied() override;
 
 protected:
+    // A pack another program withdrew while the strip still shows it (its record left the store or
+    // awaits deletion): says so in an alert and answers true, so that a tap selects nothing.
+    bool alertsThatPackIsGone(const std::shared_ptr<QZContentPack>& pack);
     void setHasSectionForOriginalItem(bool has) { hasSectionForOriginalItem_ = has; }
     void setShouldAnimateSection(NSInteger section) { shouldAnimateSection_ = section; }
     // The cell at a path of the strip while it is on screen.
@@ -95,6 +98,7 @@ protected:
     std::shared_ptr<UITableViewCell> itemCellAtIndexPath(const Path& indexPath);
 
 private:
+    std::shared_ptr<UIAlertView> packGoneAlertView_;
     Item selectedItem_;
     Item originalContentPackItem_;
     bool hasSectionForOriginalItem_ = false;

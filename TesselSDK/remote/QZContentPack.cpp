@@ -91,6 +91,14 @@ bool QZContentPack::assetsAvailableForHighResUse()
     return highResolutionResourceProvider()->state() == QZContentPackResourceProviderStateDownloaded;
 }
 
+bool QZContentPack::availableForDisplay()
+{
+    if (assetsAvailableForLowResUse()) return true;
+    Value requiresDownload = valueForKey("requiresDownload");
+    return !requiresDownload.isNil() && requiresDownload.boolValue() &&
+           highResolutionResourceProvider()->state() == QZContentPackResourceProviderStateDownloaded;
+}
+
 bool QZContentPack::shouldNotifyForAvailability()
 {
     if (hasNotifiedForAvailability_) return false;

@@ -48,7 +48,9 @@ public:
     bool assetsAvailableForLowResUse();
     // YES when the pack needs no download, else when the high-resolution set is on the device.
     bool assetsAvailableForHighResUse();
-    bool availableForDisplay() { return assetsAvailableForLowResUse(); }
+    // The thumbnails are on the device, or the pack is installed without them (a run killed while
+    // they downloaded): its items then show their default pictures until they arrive.
+    bool availableForDisplay();
     // YES at most once per record object: the first call that finds the pack available.
     bool shouldNotifyForAvailability();
     bool hasNotifiedForAvailability() const { return hasNotifiedForAvailability_; }

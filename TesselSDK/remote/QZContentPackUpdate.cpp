@@ -1,4 +1,5 @@
 #include "TesselSDK/remote/QZContentPackUpdate.h"
+#include "TesselSDK/remote/QZServiceTextQuote.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -171,7 +172,8 @@ void QZContentPackUpdate::parseVersionFileWithData(const Value::Data& data)
     }
     std::shared_ptr<NSURL> url = NSURL::URLWithString(version->manifestURL);
     if (!url) {
-        abortContentPackUpdate(QZContentUpdateOutcome::Failed, "manifest address is no URL: " + version->manifestURL);
+        abortContentPackUpdate(QZContentUpdateOutcome::Failed,
+                               "manifest address is no URL: " + QZQuoteServiceText(version->manifestURL));
         return;
     }
     if (auto manager = manager_.lock()) manager->setPendingContentPackManifestVersion(version->manifestVersion);
@@ -196,7 +198,7 @@ void QZContentPackUpdate::updateWithManifestData(const Value::Data& data)
     }
     if (!QZTesselContentManager::compatibleWithSDKVersion(manifest->sdkVersion)) {
         abortContentPackUpdate(QZContentUpdateOutcome::Failed,
-                               "the manifest needs a newer editor (" + manifest->sdkVersion + ")");
+                               "the manifest needs a newer editor (" + QZQuoteServiceText(manifest->sdkVersion) + ")");
         return;
     }
     if (!serviceChanged_ && upToDateWithManifestVersion(manifest->manifestVersion)) {
@@ -277,7 +279,9 @@ QZContentPackUpdate::fetchOperationWithAssetDictionary(const QZManifestEntry& en
                                                        std::shared_ptr<QZContentPack> existingPack)
 {
     std::shared_ptr<NSURL> url = NSURL::URLWithString(entry.manifestURL);
-    if (!url) return QZContentPackFetchOperation::refusedEntry("pack document address is no URL: " + entry.manifestURL);
+    if (!url)
+        return QZContentPackFetchOperation::refusedEntry("pack document address is no URL: " +
+                                                         QZQuoteServiceText(entry.manifestURL));
     return QZContentPackFetchOperation::make(NSURLRequest::requestWithURL(url), entry.index, std::move(existingPack),
                                              entry.identifier, manager_.lock());
 }

@@ -8,6 +8,7 @@
 #include "Foundation/NSLog.h"
 #include "Foundation/NSString.h"
 #include "TesselSDK/remote/QZSafePathName.h"
+#include "TesselSDK/remote/QZServiceTextQuote.h"
 
 namespace tessel {
 
@@ -148,7 +149,7 @@ bool QZPackDocumentIsValid(const Value& document, const std::string& identifier,
     const Value documentIdentifier = document["identifier"];
     if (!documentIdentifier.isString() || documentIdentifier.stringValue() != identifier) {
         *reason = NSStringWithFormat("identifier %s is not the manifest's \"%s\"",
-                                     documentIdentifier.description().c_str(), identifier.c_str());
+                                     QZQuoteServiceText(documentIdentifier.description()).c_str(), identifier.c_str());
         return false;
     }
     const Value items = document["items"];
@@ -169,7 +170,8 @@ bool QZPackDocumentIsValid(const Value& document, const std::string& identifier,
         if (frame && !frameWidthCanBeDrawn(item["width"])) {
             *reason = NSStringWithFormat("frame item %s has width %s: a frame's width is a number above 0 and "
                                          "below 0.5 of the picture's shorter side",
-                                         item["identifier"].description().c_str(), item["width"].description().c_str());
+                                         QZQuoteServiceText(item["identifier"].description()).c_str(),
+                                         QZQuoteServiceText(item["width"].description()).c_str());
             return false;
         }
     }

@@ -1,4 +1,5 @@
 #include "TesselSDK/remote/QZContentUpdateRequests.h"
+#include "TesselSDK/remote/QZServiceTextQuote.h"
 
 #include "Dispatch/Dispatch.h"
 #include "Network/NSHTTPURLResponse.h"
@@ -19,9 +20,10 @@ std::shared_ptr<NSError> QZUnsuccessfulStatusError(const QZURLRequestOperation& 
     auto response = std::dynamic_pointer_cast<NSHTTPURLResponse>(operation.response());
     if (!response || (response->statusCode() >= 200 && response->statusCode() < 300)) return nullptr;
     std::shared_ptr<NSURL> url = response->URL() ? response->URL() : operation.request()->URL();
-    return NSError::errorWithDescription(kQZContentServiceStatusErrorDomain, response->statusCode(),
-                                         "the service answered " + std::to_string(response->statusCode()) + " for " +
-                                             (url ? url->absoluteString() : std::string("its document")));
+    return NSError::errorWithDescription(
+        kQZContentServiceStatusErrorDomain, response->statusCode(),
+        "the service answered " + std::to_string(response->statusCode()) + " for " +
+            (url ? QZQuoteServiceText(url->absoluteString()) : std::string("its document")));
 }
 
 void QZFetchUpdateDocument(const std::shared_ptr<NSURLRequest>& request,

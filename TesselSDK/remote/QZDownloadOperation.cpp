@@ -1,4 +1,5 @@
 #include "TesselSDK/remote/QZDownloadOperation.h"
+#include "TesselSDK/remote/QZTemporaryFileSweep.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -106,7 +107,8 @@ std::shared_ptr<NSError> QZDownloadOperation::createTemporaryFile()
     static const char* method = "-[QZDownloadOperation connection:didReceiveResponse:]";
     const std::string name = std::filesystem::path(destinationPath_).filename().string();
     std::string pattern =
-        (std::filesystem::path(QZFileSystemUtils::temporaryDirectory()) / (name + ".download.XXXXXXX")).string();
+        (std::filesystem::path(QZFileSystemUtils::temporaryDirectory()) / (QZDownloadTemporaryPrefix(name) + "XXXXXXX"))
+            .string();
     int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
     if (fd < 0) {
         const int failure = errno;

@@ -1,4 +1,5 @@
 #include "TesselSDK/remote/QZMessageFetchOperation.h"
+#include "TesselSDK/remote/QZTemporaryFileSweep.h"
 
 #include <string_view>
 
@@ -67,7 +68,8 @@ void QZMessageFetchOperation::start()
 void QZMessageFetchOperation::readArchive(const Value::Data& data)
 {
     // A name of our own: the identifier comes from the network and never becomes a path.
-    const std::string path = QZCreateUniqueFile(QZFileSystemUtils::temporaryDirectory(), "message-", ".zip");
+    const std::string path =
+        QZCreateUniqueFile(QZFileSystemUtils::temporaryDirectory(), QZMessageTemporaryPrefix(), ".zip");
     if (path.empty()) {
         finishWithError(downloadFailure(identifier_, "no temporary file could be made"));
         return;

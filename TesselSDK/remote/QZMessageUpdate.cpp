@@ -1,4 +1,5 @@
 #include "TesselSDK/remote/QZMessageUpdate.h"
+#include "TesselSDK/remote/QZServiceTextQuote.h"
 
 #include <limits>
 #include <map>
@@ -149,7 +150,8 @@ void QZMessageUpdate::parseMessagesVersionFileWithData(const Value::Data& data)
     }
     std::shared_ptr<NSURL> url = NSURL::URLWithString(version["messagesURL"].stringValue());
     if (!url) {
-        abortMessagesUpdateWithError("manifest address is no URL: " + version["messagesURL"].stringValue());
+        abortMessagesUpdateWithError("manifest address is no URL: " +
+                                     QZQuoteServiceText(version["messagesURL"].stringValue()));
         return;
     }
     std::shared_ptr<QZMessageUpdate> update = self<QZMessageUpdate>();

@@ -11,6 +11,8 @@ std::shared_ptr<UIImage> QZStickerContentPackItem::thumbnailImage()
     const std::string name = resourceName("_thumbnail.png");
     std::shared_ptr<QZContentPack> owner = pack();
     std::shared_ptr<UIImage> thumbnail = owner && !name.empty() ? owner->thumbnailImageNamed(name) : nullptr;
+    // An installed pack whose thumbnails have not arrived shows its own small sticker meanwhile.
+    if (!thumbnail) thumbnail = smallImage();
     if (!thumbnail)
         NSLog("%s %@", "-[QZStickerContentPackItem thumbnailImage]",
               NSStringWithFormat("expected non-null thumbnail for identifier %@", identifier()));

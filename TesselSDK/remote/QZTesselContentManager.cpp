@@ -199,6 +199,20 @@ std::shared_ptr<QZContentPack> QZTesselContentManager::packWithIdentifier(const 
         packClass->findObjectWithIdentifier(Value(identifier), *contentPackManagedObjectContext()));
 }
 
+bool QZTesselContentManager::storeStillOffersPack(const std::string& identifier)
+{
+    auto packClass = packClassObject();
+    if (!packClass) return false;
+    auto reading = NSManagedObjectContext::context(NSPrivateQueueConcurrencyType);
+    reading->setPersistentStoreCoordinator(contentPackPersistentStoreCoordinator());
+    bool offered = false;
+    reading->performBlockAndWait([&] {
+        auto pack = packClass->findObjectWithIdentifier(Value(identifier), *reading);
+        offered = pack && !pack->valueForKey("shouldDelete").boolValue();
+    });
+    return offered;
+}
+
 void QZTesselContentManager::synchronize()
 {
     auto context = contentPackManagedObjectContext();

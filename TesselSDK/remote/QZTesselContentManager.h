@@ -26,6 +26,8 @@
 namespace tessel {
 
 class QZContentPack;
+class QZManagedObject;
+class QZManagedObjectClass;
 class QZReachability;
 
 // Posted with object nil on the posting thread; userInfo: the pack's identifier, and its record
@@ -89,8 +91,15 @@ public:
     // Every pack record of the main-queue context, unordered.
     std::vector<std::shared_ptr<QZContentPack>> contentPacks();
     std::shared_ptr<QZContentPack> packWithIdentifier(const std::string& identifier);
+    // As the store holds it now, whatever the main-queue context remembers: false once another
+    // program's update marked the pack for deletion or its start deleted it.
+    bool storeStillOffersPack(const std::string& identifier);
     // Saves the main-queue context when it has changes (a failure is logged; changes stay).
     void synchronize();
+    // The record of `recordClass` keyed by the dictionary's identifier in the main-queue context,
+    // made from the dictionary and saved when the store has none: programs on one root each finding
+    // none would each insert one, so the find, insert and save run in one of them at a time.
+    std::shared_ptr<QZManagedObject> recordMadeOnce(const QZManagedObjectClass& recordClass, const Value& dictionary);
     // Starts one content update (QZContentPackUpdate holds its steps and its last outcome).
     void updateContentPacks();
     // When the internet is reachable: the thumbnail download of every pack whose thumbnails are

@@ -9,6 +9,8 @@
 
 #include "CoreData/CoreDataErrors.h"
 #include "CoreData/NSPersistentStore.h"
+#include "TesselSDK/remote/QZManagedObjectClass.h"
+#include "CoreData/NSManagedObjectContext.h"
 #include "Foundation/NSBundle.h"
 #include "Foundation/NSFileManager.h"
 #include "Foundation/NSLog.h"
@@ -20,6 +22,7 @@
 #include "TesselSDK/remote/QZContentStoreMerge.h"
 #include "TesselSDK/remote/QZContentStoreShippedPacks.h"
 #include "TesselSDK/remote/QZInterprocessLock.h"
+#include "TesselSDK/remote/QZTemporaryFileSweep.h"
 #include "TesselSDK/remote/QZTesselContentManager.h"
 
 namespace tessel {
@@ -35,12 +38,14 @@ constexpr const char* kLastUpdateKey = "kQZCDSLastUpdate";
 constexpr NSInteger kFileReadNoSuchFileError = 260;
 constexpr NSInteger kFileWriteUnknownError = 512;
 
-Value storeOptions()
+// `checkingIntegrity`: the set-up's opening, the one that may move a damaged store aside.
+Value storeOptions(bool checkingIntegrity = false)
 {
     return Value::dictionary(
         {{NSMigratePersistentStoresAutomaticallyOption, true},
          {NSInferMappingModelAutomaticallyOption, true},
-         {NSSQLitePragmasOption, Value::dictionary({{"journal_mode", "WAL"}, {"synchronous", "NORMAL"}})}});
+         {NSSQLitePragmasOption, Value::dictionary({{"journal_mode", "WAL"}, {"synchronous", "NORMAL"}})},
+         {NSSQLiteCheckIntegrityOption, checkingIntegrity}});
 }
 
 // An empty store that was not copied from the prebuilt one: the committed versions describe
@@ -170,11 +175,13 @@ std::shared_ptr<NSPersistentStoreCoordinator> QZTesselContentManager::contentPac
             QZInterprocessLock setUp(path + ".setup-lock");
             std::string reason;
             if (!setUp.lock(&reason)) NSLog("%s %@", kCoordinatorMethod, "The store's set-up runs unlocked: " + reason);
+            // Downloads a killed process left half-written in tmp/ would stay for good.
+            QZRemoveTemporariesOfEndedProcesses(QZFileSystemUtils::temporaryDirectory());
             const std::vector<std::string> others =
                 QZOtherProgramsContentStores(std::filesystem::path(path).parent_path().string());
             copyPrebuiltStoreIfNecessary(path, !others.empty());
             bool added =
-                coordinator->addPersistentStoreWithType(NSSQLiteStoreType, path, storeOptions(), &error) != nullptr;
+                coordinator->addPersistentStoreWithType(NSSQLiteStoreType, path, storeOptions(true), &error) != nullptr;
             if (!added && !isDamagedStore(error)) {
                 failure_ = error ? error->localizedDescription() : std::string("the store does not open");
                 NSLog("%s %@", kCoordinatorMethod,
@@ -187,6 +194,9 @@ std::shared_ptr<NSPersistentStoreCoordinator> QZTesselContentManager::contentPac
                     coordinator->destroyPersistentStoreAtURL(path, &ignored);
                 }
                 copyPrebuiltStoreIfNecessary(path, !others.empty());
+                // The damaged store held records of packs whose archives are still on disk: the next
+                // update asks the service for every pack, and those find their archives installed.
+                forgetCommittedVersions();
                 error.reset();
                 added =
                     coordinator->addPersistentStoreWithType(NSSQLiteStoreType, path, storeOptions(), &error) != nullptr;
@@ -243,6 +253,29 @@ std::shared_ptr<NSPersistentStoreCoordinator> QZTesselContentManager::contentPac
         }
     });
     return updateCoordinator_;
+}
+
+std::shared_ptr<QZManagedObject> QZTesselContentManager::recordMadeOnce(const QZManagedObjectClass& recordClass,
+                                                                        const Value& dictionary)
+{
+    std::shared_ptr<NSManagedObjectContext> context = contentPackManagedObjectContext();
+    if (auto found = recordClass.findObjectWithIdentifier(dictionary["identifier"], *context)) return found;
+    if (!storeFilePath_.empty()) {
+        QZInterprocessLock turn(storeFilePath_ + ".setup-lock");
+        std::string reason;
+        if (!turn.lock(&reason)) NSLog("%s %@", "-[QZTesselContentManager recordMadeOnce:]", "Unlocked: " + reason);
+        auto saving = NSManagedObjectContext::context(NSPrivateQueueConcurrencyType);
+        saving->setPersistentStoreCoordinator(contentPackPersistentStoreCoordinator());
+        saving->performBlockAndWait([&] {
+            if (recordClass.findObjectWithIdentifier(dictionary["identifier"], *saving)) return;
+            recordClass.updateOrCreateWithDictionary(dictionary, *saving);
+            std::shared_ptr<NSError> error;
+            if (!saving->save(&error))
+                NSLog("%s %@", "-[QZTesselContentManager recordMadeOnce:]",
+                      NSStringWithFormat("Error saving context: %@", error));
+        });
+    }
+    return recordClass.updateOrCreateWithDictionary(dictionary, *context);
 }
 
 }  // namespace tessel

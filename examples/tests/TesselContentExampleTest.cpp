@@ -192,6 +192,147 @@ TEST_F(TesselContentExampleTest, AFullDiskLeavesTheStoreAndEachCommandExitsOneSa
     EXPECT_EQ(after.out, before.out) << "every pack is found again";
 }
 
+// Damage that reading the schema does not meet (a page of an index overwritten): the next program
+// moves the store aside, and the packs whose archives are on disk come back with the next update,
+// installed, without being downloaded again.
+TEST_F(TesselContentExampleTest, AStoreDamagedInsideIsMovedAsideAndItsDownloadedPacksComeBack)
+{
+    serve("content-tree");
+    ASSERT_EQ(run({"update"}).status, 0);
+    ASSERT_EQ(run({"download", "st1"}).status, 0);
+    const std::string installed = kShipped + "fr1 1.0 1\nfx1 1.0 1\nst1 1.0 3\n";
+    ASSERT_EQ(run({"list"}).out, installed);
+    const int downloads = server.requestCount("/content/archives/st1.zip");
+
+    const fs::path store = installedArchive("TesselContentPackData.sqlite");
+    ASSERT_FALSE(store.empty());
+    int page = 0, pageSize = 0;
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(store.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+        sqlite3_exec(db, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
+        sqlite3_stmt* statement = nullptr;
+        sqlite3_prepare_v2(db,
+                           "SELECT rootpage, (SELECT page_size FROM pragma_page_size) FROM sqlite_master "
+                           "WHERE type = 'index' AND tbl_name = 'E_Pack' LIMIT 1",
+                           -1, &statement, nullptr);
+        if (sqlite3_step(statement) == SQLITE_ROW) {
+            page = sqlite3_column_int(statement, 0);
+            pageSize = sqlite3_column_int(statement, 1);
+        }
+        sqlite3_finalize(statement);
+        sqlite3_close(db);
+    }
+    ASSERT_GT(page, 1);
+    {
+        std::fstream file(store, std::ios::in | std::ios::out | std::ios::binary);
+        file.seekp(std::streamoff(page - 1) * pageSize);
+        file << std::string(pageSize, '\x5a');
+    }
+
+    const ProgramRun list = run({"list"});
+    EXPECT_EQ(list.status, 0) << list.err;
+    EXPECT_EQ(list.out, kShipped) << "the new store starts from the packs the editor ships";
+    std::vector<std::string> kept;
+    for (const auto& entry : fs::directory_iterator(store.parent_path()))
+        if (entry.path().filename().string().starts_with("TesselContentPackData.damaged-"))
+            kept.push_back(entry.path().filename().string());
+    EXPECT_EQ(kept.size(), 1u) << "the damaged store is kept aside";
+
+    const ProgramRun update = run({"update"}, {"--now", "1800000060"});
+    EXPECT_EQ(update.status, 0) << update.err;
+    EXPECT_EQ(update.out, installed) << "within the spacing, still asked: the store lost what it knew";
+    EXPECT_EQ(server.requestCount("/content/archives/st1.zip"), downloads) << "st1's archive was on disk";
+}
+
+// A download killed midway leaves its temporary in tmp/. The next program on the root removes the
+// temporaries of processes no longer running, and those an older version named without a process
+// once they are older than any download lasts; nothing else.
+TEST_F(TesselContentExampleTest, TheNextProgramRemovesTheTemporariesAKilledProcessLeftAndNothingElse)
+{
+    serve("content-tree");
+    ASSERT_EQ(run({"update"}).status, 0);
+    auto slow =
+        TesselFixtureServer::Response::text(readFile(tree + "/content/archives/st1.zip"), 200, "application/zip");
+    slow.trickleSeconds = 0.2;
+    slow.substitutesBase = false;
+    server.setRoute("/content/archives/st1.zip", slow);
+    const std::string logs = sandbox.path("killed");
+    const pid_t killed = spawn({"--root", root, "--server", server.baseURL(), "--now", kNow, "download", "st1"}, logs);
+    ASSERT_GT(killed, 0);
+    const fs::path tmp = fs::path(root) / "tmp";
+    const std::string marker = "resources.zip.download-" + std::to_string(killed) + ".";
+    fs::path partial;
+    for (int tries = 0; tries < 6000 && partial.empty(); ++tries) {
+        std::error_code ignored;
+        for (const auto& entry : fs::directory_iterator(tmp, ignored))
+            if (entry.path().filename().string().starts_with(marker) && fs::file_size(entry.path(), ignored) > 0)
+                partial = entry.path();
+        if (partial.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_FALSE(partial.empty()) << "the download never wrote its temporary";
+    kill(killed, SIGKILL);
+    waitpid(killed, nullptr, 0);
+    ASSERT_TRUE(fs::exists(partial));
+
+    const std::string live = std::to_string(getpid());
+    const struct {
+        std::string name;
+        bool removed;
+        bool old;
+    } files[] = {
+        {"message-" + std::to_string(killed) + "-a1B2c3.zip", true, false},
+        {"thumbnails.zip.download-" + live + ".Xa1B2c3", false, false},
+        {"message-" + live + "-a1B2c3.zip", false, false},
+        {"resources.zip.download.Xa1B2c3", false, false},
+        {"thumbnails.zip.download.Xd4E5f6", true, true},
+        {"message-d4E5f6.zip", true, true},
+        {"holiday.zip", false, true},
+        {"resources.zip.download-" + std::to_string(killed) + ".note", false, false},
+    };
+    for (const auto& file : files) {
+        std::ofstream(tmp / file.name) << "bytes";
+        if (file.old) fs::last_write_time(tmp / file.name, fs::file_time_type::clock::now() - std::chrono::hours(2));
+    }
+    EXPECT_EQ(run({"list"}).status, 0);
+    EXPECT_FALSE(fs::exists(partial)) << "the killed download's temporary";
+    for (const auto& file : files) EXPECT_EQ(fs::exists(tmp / file.name), !file.removed) << file.name;
+}
+
+std::string withIdentifier(std::string document, const std::string& identifier)
+{
+    return document.replace(document.find("\"st1\""), 5, "\"" + identifier + "\"");
+}
+
+// A service's megabytes quoted back: the reason says what was wrong in a few hundred characters.
+TEST_F(TesselContentExampleTest, AnUpdateRefusingHugeTextsQuotesOnlyTheirStart)
+{
+    serve("content-tree");
+    const std::string huge(15 << 20, 'u');
+    using Response = TesselFixtureServer::Response;
+    const struct {
+        const char* name;
+        const char* path;
+        std::string body;
+        const char* reason;
+    } cases[] = {
+        {"a manifest address of 15 MB", "/ios/cds/api/tessel-example/version.json",
+         R"({"manifestVersion": "9", "manifestURL": ")" + huge + R"("})", "manifest address is no URL: uuu"},
+        {"a pack document naming another pack in 15 MB", "/content/packs/st1.json",
+         withIdentifier(readFile(tree + "/content/packs/st1.json"), huge), "is not the manifest's \"st1\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.setRoute(c.path, Response::text(c.body));
+        const ProgramRun update = run({"update"}, {"--now", std::to_string(1800000000 + 3600 * ++runs)});
+        EXPECT_EQ(update.status, 1);
+        EXPECT_NE(update.err.find(c.reason), std::string::npos) << update.err.substr(0, 2000);
+        EXPECT_NE(update.err.find("... (15728"), std::string::npos) << update.err.substr(0, 2000);
+        EXPECT_LT(update.err.size() + update.out.size(), 8192u);
+        server.removeRoute(c.path);
+    }
+}
+
 TEST_F(TesselContentExampleTest, MalformedCommandLinesExitTwoAndNoServiceExitsOne)
 {
     serve("content-tree");

@@ -7,14 +7,18 @@
 
 #include "GLES/EGLDisplayConnection.h"
 #include "ImageIO/ImageIOCodec.h"
+#include "testing/ProgramSpawn.h"
 #include "testing/TesselFixtureServer.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <sys/wait.h>
+
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -271,6 +275,81 @@ TEST_F(TesselEditorContentOptions, TheEditorAndTesselContentOnOneRootShareItsPac
     for (const auto& entry : fs::recursive_directory_iterator(root))
         if (entry.path().filename() == "TesselContentPackData.sqlite") stores.push_back(entry.path().string());
     EXPECT_EQ(stores.size(), 1u) << "one store on the root";
+}
+
+// A run killed while the thumbnails downloaded leaves Harbour installed without them: the frames
+// tool still shows its frames (default pictures) while the service cannot send them, and a later
+// run that can fetches them.
+TEST_F(TesselEditorContentOptions, AnInstalledPackWithoutItsThumbnailsShowsAndGetsThemLater)
+{
+    if (!haveGL()) GTEST_SKIP() << "no GL context here";
+    TesselFixtureServer server;
+    serveFixtureTree(server, "store-tree");
+    const fs::path root = dir_ / "root";
+    for (const char* command : {"update", "download"}) {
+        std::vector<std::string> args = {"--root", root.string(), "--server", server.baseURL(), command};
+        if (std::string(command) == "download") args.push_back("harbour");
+        const example_test::ProgramRun ran = example_test::runProgram(TESSEL_CONTENT_PATH, args);
+        ASSERT_EQ(ran.status, 0) << ran.output;
+    }
+    const fs::path thumbnails = supportFolder(root) / "TesselContentPacks" / "packs" / "harbour" / "thumbnails.zip";
+    ASSERT_TRUE(fs::remove(thumbnails));
+
+    const std::string path = "/content/archives/harbour_thumbnail.zip";
+    server.setRoute(path, TesselFixtureServer::Response::text("unavailable", 503, "text/plain"));
+    const fs::path rope = dir_ / "rope.txt";
+    std::ofstream(rope) << "wait 1\nexpect Rope\ntap Rope\nwait 0.5\ntap Done\n";
+    EXPECT_EQ(run({"--tool", "frames", "--script", rope.string(), "--content-root", root.string(), "--server",
+                   server.baseURL(), "--output", output_.string(), input_.string()}),
+              0)
+        << output();
+    EXPECT_FALSE(fs::exists(thumbnails));
+
+    server.removeRoute(path);
+    const fs::path wait = dir_ / "wait.txt";
+    std::ofstream(wait) << "wait 1\nwait update\ntap Done\n";
+    EXPECT_EQ(run({"--tool", "frames", "--script", wait.string(), "--content-root", root.string(), "--server",
+                   server.baseURL(), "--output", output_.string(), input_.string()}),
+              0)
+        << output();
+    EXPECT_TRUE(fs::is_regular_file(thumbnails));
+}
+
+// Editors opening Frames together on one root: the strip's "original" item (None) is one record
+// of the root, made by whichever comes first, never one per editor.
+TEST_F(TesselEditorContentOptions, EditorsOpeningFramesTogetherMakeOneOriginalItem)
+{
+    if (!haveGL()) GTEST_SKIP() << "no GL context here";
+    const fs::path root = dir_ / "root";
+    const fs::path script = dir_ / "frames.txt";
+    std::ofstream(script) << "wait 1\ntap Frames\nwait 0.5\ntap Editor\nwait 0.5\ntap Done\n";
+    const std::vector<std::string> arguments = {"--script", script.string(),  "--content-root", root.string(),
+                                                "--output", output_.string(), input_.string()};
+    const std::string originals =
+        "SELECT Z_ENT, count(*) FROM E_PackItem WHERE A_identifier = 'original' GROUP BY Z_ENT";
+    // A first editor leaves the root as a person's is after one use; the item is then made afresh.
+    ASSERT_EQ(run(arguments), 0) << output();
+    ASSERT_EQ(storedPacks(root, originals), std::vector<std::string>{"FramePackItem|1"});
+    storedPacks(root, "DELETE FROM E_PackItem WHERE A_identifier = 'original'");
+
+    std::vector<std::pair<pid_t, fs::path>> editors;
+    for (int i = 0; i < 4; ++i) {
+        const fs::path out = dir_ / ("editor" + std::to_string(i) + ".png");
+        std::vector<std::string> each = arguments;
+        each[5] = out.string();
+        tessel_testing::ProgramSpawn spawn{TESSEL_EDITOR_PATH, each};
+        spawn.stdoutFile = out.string() + ".log";
+        spawn.stderrFile = spawn.stdoutFile;
+        editors.emplace_back(tessel_testing::spawnProgram(spawn), spawn.stdoutFile);
+    }
+    for (const auto& [pid, log] : editors) {
+        int status = -1;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        std::ifstream in(log);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            << std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    EXPECT_EQ(storedPacks(root, originals), std::vector<std::string>{"FramePackItem|1"});
 }
 
 // The first launch on a root fetches the service's messages; the next presents the latest one

@@ -14,8 +14,13 @@
 #include "TesselSDKImaging/tests/QZImageServerTestSupport.h"
 
 #include "Foundation/NSLogCapture.h"
+#include "TesselSDKFoundation/QZFileSystemUtils.h"
+#include "UIKit/UIAlertView.h"
+
+#include <sqlite3.h>
 
 #include <cstdlib>
+#include <filesystem>
 
 namespace tessel {
 
@@ -124,6 +129,47 @@ TEST_F(QZFramesToolTest, OriginalHandsOverAModuleWithNothingInIt)
     auto module = tool->outputModule();
     ASSERT_TRUE(module);
     EXPECT_TRUE(processorsOf(module).empty());
+}
+
+// Another program on the root withdraws Classic Frames while the strip shows it: its update marks
+// the pack for deletion, or its start deletes it. A tap on Oak then says the pack is gone and
+// selects nothing, rather than leaving the tool silently on None.
+TEST_F(QZFramesToolTest, APackAnotherProgramWithdrewSaysItIsGoneWhenTapped)
+{
+    const struct {
+        const char* name;
+        const char* sql;
+    } withdrawals[] = {
+        {"marked for deletion", "UPDATE E_Pack SET A_shouldDelete = 1 WHERE A_identifier = 'classic_frames'"},
+        {"deleted", "DELETE FROM E_Pack WHERE A_identifier = 'classic_frames'"},
+    };
+    for (const auto& withdrawal : withdrawals) {
+        SCOPED_TRACE(withdrawal.name);
+        auto tool = showFrames();
+        ASSERT_TRUE(driver_.tapViewWithLabel("Oak"));
+        ASSERT_TRUE(oak());
+        EXPECT_EQ(tool->selectedItem(), oak()) << "the pack works before it is withdrawn";
+        ASSERT_TRUE(driver_.tapViewWithLabel("Oak"));  // back to None
+
+        const std::string store =
+            (std::filesystem::path(*QZFileSystemUtils::applicationSupportDirectory()) / kQZContentStoreFileName)
+                .string();
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(store.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db, withdrawal.sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+        sqlite3_close(db);
+
+        ASSERT_TRUE(driver_.tapViewWithLabel("Oak"));
+        driver_.advance(0.5);
+        auto alert = UIAlertView::visibleAlert();
+        ASSERT_TRUE(alert);
+        EXPECT_EQ(alert->title(), "Classic Frames");
+        EXPECT_EQ(alert->message(), "This pack is no longer available.");
+        EXPECT_EQ(tool->selectedItem(), tool->originalContentPackItem());
+        alert->dismissWithClickedButtonIndex(0, false);
+        QZTesselContentManager::resetSharedManagerForTesting();
+        std::filesystem::remove_all(*QZFileSystemUtils::applicationSupportDirectory());
+    }
 }
 
 struct UndrawableRow {

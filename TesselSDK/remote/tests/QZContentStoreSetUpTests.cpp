@@ -166,7 +166,8 @@ TEST_F(QZContentStoreSetUpTest, TheStoreIsCopiedRepairedOrReplacedAndTheCommitte
              ASSERT_EQ(kept.size(), 1u);
              EXPECT_EQ(readFile(kept[0]), readFile(prebuiltPath()).substr(0, 100)) << "the damaged file, untouched";
              EXPECT_TRUE(log.contains("it is kept as " + kept[0].string()));
-             EXPECT_EQ(defaults()->objectForKey(kQZContentManagerCurrentContentManifestVerion), Value("1.0.0"));
+             // The next update asks for every pack: the lost records of downloaded ones come back.
+             expectCommittedVersionsGone();
              EXPECT_EQ(sqlite(storePath(), "PRAGMA integrity_check"), "ok");
              EXPECT_FALSE(reportedStoreFailure());
          }},

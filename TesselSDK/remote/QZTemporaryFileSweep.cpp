@@ -1,0 +1,74 @@
+#include "TesselSDK/remote/QZTemporaryFileSweep.h"
+
+#include <cerrno>
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <regex>
+
+#include <signal.h>
+#include <unistd.h>
+
+namespace tessel {
+
+namespace {
+
+// Longer than the 1800 s a pack archive's download may take in all.
+constexpr auto kUnnamedTemporaryAge = std::chrono::hours(1);
+
+bool processHasEnded(long pid)
+{
+    if (pid <= 0 || pid == static_cast<long>(::getpid())) return false;
+    return ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+}
+
+// The process that wrote `name`, when it is one of our temporaries named with one.
+std::optional<long> writerOf(const std::string& name)
+{
+    static const std::regex download(R"(.+\.download-([0-9]+)\.[A-Za-z0-9]{7})");
+    static const std::regex message(R"(message-([0-9]+)-[A-Za-z0-9]{6}\.zip)");
+    std::smatch match;
+    if (std::regex_match(name, match, download) || std::regex_match(name, match, message))
+        return std::stol(match[1].str());
+    return std::nullopt;
+}
+
+bool isUnnamedTemporary(const std::string& name)
+{
+    static const std::regex download(R"(.+\.download\.[A-Za-z0-9]{7})");
+    static const std::regex message(R"(message-[A-Za-z0-9]{6}\.zip)");
+    return std::regex_match(name, download) || std::regex_match(name, message);
+}
+
+}  // namespace
+
+std::string QZDownloadTemporaryPrefix(const std::string& archiveName)
+{
+    return archiveName + ".download-" + std::to_string(::getpid()) + ".";
+}
+
+std::string QZMessageTemporaryPrefix()
+{
+    return "message-" + std::to_string(::getpid()) + "-";
+}
+
+void QZRemoveTemporariesOfEndedProcesses(const std::string& directory)
+{
+    std::error_code failure;
+    std::filesystem::directory_iterator entries(directory, failure);
+    if (failure) return;
+    const auto now = std::filesystem::file_time_type::clock::now();
+    for (const auto& entry : entries) {
+        std::error_code ignored;
+        if (!entry.is_regular_file(ignored) || entry.is_symlink(ignored)) continue;
+        const std::string name = entry.path().filename().string();
+        bool remove = false;
+        if (std::optional<long> pid = writerOf(name))
+            remove = processHasEnded(*pid);
+        else if (isUnnamedTemporary(name))
+            remove = now - entry.last_write_time(ignored) > kUnnamedTemporaryAge;
+        if (remove) std::filesystem::remove(entry.path(), ignored);
+    }
+}
+
+}  // namespace tessel
