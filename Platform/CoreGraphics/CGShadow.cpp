@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "CGInternal.h"
+#include "Dispatch/DispatchKeptPerThread.h"
 
 namespace tessel {
 
@@ -279,8 +280,7 @@ private:
 
 RecentShadows& recentShadows()
 {
-    thread_local RecentShadows recent;
-    return recent;
+    return keptPerThread<RecentShadows>();
 }
 
 }  // namespace

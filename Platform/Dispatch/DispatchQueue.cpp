@@ -1,5 +1,7 @@
 #include "Dispatch/DispatchQueue.h"
 
+#include "Dispatch/DispatchKeptPerThread.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -8,26 +10,34 @@
 namespace tessel {
 
 namespace {
-thread_local std::vector<const DispatchQueue*> runningQueues;
+
+// The queues the calling thread runs; the exit handlers still run main-queue blocks.
+struct RunningQueues : std::vector<const DispatchQueue*> {};
+
+RunningQueues& running()
+{
+    return keptPerThread<RunningQueues>();
 }
+
+}  // namespace
 
 bool DispatchQueue::isCurrent() const
 {
-    return std::find(runningQueues.begin(), runningQueues.end(), this) != runningQueues.end();
+    return std::find(running().begin(), running().end(), this) != running().end();
 }
 
 std::vector<const DispatchQueue*> DispatchQueue::currentQueues()
 {
-    return runningQueues;
+    return running();
 }
 
 DispatchQueue::CurrentScope::CurrentScope(const DispatchQueue* q)
 {
-    runningQueues.push_back(q);
+    running().push_back(q);
 }
 DispatchQueue::CurrentScope::~CurrentScope()
 {
-    runningQueues.pop_back();
+    running().pop_back();
 }
 
 void DispatchQueue::checkNotCurrentForSync() const

@@ -1,5 +1,7 @@
 #include "Foundation/NSStringUTF16.h"
 
+#include "Dispatch/DispatchKeptPerThread.h"
+
 #include <unicode/ubrk.h>
 #include <unicode/utext.h>
 #include <unicode/utf8.h>
@@ -54,7 +56,7 @@ UBreakIterator* characterBreakIterator()
             if (iterator) ubrk_close(iterator);
         }
     };
-    thread_local Holder holder;
+    Holder& holder = keptPerThread<Holder>();
     if (!holder.iterator) {
         UErrorCode status = U_ZERO_ERROR;
         holder.iterator = ubrk_open(UBRK_CHARACTER, "", nullptr, 0, &status);

@@ -1,6 +1,7 @@
 #include "GLES/EAGLContext.h"
 
 #include "Dispatch/Dispatch.h"
+#include "Dispatch/DispatchKeptPerThread.h"
 #include "Dispatch/DispatchMainQueue.h"
 #include "Foundation/NSLog.h"
 #include "GLES/EGLCoreContext.h"
@@ -16,7 +17,13 @@ namespace tessel {
 
 namespace {
 
-thread_local std::string lastCreationFailure;
+struct CreationFailure {
+    std::string reason;
+};
+std::string& lastCreationFailure()
+{
+    return keptPerThread<CreationFailure>().reason;
+}
 
 // The calling thread's current context. A thread that ends with one current lets it go, so that
 // the context can be made current elsewhere afterwards.
@@ -27,7 +34,10 @@ struct CurrentSlot {
         if (context) EAGLContext::setCurrentContext(nullptr);
     }
 };
-thread_local CurrentSlot currentSlot;
+CurrentSlot& currentSlot()
+{
+    return keptPerThread<CurrentSlot>();
+}
 
 }  // namespace
 
@@ -40,20 +50,20 @@ std::shared_ptr<EAGLContext> EAGLContext::make(EAGLRenderingAPI api)
 
 std::string EAGLContext::creationFailureReason()
 {
-    return lastCreationFailure;
+    return lastCreationFailure();
 }
 
 bool EAGLContext::initWithAPI(EAGLRenderingAPI api)
 {
     if (api != kEAGLRenderingAPIOpenGLES2) {
-        lastCreationFailure =
+        lastCreationFailure() =
             NSStringWithFormat("rendering API %d is not offered: only OpenGL ES 2", static_cast<int>(api));
         return false;
     }
     std::string why;
     core_ = EGLCoreContext::create(&why);
     if (!core_) {
-        lastCreationFailure = why;
+        lastCreationFailure() = why;
         return false;
     }
     api_ = api;
@@ -62,12 +72,12 @@ bool EAGLContext::initWithAPI(EAGLRenderingAPI api)
 
 std::shared_ptr<EAGLContext> EAGLContext::currentContext()
 {
-    return currentSlot.context;
+    return currentSlot().context;
 }
 
 bool EAGLContext::setCurrentContext(const std::shared_ptr<EAGLContext>& context)
 {
-    std::shared_ptr<EAGLContext>& current = currentSlot.context;
+    std::shared_ptr<EAGLContext>& current = currentSlot().context;
     if (context == current) return true;
     if (context) {
         std::thread::id nobody;
@@ -93,7 +103,7 @@ bool EAGLContext::setCurrentContext(const std::shared_ptr<EAGLContext>& context)
 
 bool EAGLContext::renderbufferStorage(GLenum target, const std::shared_ptr<EAGLDrawable>& drawable)
 {
-    if (target != GL_RENDERBUFFER || !drawable || currentSlot.context.get() != this) return false;
+    if (target != GL_RENDERBUFFER || !drawable || currentSlot().context.get() != this) return false;
     GLint renderbuffer = 0;
     glGetIntegerv(GL_RENDERBUFFER_BINDING, &renderbuffer);
     if (renderbuffer == 0) return false;
@@ -121,7 +131,7 @@ bool EAGLContext::renderbufferStorage(GLenum target, const std::shared_ptr<EAGLD
 
 bool EAGLContext::presentRenderbuffer(GLenum target)
 {
-    if (target != GL_RENDERBUFFER || currentSlot.context.get() != this) return false;
+    if (target != GL_RENDERBUFFER || currentSlot().context.get() != this) return false;
     GLint renderbuffer = 0;
     glGetIntegerv(GL_RENDERBUFFER_BINDING, &renderbuffer);
     if (renderbuffer == 0) return false;

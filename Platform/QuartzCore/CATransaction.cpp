@@ -1,15 +1,18 @@
 #include "QuartzCore/CATransaction.h"
 
+#include "Dispatch/DispatchKeptPerThread.h"
+
 #include <vector>
 
 namespace tessel {
 
 namespace {
 
-std::vector<bool>& stack()
+struct DisableFlags : std::vector<bool> {};  // the disable flag of each open transaction
+
+DisableFlags& stack()
 {
-    thread_local std::vector<bool> s;  // the disable flag of each open transaction
-    return s;
+    return keptPerThread<DisableFlags>();
 }
 
 }  // namespace

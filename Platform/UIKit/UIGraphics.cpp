@@ -3,6 +3,7 @@
 #include <cmath>
 #include <vector>
 
+#include "Dispatch/DispatchKeptPerThread.h"
 #include "Foundation/PlatformSettings.h"
 #include "UIKit/UIImage.h"
 
@@ -26,8 +27,7 @@ struct Stack : std::vector<Entry> {
 Stack& stack()
 {
     // Per thread: a queue drawing an image must not see the main thread's view context.
-    thread_local Stack entries;
-    return entries;
+    return keptPerThread<Stack>();
 }
 
 }  // namespace

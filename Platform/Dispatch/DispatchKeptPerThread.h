@@ -1,0 +1,32 @@
+#pragma once
+// A thread's own object, made on first use, that the main thread keeps to the end of the process.
+//
+// exit() destroys the main thread's thread_local objects first and runs the exit handlers after;
+// the editor's handler still turns the main queue there (blocks, drawing, a GL context handed over),
+// which would reach destroyed thread_local objects. Other threads delete theirs as they end.
+
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace tessel {
+
+// T is a type of the caller's own (a struct of its file): there is one object per T and thread.
+template <class T>
+T& keptPerThread()
+{
+    thread_local T* object = nullptr;  // no destructor: still readable while the exit handlers run
+    struct Reclaimer {
+        ~Reclaimer()
+        {
+            if (getpid() == static_cast<pid_t>(syscall(SYS_gettid))) return;
+            delete object;
+            object = nullptr;
+        }
+    };
+    thread_local Reclaimer reclaimer;
+    (void)reclaimer;
+    if (!object) object = new T();
+    return *object;
+}
+
+}  // namespace tessel
