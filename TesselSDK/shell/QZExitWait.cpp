@@ -58,10 +58,12 @@ bool waitForQueues(double seconds, bool onMainThread)
     return true;
 }
 
-// The main queue does not turn here: its blocks belong to objects the host has already let go.
+// On the main thread the main queue turns meanwhile, as GL blocks may hand the context to it and
+// wait; what its blocks reach per thread outlives the thread_local objects exit destroys first
+// (Dispatch/DispatchKeptPerThread.h).
 void waitAtExit()
 {
-    waitForQueues(kQZExitWaitSeconds, false);
+    waitForQueues(kQZExitWaitSeconds, DispatchMainQueue::isMainThread());
 }
 
 }  // namespace
