@@ -71,6 +71,14 @@ bool writeToLog(const std::string& line)
     return true;
 }
 
+// What stderr shows a person: the message without the method name that leads the editor's lines.
+std::string withoutMethodName(const std::string& line)
+{
+    if (line.size() < 2 || (line[0] != '-' && line[0] != '+') || line[1] != '[') return line;
+    const std::size_t end = line.find("] ");
+    return end == std::string::npos ? line : line.substr(end + 2);
+}
+
 }  // namespace
 
 void NSLogMessage(const std::string& line)
@@ -90,7 +98,8 @@ void NSLogWarningMessage(const std::string& line)
         currentCapture->append(line);
         return;
     }
-    if (!writeToLog(line)) std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, line.c_str());
+    if (!writeToLog(line))
+        std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, withoutMethodName(line).c_str());
 }
 
 std::string NSLogFilePath()
