@@ -188,16 +188,17 @@ TEST_F(TesselPackage, AHostBuiltOutsideTheTreeAgainstTheCMakePackageEdits)
         EXPECT_GE(meanLevel(edited), meanLevel(grey) + 20);
     }
 
-    // A bundle named where there is none: the host is told where it was looked for.
+    // A bundle named where there is none: the host is told where it was looked for, in one line and
+    // nothing else (the SDK's own line is in the log).
     const std::string nowhere = (dir_ / "nowhere").string();
     EXPECT_EQ(runProgram((prefix_ / "bin/embed_host").string(),
                          {"--script", (dir_ / "adjust.txt").string(), photo.string(), (dir_ / "none.png").string()},
-                         {{"TESSEL_RESOURCES_BUNDLE", nowhere}, {"TESSEL_SANDBOX_ROOT", (dir_ / "root").string()}}),
+                         {{"TESSEL_RESOURCES_BUNDLE", nowhere},
+                          {"TESSEL_SANDBOX_ROOT", (dir_ / "root").string()},
+                          {"TESSEL_LOG", ""}}),
               1)
         << output();
-    EXPECT_NE(output().find("embed_host: TesselSDKResources.bundle not found; looked in: " + nowhere),
-              std::string::npos)
-        << output();
+    EXPECT_EQ(output(), "embed_host: TesselSDKResources.bundle not found; looked in: " + nowhere + "\n");
     EXPECT_FALSE(fs::exists(dir_ / "none.png"));
 }
 
