@@ -18,6 +18,8 @@
 #include <iterator>
 #include <string>
 
+namespace tessel {
+
 using qop_test::TestBitmap;
 namespace fs = std::filesystem;
 
@@ -94,3 +96,5 @@ TEST_F(TesselEditorQuiet, ASuccessfulRunKeepsTheLogInItsFileUnlessAskedForOnStde
 }
 
 }  // namespace
+
+}  // namespace tessel

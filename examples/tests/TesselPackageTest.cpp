@@ -291,13 +291,16 @@ TEST_F(TesselPackage, AHostWithItsOwnNamesAndAPluginEdit)
     }
 }
 
-// The editor holds its delegate weakly: a temporary one is told of once, with what to do.
+// The editor holds its delegate weakly: a temporary one is told of once, with what to do, on stderr
+// as well as in the log.
 TEST_F(TesselPackage, ATemporaryDelegateIsSaidOnce)
 {
     const fs::path build = buildHosts();
     const fs::path photo = greyPhoto();
+    example_test::Environment environment = sandbox();
+    environment.emplace_back("TESSEL_LOG", "");
     ASSERT_EQ(runProgram((build / "exit_host").string(), {"--temporary-delegate", "after-cancel", photo.string()},
-                         sandbox()),
+                         environment),
               0)
         << output();
     const std::string said = "The delegate was released before it could hear photoEditorCanceled:. The editor "

@@ -9,6 +9,8 @@
 #include <iterator>
 #include <string>
 
+namespace tessel {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -74,3 +76,5 @@ TEST_F(NSLogFileTest, APathThatIsNoFileIsRefused)
 }
 
 }  // namespace
+
+}  // namespace tessel
