@@ -48,7 +48,7 @@ bool NSLogFile::open(const std::string& path)
         descriptor = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0644);
     } while (descriptor < 0 && errno == EINTR);
     if (descriptor < 0) return false;
-    struct stat status {};
+    struct stat status = {};
     if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
         ::close(descriptor);
         return false;
@@ -60,8 +60,8 @@ bool NSLogFile::open(const std::string& path)
 
 bool NSLogFile::isStillNamed(const std::string& path) const
 {
-    struct stat ours {
-    }, named{};
+    struct stat ours = {};
+    struct stat named = {};
     return ::fstat(descriptor_, &ours) == 0 && ::stat(path.c_str(), &named) == 0 && sameFile(ours, named);
 }
 
@@ -70,7 +70,7 @@ bool NSLogFile::append(const std::string& path, const std::string& text)
     if (path != path_ && !open(path)) return false;
     // Another process moved the file aside (or it was removed): its successor is ours too.
     if (!isStillNamed(path) && !open(path)) return false;
-    struct stat ours {};
+    struct stat ours = {};
     if (::fstat(descriptor_, &ours) != 0) return false;
     if (ours.st_size > 0 && static_cast<std::uint64_t>(ours.st_size) + text.size() > sizeLimit_) {
         // Held while moving it aside, so that a second process that found the same full file
