@@ -183,7 +183,7 @@ void QZOpenGLManager::setup()
     std::shared_ptr<EAGLContext> context = EAGLContext::make(kEAGLRenderingAPIOpenGLES2);
     if (!context) {
         NSLog("%@", kNoContextMessage);
-        NSLog("EAGLContext: %@", EAGLContext::creationFailureReason());
+        NSLogWarning("EAGLContext: %@", EAGLContext::creationFailureReason());
         failSetup();
         return;
     }

@@ -7,6 +7,8 @@
 find_program(TESSEL_XVFB Xvfb)
 function(tessel_add_display_tests)
   cmake_parse_arguments(ARG "" "TARGET" "LABELS;ENVIRONMENT" ${ARGN})
+  # The log on stderr, as for every test (tessel_add_test).
+  list(APPEND ARG_ENVIRONMENT TESSEL_LOG=stderr)
   set_property(TARGET ${ARG_TARGET} PROPERTY CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/testing/run-with-display.sh)
   tessel_test_sanitizer_setup(${ARG_TARGET} "${ARG_LABELS}")
   gtest_discover_tests(${ARG_TARGET} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES)

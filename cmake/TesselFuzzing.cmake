@@ -25,7 +25,7 @@ function(tessel_add_fuzzer name)
     add_executable(${name_replay} ${name}.cpp ${PROJECT_SOURCE_DIR}/testing/fuzz/FuzzReplayMain.cpp)
     add_test(NAME ${name}.Replay COMMAND ${name_replay}
              ${CMAKE_CURRENT_SOURCE_DIR}/corpus/${name} ${CMAKE_CURRENT_SOURCE_DIR}/regressions/${name})
-    set_tests_properties(${name}.Replay PROPERTIES LABELS cpu)
+    set_tests_properties(${name}.Replay PROPERTIES LABELS cpu ENVIRONMENT TESSEL_LOG=stderr)
     set(name ${name_replay})
   else()
     return()

@@ -68,7 +68,9 @@ function(tessel_add_test)
   # gtest_discover_tests' PROPERTIES, every label after the first was taken for a property name
   # and lost. Mesa's on-disk shader cache is off for every test: with it a GPU test's timing and
   # compile counts would depend on earlier runs, and its writer thread, still alive at exit,
-  # crashes LeakSanitizer's tracer under the sanitizer build.
+  # crashes LeakSanitizer's tracer under the sanitizer build. The log goes to stderr, where CTest
+  # keeps it beside the test's output, not to files under the home folder; a test of where a
+  # program's log goes sets TESSEL_LOG for the program it runs.
   set(labels_file "${CMAKE_CURRENT_BINARY_DIR}/${ARG_NAME}_labels.cmake")
   set(cost "")
   if(ARG_COST)
@@ -77,7 +79,7 @@ function(tessel_add_test)
   file(WRITE "${labels_file}"
     "foreach(test IN LISTS ${ARG_NAME}_TESTS)\n"
     "  set_tests_properties(\"\${test}\" PROPERTIES LABELS \"${ARG_LABELS}\"\n"
-    "    ENVIRONMENT \"MESA_SHADER_CACHE_DISABLE=true\"${cost})\n"
+    "    ENVIRONMENT \"MESA_SHADER_CACHE_DISABLE=true;TESSEL_LOG=stderr\"${cost})\n"
     "endforeach()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${labels_file}")
 endfunction()

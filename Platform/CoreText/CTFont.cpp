@@ -102,15 +102,15 @@ CTFontRef CTFontWithDescription(std::string name, PangoFontDescription* descript
     PangoContext* context = CTPangoContext();
     PangoFont* face = pango_font_map_load_font(pango_context_get_font_map(context), context, font->description);
     if (!face) {
-        NSLog("CoreText: no font at all for \"%s\": install %s", font->name, package);
+        NSLogWarning("CoreText: no font at all for \"%s\": install %s", font->name, package);
         return font;
     }
     std::string family;
     font->fullName = fullNameOf(face, &family);
     static bool warned[std::size(kFontNames)] = {};
     if (inTable && family != entry.family && !std::exchange(warned[&entry - kFontNames], true))
-        NSLog("CoreText: \"%s\" draws in %s: the family %s is missing (install %s)", entry.name, font->fullName,
-              entry.family, entry.package);
+        NSLogWarning("CoreText: \"%s\" draws in %s: the family %s is missing (install %s)", entry.name, font->fullName,
+                     entry.family, entry.package);
     CTFontMetrics metrics = CTFontMetricsOf(face);
     font->ascent = CGFloat(metrics.ascent);
     font->descent = CGFloat(metrics.descent);

@@ -1,7 +1,13 @@
 #pragma once
-// The one log sink. Lines go to stderr, stamped for people, unless an NSLogCapture is alive, in
-// which case they are kept (unstamped) for the test that made it. The editor's log texts are
-// written with "%s %@": the method name as the editor spells it, then the message.
+// The one log sink, kept as a desktop program keeps its log: each line, stamped for people, is
+// appended to <sandbox root>/Library/Logs/<program>.log (at 1 MiB the file is moved aside as
+// <program>.log.1 and begun again), or goes to stderr instead when $TESSEL_LOG is "stderr" (read
+// at the first line) or the file cannot be written. NSLogWarning is for what a person must act on
+// (a missing font to install, a store that cannot be used): its line goes to the log and also to
+// stderr, once, as "<program>: <line>" without the method name that leads it. While an
+// NSLogCapture is alive, lines of both are kept (unstamped) for the test that made it instead.
+// The editor's log texts are written with "%s %@": the method name as the editor spells it, then
+// the message.
 
 #include "Foundation/NSString.h"
 
@@ -12,11 +18,21 @@ namespace tessel {
 
 // Sends one finished line to the sink.
 void NSLogMessage(const std::string& line);
+void NSLogWarningMessage(const std::string& line);
 
 template <class... Args>
 void NSLog(std::string_view format, const Args&... args)
 {
     NSLogMessage(NSStringWithFormat(format, args...));
 }
+
+template <class... Args>
+void NSLogWarning(std::string_view format, const Args&... args)
+{
+    NSLogWarningMessage(NSStringWithFormat(format, args...));
+}
+
+// The file the lines of this process go to now; empty when they go to stderr.
+std::string NSLogFilePath();
 
 }  // namespace tessel

@@ -1,6 +1,6 @@
 #pragma once
 // Test support: while an NSLogCapture lives, every NSLog line from any thread is kept here
-// instead of going to stderr. Captures nest; the innermost one receives.
+// instead of going to the log. Captures nest; the innermost one receives.
 
 #include <mutex>
 #include <string>
@@ -22,6 +22,7 @@ public:
 
 private:
     friend void NSLogMessage(const std::string& line);
+    friend void NSLogWarningMessage(const std::string& line);
     void append(const std::string& line);
 
     mutable std::mutex mutex_;

@@ -76,8 +76,9 @@ std::mutex& mutex()
 
 Settings& settings()
 {
-    static Settings s = defaults();
-    return s;
+    // Never destroyed: the log sink reads the sandbox root from threads that may outlive main.
+    static Settings* s = new Settings(defaults());
+    return *s;
 }
 
 template <class F>

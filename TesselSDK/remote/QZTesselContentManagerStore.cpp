@@ -122,9 +122,10 @@ bool moveDamagedStoreAside(const std::string& storePath, const std::shared_ptr<N
     std::error_code failure;
     std::filesystem::rename(storePath, aside, failure);
     if (failure) {
-        NSLog("%s %@", kCoordinatorMethod,
-              NSStringWithFormat("The content store %@ does not open (%@) and cannot be moved aside: %@", storePath,
-                                 cause ? cause->localizedDescription() : std::string(), failure.message()));
+        NSLogWarning("%s %@", kCoordinatorMethod,
+                     NSStringWithFormat("The content store %@ does not open (%@) and cannot be moved aside: %@",
+                                        storePath, cause ? cause->localizedDescription() : std::string(),
+                                        failure.message()));
         return false;
     }
     for (const char* companion : {"-wal", "-shm", "-journal"}) {
@@ -132,10 +133,11 @@ bool moveDamagedStoreAside(const std::string& storePath, const std::shared_ptr<N
         if (std::filesystem::exists(storePath + companion, ignored))
             std::filesystem::rename(storePath + companion, aside + companion, ignored);
     }
-    NSLog("%s %@", kCoordinatorMethod,
-          NSStringWithFormat("The content store %@ does not open (%@); it is kept as %@ and a new store starts from "
-                             "the prebuilt one",
-                             storePath, cause ? cause->localizedDescription() : std::string(), aside));
+    NSLogWarning(
+        "%s %@", kCoordinatorMethod,
+        NSStringWithFormat("The content store %@ does not open (%@); it is kept as %@ and a new store starts from "
+                           "the prebuilt one",
+                           storePath, cause ? cause->localizedDescription() : std::string(), aside));
     return true;
 }
 
@@ -184,10 +186,10 @@ std::shared_ptr<NSPersistentStoreCoordinator> QZTesselContentManager::contentPac
                 coordinator->addPersistentStoreWithType(NSSQLiteStoreType, path, storeOptions(true), &error) != nullptr;
             if (!added && !isDamagedStore(error)) {
                 failure_ = error ? error->localizedDescription() : std::string("the store does not open");
-                NSLog("%s %@", kCoordinatorMethod,
-                      NSStringWithFormat("The content store %@ cannot be used now (%@); it is left as it is and "
-                                         "the shipped packs are read into memory",
-                                         path, failure_));
+                NSLogWarning("%s %@", kCoordinatorMethod,
+                             NSStringWithFormat("The content store %@ cannot be used now (%@); it is left as it is and "
+                                                "the shipped packs are read into memory",
+                                                path, failure_));
             } else if (!added) {
                 if (!moveDamagedStoreAside(path, error)) {
                     std::shared_ptr<NSError> ignored;

@@ -48,10 +48,10 @@ delegateToTell(const std::weak_ptr<QZPhotoEditorControllerDelegate>& delegate, c
     if (!host && wasGiven) {
         static std::once_flag said;
         std::call_once(said, [message] {
-            NSLog("%s %@", "-[QZSDKViewController delegate]",
-                  std::string("The delegate was released before it could hear ") + message +
-                      ". The editor holds its delegate weakly: keep the delegate alive (a member of the host, "
-                      "say) for as long as the editor is open.");
+            NSLogWarning("%s %@", "-[QZSDKViewController delegate]",
+                         std::string("The delegate was released before it could hear ") + message +
+                             ". The editor holds its delegate weakly: keep the delegate alive (a member of the host, "
+                             "say) for as long as the editor is open.");
         });
     }
     return host;

@@ -281,15 +281,17 @@ TEST_F(TesselEditorProgram, BadInputAndMalformedCommandLines)
     }
 }
 
-// A bundle named where there is none: the program says where it looked, and writes nothing.
+// A bundle named where there is none: the program says where it looked, in one line and nothing
+// else (the SDK's own line is in the log), and writes nothing.
 TEST_F(TesselEditorProgram, WithoutTheBundleItSaysWhereItLookedAndWritesNothing)
 {
     const std::string nowhere = (dir_ / "nowhere").string();
-    EXPECT_EQ(run({"--output", output_.string(), input_.string()}, {{"TESSEL_RESOURCES_BUNDLE", nowhere}}), 1)
+    EXPECT_EQ(run({"--output", output_.string(), input_.string()}, {{"TESSEL_RESOURCES_BUNDLE", nowhere},
+                                                                    {"TESSEL_SANDBOX_ROOT", (dir_ / "root").string()},
+                                                                    {"TESSEL_LOG", ""}}),
+              1)
         << output();
-    EXPECT_NE(output().find("tessel_editor: TesselSDKResources.bundle not found; looked in: " + nowhere),
-              std::string::npos)
-        << output();
+    EXPECT_EQ(output(), "tessel_editor: TesselSDKResources.bundle not found; looked in: " + nowhere + "\n");
     EXPECT_FALSE(fs::exists(output_));
 }
 

@@ -188,16 +188,17 @@ TEST_F(TesselPackage, AHostBuiltOutsideTheTreeAgainstTheCMakePackageEdits)
         EXPECT_GE(meanLevel(edited), meanLevel(grey) + 20);
     }
 
-    // A bundle named where there is none: the host is told where it was looked for.
+    // A bundle named where there is none: the host is told where it was looked for, in one line and
+    // nothing else (the SDK's own line is in the log).
     const std::string nowhere = (dir_ / "nowhere").string();
     EXPECT_EQ(runProgram((prefix_ / "bin/embed_host").string(),
                          {"--script", (dir_ / "adjust.txt").string(), photo.string(), (dir_ / "none.png").string()},
-                         {{"TESSEL_RESOURCES_BUNDLE", nowhere}, {"TESSEL_SANDBOX_ROOT", (dir_ / "root").string()}}),
+                         {{"TESSEL_RESOURCES_BUNDLE", nowhere},
+                          {"TESSEL_SANDBOX_ROOT", (dir_ / "root").string()},
+                          {"TESSEL_LOG", ""}}),
               1)
         << output();
-    EXPECT_NE(output().find("embed_host: TesselSDKResources.bundle not found; looked in: " + nowhere),
-              std::string::npos)
-        << output();
+    EXPECT_EQ(output(), "embed_host: TesselSDKResources.bundle not found; looked in: " + nowhere + "\n");
     EXPECT_FALSE(fs::exists(dir_ / "none.png"));
 }
 
@@ -290,13 +291,16 @@ TEST_F(TesselPackage, AHostWithItsOwnNamesAndAPluginEdit)
     }
 }
 
-// The editor holds its delegate weakly: a temporary one is told of once, with what to do.
+// The editor holds its delegate weakly: a temporary one is told of once, with what to do, on stderr
+// as well as in the log.
 TEST_F(TesselPackage, ATemporaryDelegateIsSaidOnce)
 {
     const fs::path build = buildHosts();
     const fs::path photo = greyPhoto();
+    example_test::Environment environment = sandbox();
+    environment.emplace_back("TESSEL_LOG", "");
     ASSERT_EQ(runProgram((build / "exit_host").string(), {"--temporary-delegate", "after-cancel", photo.string()},
-                         sandbox()),
+                         environment),
               0)
         << output();
     const std::string said = "The delegate was released before it could hear photoEditorCanceled:. The editor "

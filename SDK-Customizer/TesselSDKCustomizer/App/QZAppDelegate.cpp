@@ -1,7 +1,8 @@
 #include "App/QZAppDelegate.h"
 
 #include <filesystem>
-#include <iostream>
+
+#include "Render/NSLog.h"
 
 namespace customizer {
 
@@ -112,7 +113,7 @@ void QZAppDelegate::runExportChooser()
             runExportChooser();
             return;
         }
-        std::cerr << "Full Export path: " << *folder << '\n';
+        NSLog("Full Export path: %s", folder->c_str());
         startExport(*folder);
     });
 }

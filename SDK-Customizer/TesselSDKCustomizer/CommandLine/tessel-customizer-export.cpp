@@ -1,9 +1,9 @@
 // tessel-customizer-export [--theme FILE] [--no-compress] --out DIR
 // Exports the theme in FILE (default: the built-in default theme) as DIR/TesselSDKResources.bundle
-// with the customizer's resources beside this program. Progress, notices and errors go to stderr;
-// stdout holds one line, the bundle's final status. Exit 0 on success, 1 when the export fails
-// (nothing half-written left in DIR; DIR is not made when the theme cannot be read), 2 for a
-// malformed command line. Never touches the user's theme store.
+// with the customizer's resources beside this program. Notices and errors go to stderr, progress
+// to the customizer's log; stdout holds one line, the bundle's final status. Exit 0 on success, 1
+// when the export fails (nothing half-written left in DIR; DIR is not made when the theme cannot
+// be read), 2 for a malformed command line. Never touches the user's theme store.
 
 #include <cstdio>
 #include <optional>
@@ -15,26 +15,25 @@
 #include "Model/QZApplicationResources.h"
 #include "Model/QZCustomizationDefaults.h"
 #include "Model/QZThemeDatabase.h"
+#include "Render/NSLog.h"
 
 using namespace customizer;
 
 namespace {
 
-class ProgressOnStandardError : public QZImageSaverDelegate {
+// Progress goes to the log: a person reads the final status, and stderr keeps what went wrong.
+class ProgressInTheLog : public QZImageSaverDelegate {
 public:
     void imageSaverFinishedSavingImageGroup(QZImageSaver&, int64_t saved, int64_t total) override
     {
-        std::fprintf(stderr, "%ld / %ld Image Groups Saved\n", long(saved), long(total));
+        NSLog("%ld / %ld Image Groups Saved", long(saved), long(total));
     }
-    void imageSaverFinishedSavingAllImages(QZImageSaver&) override { std::fprintf(stderr, "Saving Completed.\n"); }
+    void imageSaverFinishedSavingAllImages(QZImageSaver&) override { NSLog("Saving Completed."); }
     void imageSaverFinishedCrushingImage(QZImageSaver&, int64_t crushed, int64_t total) override
     {
-        std::fprintf(stderr, "%ld / %ld Images Compressed\n", long(crushed), long(total));
+        NSLog("%ld / %ld Images Compressed", long(crushed), long(total));
     }
-    void imageSaverFinishedCrushingAllImages(QZImageSaver&) override
-    {
-        std::fprintf(stderr, "Compression Completed.\n");
-    }
+    void imageSaverFinishedCrushingAllImages(QZImageSaver&) override { NSLog("Compression Completed."); }
 };
 
 int failure(const std::string& why)
@@ -71,10 +70,12 @@ int main(int argc, char** argv)
     if (!theme) return failure(error);
 
     QZImageSaver saver(std::move(*theme), std::move(*lists));
-    ProgressOnStandardError progress;
+    ProgressInTheLog progress;
     saver.setDelegate(&progress);
     QZExportResult result = saver.saveImages(options->exportFolder, options->compress);
     if (!result.succeeded()) return failure(result.error);
+    if (!result.compressionNotice.empty())
+        std::fprintf(stderr, "tessel-customizer-export: %s\n", result.compressionNotice.c_str());
     std::printf("%s\n", result.status.c_str());
     return std::fflush(stdout) == 0 ? 0 : 1;
 }

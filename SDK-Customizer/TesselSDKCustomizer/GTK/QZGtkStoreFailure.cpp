@@ -11,7 +11,7 @@ namespace customizer {
 
 void QZEndWithStoreFailureAlert(Gtk::Window* parent, const std::string& reason)
 {
-    NSLog("%s", reason.c_str());
+    NSLogWarning("%s", reason.c_str());
     // A second failure while the alert is up (a redraw saving again) ends at once.
     static bool ending = false;
     if (!ending) {

@@ -45,7 +45,7 @@ void endApplication(const std::string& reason)
         handler(reason);
         return;
     }
-    NSLog("%s", reason.c_str());
+    NSLogWarning("%s", reason.c_str());
     std::exit(1);
 }
 
@@ -191,13 +191,13 @@ bool QZCustomizationDataManager::moveUnreadableStoreAside(const std::string& why
         aside = storePath_ + ".unreadable-" + timestamp() + "-" + std::to_string(n);
     std::string error;
     if (!QZRenameFile(storePath_, aside, &error)) {
-        NSLog("The theme store cannot be moved aside: %s", error.c_str());
+        NSLogWarning("The theme store cannot be moved aside: %s", error.c_str());
         return false;
     }
     // A journal left beside it belongs to it, not to the store made next.
     if (fs::exists(storePath_ + "-journal", ignored))
         QZRenameFile(storePath_ + "-journal", aside + "-journal", nullptr);
-    NSLog(
+    NSLogWarning(
         "The theme store %s could not be opened (%s); it was moved to %s and the theme starts again from the defaults",
         storePath_.c_str(), why.c_str(), aside.c_str());
     return true;

@@ -1,7 +1,16 @@
 #include "Render/NSLog.h"
 
+#include <errno.h>
+#include <pwd.h>
+#include <unistd.h>
+
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include "Render/NSLogFile.h"
 
 namespace customizer {
 namespace {
@@ -13,26 +22,88 @@ std::mutex& sinkMutex()
 }
 NSLogCapture* currentCapture = nullptr;  // guarded by sinkMutex()
 
-}  // namespace
-
-void NSLog(const char* format, ...)
+std::string formatted(const char* format, va_list args)
 {
-    va_list args;
-    va_start(args, format);
     va_list copy;
     va_copy(copy, args);
     int length = std::vsnprintf(nullptr, 0, format, copy);
     va_end(copy);
     std::string line(length > 0 ? size_t(length) : 0, '\0');
     if (length > 0) std::vsnprintf(line.data(), line.size() + 1, format, args);
-    va_end(args);
+    return line;
+}
 
+// The customizer's data folder, as the theme store finds it.
+std::string dataHome()
+{
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && xdg[0] == '/') return xdg;
+    const char* home = std::getenv("HOME");
+    if (!home || home[0] != '/') {
+        const passwd* user = ::getpwuid(::getuid());
+        home = user && user->pw_dir ? user->pw_dir : "/";
+    }
+    return std::string(home) + "/.local/share";
+}
+
+const std::string& logFilePath()
+{
+    static const std::string path = []() -> std::string {
+        const char* asked = std::getenv("TESSEL_LOG");
+        if (asked && std::strcmp(asked, "stderr") == 0) return {};
+        return dataHome() + "/TesselSDKCustomizer/Logs/" + program_invocation_short_name + ".log";
+    }();
+    return path;
+}
+
+std::string stamped(const std::string& line)
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &local);
+    return std::string(stamp) + " TesselSDKCustomizer[" + std::to_string(getpid()) + "] " + line + "\n";
+}
+
+}  // namespace
+
+void sendToLog(const std::string& line, bool warning)
+{
     std::lock_guard lock(sinkMutex());
     if (currentCapture) {
         currentCapture->append(line);
         return;
     }
-    std::fprintf(stderr, "TesselSDKCustomizer: %s\n", line.c_str());
+    // Never destroyed: the export's thread may still log while the program exits.
+    static NSLogFile* file = new NSLogFile;
+    const std::string& path = logFilePath();
+    if (path.empty() || !file->append(path, stamped(line)))
+        std::fprintf(stderr, "TesselSDKCustomizer: %s\n", line.c_str());
+    else if (warning)
+        std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, line.c_str());
+}
+
+void NSLog(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    std::string line = formatted(format, args);
+    va_end(args);
+    sendToLog(line, false);
+}
+
+void NSLogWarning(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    std::string line = formatted(format, args);
+    va_end(args);
+    sendToLog(line, true);
+}
+
+std::string NSLogFilePath()
+{
+    return logFilePath();
 }
 
 NSLogCapture::NSLogCapture()

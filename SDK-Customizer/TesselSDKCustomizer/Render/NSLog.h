@@ -1,6 +1,11 @@
 #pragma once
-// The customizer's log sink: one line per call to stderr, or to the innermost NSLogCapture
-// alive (tests). printf formats; safe from any thread.
+// The customizer's log sink, kept as a desktop program keeps its log: one line per call, appended
+// to $XDG_DATA_HOME/TesselSDKCustomizer/Logs/<program>.log (~/.local/share when the variable is
+// unset or relative; at 1 MiB the file is moved aside as <program>.log.1 and begun again), or to
+// stderr instead when $TESSEL_LOG is "stderr" (both read at the first line) or the file cannot be
+// written. NSLogWarning is for what a person must act on: its line also reaches stderr, as
+// "<program>: <line>". While an NSLogCapture is alive, lines of both go to the innermost one
+// instead (tests). printf formats; safe from any thread.
 
 #include <mutex>
 #include <string>
@@ -10,6 +15,10 @@
 namespace customizer {
 
 void NSLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void NSLogWarning(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// The file the lines of this process go to; empty when they go to stderr.
+std::string NSLogFilePath();
 
 class NSLogCapture {
 public:
@@ -22,7 +31,7 @@ public:
     bool contains(std::string_view text) const;
 
 private:
-    friend void NSLog(const char* format, ...);
+    friend void sendToLog(const std::string& line, bool warning);
     void append(const std::string& line);
 
     mutable std::mutex mutex_;

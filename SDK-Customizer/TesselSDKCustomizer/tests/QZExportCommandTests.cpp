@@ -8,6 +8,7 @@
 #include <sqlite3.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -195,9 +196,19 @@ protected:
         PlatformSettings::reset();
     }
 
+    // The exporter's log, as a person's run keeps it: in the data folder, here the scratch one.
+    std::string logFile() const { return scratch_ / "data/TesselSDKCustomizer/Logs/tessel-customizer-export.log"; }
+
     QZTemporaryFolder scratch_;
     QZScopedEnvironment compressor_{"TESSEL_CUSTOMIZER_COMPRESSOR", std::nullopt};
+    QZScopedEnvironment log_{"TESSEL_LOG", std::nullopt};
+    QZScopedEnvironment dataHome_{"XDG_DATA_HOME", scratch_ / "data"};
 };
+
+long linesOf(const std::string& text)
+{
+    return std::count(text.begin(), text.end(), '\n');
+}
 
 TEST_F(QZExportCommandTest, TheDefaultBundleSatisfiesTheEditor)
 {
@@ -205,8 +216,11 @@ TEST_F(QZExportCommandTest, TheDefaultBundleSatisfiesTheEditor)
     CommandRun run = exportCommand({"--out", out}, scratch_);
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "Completed\n");
-    EXPECT_NE(run.err.find("26 / 26 Image Groups Saved\nSaving Completed.\n"), std::string::npos);
-    EXPECT_NE(run.err.find("Compression Completed."), std::string::npos);
+    // A person reads the status; the progress is in the log.
+    EXPECT_LE(linesOf(run.err), 3) << run.err;
+    const std::string logged = readFile(logFile()).value_or("");
+    EXPECT_NE(logged.find("26 / 26 Image Groups Saved\n"), std::string::npos) << logged;
+    EXPECT_NE(logged.find("Compression Completed.\n"), std::string::npos) << logged;
 
     fs::path bundle = fs::path(out) / "TesselSDKResources.bundle";
     std::vector<std::string> icons = shippedList("CustomizationIconList.plist");
@@ -238,13 +252,24 @@ TEST_F(QZExportCommandTest, TheDefaultBundleSatisfiesTheEditor)
     }
 }
 
+// TESSEL_LOG=stderr: the log is on stderr instead of in its file.
+TEST_F(QZExportCommandTest, TheLogIsOnStandardErrorWhenAskedFor)
+{
+    QZScopedEnvironment asked("TESSEL_LOG", "stderr");
+    CommandRun run = exportCommand({"--no-compress", "--out", scratch_ / "out"}, scratch_);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "Uncompressed\n");
+    EXPECT_NE(run.err.find("TesselSDKCustomizer: 26 / 26 Image Groups Saved\n"), std::string::npos) << run.err;
+    EXPECT_FALSE(fs::exists(logFile()));
+}
+
 TEST_F(QZExportCommandTest, WithoutWorkingCompressionTheBundleSaysUncompressed)
 {
     std::string plain = scratch_ / "plain";
     CommandRun run = exportCommand({"--no-compress", "--out", plain}, scratch_);
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "Uncompressed\n");
-    EXPECT_EQ(run.err.find("Images Compressed"), std::string::npos);
+    EXPECT_EQ(readFile(logFile()).value_or("").find("Images Compressed"), std::string::npos);
 
     QZScopedEnvironment missing("TESSEL_CUSTOMIZER_COMPRESSOR", scratch_ / "no-such-compressor");
     std::string broken = scratch_ / "broken";

@@ -1,0 +1,86 @@
+#include "Render/NSLogFile.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <system_error>
+
+namespace customizer {
+namespace {
+
+bool sameFile(const struct stat& a, const struct stat& b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+bool writeWhole(int descriptor, const std::string& text)
+{
+    // One write keeps the line whole between processes appending to the same file.
+    const ssize_t written = ::write(descriptor, text.data(), text.size());
+    return written == static_cast<ssize_t>(text.size());
+}
+
+}  // namespace
+
+NSLogFile::~NSLogFile()
+{
+    close();
+}
+
+void NSLogFile::close()
+{
+    if (descriptor_ >= 0) ::close(descriptor_);
+    descriptor_ = -1;
+    path_.clear();
+}
+
+bool NSLogFile::open(const std::string& path)
+{
+    close();
+    std::error_code ignored;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
+    int descriptor;
+    do {
+        descriptor = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0644);
+    } while (descriptor < 0 && errno == EINTR);
+    if (descriptor < 0) return false;
+    struct stat status = {};
+    if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(descriptor);
+        return false;
+    }
+    descriptor_ = descriptor;
+    path_ = path;
+    return true;
+}
+
+bool NSLogFile::isStillNamed(const std::string& path) const
+{
+    struct stat ours = {};
+    struct stat named = {};
+    return ::fstat(descriptor_, &ours) == 0 && ::stat(path.c_str(), &named) == 0 && sameFile(ours, named);
+}
+
+bool NSLogFile::append(const std::string& path, const std::string& text)
+{
+    if (path != path_ && !open(path)) return false;
+    // Another process moved the file aside (or it was removed): its successor is ours too.
+    if (!isStillNamed(path) && !open(path)) return false;
+    struct stat ours = {};
+    if (::fstat(descriptor_, &ours) != 0) return false;
+    if (ours.st_size > 0 && static_cast<std::uint64_t>(ours.st_size) + text.size() > sizeLimit_) {
+        // Held while moving it aside, so that a second process that found the same full file
+        // sees it moved and does not move the new one over it.
+        ::flock(descriptor_, LOCK_EX);
+        if (isStillNamed(path)) ::rename(path.c_str(), (path + ".1").c_str());
+        ::flock(descriptor_, LOCK_UN);
+        if (!open(path)) return false;
+    }
+    return writeWhole(descriptor_, text);
+}
+
+}  // namespace customizer
