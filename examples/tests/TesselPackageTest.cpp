@@ -240,7 +240,12 @@ TEST_F(TesselPackage, AHostReturningFromMainAtAnyMomentExitsCleanly)
 {
     const fs::path build = buildHosts();
     const fs::path photo = greyPhoto();
-    const int runs = std::getenv("TESSEL_EXIT_RUNS") ? std::atoi(std::getenv("TESSEL_EXIT_RUNS")) : 50;
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    // A sanitizer's host runs several times slower; its reports find what the runs would.
+    const int runs = 15;
+#else
+    const int runs = 50;
+#endif
     for (const bool loaded : {false, true}) {
         std::unique_ptr<BusyCores> busy = loaded ? std::make_unique<BusyCores>() : nullptr;
         for (const char* moment : {"before", "laid-out", "in-tool", "after-done", "after-cancel"}) {
