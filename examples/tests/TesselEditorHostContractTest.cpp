@@ -224,7 +224,7 @@ TEST_F(TesselEditorHostContract, CancelAfterAppliesThatChangedNothingAsksNothing
 // finishes the edit and its Cancel cancels it. --pack opens the pack's tool on its page.
 TEST_F(TesselEditorHostContract, QuickLaunchOpensOneToolWhoseButtonsEndTheEdit)
 {
-    EXPECT_EQ(run({"--tool", "sepia", input_.string()}), 2) << output();
+    EXPECT_EQ(run({"--headless", "--tool", "sepia", input_.string()}), 2) << output();
     EXPECT_NE(output().find("no tool \"sepia\"; the tools: adjustments, blemish, crop, draw"), std::string::npos)
         << output();
     EXPECT_EQ(run({"--tool", "crop", "--pack", "st1", input_.string()}), 2) << output();

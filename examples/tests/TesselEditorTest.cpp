@@ -281,11 +281,48 @@ TEST_F(TesselEditorProgram, BadInputAndMalformedCommandLines)
     }
 }
 
+// The window a person asks for (none of --headless, --script, --screenshots) with no display to
+// show it on is refused at once, saying what to use instead: no edited photo beside INPUT or at
+// OUT.png, no content root made. The same run with --headless edits without a window.
+TEST_F(TesselEditorProgram, WithoutADisplayTheWindowIsRefusedAndNothingIsWritten)
+{
+    const example_test::Environment noDisplay = {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}};
+    const fs::path root = dir_ / "root";
+    const std::vector<std::vector<std::string>> runs = {
+        {"--output", output_.string(), input_.string()},
+        {"--content-root", root.string(), input_.string()},
+        {"--tool", "crop", "--device", "tablet", input_.string()},
+    };
+    for (const std::vector<std::string>& args : runs) {
+        SCOPED_TRACE(args.front());
+        EXPECT_EQ(run(args, noDisplay), 1) << output();
+        EXPECT_NE(output().find("tessel_editor: no display for the editor's window (neither DISPLAY nor "
+                                "WAYLAND_DISPLAY is set); --headless or --script FILE edits without one\n"),
+                  std::string::npos)
+            << output();
+        EXPECT_EQ(output().find("Wrote"), std::string::npos) << output();
+    }
+    EXPECT_FALSE(fs::exists(root));
+    std::vector<fs::path> left;
+    for (const fs::directory_entry& entry : fs::directory_iterator(dir_)) left.push_back(entry.path());
+    EXPECT_EQ(left, std::vector<fs::path>{input_}) << "something was written";
+
+    if (!haveGL()) GTEST_SKIP() << "no GL context here";
+    ASSERT_EQ(
+        run({"--headless", "--content-root", root.string(), "--output", output_.string(), input_.string()}, noDisplay),
+        0)
+        << output();
+    TestBitmap result;
+    ASSERT_TRUE(qop_test::readImageFile(output_.string(), &result));
+    EXPECT_TRUE(result == photo_);
+}
+
 // A bundle named where there is none: the program says where it looked, and writes nothing.
 TEST_F(TesselEditorProgram, WithoutTheBundleItSaysWhereItLookedAndWritesNothing)
 {
     const std::string nowhere = (dir_ / "nowhere").string();
-    EXPECT_EQ(run({"--output", output_.string(), input_.string()}, {{"TESSEL_RESOURCES_BUNDLE", nowhere}}), 1)
+    EXPECT_EQ(
+        run({"--headless", "--output", output_.string(), input_.string()}, {{"TESSEL_RESOURCES_BUNDLE", nowhere}}), 1)
         << output();
     EXPECT_NE(output().find("tessel_editor: TesselSDKResources.bundle not found; looked in: " + nowhere),
               std::string::npos)
