@@ -16,8 +16,9 @@
 // OUT in the format its name says (.png a PNG; .jpg or .jpeg, any case, a JPEG; any other name is
 // refused) (without --output to NAME-edited.png beside INPUT, or -2, -3 ... when taken, the name
 // given only to the finished file, and prints "Wrote PATH"); Cancel prints "cancelled" (once a tool has been applied,
-// after the person confirms: "Retake Photo" cancels, "Restore Original" takes the edits back). A screenshot needs
-// --screenshots; nothing is ever written over INPUT. --scale
+// after the person confirms: "Retake Photo" cancels, "Restore Original" takes the edits back). Without
+// --screenshots a script's screenshot lines are skipped, said once; nothing is ever written over
+// INPUT. --scale
 // is the pixels per point of the window (at its start; it can be resized and maximised, keeping its
 // proportions) and the screenshots, a number from 0.1 to 4 (2 by default; a window that would not
 // fit the display's usable area at 2 starts at the largest scale below 2, in hundredths, at which it
@@ -87,7 +88,7 @@ const char* const kUsage =
     "--content-root DIR keeps the content store, packs and settings (default $XDG_DATA_HOME/Tessel);\n"
     "--server URL is the content service's root (http or https).\n"
     "--tool KEY opens that tool at start (its right button, Done, finishes); --pack IDENTIFIER that pack's page.\n"
-    "screenshot needs --screenshots DIR; nothing is written over INPUT.\n";
+    "screenshot writes into --screenshots DIR (skipped without it); nothing is written over INPUT.\n";
 
 struct Options {
     bool headless = false;
@@ -234,6 +235,10 @@ int runHeadless(const Options& options, const std::shared_ptr<UIImage>& photo, c
     int status = 0;
     {
         ScriptRunner runner(*host, options.screenshots);
+        runner.setScreenshotSkippedHandler([] {
+            std::fputs("tessel_editor: the script's screenshot lines are skipped: no --screenshots DIR was given\n",
+                       stderr);
+        });
         const ScriptResult result = runner.run(splitLines(scriptText));
         switch (result.status) {
         case ScriptResult::Status::Failed:

@@ -149,6 +149,28 @@ TEST_F(TesselEditorProgram, TheBuiltInScriptTakesAScreenshotAndIsDone)
     EXPECT_EQ(screenshot.height(), 1136u);
 }
 
+// Without --screenshots a script's screenshot lines are skipped and the rest plays: said once
+// however many there are, nothing written but OUT.png (in the working folder neither).
+TEST_F(TesselEditorProgram, ScreenshotLinesWithoutAFolderAreSkippedAndSaidOnce)
+{
+    if (!haveGL()) GTEST_SKIP() << "no GL context here";
+    const fs::path work = dir_ / "work";
+    fs::create_directory(work);
+    const fs::path shoot =
+        script("shoot.txt", "wait 0.2\nscreenshot first\nexpect Done\nscreenshot second\ntap Done\n");
+    ASSERT_EQ(run({"--script", shoot.string(), "--output", output_.string(), input_.string()}, {}, work.string()), 0)
+        << output();
+    const std::string told =
+        "tessel_editor: the script's screenshot lines are skipped: no --screenshots DIR was given\n";
+    const std::size_t at = output().find(told);
+    EXPECT_NE(at, std::string::npos) << output();
+    EXPECT_EQ(output().find(told, at + 1), std::string::npos) << "said more than once: " << output();
+    EXPECT_TRUE(fs::is_empty(work));
+    TestBitmap result;
+    ASSERT_TRUE(qop_test::readImageFile(output_.string(), &result));
+    EXPECT_TRUE(result == photo_);
+}
+
 TEST_F(TesselEditorProgram, CancelWritesNothingAndSaysSo)
 {
     if (!haveGL()) GTEST_SKIP() << "no GL context here";
