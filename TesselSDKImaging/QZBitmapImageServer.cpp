@@ -350,16 +350,17 @@ void QZBitmapImageServer::drawStraightenedwithRotation(CGFloat rotation, CGFloat
     });
 }
 
-void QZBitmapImageServer::cropImageToRect(CGRect rect)
+void QZBitmapImageServer::cropImageToRect(CGRect rect, QZCropAspect aspect)
 {
-    runBlock([self = self<QZBitmapImageServer>(), rect, queuedAt = releaseCount()] {
+    runBlock([self = self<QZBitmapImageServer>(), rect, aspect, queuedAt = releaseCount()] {
         // An upright crop of the input at its own size copies every pixel it keeps from the input:
         // a buffer made for it is not filled first. A crop that keeps nothing draws nothing.
-        const bool copies = !CGRectIsNull(QZBitmapServerCropRect(self->size(), rect));
+        const bool copies = !CGRectIsNull(QZBitmapServerCropRect(self->size(), rect, aspect));
         self->doStep(
             [&](CGContextRef context, CGImageRef image, QZImageBytes&) {
                 if (!context) return;
-                self->setSize(QZBitmapServerDrawCropped(context, self->size(), image, rect, self->orientation()));
+                self->setSize(
+                    QZBitmapServerDrawCropped(context, self->size(), image, rect, self->orientation(), aspect));
             },
             queuedAt, copies);
     });

@@ -164,24 +164,28 @@ CGSize QZBitmapServerDrawStraightened(CGContextRef context, CGSize size, CGImage
     return result;
 }
 
-CGRect QZBitmapServerCropRect(CGSize size, CGRect r)
+CGRect QZBitmapServerCropRect(CGSize size, CGRect r, QZCropAspect aspect)
 {
     const CGFloat w = size.width, h = size.height;
     if (!std::isfinite(r.origin.x) || !std::isfinite(r.origin.y) || !std::isfinite(r.size.width) ||
         !std::isfinite(r.size.height))
         return CGRectNull;
-    const CGRect pixels =
-        CGRectIntegral(CGRectMake(std::clamp(r.origin.x * w, CGFloat(0), w), std::clamp(r.origin.y * h, CGFloat(0), h),
-                                  r.size.width * w, r.size.height * h));
+    const CGRect nominal = CGRectMake(std::clamp(r.origin.x * w, CGFloat(0), w),
+                                      std::clamp(r.origin.y * h, CGFloat(0), h), r.size.width * w, r.size.height * h);
+    if (aspect.holds()) {
+        const CGRect held = QZCropAspectPixelRect(size, nominal, aspect);
+        if (!CGRectIsNull(held)) return held;
+    }
+    const CGRect pixels = CGRectIntegral(nominal);
     // Rounding outward can make a side longer than the image, which the buffer does not hold.
     return CGRectMake(pixels.origin.x, pixels.origin.y, std::clamp(pixels.size.width, CGFloat(0), w),
                       std::clamp(pixels.size.height, CGFloat(0), h));
 }
 
 CGSize QZBitmapServerDrawCropped(CGContextRef context, CGSize size, CGImageRef image, CGRect relativeRect,
-                                 UIImageOrientation orientation)
+                                 UIImageOrientation orientation, QZCropAspect aspect)
 {
-    const CGRect crop = QZBitmapServerCropRect(size, relativeRect);
+    const CGRect crop = QZBitmapServerCropRect(size, relativeRect, aspect);
     if (CGRectIsNull(crop)) {
         NSLog("%s %@", "-[QZBitmapImageServer cropImageToRect:]", "Crop rectangle is not finite; nothing cropped");
         return size;

@@ -5,6 +5,8 @@
 // picture: drawn with copy semantics, a translucent pixel is carried as it is, never composited over
 // what the buffer held.
 
+#include "TesselSDKImaging/QZCropAspect.h"
+
 #include "CoreGraphics/CGContext.h"
 #include "CoreGraphics/CGImage.h"
 #include "UIKit/UIImage.h"
@@ -34,11 +36,12 @@ CGSize QZBitmapServerDrawStraightened(CGContextRef context, CGSize size, CGImage
                                       CGFloat scale, UIImageOrientation orientation, std::size_t strips = 0);
 
 // The integral pixel rectangle a relative crop keeps of W x H: the position limited to the image,
-// the side limited to W x H after the outward rounding. Null rect for a non-finite rectangle.
-CGRect QZBitmapServerCropRect(CGSize size, CGRect relativeRect);
+// the side limited to W x H after the outward rounding; with an aspect to hold, the rectangle of
+// QZCropAspectPixelRect instead. Null rect for a non-finite rectangle.
+CGRect QZBitmapServerCropRect(CGSize size, CGRect relativeRect, QZCropAspect aspect = {});
 // The input image cropped to the relative rect (origin top left, of the picture as it shows with
 // the orientation) drawn over the start of the context's bytes. Returns the new size; the old one when the rectangle is not finite.
 CGSize QZBitmapServerDrawCropped(CGContextRef context, CGSize size, CGImageRef image, CGRect relativeRect,
-                                 UIImageOrientation orientation);
+                                 UIImageOrientation orientation, QZCropAspect aspect = {});
 
 }  // namespace tessel

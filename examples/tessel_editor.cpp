@@ -9,23 +9,24 @@
 // $XDG_DATA_HOME/Tessel, else ~/.local/share/Tessel. --server URL is the content service's root
 // (http or https), asked with tessel_content's API key; without it nothing is asked.
 //
-// With a display and none of --headless, --script, --screenshots it shows the editor in a window
-// for the mouse. Otherwise it runs the script (by default: a screenshot, then Done) on the virtual
-// clock. --tool opens the editor on that tool of the tool table, whose right bar button then
+// With none of --headless, --script, --screenshots it shows the editor in a window for the mouse
+// (with no display to show it on, it exits 1 at once, saying so). Otherwise it runs the script (by
+// default: a screenshot, then Done) on the virtual clock. --tool opens the editor on that tool of the tool table, whose right bar button then
 // finishes the edit; --pack opens the pack's tool on that pack's page. Done writes the edited photo at full size to
 // OUT in the format its name says (.png a PNG; .jpg or .jpeg, any case, a JPEG; any other name is
 // refused) (without --output to NAME-edited.png beside INPUT, or -2, -3 ... when taken, the name
 // given only to the finished file, and prints "Wrote PATH"); Cancel prints "cancelled" (once a tool has been applied,
-// after the person confirms: "Retake Photo" cancels, "Restore Original" takes the edits back). A screenshot needs
-// --screenshots; nothing is ever written over INPUT. --scale
+// after the person confirms: "Retake Photo" cancels, "Restore Original" takes the edits back). Without
+// --screenshots a script's screenshot lines are skipped, said once; nothing is ever written over
+// INPUT. --scale
 // is the pixels per point of the window (at its start; it can be resized and maximised, keeping its
 // proportions) and the screenshots, a number from 0.1 to 4 (2 by default; a window that would not
 // fit the display's usable area at 2 starts at the largest scale below 2, in hundredths, at which it
 // fits); the photo never depends on it. The window's title is INPUT's file name.
 //
-// Exit status: 0 done (written) or cancelled; 1 the work failed (an unreadable INPUT or script, an
-// editor that cannot edit because no GL context can be made, a content root that cannot be made, a
-// folder of OUT that takes no new file (found before the editor opens), a script that ended
+// Exit status: 0 done (written) or cancelled; 1 the work failed (no display for the window, an
+// unreadable INPUT or script, an editor that cannot edit because no GL context can be made, a
+// content root that cannot be made, a folder of OUT that takes no new file (found before the editor opens), a script that ended
 // before Done or Cancel, a failed write), nothing written; 2 a malformed command line, with the
 // usage (also an unknown tool, an OUT whose name says no format written, an OUT or screenshot that
 // is INPUT's own file, or an existing OUT that is not a regular file); 3 a script line failed, with its number and why.
@@ -75,8 +76,8 @@ const char* const kUsage =
     "usage: tessel_editor [--headless] [--script FILE] [--output OUT] [--screenshots DIR]\n"
     "                     [--device phone|tablet] [--scale S]\n"
     "                     [--content-root DIR] [--server URL] [--tool KEY | --pack IDENTIFIER] [--] INPUT\n"
-    "Opens the editor on the photo INPUT (PNG or JPEG). With a display it shows a window; with --headless\n"
-    "(or no display) it runs the script, one command per line:\n"
+    "Opens the editor on the photo INPUT (PNG or JPEG) in a window (which needs a display); with --headless,\n"
+    "--script or --screenshots it runs the script instead, one command per line:\n"
     "  tap LABEL | tap X,Y | drag X1,Y1 X2,Y2 SECONDS | press X,Y SECONDS | wait SECONDS | wait update\n"
     "  screenshot NAME | expect LABEL | type TEXT | key return|backspace\n"
     "Done writes the edited photo to OUT (a new or regular file) in the format its name says: .png a PNG,\n"
@@ -87,7 +88,7 @@ const char* const kUsage =
     "--content-root DIR keeps the content store, packs and settings (default $XDG_DATA_HOME/Tessel);\n"
     "--server URL is the content service's root (http or https).\n"
     "--tool KEY opens that tool at start (its right button, Done, finishes); --pack IDENTIFIER that pack's page.\n"
-    "screenshot needs --screenshots DIR; nothing is written over INPUT.\n";
+    "screenshot writes into --screenshots DIR (skipped without it); nothing is written over INPUT.\n";
 
 struct Options {
     bool headless = false;
@@ -168,11 +169,27 @@ int failed(const std::string& message)
     return kExitFailed;
 }
 
+#ifdef TESSEL_EDITOR_HAS_SDL
 bool hasDisplay()
 {
     const char* x11 = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     return (x11 && *x11) || (wayland && *wayland);
+}
+#endif
+
+// Why the window asked for cannot open, found before anything is read or made; empty when it can or
+// none is asked for. Without one the built-in script would hand back the photo untouched as an edit.
+std::string noWindowReason(const Options& options)
+{
+    if (options.headless || options.script || options.screenshots) return "";
+#ifdef TESSEL_EDITOR_HAS_SDL
+    if (hasDisplay()) return "";
+    return "no display for the editor's window (neither DISPLAY nor WAYLAND_DISPLAY is set); --headless or "
+           "--script FILE edits without one";
+#else
+    return "this tessel_editor was built without a window; --headless or --script FILE edits without one";
+#endif
 }
 
 // The editor's set-up failure, when it has one: the reason is printed and the host closed.
@@ -218,6 +235,10 @@ int runHeadless(const Options& options, const std::shared_ptr<UIImage>& photo, c
     int status = 0;
     {
         ScriptRunner runner(*host, options.screenshots);
+        runner.setScreenshotSkippedHandler([] {
+            std::fputs("tessel_editor: the script's screenshot lines are skipped: no --screenshots DIR was given\n",
+                       stderr);
+        });
         const ScriptResult result = runner.run(splitLines(scriptText));
         switch (result.status) {
         case ScriptResult::Status::Failed:
@@ -387,6 +408,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "tessel_editor: %s\n", error.c_str());
         return kExitUsage;
     }
+    if (const std::string reason = noWindowReason(*options); !reason.empty()) return failed(reason);
     // Found now rather than after the person's edit: the folder the edited photo goes to.
     if (const std::string reason = cannotWrite(options->output, options->input); !reason.empty())
         return failed("cannot write " + reason);
@@ -404,7 +426,7 @@ int main(int argc, char** argv)
         }
     }
 
-    const bool headless = options->headless || options->script || options->screenshots || !hasDisplay();
+    const bool headless = options->headless || options->script || options->screenshots;
 #ifdef TESSEL_EDITOR_HAS_SDL
     if (!headless) {
         // Read from here on, while the display is opened and the editor made: the photo is the

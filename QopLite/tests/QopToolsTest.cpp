@@ -2,6 +2,7 @@
 // focus masks and their levels, whiten, the tool set-up, preview and full-size blends;
 // and the adjustment tools with their combined table.
 #include "QopImageCompare.h"
+#include "QopNeutralAdjustments.h"
 #include "QopTestBitmap.h"
 
 #include "QopLite/QopAlloc.h"
@@ -411,10 +412,24 @@ TEST(Adjustments, CombinedEqualsTheFourInOrder)
         QopToolSaturation(sequential.get(), c.saturation);
         EXPECT_TRUE(imagesAgree(sequential, combined, {0}, "combined_adjustment")) << c.brightness << " " << c.contrast;
     }
-    // Even all zero changes the image: the contrast curve maps 255 to 254.
-    TestBitmap white = uniform(2, 2, {255, 255, 255, 255});
-    QopToolAdjustBrightnessContrastWarmthSaturation(white.get(), 0, 0, 0, 0);
-    EXPECT_EQ(white.at(0, 0).r, 254);
+    // White stays white at any contrast: the curve's upper half ends at 255.
+    for (double contrast : {0.0, 1.0, 50.0, -50.0}) {
+        TestBitmap white = uniform(2, 2, {255, 255, 255, 255});
+        QopToolAdjustBrightnessContrastWarmthSaturation(white.get(), 0, contrast, 0, 0);
+        EXPECT_EQ(white.at(0, 0).r, 255) << contrast;
+    }
+}
+
+// A slider left at its neutral value changes nothing: every level of every channel comes back.
+TEST(Adjustments, EveryToolAtItsNeutralValueGivesTheImageBack)
+{
+    const TestBitmap images[] = {makeRamp(256, 256), makeSeededNoise(64, 64, 11, true)};
+    for (const TestBitmap& image : images)
+        for (const NeutralAdjustment& adjustment : neutralAdjustments()) {
+            TestBitmap result = image;
+            adjustment.run(result.get());
+            EXPECT_TRUE(imagesAgree(image, result, {0}, "neutral_adjustment")) << adjustment.name;
+        }
 }
 
 TEST(Adjustments, SharpnessSteepensAnEdgeAndSofteningFlattensIt)

@@ -179,7 +179,11 @@ std::string ScriptPlayer::runLine(const ScriptLine& line)
     case Kind::Drag: driver_.drag({line.from, line.to}, line.seconds); break;
     case Kind::Press: driver_.press(line.from, line.seconds); break;
     case Kind::Screenshot: {
-        if (!screenshotDirectory_) return "screenshot needs --screenshots DIR";
+        if (!screenshotDirectory_) {
+            if (!screenshotSkipTold_ && screenshotSkipped_) screenshotSkipped_();
+            screenshotSkipTold_ = true;
+            break;
+        }
         if (!settle()) return kNetworkUnfinished;
         // The folder is made on first use, as a person naming it on the command line expects.
         std::error_code folderError;

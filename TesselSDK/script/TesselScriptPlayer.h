@@ -50,10 +50,14 @@ std::vector<std::string> splitLines(const std::string& text);
 
 class ScriptPlayer {
 public:
-    // Screenshots of the window are written as DIR/NAME.png; without a folder a screenshot line
-    // fails (nothing is written where the person did not ask).
+    // Screenshots of the window are written as DIR/NAME.png, DIR made when missing; a DIR that is
+    // no folder and cannot be made one fails the line with the reason. Without a folder a
+    // screenshot line is skipped: nothing is written where the person did not ask.
     ScriptPlayer(std::shared_ptr<UIWindow> window, std::function<EditState()> editState,
                  std::optional<std::string> screenshotDirectory);
+
+    // Called once, at the first screenshot line skipped for want of a folder: the host says so.
+    void setScreenshotSkippedHandler(std::function<void()> handler) { screenshotSkipped_ = std::move(handler); }
 
     // Runs the lines until the edit has ended (later lines are not run), the end, or the first line
     // that fails.
@@ -77,6 +81,8 @@ private:
     std::shared_ptr<UIWindow> window_;
     std::function<EditState()> editState_;
     std::optional<std::string> screenshotDirectory_;
+    std::function<void()> screenshotSkipped_;
+    bool screenshotSkipTold_ = false;
     UITestDriver driver_;
 };
 

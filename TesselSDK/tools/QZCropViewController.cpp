@@ -277,6 +277,15 @@ void QZCropViewController::finishApplying()
     const CGPoint boxCentre = QZCGRectGetCenter(content), overlayCentre = QZCGRectGetCenter(ob);
     const CGPoint t = CGPointMake(boxCentre.x - overlayCentre.x, boxCentre.y - overlayCentre.y);
 
+    // The full-size pixels hold the box's ratio too. Original's sides are the editing size, which
+    // only approximates the photo's own aspect: the photo's is held.
+    QZCropAspect aspect;
+    if (ratio) {
+        aspect.ratio = *ratio;
+        aspect.imageAspect = CGSizeEqualToSize(*ratio, gl->currentImageSize());
+    }
+    cropModule_->setAspect(aspect);
+
     setRenderStartDate();
     gl->setDestinationImageSizeAndClear(q.size);
     const CGFloat w = imageSize.width, h = imageSize.height;

@@ -4,6 +4,7 @@
 // CPU the module's preprocessing does that work, so the bitmap block does nothing.
 
 #include "TesselSDKImaging/Processors/QZProcessor.h"
+#include "TesselSDKImaging/QZCropAspect.h"
 
 namespace tessel {
 
@@ -30,6 +31,11 @@ public:
     // Stored; the blocks do not read it.
     bool isHires() const { return isHires_; }
     void setIsHires(bool hires) { isHires_ = hires; }
+    // A crop whose sides hold an aspect: the corners, lower left to upper right, are then an upright
+    // rectangle, and the block takes the whole-pixel rectangle of QZCropAspectPixelRect for it (size
+    // and corners) in place of rounding each factor on its own. None by default.
+    QZCropAspect cropAspect() const { return cropAspect_; }
+    void setCropAspect(QZCropAspect aspect) { cropAspect_ = aspect; }
 
     QZBitmapBlock bitmapBlock() const override;
     QZQopBitmapBlock qopBitmapBlock() const override;
@@ -41,6 +47,7 @@ private:
     CGPoint upperRight_{0, 0};
     CGSize newImageSize_{0, 0};
     bool isHires_ = false;
+    QZCropAspect cropAspect_;
 };
 
 }  // namespace tessel

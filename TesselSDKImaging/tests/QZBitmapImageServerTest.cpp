@@ -269,6 +269,62 @@ TEST_F(QZBitmapImageServerTest, CropRectanglesStayInsideTheImage)
               makePixels(20, 15, [&](std::size_t x, std::size_t y) { return ramp_.at(x + 10, y + 15); }));
 }
 
+// A crop that holds an aspect rounds one side and derives the other, inside the image: never a
+// pixel more on one side from edges between pixels, and a ratio that whole pixels can give
+// exactly is given exactly.
+TEST_F(QZBitmapImageServerTest, ACropHoldingAnAspectKeepsItInWholePixels)
+{
+    struct Case {
+        const char* name;
+        CGSize size;
+        CGRect relative;
+        QZCropAspect aspect;
+        CGRect pixels;
+    };
+    auto ratio = [](CGFloat w, CGFloat h) { return QZCropAspect{CGSizeMake(w, h), false}; };
+    auto rel = [](CGFloat x, CGFloat y, CGFloat w, CGFloat h, CGSize of) {
+        return CGRectMake(x / of.width, y / of.height, w / of.width, h / of.height);
+    };
+    const CGSize coffee = CGSizeMake(600, 400), wide = CGSizeMake(640, 427), big = CGSizeMake(3000, 2000);
+    const Case cases[] = {
+        // Edges between pixels: outward rounding made these 241 x 242, 222 x 223 and 321 x 240.
+        {"1:1 off the grid", coffee, rel(99.6, 80.3, 240.9, 240.9, coffee), ratio(1, 1), CGRectMake(100, 80, 241, 241)},
+        {"1:1 on 640 x 427", wide, rel(10.3, 20.7, 222.2, 222.2, wide), ratio(1, 1), CGRectMake(10, 21, 222, 222)},
+        {"4:3 taken exactly from the height", wide, rel(5.3, 7.2, 320.6, 240.4, wide), ratio(4, 3),
+         CGRectMake(6, 7, 320, 240)},
+        {"16:9 from the side giving the closer ratio", coffee, rel(0.2, 0, 301, 169.4, coffee), ratio(16, 9),
+         CGRectMake(1, 0, 300, 169)},
+        // Against the image's edges the sides stay inside and the ratio holds.
+        {"1:1 past the right edge", coffee, rel(450.2, 10, 160.3, 160.3, coffee), ratio(1, 1),
+         CGRectMake(440, 10, 160, 160)},
+        {"1:1 larger than the image", coffee, rel(0, 0, 600, 600, coffee), ratio(1, 1), CGRectMake(100, 0, 400, 400)},
+        {"2:3 a sliver", coffee, rel(300, 100, 0.2, 0.3, coffee), ratio(2, 3), CGRectMake(300, 99, 1, 2)},
+        // The image's own aspect is the full size's, not the editing size's 1024 x 683.
+        {"the whole photo as Original", big, CGRectMake(0, 0, 1, 1), QZCropAspect{CGSizeMake(1024, 683), true},
+         CGRectMake(0, 0, 3000, 2000)},
+        {"part of the photo as Original", big, CGRectMake(0.1, 0.2, 0.3, 0.3),
+         QZCropAspect{CGSizeMake(1024, 683), true}, CGRectMake(300, 400, 900, 600)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CGRect kept = QZBitmapServerCropRect(c.size, c.relative, c.aspect);
+        EXPECT_EQ(kept, c.pixels);
+        EXPECT_TRUE(CGRectContainsRect(CGRectMake(0, 0, c.size.width, c.size.height), kept));
+    }
+
+    // Through the server: the buffer holds the rectangle's pixels.
+    std::shared_ptr<QZBitmapImageServer> server = serverFor(ramp_);
+    server->cropImageToRect(CGRectMake(0.2f, 0.1f, 0.413f, 0.5f), QZCropAspect{CGSizeMake(1, 1), false});
+    const CGRect kept = QZBitmapServerCropRect(CGSizeMake(40, 30), CGRectMake(0.2f, 0.1f, 0.413f, 0.5f),
+                                               QZCropAspect{CGSizeMake(1, 1), false});
+    ASSERT_EQ(kept.size.width, kept.size.height);
+    EXPECT_EQ(
+        readBack(server),
+        makePixels(std::size_t(kept.size.width), std::size_t(kept.size.height), [&](std::size_t x, std::size_t y) {
+            return ramp_.at(std::size_t(kept.origin.x) + x, std::size_t(kept.origin.y) + y);
+        }));
+}
+
 // A crop names a part of the picture as it shows: stored with any orientation, the part kept is
 // the one the upright picture has there.
 TEST_F(QZBitmapImageServerTest, ACropOfAnOrientedPictureKeepsThePartItShows)

@@ -1,7 +1,8 @@
 #pragma once
 // The tone processors as a table shared by the CPU and GPU suites: each row makes one configured
 // processor and says which library call, with which values, it must amount to. The fixture has a
-// gradient and saturated patches, and every row changes it.
+// gradient and saturated patches; every row changes it but the neutral ones (a processor fresh or
+// at its neutral value), which must give it back byte for byte.
 
 #include "TesselSDKImaging/Processors/QZAdjustProcessor.h"
 #include "TesselSDKImaging/Processors/QZAutoEnhanceProcessor.h"
@@ -31,6 +32,7 @@ struct ToneRow {
     std::string name;
     std::function<std::shared_ptr<QZProcessor>()> make;
     std::function<void(QopBitmap_t*)> direct;  // the library call the processor must make
+    bool neutral = false;                      // the call leaves every byte
 };
 
 // 240 x 160, opaque: a colour gradient with four saturated 24 x 24 patches (red, green, blue,
@@ -64,7 +66,19 @@ inline std::vector<ToneRow> toneRows()
 {
     std::vector<ToneRow> rows = {
         {"adjust, fresh", makeProcessor<QZAdjustProcessor>([](QZAdjustProcessor&) {}),
-         [](QopBitmap_t* b) { QopToolAdjustBrightnessContrastWarmthSaturation(b, 0, 0, 0, 0); }},
+         [](QopBitmap_t* b) { QopToolAdjustBrightnessContrastWarmthSaturation(b, 0, 0, 0, 0); }, true},
+        {"brightness 0", makeProcessor<QZBrightnessProcessor>([](QZBrightnessProcessor& p) { p.setValue(0); }),
+         [](QopBitmap_t* b) { QopToolBrightness(b, 0); }, true},
+        {"gamma 0", makeProcessor<QZAdjustGammaProcessor>([](QZAdjustGammaProcessor& p) { p.setGamma(0); }),
+         [](QopBitmap_t* b) { QopToolBrightness(b, 0); }, true},
+        {"contrast 0", makeProcessor<QZContrastCurveProcessor>([](QZContrastCurveProcessor& p) { p.setValue(0); }),
+         [](QopBitmap_t* b) { QopToolContrast(b, 0); }, true},
+        {"saturation 0", makeProcessor<QZSaturationProcessor>([](QZSaturationProcessor& p) { p.setValue(0); }),
+         [](QopBitmap_t* b) { QopToolSaturation(b, 0); }, true},
+        {"warmth 0", makeProcessor<QZWarmthProcessor>([](QZWarmthProcessor& p) { p.setValue(0); }),
+         [](QopBitmap_t* b) { QopToolWarmth(b, 0); }, true},
+        {"sharpness 0", makeProcessor<QZSharpnessProcessor>([](QZSharpnessProcessor& p) { p.setInputSharpness(0); }),
+         [](QopBitmap_t* b) { QopToolSharpness(b, 0); }, true},
         {"adjust 30 20 -40 25", makeProcessor<QZAdjustProcessor>([](QZAdjustProcessor& p) {
              p.setBrightnessValue(30);
              p.setContrastValue(20);

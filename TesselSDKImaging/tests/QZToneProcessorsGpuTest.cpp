@@ -73,7 +73,8 @@ TEST_F(QZToneProcessorsGpuTest, EachProcessorGivesTheBytesOfItsLibraryCall)
     for (const qz_test::ToneRow& row : qz_test::toneRows()) {
         SCOPED_TRACE(row.name);
         const TestBitmap expected = onGpuBitmap(row.direct, input);
-        EXPECT_FALSE(expected == input) << "the row does not tell processors apart";
+        EXPECT_EQ(expected == input, row.neutral)
+            << (row.neutral ? "a neutral value changed the image" : "the row does not tell processors apart");
         EXPECT_TRUE(runOnGpuServer({row.make()}, input) == expected);
     }
 }

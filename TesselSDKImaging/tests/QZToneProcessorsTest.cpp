@@ -52,7 +52,8 @@ TEST(QZToneProcessorsTest, EachProcessorMakesItsLibraryCallWithItsValues)
         EXPECT_EQ(processor->scaleFactor(), 1.0f);
         EXPECT_FALSE(processor->bitmapBlock()) << "a tone processor has only the library block";
         const TestBitmap expected = direct(row.direct, input);
-        EXPECT_FALSE(expected == input) << "the row does not tell processors apart";
+        EXPECT_EQ(expected == input, row.neutral)
+            << (row.neutral ? "a neutral value changed the image" : "the row does not tell processors apart");
         EXPECT_TRUE(runOnCpuServer({processor}, input) == expected);
     }
 }

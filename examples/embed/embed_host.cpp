@@ -6,7 +6,8 @@
 // It opens the editor on the photo INPUT in a phone's layout (320 x 568 points). Done writes the
 // edits, replayed on the photo at its full size, to OUTPUT.png; Cancel prints "cancelled" and
 // writes nothing. With --script the editor runs headless and the script's touches, in the
-// language of tessel_editor's scripts, play it; without, a person uses it in a desktop window.
+// language of tessel_editor's scripts, play it (its screenshot lines skipped, said once); without,
+// a person uses it in a desktop window.
 //
 // Exit status: 0 done or cancelled; 1 the work failed (INPUT unreadable, the editor cannot edit
 // here, no window, a script that ended before Done or Cancel, OUTPUT.png not written); 2 a
@@ -100,6 +101,9 @@ int playScript(const std::string& scriptPath, const std::shared_ptr<UIWindow>& w
                                                           : EditState::Editing;
         },
         std::nullopt);
+    // The scripts of examples/scripts play as written: their screenshots are for tessel_editor.
+    player.setScreenshotSkippedHandler(
+        [] { std::fputs("embed_host: the script's screenshot lines are skipped: it takes no screenshots\n", stderr); });
     const tessel_editor::ScriptResult played = player.run(tessel_editor::splitLines(text));
     switch (played.status) {
     case tessel_editor::ScriptResult::Status::Failed:

@@ -248,8 +248,8 @@ TEST_P(QzReplayOrientation, EveryGeometricStepEditsAsTheUprightPhoto)
             std::string name = "orientation-" + std::to_string(orientation) + (gpu ? "-gpu" : "-cpu");
             for (const std::string& step : steps) name += " " + step;
             SCOPED_TRACE(name);
-            EXPECT_TRUE(qop_test::imagesAgree(replay(uprightPath, steps, gpu), replay(input, steps, gpu),
-                                              {2, -1, 0.25}, name, true));
+            EXPECT_TRUE(qop_test::imagesAgree(replay(uprightPath, steps, gpu), replay(input, steps, gpu), {2, -1, 0.25},
+                                              name, true));
         }
 }
 
@@ -527,6 +527,25 @@ TEST_F(QzReplayProgram, TheOriginalEffectLeavesEveryByte)
         EXPECT_TRUE(replay(input, {"brightness=20", "effect=original"}, gpu) == replay(input, {"brightness=20"}, gpu))
             << "the original of an edited image is the edited image";
     }
+}
+
+// A tone step at its neutral value is no edit: every level of every channel comes back, on both
+// paths, alone and as a chain.
+TEST_F(QzReplayProgram, ToneStepsAtTheirNeutralValuesLeaveEveryByte)
+{
+    SKIP_WITHOUT_GL();
+    const fs::path input = write("input.png", qop_test::makeRamp(256, 256));
+    TestBitmap original;
+    ASSERT_TRUE(qop_test::readImageFile(input.string(), &original));
+    const std::vector<std::vector<std::string>> runs = {
+        {"adjust=0,0,0,0"}, {"brightness=0"}, {"contrast=0"}, {"saturation=0"},
+        {"warmth=0"},       {"sharpness=0"},  {"gamma=0"},    {"adjust=0,0,0,0", "contrast=0", "adjust=0,0,0,0"},
+    };
+    for (bool gpu : {false, true})
+        for (const std::vector<std::string>& steps : runs) {
+            SCOPED_TRACE(std::string(gpu ? "GPU " : "CPU ") + steps.front() + " x" + std::to_string(steps.size()));
+            EXPECT_TRUE(qop_test::imagesAgree(original, replay(input, steps, gpu), {0}, "neutral-tone-step"));
+        }
 }
 
 // The geometry steps mixed with the tone steps keep the two paths together.

@@ -90,7 +90,7 @@ protected:
 };
 
 // Every way a run could replace the photo: a screenshot into the working folder without
-// --screenshots, OUT.png or a screenshot naming the photo's own file by its path, another spelling,
+// --screenshots (skipped), OUT.png or a screenshot naming the photo's own file by its path, another spelling,
 // a symbolic link or a hard link. Each fails before anything is made (the content root included)
 // and the photo keeps its bytes.
 TEST_F(TesselEditorHostContract, NothingIsWrittenOverThePhoto)
@@ -110,8 +110,8 @@ TEST_F(TesselEditorHostContract, NothingIsWrittenOverThePhoto)
     const Case cases[] = {
         {"a screenshot without --screenshots",
          {"--script", shootInput, "input.png"},
-         3,
-         "line 2: screenshot needs --screenshots DIR"},
+         0,
+         "tessel_editor: the script's screenshot lines are skipped: no --screenshots DIR was given\n"},
         {"OUT.png is INPUT", {"--output", input_.string(), input_.string()}, 2, "is the photo INPUT itself"},
         {"OUT.png spelled otherwise",
          {"--output", (dir_ / "." / "input.png").string(), "input.png"},
@@ -224,7 +224,7 @@ TEST_F(TesselEditorHostContract, CancelAfterAppliesThatChangedNothingAsksNothing
 // finishes the edit and its Cancel cancels it. --pack opens the pack's tool on its page.
 TEST_F(TesselEditorHostContract, QuickLaunchOpensOneToolWhoseButtonsEndTheEdit)
 {
-    EXPECT_EQ(run({"--tool", "sepia", input_.string()}), 2) << output();
+    EXPECT_EQ(run({"--headless", "--tool", "sepia", input_.string()}), 2) << output();
     EXPECT_NE(output().find("no tool \"sepia\"; the tools: adjustments, blemish, crop, draw"), std::string::npos)
         << output();
     EXPECT_EQ(run({"--tool", "crop", "--pack", "st1", input_.string()}), 2) << output();

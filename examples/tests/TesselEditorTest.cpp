@@ -149,6 +149,28 @@ TEST_F(TesselEditorProgram, TheBuiltInScriptTakesAScreenshotAndIsDone)
     EXPECT_EQ(screenshot.height(), 1136u);
 }
 
+// Without --screenshots a script's screenshot lines are skipped and the rest plays: said once
+// however many there are, nothing written but OUT.png (in the working folder neither).
+TEST_F(TesselEditorProgram, ScreenshotLinesWithoutAFolderAreSkippedAndSaidOnce)
+{
+    if (!haveGL()) GTEST_SKIP() << "no GL context here";
+    const fs::path work = dir_ / "work";
+    fs::create_directory(work);
+    const fs::path shoot =
+        script("shoot.txt", "wait 0.2\nscreenshot first\nexpect Done\nscreenshot second\ntap Done\n");
+    ASSERT_EQ(run({"--script", shoot.string(), "--output", output_.string(), input_.string()}, {}, work.string()), 0)
+        << output();
+    const std::string told =
+        "tessel_editor: the script's screenshot lines are skipped: no --screenshots DIR was given\n";
+    const std::size_t at = output().find(told);
+    EXPECT_NE(at, std::string::npos) << output();
+    EXPECT_EQ(output().find(told, at + 1), std::string::npos) << "said more than once: " << output();
+    EXPECT_TRUE(fs::is_empty(work));
+    TestBitmap result;
+    ASSERT_TRUE(qop_test::readImageFile(output_.string(), &result));
+    EXPECT_TRUE(result == photo_);
+}
+
 TEST_F(TesselEditorProgram, CancelWritesNothingAndSaysSo)
 {
     if (!haveGL()) GTEST_SKIP() << "no GL context here";
@@ -281,12 +303,48 @@ TEST_F(TesselEditorProgram, BadInputAndMalformedCommandLines)
     }
 }
 
+// The window a person asks for (none of --headless, --script, --screenshots) with no display to
+// show it on is refused at once, saying what to use instead: no edited photo beside INPUT or at
+// OUT.png, no content root made. The same run with --headless edits without a window.
+TEST_F(TesselEditorProgram, WithoutADisplayTheWindowIsRefusedAndNothingIsWritten)
+{
+    const example_test::Environment noDisplay = {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}};
+    const fs::path root = dir_ / "root";
+    const std::vector<std::vector<std::string>> runs = {
+        {"--output", output_.string(), input_.string()},
+        {"--content-root", root.string(), input_.string()},
+        {"--tool", "crop", "--device", "tablet", input_.string()},
+    };
+    for (const std::vector<std::string>& args : runs) {
+        SCOPED_TRACE(args.front());
+        EXPECT_EQ(run(args, noDisplay), 1) << output();
+        EXPECT_NE(output().find("tessel_editor: no display for the editor's window (neither DISPLAY nor "
+                                "WAYLAND_DISPLAY is set); --headless or --script FILE edits without one\n"),
+                  std::string::npos)
+            << output();
+        EXPECT_EQ(output().find("Wrote"), std::string::npos) << output();
+    }
+    EXPECT_FALSE(fs::exists(root));
+    std::vector<fs::path> left;
+    for (const fs::directory_entry& entry : fs::directory_iterator(dir_)) left.push_back(entry.path());
+    EXPECT_EQ(left, std::vector<fs::path>{input_}) << "something was written";
+
+    if (!haveGL()) GTEST_SKIP() << "no GL context here";
+    ASSERT_EQ(
+        run({"--headless", "--content-root", root.string(), "--output", output_.string(), input_.string()}, noDisplay),
+        0)
+        << output();
+    TestBitmap result;
+    ASSERT_TRUE(qop_test::readImageFile(output_.string(), &result));
+    EXPECT_TRUE(result == photo_);
+}
+
 // A bundle named where there is none: the program says where it looked, in one line and nothing
 // else (the SDK's own line is in the log), and writes nothing.
 TEST_F(TesselEditorProgram, WithoutTheBundleItSaysWhereItLookedAndWritesNothing)
 {
     const std::string nowhere = (dir_ / "nowhere").string();
-    EXPECT_EQ(run({"--output", output_.string(), input_.string()}, {{"TESSEL_RESOURCES_BUNDLE", nowhere},
+    EXPECT_EQ(run({"--headless", "--output", output_.string(), input_.string()}, {{"TESSEL_RESOURCES_BUNDLE", nowhere},
                                                                     {"TESSEL_SANDBOX_ROOT", (dir_ / "root").string()},
                                                                     {"TESSEL_LOG", ""}}),
               1)

@@ -157,18 +157,16 @@ TEST_F(TesselPackage, AHostBuiltOutsideTheTreeAgainstTheCMakePackageEdits)
     ASSERT_EQ(runProgram(TESSEL_CMAKE, {"--build", build.string()}), 0) << output();
     EXPECT_EQ(readFile(build / "compile_commands.json").find(TESSEL_SOURCE_DIR), std::string::npos);
 
-    // A mid-grey photo, brightened by the README's adjust script without its screenshots.
+    // A mid-grey photo, brightened by the README's adjust script as written: its screenshot lines
+    // are skipped, said once.
     TestBitmap grey(300, 200);
     for (size_t y = 0; y < grey.height(); ++y)
         for (size_t x = 0; x < grey.width(); ++x) grey.at(x, y) = {128, 128, 128, 255};
     const fs::path photo = dir_ / "photo.png";
     std::string error;
     ASSERT_TRUE(ImageIOWritePNGFile(photo.string(), grey.data(), grey.width(), grey.height(), &error)) << error;
-    std::ifstream adjust(fs::path(TESSEL_SOURCE_DIR) / "examples/scripts/adjust.txt");
-    std::ofstream script(dir_ / "adjust.txt");
-    for (std::string line; std::getline(adjust, line);)
-        if (line.rfind("screenshot", 0) != 0) script << line << '\n';
-    script.close();
+    const fs::path adjust = fs::path(TESSEL_SOURCE_DIR) / "examples/scripts/adjust.txt";
+    const std::string skipped = "embed_host: the script's screenshot lines are skipped: it takes no screenshots\n";
 
     // Beside its copied bundle, then from the prefix's bin/ with no bundle beside it.
     fs::create_directories(prefix_ / "bin");
@@ -177,10 +175,13 @@ TEST_F(TesselPackage, AHostBuiltOutsideTheTreeAgainstTheCMakePackageEdits)
         SCOPED_TRACE(host.string());
         const fs::path out = dir_ / "out.png";
         fs::remove(out);
-        ASSERT_EQ(runProgram(host.string(), {"--script", (dir_ / "adjust.txt").string(), photo.string(), out.string()},
+        ASSERT_EQ(runProgram(host.string(), {"--script", adjust.string(), photo.string(), out.string()},
                              {{"TESSEL_SANDBOX_ROOT", (dir_ / "root").string()}}),
                   0)
             << output();
+        const std::size_t told = output().find(skipped);
+        EXPECT_NE(told, std::string::npos) << output();
+        EXPECT_EQ(output().find(skipped, told + 1), std::string::npos) << "said more than once: " << output();
         TestBitmap edited;
         ASSERT_TRUE(qop_test::readImageFile(out.string(), &edited, &error)) << error;
         EXPECT_EQ(edited.width(), grey.width());
@@ -192,7 +193,7 @@ TEST_F(TesselPackage, AHostBuiltOutsideTheTreeAgainstTheCMakePackageEdits)
     // nothing else (the SDK's own line is in the log).
     const std::string nowhere = (dir_ / "nowhere").string();
     EXPECT_EQ(runProgram((prefix_ / "bin/embed_host").string(),
-                         {"--script", (dir_ / "adjust.txt").string(), photo.string(), (dir_ / "none.png").string()},
+                         {"--script", adjust.string(), photo.string(), (dir_ / "none.png").string()},
                          {{"TESSEL_RESOURCES_BUNDLE", nowhere},
                           {"TESSEL_SANDBOX_ROOT", (dir_ / "root").string()},
                           {"TESSEL_LOG", ""}}),

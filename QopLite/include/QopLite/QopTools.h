@@ -87,7 +87,8 @@ void QopWhiten(QopBitmap_t *src);
 
 /* The adjustments: each is one effect (one CPU loop or GPU pass per step). Values are clamped to
  * -100..100 except warmth. Brightness below 0 is a gamma (-100: 2), above 0 a scale of
- * 1 + 0.6 v / 100; contrast is the S-curve with f = 3.1^(v / 100); saturation scales by 1 + v / 100;
+ * 1 + 0.6 v / 100; contrast is the S-curve with f = 3.1^(v / 100) (lower half onto 0..127, upper
+ * half onto 128..255, so 0 is the identity); saturation scales by 1 + v / 100;
  * warmth is eased ((1 - cos(pi v / 200)) x 100) and raises red and lowers green and blue (cool values
  * the reverse); sharpness is the box-hybrid filter (negative softens). */
 void QopToolBrightness(QopBitmap_t *bitmap, double value);

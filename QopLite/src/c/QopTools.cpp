@@ -105,8 +105,8 @@ void brightnessMatrix(QopColorMatrix_t cm, double value)
 
 float contrastExponent(double value) { return static_cast<float>(std::exp(value / 100.0 * kLn3_1)); }
 
-// The tables below repeat, entry for entry, what the gamma, colour-matrix and contrast-curve
-// operations compute, so the composed table equals those operations run one after another.
+// The tables below repeat, entry for entry, what the gamma and colour-matrix operations and the
+// contrast slider compute, so the composed table equals the single tools run one after another.
 void gammaTable(float gamma, QopHistMap_t *map)
 {
     for (int i = 0; i < 256; ++i) {
@@ -125,6 +125,9 @@ void diagonalTable(const QopColorMatrix_t cm, QopHistMap_t *map)
     }
 }
 
+// The contrast slider's S-curve. Unlike QopBitmapContrastCurve (whose upper half starts at 127, so
+// 255 becomes 254 even at f = 1), the upper half starts at 128: f = 1 is the identity and white
+// stays white.
 void contrastTable(float f, QopHistMap_t *map)
 {
     if (f == 0.0f)
@@ -132,7 +135,7 @@ void contrastTable(float f, QopHistMap_t *map)
     const float inverse = 1.0f / f;
     for (int k = 0; k < 256; ++k) {
         const float v = k < 128 ? 127.0f * std::pow(static_cast<float>(k) / 127.0f, f)
-                                : 127.0f * std::pow(static_cast<float>(k - 128) / 127.0f, inverse) + 127.0f;
+                                : 127.0f * std::pow(static_cast<float>(k - 128) / 127.0f, inverse) + 128.0f;
         map->r[k] = map->g[k] = map->b[k] = truncatedByte(v + 0.5f);
     }
 }
@@ -304,8 +307,10 @@ void QopToolBrightness(QopBitmap_t *bitmap, double value)
 
 void QopToolContrast(QopBitmap_t *bitmap, double value)
 {
+    QopHistMap_t map;
+    contrastTable(contrastExponent(clampSlider(value)), &map);
     QopBitmapBeginGLEffectIfEnabled(bitmap);
-    QopBitmapContrastCurve(bitmap, contrastExponent(clampSlider(value)));
+    QopBitmapHistogramTransform(bitmap, &map);
     QopBitmapEndGLEffectIfEnabled(bitmap);
 }
 

@@ -4,6 +4,7 @@
 // every comparison.
 #include "QopGLTestSupport.h"
 #include "QopGpuComparison.h"
+#include "QopNeutralAdjustments.h"
 #include "QopRedEyeSamples.h"
 
 #include "QopLite/QopBitmap.h"
@@ -301,6 +302,18 @@ TEST(GLToolsAgreement, AdjustmentsAgreeWithTheCpu)
         report(c.name, result.diff);
         EXPECT_TRUE(gpuAgreesWithCpu(result, c.tolerance, c.name)) << c.name;
     }
+}
+
+// At its neutral value each adjustment gives back every level of every channel on the GPU too.
+TEST(GLToolsAgreement, EveryToolAtItsNeutralValueGivesTheImageBack)
+{
+    const TestBitmap images[] = {makeRamp(256, 256), makeSeededNoise(64, 64, 11, true)};
+    for (const TestBitmap& image : images)
+        for (const NeutralAdjustment& adjustment : neutralAdjustments()) {
+            QOP_COMPARE_CPU_GPU_OR_SKIP(result, image, adjustment.run);
+            EXPECT_TRUE(imagesAgree(image, result.gpu, {0}, "neutral_adjustment_gpu")) << adjustment.name;
+            EXPECT_TRUE(imagesAgree(image, result.cpu, {0}, "neutral_adjustment_cpu")) << adjustment.name;
+        }
 }
 
 // Positive sharpness sharpens on both paths: the same sign of change on each side of an edge.

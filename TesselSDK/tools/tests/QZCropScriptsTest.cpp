@@ -247,6 +247,65 @@ TEST_F(QZCropScriptsTest, WithoutAPresetOfItsOwnTheBoxCoversThePhotoAndApplyCrop
     }
 }
 
+// A ratio box with a dragged corner: the written photo's sides hold the ratio (the one side
+// derived from the other, 1:1 square) at every photo size, on the CPU and the GPU full-size
+// server. Outward rounding of the box's edges wrote 241 x 242 for a square.
+class QZCropRatioHeldTest : public QZCropScriptsTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(QZCropRatioHeldTest, ADraggedRatioBoxHoldsItsRatioInTheWrittenPixels)
+{
+    const ScopedFullSizeChoice server(GetParam());
+    struct Case {
+        std::size_t width, height;
+        const char* preset;
+        CGPoint drag;  // points the box's bottom-right corner moves
+    };
+    const Case cases[] = {
+        {600, 400, "1:1", {-60, -70}},
+        {640, 427, "1:1", {-37.3f, -21.6f}},
+        {1500, 1000, "1:1", {-83.7f, -45.1f}},
+        {427, 640, "1:1", {-51.4f, -66.2f}},
+        {640, 427, "3:2", {-61.3f, -20}},
+        {1500, 1000, "3:2", {-25.5f, -90.7f}},
+        {427, 640, "2:3", {-70.2f, -33.3f}},
+        {640, 427, "Original", {-45.6f, -12.3f}},
+        {1600, 1067, "Original", {-80.1f, -50.5f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height) + ", " + c.preset);
+        const Pixels photo = qz_test::makePixels(c.width, c.height, [](std::size_t x, std::size_t y) {
+            return std::array<std::uint8_t, 4>{std::uint8_t(x), std::uint8_t(y), std::uint8_t(x ^ y), 255};
+        });
+        const std::string preset = c.preset;
+        const auto crop = openCrop(photo, {"expect " + preset, "tap " + preset, "wait 0.5"});
+        ASSERT_NE(crop, nullptr);
+        const CGRect content = crop->cropOverlayView()->cropBoxView()->contentRect();
+        char drag[96];
+        std::snprintf(drag, sizeof drag, "drag %.2f,%.2f %.2f,%.2f 0.5", double(CGRectGetMaxX(content)),
+                      double(CGRectGetMaxY(content)), double(CGRectGetMaxX(content) + c.drag.x),
+                      double(CGRectGetMaxY(content) + c.drag.y));
+        tessel_editor::ScriptRunner runner(*played_.host, dir_.string());
+        ASSERT_EQ(runner.run({drag, "wait 0.5", "tap Apply", "wait 0.5", "tap Done"}).status,
+                  tessel_editor::ScriptResult::Status::Finished);
+        played_.host->waitForResult();
+        ASSERT_TRUE(played_.host->result());
+        const Pixels written = qz_test::pixelsOf(played_.host->result());
+        // The ratio the box shows: the preset's as labelled (turned to the photo's orientation), or
+        // the photo's own.
+        const bool original = preset == "Original";
+        const double a = original ? double(c.width) : std::stod(preset.substr(0, preset.find(':')));
+        const double b = original ? double(c.height) : std::stod(preset.substr(preset.find(':') + 1));
+        const double w = double(written.width), h = double(written.height);
+        EXPECT_TRUE(h == std::round(w * b / a) || w == std::round(h * a / b))
+            << written.width << " x " << written.height << " does not hold " << a << ":" << b;
+        EXPECT_LT(written.width * written.height, c.width * c.height) << "the drag cropped nothing";
+        played_.host->close();
+        played_ = {};
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(FullSizeServer, QZCropRatioHeldTest, ::testing::Values("cpu", "gpu"));
+
 // A tablet turned from portrait to landscape while the 3:2 box is shown: the box hides while the
 // turn starts and comes back at the same share of the photo, in the same place relative to the
 // centre, still 3:2.

@@ -162,6 +162,23 @@ TEST_F(QZToolScriptsInProcessTest, AdjustRecordsEachSubToolsValueAndFlags)
     expectReplaysAgree();
 }
 
+// Adjust applied with every slider where it opened is no edit: the photo comes back byte for byte
+// from either full-size server (the contrast curve once took every level above 127 down by one).
+TEST_F(QZToolScriptsInProcessTest, AdjustAppliedWithEverySliderAtZeroGivesThePhotoBack)
+{
+    const std::vector<std::string> untouched = {
+        "wait 1", "drag 310,510 10,510 1.0", "wait 1", "tap Adjust", "wait 0.5", "tap Apply", "wait 0.5", "tap Done"};
+    for (const char* server : {"cpu", "gpu"}) {
+        SCOPED_TRACE(server);
+        const ScopedFullSizeChoice choice(server);
+        ASSERT_TRUE(play("adjust-untouched", untouched, photo_));
+        auto adjust = std::dynamic_pointer_cast<QZAdjustProcessor>(onlyProcessor());
+        ASSERT_NE(adjust, nullptr) << "no adjustment was applied";
+        EXPECT_EQ(adjust->contrastValue(), 0);
+        EXPECT_TRUE(played_.result == photo_) << "max difference " << qz_test::maxDifference(played_.result, photo_);
+    }
+}
+
 TEST_F(QZToolScriptsInProcessTest, EnhanceRecordsTheChosenModeAndNothingOnceTurnedOff)
 {
     ASSERT_TRUE(play(kScripts[2], photo_));
