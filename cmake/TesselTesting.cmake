@@ -31,7 +31,7 @@ endfunction()
 # tessel_add_test(NAME target LABELS l1 [l2...] SOURCES s1... [LIBS lib...] [COST seconds])
 # Builds one GoogleTest executable and registers every test case as its own CTest test (one
 # process per test: the editor has process-wide singletons), carrying the given labels
-# (cpu, gpu, ui, net, slow; tsan marks a concurrency suite that also runs under ThreadSanitizer).
+# (cpu, gpu, ui, gtk, net, slow; tsan marks a concurrency suite that also runs under ThreadSanitizer).
 # COST, the seconds every case of the suite takes, makes a run with no timings of its own start
 # the suite's cases first instead of ending on them; CTest averages it with the measured time, so
 # give it only to a suite each of whose cases takes that long.

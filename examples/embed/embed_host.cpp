@@ -1,5 +1,5 @@
 // embed_host: the smallest program that embeds the Tessel editor, built against the installed
-// package (see CMakeLists.txt beside it and the README's "Embedding the editor").
+// package (see CMakeLists.txt beside it and docs/EMBEDDING.md).
 //
 //   embed_host [--script FILE] INPUT OUTPUT.png
 //
