@@ -290,7 +290,13 @@ TEST_F(TesselPackage, AHostWithItsOwnNamesAndAPluginEdit)
     };
     for (const auto& [host, args] : hosts) {
         SCOPED_TRACE(host);
-        ASSERT_EQ(runProgram(host, args, sandbox()), 0) << output();
+        example_test::Environment environment = sandbox();
+#if defined(__SANITIZE_ADDRESS__)
+        // LeakSanitizer's exit check stops on a signal in a program whose instrumented code came in
+        // through dlopen: the plugin's run is checked by AddressSanitizer without it.
+        if (host.find("plugin_loader") != std::string::npos) environment.push_back({"ASAN_OPTIONS", "detect_leaks=0"});
+#endif
+        ASSERT_EQ(runProgram(host, args, environment), 0) << output();
         TestBitmap edited;
         ASSERT_TRUE(qop_test::readImageFile(args.back(), &edited, &error)) << error;
         EXPECT_GE(meanLevel(edited), meanLevel(grey) + 20);
@@ -361,14 +367,19 @@ TEST_F(TesselPackage, TheArchivesDefineOnlyTheProjectsNames)
             for (std::smatch prefix; std::regex_search(name, prefix, derived);) name = prefix.suffix();
             const bool weak = kind == 'W' || kind == 'V' || kind == 'u';
             const bool ours = name.rfind("tessel::", 0) == 0 || name.rfind("Qop", 0) == 0 || name.rfind("QLPL", 0) == 0;
+            // What a sanitizer build adds beside each global (its own reserved names).
+            const bool sanitizers = name.rfind("__odr_asan", 0) == 0 || name.rfind("__asan", 0) == 0 ||
+                                    name.rfind("__lsan", 0) == 0 || name.rfind("__tsan", 0) == 0 ||
+                                    name.rfind("__ubsan", 0) == 0;
             // Weak definitions (inline functions, templates, type descriptions) are merged by the
             // linker with a host's copy: those of the standard library, of the header-only JSON
             // library and of plain function types are everyone's; a weak one of ours is ours.
             static const std::regex everyones(
                 R"(^((std|__gnu_cxx|nlohmann)::|DW\.ref\.|(bool|void|int|char|unsigned|long|float|double)\b))");
             const bool shared = weak && (name.find("tessel::") != std::string::npos ||
+                                         name.find("std::") != std::string::npos ||
                                          std::regex_search(name, everyones));
-            if (!ours && !shared) foreign.push_back(entry.path().filename().string() + ": " + line);
+            if (!ours && !shared && !sanitizers) foreign.push_back(entry.path().filename().string() + ": " + line);
         }
     }
     EXPECT_GT(defined, 1000u);
