@@ -40,7 +40,8 @@ QZQopBitmapBlock QZResizeImageProcessor::qopBitmapBlock() const
             if (!CGRectIsNull(pixels)) {
                 const double left = pixels.origin.x / size.width, right = CGRectGetMaxX(pixels) / size.width;
                 const double bottom = pixels.origin.y / size.height, top = CGRectGetMaxY(pixels) / size.height;
-                corners = {{left, bottom}, {right, bottom}, {right, top}, {left, top}};
+                const float l = float(left), r = float(right), b = float(bottom), t = float(top);
+                corners = {{l, b}, {r, b}, {r, t}, {l, t}};
                 width = float(pixels.size.width);
                 height = float(pixels.size.height);
             }

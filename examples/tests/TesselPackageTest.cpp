@@ -115,8 +115,9 @@ public:
         for (unsigned i = 0; i < std::max(1u, std::thread::hardware_concurrency()); ++i) {
             const pid_t child = fork();
             if (child == 0) {
-                for (volatile unsigned long n = 0;; n = n + 1) {
-                }
+                // Spins until killed; the atomic keeps the loop from being optimised away.
+                std::atomic<unsigned long> spins{0};
+                for (;;) spins.fetch_add(1, std::memory_order_relaxed);
             }
             if (child > 0) children_.push_back(child);
         }
@@ -336,10 +337,11 @@ TEST_F(TesselPackage, ComponentsAreFoundByNameAndAMissingOneIsNamed)
                                             TESSEL_CMAKE_GENERATOR, "-DCMAKE_PREFIX_PATH=" + prefix_.string()}),
                   status)
             << output();
-        if (status != 0)
+        if (status != 0) {
             EXPECT_NE(output().find("Tessel has no component Brushes (its components: QopLite;SDK;Script;Window)"),
                       std::string::npos)
                 << output();
+        }
     }
 }
 
