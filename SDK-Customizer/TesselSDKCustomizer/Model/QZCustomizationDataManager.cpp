@@ -11,6 +11,7 @@
 #include "Model/QZCustomizationConstants.h"
 #include "Model/QZFileOperations.h"
 #include "Model/QZThemeDatabase.h"
+#include "Render/QZDataHome.h"
 #include "Render/NSLog.h"
 
 namespace customizer {
@@ -59,18 +60,6 @@ bool injectedFault(std::string_view step)
     return injector && injector(step);
 }
 
-// $XDG_DATA_HOME, or ~/.local/share; relative values are ignored, as the XDG rules ask.
-std::string dataHome()
-{
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && xdg[0] == '/') return xdg;
-    const char* home = std::getenv("HOME");
-    if (!home || home[0] != '/') {
-        const passwd* user = ::getpwuid(::getuid());
-        home = user && user->pw_dir ? user->pw_dir : "/";
-    }
-    return (fs::path(home) / ".local" / "share").string();
-}
-
 std::string timestamp()
 {
     std::time_t now = std::time(nullptr);
@@ -97,7 +86,7 @@ void removeQuietly(const std::string& path)
 }  // namespace
 
 QZCustomizationDataManager::QZCustomizationDataManager(std::string resourcesFolder)
-    : resourcesFolder_(std::move(resourcesFolder)), folder_((fs::path(dataHome()) / kQZThemeStoreFolderName).string()),
+    : resourcesFolder_(std::move(resourcesFolder)), folder_((fs::path(QZDataHome()) / kQZThemeStoreFolderName).string()),
       storePath_((fs::path(folder_) / kQZThemeStoreFileName).string())
 {
 }

@@ -11,6 +11,7 @@
 #include <ctime>
 
 #include "Render/NSLogFile.h"
+#include "Render/QZDataHome.h"
 
 namespace customizer {
 namespace {
@@ -33,24 +34,12 @@ std::string formatted(const char* format, va_list args)
     return line;
 }
 
-// The customizer's data folder, as the theme store finds it.
-std::string dataHome()
-{
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && xdg[0] == '/') return xdg;
-    const char* home = std::getenv("HOME");
-    if (!home || home[0] != '/') {
-        const passwd* user = ::getpwuid(::getuid());
-        home = user && user->pw_dir ? user->pw_dir : "/";
-    }
-    return std::string(home) + "/.local/share";
-}
-
 const std::string& logFilePath()
 {
     static const std::string path = []() -> std::string {
         const char* asked = std::getenv("TESSEL_LOG");
         if (asked && std::strcmp(asked, "stderr") == 0) return {};
-        return dataHome() + "/TesselSDKCustomizer/Logs/" + program_invocation_short_name + ".log";
+        return QZDataHome() + "/TesselSDKCustomizer/Logs/" + program_invocation_short_name + ".log";
     }();
     return path;
 }
