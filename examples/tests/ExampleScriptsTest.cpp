@@ -1,15 +1,20 @@
-// The README's example commands run as written from the checkout, twice each, as a newcomer runs
-// them again: scripts/run-example.sh on the tablet and for the store, scripts/run-content-example.sh.
-// They build into build/release and run from there, so the test runs only in that tree; everything
-// they write goes to a fresh folder (TESSEL_OUT_DIR) rather than the checkout's out/.
+// The README played as a newcomer plays it: every command of the page, in the page's order, twice
+// (a second run finds the first run's outputs, store and screenshots), each result checked as the
+// page describes it; then the example scripts' refusals. The commands build into build/release and
+// run from there, so the test runs only in that tree; everything they write goes to a fresh folder
+// (TESSEL_OUT_DIR) rather than the checkout's out/.
 
 #include "QopTestBitmap.h"
 #include "support/ProgramTest.h"
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace tessel {
 
@@ -41,6 +46,29 @@ std::size_t screenshotLines(const fs::path& script)
     std::size_t count = 0;
     for (std::string line; std::getline(in, line);) count += line.rfind("screenshot ", 0) == 0;
     return count;
+}
+
+// The commands a newcomer types from the README, in the page's order: the lines of its sh blocks
+// (without their comments), then the programs of its table of other programs.
+std::vector<std::string> readmeCommands(const fs::path& readme)
+{
+    std::ifstream in(readme);
+    std::vector<std::string> commands;
+    bool inBlock = false;
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("```", 0) == 0) {
+            inBlock = !inBlock && line == "```sh";
+            continue;
+        }
+        if (inBlock) {
+            line = line.substr(0, line.find(" #"));
+            line.erase(line.find_last_not_of(' ') + 1);
+            if (!line.empty()) commands.push_back(line);
+        } else if (line.rfind("| `build/release/", 0) == 0) {
+            commands.push_back(line.substr(3, line.find('`', 3) - 3));
+        }
+    }
+    return commands;
 }
 
 class ExampleScripts : public example_test::ProgramTest {
@@ -76,26 +104,115 @@ protected:
     fs::path out_;
 };
 
-TEST_F(ExampleScripts, TheTabletRunBrightensThePhotoAndAPhoneScriptThereFailsAtTheLineThatDidNotTake)
+// What each command of the README leaves, as the page says; a command the page gains without a
+// check here fails the walk.
+TEST_F(ExampleScripts, ANewcomersWalkThroughTheReadmeTwice)
 {
-    const TestBitmap astronaut = readImage(source_ / ".cache/photos/astronaut.png");
-    const fs::path edited = out_ / "astronaut-edited.png";
-    const fs::path shots = out_ / "screenshots/adjust-tablet";
-    for (int round = 1; round <= 2; ++round) {
-        SCOPED_TRACE("run " + std::to_string(round));
-        if (round == 2) std::ofstream(shots / "stale.png") << "an earlier run's";
-        const int status = runScript("run-example.sh", {"--device", "tablet"});
-        if (noGL()) GTEST_SKIP() << "no GL context here";
-        ASSERT_EQ(status, 0) << output();
-        EXPECT_NE(output().find("Wrote " + edited.string()), std::string::npos) << output();
-        EXPECT_GE(meanLuma(readImage(edited)), meanLuma(astronaut) + 5) << "the photo is not brighter";
-        EXPECT_EQ(filesIn(shots), screenshotLines(source_ / "examples/scripts/tablet/adjust.txt"));
-        EXPECT_FALSE(fs::exists(shots / "stale.png")) << "an earlier run's screenshot is mixed in";
-    }
+    const fs::path photos = source_ / ".cache/photos";
+    const TestBitmap astronaut = readImage(photos / "astronaut.png");
+    const double astronautLuma = meanLuma(astronaut);
+    const fs::path scripts = source_ / "examples/scripts";
 
+    struct Step {
+        fs::path screenshots;  // the run's screenshot folder, emptied by the run
+        fs::path script;       // the script played there, one screenshot a screenshot line
+        std::function<void()> check;
+    };
+    const auto brighter = [&](const fs::path& edited) {
+        EXPECT_GE(meanLuma(readImage(edited)), astronautLuma + 5) << edited << " is not brighter";
+    };
+    const auto usage = [&](const std::string& program) {
+        return Step{{}, {}, [this, program] {
+                        EXPECT_EQ(runProgram((source_ / program).string(), {}), 2) << output();
+                        EXPECT_NE(output().find("usage: "), std::string::npos) << output();
+                    }};
+    };
+    const std::string customizer = "build/release/SDK-Customizer/TesselSDKCustomizer/";
+    std::map<std::string, Step> steps = {
+        {"scripts/run-example.sh",
+         {out_ / "screenshots/adjust", scripts / "adjust.txt", [&] { brighter(out_ / "astronaut-edited.png"); }}},
+        // The suite this test belongs to.
+        {"scripts/test.sh", {}},
+        {"scripts/run-example.sh --script examples/scripts/crop.txt --photo coffee.png",
+         {out_ / "screenshots/crop", scripts / "crop.txt",
+          [&] {
+              const TestBitmap cropped = readImage(out_ / "coffee-edited.png");
+              EXPECT_EQ(cropped.width(), 400u);
+              EXPECT_EQ(cropped.height(), 400u);
+          }}},
+        {"scripts/run-example.sh --device tablet",
+         {out_ / "screenshots/adjust-tablet", scripts / "tablet/adjust.txt",
+          [&] { brighter(out_ / "astronaut-edited.png"); }}},
+        {"scripts/run-example.sh --qop-apply gamma 0.6",
+         {{}, {}, [&] { EXPECT_FALSE(readImage(out_ / "astronaut-gamma.png") == astronaut); }}},
+        {"scripts/run-example.sh --store",
+         {out_ / "screenshots/store", scripts / "store.txt",
+          [&] {
+              const TestBitmap framed = readImage(out_ / "store.png");
+              EXPECT_EQ(framed.width(), astronaut.width());
+              EXPECT_FALSE(framed == astronaut) << "no frame was applied";
+          }}},
+        {"scripts/run-content-example.sh",
+         {{}, {}, [&] {
+              EXPECT_NE(output().find("st1 100%"), std::string::npos) << output();
+              EXPECT_NE(output().find("GET /content/archives/st1.zip"), std::string::npos) << output();
+          }}},
+        {"build/release/examples/qop_apply", usage("build/release/examples/qop_apply")},
+        {"build/release/examples/qz_replay", usage("build/release/examples/qz_replay")},
+        {"build/release/examples/view_gallery", usage("build/release/examples/view_gallery")},
+        {"build/release/examples/tessel_fixture_server", usage("build/release/examples/tessel_fixture_server")},
+        {"build/release/examples/tessel_content", usage("build/release/examples/tessel_content")},
+        {customizer + "tessel-customizer-export", usage(customizer + "tessel-customizer-export")},
+        // The customizer's window has its own window tests; here it is there to be opened.
+        {customizer + "tessel-customizer",
+         {{}, {}, [&] { EXPECT_EQ(access((source_ / customizer / "tessel-customizer").c_str(), X_OK), 0); }}},
+    };
+    // With a display the editor opens its window and waits for a person; without one it says so.
+    const std::string windowed = "build/release/examples/tessel_editor .cache/photos/astronaut.png";
+    const fs::path besideThePhoto = photos / "astronaut-edited.png";
+    const bool editedBefore = fs::exists(besideThePhoto);
+
+    const std::vector<std::string> commands = readmeCommands(source_ / "README.md");
+    ASSERT_GE(commands.size(), steps.size()) << "the README lost its commands";
+    for (int round = 1; round <= 2; ++round)
+        for (const std::string& command : commands) {
+            SCOPED_TRACE("run " + std::to_string(round) + ": " + command);
+            if (command == windowed) {
+                EXPECT_EQ(runProgram("/bin/sh", {"-c", command}, {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}},
+                                     source_.string()),
+                          1);
+                EXPECT_NE(output().find("--headless or --script FILE"), std::string::npos) << output();
+                EXPECT_EQ(fs::exists(besideThePhoto), editedBefore) << "the refused run wrote a photo";
+                continue;
+            }
+            const auto step = steps.find(command);
+            ASSERT_NE(step, steps.end()) << "the README's command has no check in this walk";
+            if (!step->second.check) continue;
+            if (!step->second.screenshots.empty()) {
+                fs::create_directories(step->second.screenshots);
+                std::ofstream(step->second.screenshots / "stale.png") << "an earlier run's";
+            }
+            if (command.rfind("scripts/", 0) == 0) {
+                const int status = runProgram("/bin/sh", {"-c", command},
+                                              Environment{{"TESSEL_OUT_DIR", out_.string()}}, source_.string());
+                if (noGL()) GTEST_SKIP() << "no GL context here";
+                ASSERT_EQ(status, 0) << output();
+            }
+            step->second.check();
+            if (!step->second.screenshots.empty()) {
+                EXPECT_EQ(filesIn(step->second.screenshots), screenshotLines(step->second.script))
+                    << "not one screenshot a screenshot line, or an earlier run's mixed in";
+            }
+        }
+}
+
+TEST_F(ExampleScripts, APhoneScriptOnTheTabletFailsAtTheLineThatDidNotTake)
+{
+    const fs::path edited = out_ / "astronaut-edited.png";
     // The phone's points land beside the tablet's slider: the check after the drag fails.
-    EXPECT_EQ(runScript("run-example.sh", {"--device", "tablet", "--script", "examples/scripts/adjust.txt"}), 3)
-        << output();
+    const int status = runScript("run-example.sh", {"--device", "tablet", "--script", "examples/scripts/adjust.txt"});
+    if (noGL()) GTEST_SKIP() << "no GL context here";
+    EXPECT_EQ(status, 3) << output();
     EXPECT_NE(output().find("line 20: expected a visible view labelled \"+100\""), std::string::npos) << output();
     EXPECT_FALSE(fs::exists(edited)) << "a photo was written for a script that did not take";
 }
@@ -126,32 +243,6 @@ TEST_F(ExampleScripts, AScriptPathIsTheShellsAndABadOptionSaysWhatWasWrong)
         EXPECT_EQ(runScript("run-example.sh", c.args), 2);
         EXPECT_EQ(output().rfind(c.reason, 0), 0u) << output();
         EXPECT_NE(output().find("\nusage: scripts/run-example.sh"), std::string::npos) << output();
-    }
-}
-
-TEST_F(ExampleScripts, TheStoreInOneCommandTwice)
-{
-    const TestBitmap astronaut = readImage(source_ / ".cache/photos/astronaut.png");
-    for (int round = 1; round <= 2; ++round) {
-        SCOPED_TRACE("run " + std::to_string(round));
-        const int status = runScript("run-example.sh", {"--store"});
-        if (noGL()) GTEST_SKIP() << "no GL context here";
-        ASSERT_EQ(status, 0) << output();
-        const TestBitmap framed = readImage(out_ / "store.png");
-        ASSERT_EQ(framed.width(), astronaut.width());
-        EXPECT_FALSE(framed == astronaut) << "no frame was applied";
-        EXPECT_EQ(filesIn(out_ / "screenshots/store"), screenshotLines(source_ / "examples/scripts/store.txt"));
-    }
-}
-
-// The store is kept between runs; each run's server listens on another port.
-TEST_F(ExampleScripts, TheContentExampleTwice)
-{
-    for (int round = 1; round <= 2; ++round) {
-        SCOPED_TRACE("run " + std::to_string(round));
-        ASSERT_EQ(runScript("run-content-example.sh", {}), 0) << output();
-        EXPECT_NE(output().find("st1 100%"), std::string::npos) << output();
-        EXPECT_NE(output().find("GET /content/archives/st1.zip"), std::string::npos) << output();
     }
 }
 
