@@ -153,7 +153,9 @@ TEST_F(ExampleScripts, ANewcomersWalkThroughTheReadmeTwice)
               EXPECT_FALSE(framed == astronaut) << "no frame was applied";
           }}},
         {"scripts/run-content-example.sh",
-         {{}, {}, [&] {
+         {{},
+          {},
+          [&] {
               EXPECT_NE(output().find("st1 100%"), std::string::npos) << output();
               EXPECT_NE(output().find("GET /content/archives/st1.zip"), std::string::npos) << output();
           }}},
