@@ -1,4 +1,4 @@
-// qz_replay's painting and placing steps with the sample files of examples/paint-samples: each
+// qz_replay's painting and placing steps with the sample files of examples/qz_replay/paint-samples: each
 // changes the image where it should and nowhere else on both paths, and a bad file or value exits 2
 // naming the step and writes nothing.
 #include "QopImageCompare.h"
@@ -24,7 +24,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const fs::path kSamples = fs::path(TESSEL_SOURCE_DIR) / "examples" / "paint-samples";
+const fs::path kSamples = fs::path(TESSEL_SOURCE_DIR) / "examples" / "qz_replay" / "paint-samples";
 
 // Colour everywhere, and 2 x 2 checks so that a blur changes every pixel.
 TestBitmap makePhoto(std::size_t side)
