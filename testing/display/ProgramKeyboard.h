@@ -19,4 +19,10 @@ void sendTypedText(Display* display, Window window, const std::string& text, con
 // One key (an X keysym, XK_Left) pressed and released with the modifiers held (ShiftMask, ...).
 void sendKeyStroke(Display* display, Window window, KeySym key, unsigned modifiers = 0);
 
+// A key pressed and released while the pointer is over the window, as X reports it: `keysym` is
+// the key's symbol (XK_Escape, XK_Return). With `pressed`, only pressed (true) or released
+// (false): a modifier held over other events.
+void sendKey(Display* display, Window window, KeySym keysym);
+void sendKey(Display* display, Window window, KeySym keysym, bool pressed);
+
 }  // namespace tessel

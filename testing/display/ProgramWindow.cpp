@@ -238,28 +238,4 @@ void sendWheelNotch(Display* display, Window window, WheelNotch notch, int x, in
     XFlush(display);
 }
 
-void sendKey(Display* display, Window window, KeySym keysym)
-{
-    sendKey(display, window, keysym, true);
-    sendKey(display, window, keysym, false);
-}
-
-void sendKey(Display* display, Window window, KeySym keysym, bool pressed)
-{
-    {
-        const int type = pressed ? KeyPress : KeyRelease;
-        XEvent sent{};
-        XKeyEvent& e = sent.xkey;
-        e.type = type;
-        e.send_event = True;
-        e.display = display;
-        e.window = window;
-        e.root = DefaultRootWindow(display);
-        e.time = CurrentTime;
-        e.same_screen = True;
-        e.keycode = XKeysymToKeycode(display, keysym);
-        XSendEvent(display, window, True, type == KeyPress ? KeyPressMask : KeyReleaseMask, &sent);
-    }
-    XFlush(display);
-}
 }  // namespace tessel

@@ -50,10 +50,4 @@ void sendPointerEvent(Display* display, Window window, PointerEvent event, int x
 // release of button 4 (up) or 5 (down).
 enum class WheelNotch { Up, Down };
 void sendWheelNotch(Display* display, Window window, WheelNotch notch, int x, int y);
-// A key pressed and released while the pointer is over the window, as X reports it: `keysym` is
-// the key's symbol (XK_Escape, XK_Return). With `pressed`, only pressed (true) or released
-// (false): a modifier held over other events.
-void sendKey(Display* display, Window window, KeySym keysym);
-void sendKey(Display* display, Window window, KeySym keysym, bool pressed);
-
 }  // namespace tessel

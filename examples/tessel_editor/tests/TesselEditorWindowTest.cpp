@@ -20,6 +20,7 @@
 // After GoogleTest: Xlib defines macros (None, Bool) that its headers use as names.
 #include "testing/ProgramSpawn.h"
 #include "testing/TesselFixtureServer.h"
+#include "testing/display/ProgramKeyboard.h"
 #include "testing/display/ProgramWindow.h"
 
 #include <X11/Xatom.h>
