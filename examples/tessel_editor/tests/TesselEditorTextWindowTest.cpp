@@ -10,23 +10,20 @@
 // After GoogleTest: Xlib defines macros (None, Bool) that its headers use as names.
 #include "testing/ProgramSpawn.h"
 #include "testing/display/ProgramKeyboard.h"
+#include "testing/display/ProgramRestChannel.h"
 #include "testing/display/ProgramWindow.h"
 
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
-#include <fcntl.h>
 #include <fontconfig/fontconfig.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <chrono>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -163,8 +160,7 @@ protected:
             waitpid(child_, nullptr, 0);
             child_ = -1;
         }
-        if (rest_ >= 0) close(rest_);
-        rest_ = -1;
+        rest_.close();
     }
 
     fs::path input() const { return dir_ / "photo.png"; }
@@ -183,70 +179,24 @@ protected:
     {
         stop();
         window_.reset();
-        restRead_.clear();
-        int ends[2];
-        if (pipe2(ends, O_CLOEXEC) != 0) return false;
-        rest_ = ends[0];
-        fcntl(rest_, F_SETFL, O_NONBLOCK);
-        fcntl(ends[1], F_SETFD, 0);  // the program's
         tessel_testing::ProgramSpawn spawn{
             TESSEL_EDITOR_PATH, {"--scale", "1", "--tool", "text", "--output", output().string(), input().string()}};
-        spawn.environment.emplace_back("TESSEL_REST_FD", std::to_string(ends[1]));
+        if (!rest_.openInto(spawn)) return false;
         spawn.stdoutFile = (dir_ / "stdout.txt").string();
         spawn.stderrFile = (dir_ / "stderr.txt").string();
-        spawn.descriptorsToClose.push_back(rest_);
         child_ = tessel_testing::spawnProgram(spawn);
-        close(ends[1]);
+        rest_.programStarted();
         if (child_ < 0) return false;
-        for (bool resting = awaitRest(); resting; resting = window_ ? handled() : awaitRest()) {
-            if (!window_) window_ = findWindowOfProcess(display_, DefaultRootWindow(display_), child_);
-            if (window_ && grab()) return waitUntilStill().has_value();
-        }
+        if (awaitWindowOnScreen(display_, child_, rest_, window_, pointerX_, pointerY_))
+            return waitUntilStill().has_value();
         ADD_FAILURE() << "no window: " << printed("stderr.txt");
         return false;
     }
 
     std::optional<WindowPixels> grab() const { return grabWindowPixels(display_, *window_); }
-
-    // The program's next word that it is at rest: the X time of the last pointer move it handled.
-    std::optional<unsigned long> nextRest()
-    {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(kStepSeconds);
-        for (;;) {
-            if (const size_t newline = restRead_.find('\n'); newline != std::string::npos) {
-                unsigned long moveTime = 0;
-                std::sscanf(restRead_.c_str(), "idle %lu", &moveTime);
-                restRead_.erase(0, newline + 1);
-                return moveTime;
-            }
-            char buffer[256];
-            const ssize_t got = read(rest_, buffer, sizeof buffer);
-            if (got > 0) {
-                restRead_.append(buffer, size_t(got));
-                continue;
-            }
-            if (got == 0 || (errno != EAGAIN && errno != EINTR)) return std::nullopt;
-            const auto left =
-                std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
-            if (left.count() <= 0) return std::nullopt;
-            pollfd readable{rest_, POLLIN, 0};
-            poll(&readable, 1, int(left.count()));
-        }
-    }
-    bool awaitRest() { return nextRest().has_value(); }
-    // Everything sent so far has been handled: a pointer move stamped with a time of our own, and
-    // the word that names it (the program reads its events in order).
-    bool handled()
-    {
-        const Time stamp = ++moveStamp_;
-        sendPointerEvent(display_, *window_, PointerEvent::Move, pointerX_, pointerY_, stamp);
-        XSync(display_, False);
-        for (;;) {
-            const std::optional<unsigned long> moveTime = nextRest();
-            if (!moveTime) return false;
-            if (*moveTime == stamp) return true;
-        }
-    }
+    bool awaitRest() { return rest_.awaitRest(); }
+    // Everything sent so far has been handled (ProgramRestChannel::handled), the pointer where it was.
+    bool handled() { return rest_.handled(display_, *window_, pointerX_, pointerY_); }
     // The picture once the window has come to rest, changed from `before` when given.
     std::optional<WindowPixels> waitUntilStill(const std::optional<WindowPixels>& before = std::nullopt)
     {
@@ -323,9 +273,7 @@ protected:
     Display* display_ = nullptr;
     std::optional<Window> window_;
     int pointerX_ = kPhoneWidth / 2, pointerY_ = 20;  // where the last pointer event was sent
-    int rest_ = -1;
-    std::string restRead_;
-    Time moveStamp_ = 0;
+    ProgramRestChannel rest_{std::chrono::seconds(kStepSeconds)};
     pid_t child_ = -1;
     fs::path dir_;
 };

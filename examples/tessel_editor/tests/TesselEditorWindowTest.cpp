@@ -21,21 +21,18 @@
 #include "testing/ProgramSpawn.h"
 #include "testing/TesselFixtureServer.h"
 #include "testing/display/ProgramKeyboard.h"
+#include "testing/display/ProgramRestChannel.h"
 #include "testing/display/ProgramWindow.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
-#include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <chrono>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -254,7 +251,7 @@ protected:
             kill(child_, SIGKILL);
             waitpid(child_, nullptr, 0);
         }
-        if (rest_ >= 0) close(rest_);
+        rest_.close();
         if (display_) XCloseDisplay(display_);
         if (!dir_.empty()) fs::remove_all(dir_);
     }
@@ -276,28 +273,18 @@ protected:
                                 const std::vector<std::string>& arguments = {}, int pointsWide = kPhoneWidth)
     {
         window_.reset();
-        if (rest_ >= 0) close(rest_);
-        restRead_.clear();
-        int ends[2];
-        if (pipe2(ends, O_CLOEXEC) != 0) return std::nullopt;
-        rest_ = ends[0];
-        fcntl(rest_, F_SETFL, O_NONBLOCK);
-        fcntl(ends[1], F_SETFD, 0);  // the program's
         tessel_testing::ProgramSpawn spawn{TESSEL_EDITOR_PATH, {"--output", output().string()}, environment};
-        spawn.environment.emplace_back("TESSEL_REST_FD", std::to_string(ends[1]));
+        if (!rest_.openInto(spawn)) return std::nullopt;
         spawn.arguments.insert(spawn.arguments.end(), arguments.begin(), arguments.end());
         spawn.arguments.push_back(input().string());
         spawn.stdoutFile = (dir_ / "stdout.txt").string();
         spawn.stderrFile = (dir_ / "stderr.txt").string();
-        spawn.descriptorsToClose.push_back(rest_);
         child_ = tessel_testing::spawnProgram(spawn);
-        close(ends[1]);  // so the pipe ends with the program
+        rest_.programStarted();
         if (child_ < 0) return std::nullopt;
-        // The window is made before the program first comes to rest.
-        for (bool resting = awaitRest(); resting; resting = window_ ? handled() : awaitRest()) {
-            if (!window_) window_ = findWindowOfProcess(display_, DefaultRootWindow(display_), child_);
-            if (window_ && grab()) return double(grab()->width) / pointsWide;
-        }
+        if (const std::optional<WindowPixels> shown =
+                awaitWindowOnScreen(display_, child_, rest_, window_, pointerX_, pointerY_))
+            return double(shown->width) / pointsWide;
         if (waitForExit(kStepSeconds)) {
             ADD_FAILURE() << "the program ended before its window showed: " << printed("stderr.txt");
             return std::nullopt;
@@ -307,52 +294,11 @@ protected:
     }
 
     std::optional<WindowPixels> grab() const { return grabWindowPixels(display_, *window_); }
-
-    // The program's next word that it is at rest: the X time of the last pointer move it had
-    // handled then. nullopt when the program has ended or not come to rest within a step's time.
-    std::optional<unsigned long> nextRest()
-    {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(kStepSeconds);
-        for (;;) {
-            if (const size_t newline = restRead_.find('\n'); newline != std::string::npos) {
-                unsigned long moveTime = 0;
-                std::sscanf(restRead_.c_str(), "idle %lu", &moveTime);
-                restRead_.erase(0, newline + 1);
-                return moveTime;
-            }
-            char buffer[256];
-            const ssize_t got = read(rest_, buffer, sizeof buffer);
-            if (got > 0) {
-                restRead_.append(buffer, size_t(got));
-                continue;
-            }
-            if (got == 0 || (errno != EAGAIN && errno != EINTR)) return std::nullopt;
-            const auto left =
-                std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
-            if (left.count() <= 0) return std::nullopt;
-            pollfd readable{rest_, POLLIN, 0};
-            poll(&readable, 1, int(left.count()));
-        }
-    }
-    // Waits for the program's next word that it is at rest: true once heard.
-    bool awaitRest() { return nextRest().has_value(); }
-    // Waits until the program has handled what was sent to its window so far: a pointer move
-    // where the pointer is (which moves nothing), stamped with a time of this test's own, and
-    // the word that names it. Every event sent reaches the program as an SDL event (SDL_SYSWMEVENT
-    // is on), in order, and it says it is at rest only with none left unread, so that word
-    // follows everything sent before the move. Earlier words, one decided just before the last
-    // events came among them, name earlier moves and are passed over.
-    bool handled()
-    {
-        const Time stamp = ++moveStamp_;
-        sendPointerEvent(display_, *window_, PointerEvent::Move, pointerX_, pointerY_, stamp);
-        XSync(display_, False);
-        for (;;) {
-            const std::optional<unsigned long> moveTime = nextRest();
-            if (!moveTime) return false;
-            if (*moveTime == stamp) return true;
-        }
-    }
+    bool awaitRest() { return rest_.awaitRest(); }
+    // Waits until the program has handled what was sent to its window so far
+    // (ProgramRestChannel::handled), the pointer where it was. Every event sent reaches the
+    // program as an SDL event (SDL_SYSWMEVENT is on).
+    bool handled() { return rest_.handled(display_, *window_, pointerX_, pointerY_); }
     // The picture once the program has handled everything sent so far and come to rest.
     std::optional<WindowPixels> atRest()
     {
@@ -494,9 +440,7 @@ protected:
     std::optional<Window> window_;
     int pointerX_ = 0, pointerY_ = 0;      // where the last pointer event was sent, in window pixels
     double frameLeft_ = 0, frameTop_ = 0;  // where the phone's frame starts in the window, in pixels
-    int rest_ = -1;                        // where the program says it is at rest
-    std::string restRead_;                 // read from it, not yet taken as a word
-    Time moveStamp_ = 0;                   // the time of the last move handled() sent
+    ProgramRestChannel rest_{std::chrono::seconds(kStepSeconds)};  // where the program says it is at rest
     pid_t child_ = -1;
     fs::path dir_;
 };
