@@ -334,6 +334,64 @@ protected:
         return now;
     }
 
+    // start(), then the canvas showing the photo at rest: the scale, or nullopt with the failure
+    // reported and the window's picture kept.
+    std::optional<double> startShowingThePhoto(const std::vector<std::pair<std::string, std::string>>& environment = {},
+                                               const std::vector<std::string>& arguments = {})
+    {
+        const std::optional<double> scale = start(environment, arguments);
+        if (!scale) return std::nullopt;
+        if (const double seen = waitForThePhoto(*scale); seen < 0.9) {
+            ADD_FAILURE() << "the canvas does not show the photo (correlation " << seen << "); "
+                          << keepPicture(grab(), "canvas");
+            return std::nullopt;
+        }
+        return scale;
+    }
+
+    // The home screen once one drag of the strip has brought Adjust, its eighth cell, in.
+    std::optional<WindowPixels> bringAdjustIn(double scale)
+    {
+        drag(310, kStripY, 10, kStripY, scale);
+        return waitUntilStill();
+    }
+
+    // From the picture `before`, Adjust in the strip: Adjust opened, its knob dragged to the
+    // track's end, and applied when `apply`; the picture at rest after the last step. Each step must
+    // change the screen: nullopt once one does not, reported with the picture then.
+    std::optional<WindowPixels> brightenInAdjust(const std::optional<WindowPixels>& before, double scale, bool apply)
+    {
+        click(kAdjustX, kStripY, scale);
+        const std::optional<WindowPixels> opened = waitUntilStill(before);
+        if (!opened) {
+            ADD_FAILURE() << "Adjust did not open; " << keepPicture(grab(), "adjust");
+            return std::nullopt;
+        }
+        drag(kKnobX, kKnobY, kTrackEndX, kKnobY, scale);
+        const std::optional<WindowPixels> dragged = waitUntilStill(opened);
+        if (!dragged) {
+            ADD_FAILURE() << "the knob's drag changed nothing; " << keepPicture(grab(), "dragged");
+            return std::nullopt;
+        }
+        if (!apply) return dragged;
+        click(kDoneX, kBarButtonY, scale);  // Apply
+        const std::optional<WindowPixels> applied = waitUntilStill(dragged);
+        if (!applied) ADD_FAILURE() << "Apply changed nothing; " << keepPicture(grab(), "applied");
+        return applied;
+    }
+
+    // From the home screen: Adjust brought in, opened, its knob dragged to the track's end and
+    // applied (brightenInAdjust).
+    std::optional<WindowPixels> applyABrightening(double scale)
+    {
+        const std::optional<WindowPixels> home = bringAdjustIn(scale);
+        if (!home) {
+            ADD_FAILURE() << "the strip never came to rest";
+            return std::nullopt;
+        }
+        return brightenInAdjust(home, scale, true);
+    }
+
     // Sent, then awaited until handled.
     void pointer(PointerEvent event, double x, double y, double scale)
     {
@@ -463,13 +521,9 @@ TEST_F(TesselEditorWindowTest, TheCanvasShowsThePhotoAndDoneHandsItBackAtFullSiz
 
 TEST_F(TesselEditorWindowTest, AnAdjustDragBrightensTheCanvasAndDoneWritesWhatTheHeadlessRunWrites)
 {
-    const std::optional<double> scale = start();
+    const std::optional<double> scale = startShowingThePhoto();
     ASSERT_TRUE(scale);
-    ASSERT_GE(waitForThePhoto(*scale), 0.9) << "the canvas does not show the photo; " << keepPicture(grab(), "canvas");
-
-    // Adjust is the eighth cell of the strip: one drag brings it in.
-    drag(310, kStripY, 10, kStripY, *scale);
-    const std::optional<WindowPixels> home = waitUntilStill();
+    const std::optional<WindowPixels> home = bringAdjustIn(*scale);
     ASSERT_TRUE(home) << "the strip never came to rest";
     click(kAdjustX, kStripY, *scale);
     const std::optional<WindowPixels> opened = waitUntilStill(home);
@@ -522,9 +576,8 @@ TEST_F(TesselEditorWindowTest, CancelAndClosingTheWindowWriteNothing)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::optional<double> scale = start();
+        const std::optional<double> scale = startShowingThePhoto();
         ASSERT_TRUE(scale);
-        ASSERT_GE(waitForThePhoto(*scale), 0.9);
         std::optional<int> status;
         if (c.ending == Ending::CancelButton) {
             status = clickUntilExit(kCancelX, kBarButtonY, *scale);
@@ -603,9 +656,7 @@ TEST_F(TesselEditorWindowTest, TheWindowOpensAtTheLargestScaleThatFits)
 // a bar reaches nothing, and a click lands on what is drawn under it.
 TEST_F(TesselEditorWindowTest, AResizedWindowKeepsItsProportionsAndClicksLandWhereDrawn)
 {
-    const std::optional<double> opened = start();
-    ASSERT_TRUE(opened);
-    ASSERT_GE(waitForThePhoto(*opened), 0.9) << keepPicture(grab(), "canvas");
+    ASSERT_TRUE(startShowingThePhoto());
     const int width = 1200, height = 800;
     XMoveResizeWindow(display_, *window_, 0, 0, width, height);
     XSync(display_, False);
@@ -638,26 +689,12 @@ TEST_F(TesselEditorWindowTest, AResizedWindowKeepsItsProportionsAndClicksLandWhe
 // the tool's change too: the canvas shows the original, and so does the photo Done writes.
 TEST_F(TesselEditorWindowTest, RestoreOriginalInsideAToolWritesWhatTheScreenShows)
 {
-    const std::optional<double> scale = start();
+    const std::optional<double> scale = startShowingThePhoto();
     ASSERT_TRUE(scale);
-    ASSERT_GE(waitForThePhoto(*scale), 0.9) << keepPicture(grab(), "canvas");
-    drag(310, kStripY, 10, kStripY, *scale);
-    std::optional<WindowPixels> home = waitUntilStill();
-    ASSERT_TRUE(home);
     // One brightening applied, a second one under way in a second Adjust.
-    for (const bool apply : {true, false}) {
-        click(kAdjustX, kStripY, *scale);
-        const std::optional<WindowPixels> opened = waitUntilStill(home);
-        ASSERT_TRUE(opened) << keepPicture(grab(), "adjust");
-        drag(kKnobX, kKnobY, kTrackEndX, kKnobY, *scale);
-        const std::optional<WindowPixels> dragged = waitUntilStill(opened);
-        ASSERT_TRUE(dragged) << keepPicture(grab(), "dragged");
-        if (apply) {
-            click(kDoneX, kBarButtonY, *scale);  // Apply
-            home = waitUntilStill(dragged);
-            ASSERT_TRUE(home) << keepPicture(grab(), "applied");
-        }
-    }
+    const std::optional<WindowPixels> applied = applyABrightening(*scale);
+    ASSERT_TRUE(applied);
+    ASSERT_TRUE(brightenInAdjust(applied, *scale, false));
     const std::optional<WindowPixels> inTool = atRest();
     closeWindow();
     const std::optional<WindowPixels> asked = waitUntilStill(inTool);
@@ -673,9 +710,8 @@ TEST_F(TesselEditorWindowTest, RestoreOriginalInsideAToolWritesWhatTheScreenShow
 // Escape dismisses the question and Return answers it with its first button, Retake Photo.
 TEST_F(TesselEditorWindowTest, EscapeClosesTheFeedbackPanelNotTheCancelBeneathIt)
 {
-    const std::optional<double> scale = start();
+    const std::optional<double> scale = startShowingThePhoto();
     ASSERT_TRUE(scale);
-    ASSERT_GE(waitForThePhoto(*scale), 0.9) << keepPicture(grab(), "canvas");
     const std::optional<WindowPixels> home = waitUntilStill();
     ASSERT_TRUE(home);
     pointer(PointerEvent::Move, 160, kStripY, *scale);
@@ -698,21 +734,10 @@ TEST_F(TesselEditorWindowTest, EscapeClosesTheFeedbackPanelNotTheCancelBeneathIt
 
 TEST_F(TesselEditorWindowTest, EscapeDismissesCancelsQuestionAndReturnRetakes)
 {
-    const std::optional<double> scale = start();
+    const std::optional<double> scale = startShowingThePhoto();
     ASSERT_TRUE(scale);
-    ASSERT_GE(waitForThePhoto(*scale), 0.9) << keepPicture(grab(), "canvas");
-    drag(310, kStripY, 10, kStripY, *scale);
-    const std::optional<WindowPixels> home = waitUntilStill();
-    ASSERT_TRUE(home);
-    click(kAdjustX, kStripY, *scale);
-    const std::optional<WindowPixels> opened = waitUntilStill(home);
-    ASSERT_TRUE(opened);
-    drag(kKnobX, kKnobY, kTrackEndX, kKnobY, *scale);
-    const std::optional<WindowPixels> dragged = waitUntilStill(opened);
-    ASSERT_TRUE(dragged);
-    click(kDoneX, kBarButtonY, *scale);  // Apply
-    const std::optional<WindowPixels> applied = waitUntilStill(dragged);
-    ASSERT_TRUE(applied) << keepPicture(grab(), "applied");
+    const std::optional<WindowPixels> applied = applyABrightening(*scale);
+    ASSERT_TRUE(applied);
 
     click(kCancelX, kBarButtonY, *scale);
     const std::optional<WindowPixels> asked = waitUntilStill(applied);
@@ -735,9 +760,8 @@ TEST_F(TesselEditorWindowTest, EscapeDismissesCancelsQuestionAndReturnRetakes)
 // the zoom mode, and paints nothing: as many notches back show it as it was.
 TEST_F(TesselEditorWindowTest, TheWheelScrollsAZoomedBrushCanvas)
 {
-    const std::optional<double> scale = start();
+    const std::optional<double> scale = startShowingThePhoto();
     ASSERT_TRUE(scale);
-    ASSERT_GE(waitForThePhoto(*scale), 0.9) << keepPicture(grab(), "canvas");
     const std::optional<WindowPixels> home = waitUntilStill();
     ASSERT_TRUE(home);
     pointer(PointerEvent::Move, 160, kStripY, *scale);
@@ -789,9 +813,8 @@ TEST_F(TesselEditorWindowTest, TheWheelScrollsAZoomedBrushCanvas)
 // stays, and as many notches back bring the strip back to where it was.
 TEST_F(TesselEditorWindowTest, TheWheelScrollsTheToolStripWithoutATap)
 {
-    const std::optional<double> scale = start();
+    const std::optional<double> scale = startShowingThePhoto();
     ASSERT_TRUE(scale);
-    ASSERT_GE(waitForThePhoto(*scale), 0.9) << keepPicture(grab(), "canvas");
     const std::optional<WindowPixels> home = waitUntilStill();
     ASSERT_TRUE(home);
     auto band = [&](const WindowPixels& pixels, double top, double bottom) {
@@ -825,9 +848,8 @@ TEST_F(TesselEditorWindowTest, TheWheelScrollsTheToolStripWithoutATap)
 // as it was.
 TEST_F(TesselEditorWindowTest, ADoubleClickOnAToolCellOpensItAndChangesNothing)
 {
-    const std::optional<double> scale = start();
+    const std::optional<double> scale = startShowingThePhoto();
     ASSERT_TRUE(scale);
-    ASSERT_GE(waitForThePhoto(*scale), 0.9) << keepPicture(grab(), "canvas");
     const std::optional<WindowPixels> home = waitUntilStill();
     ASSERT_TRUE(home);
     const int x = int(kEnhanceX * *scale), y = int(kStripY * *scale);
@@ -857,10 +879,9 @@ TEST_F(TesselEditorWindowTest, AServiceThatNeverAnswersHoldsNeitherTheStripNorDo
     never.stalls = true;
     server.setRoute(version, never);
     const std::optional<double> scale =
-        start({{"TESSEL_NETWORK_TIMEOUT_SCALE", "1000"}},
-              {"--content-root", (dir_ / "root").string(), "--server", server.baseURL()});
+        startShowingThePhoto({{"TESSEL_NETWORK_TIMEOUT_SCALE", "1000"}},
+                             {"--content-root", (dir_ / "root").string(), "--server", server.baseURL()});
     ASSERT_TRUE(scale);
-    ASSERT_GE(waitForThePhoto(*scale), 0.9) << keepPicture(grab(), "canvas");
     const std::optional<WindowPixels> home = waitUntilStill();
     ASSERT_TRUE(home);
     click(kEnhanceX, kStripY, *scale);
@@ -921,21 +942,10 @@ TEST_F(TesselEditorWindowTest, AnUnreadablePhotoEndsTheProgramWithItsReason)
 // photo there ends the program as closing does, writing and printing nothing.
 TEST_F(TesselEditorWindowTest, ClosingAfterAnAppliedEditAsksFirst)
 {
-    const std::optional<double> scale = start();
+    const std::optional<double> scale = startShowingThePhoto();
     ASSERT_TRUE(scale);
-    ASSERT_GE(waitForThePhoto(*scale), 0.9) << keepPicture(grab(), "canvas");
-    drag(310, kStripY, 10, kStripY, *scale);
-    const std::optional<WindowPixels> home = waitUntilStill();
-    ASSERT_TRUE(home);
-    click(kAdjustX, kStripY, *scale);
-    const std::optional<WindowPixels> opened = waitUntilStill(home);
-    ASSERT_TRUE(opened);
-    drag(kKnobX, kKnobY, kTrackEndX, kKnobY, *scale);
-    const std::optional<WindowPixels> dragged = waitUntilStill(opened);
-    ASSERT_TRUE(dragged);
-    click(kDoneX, kBarButtonY, *scale);  // Apply
-    const std::optional<WindowPixels> applied = waitUntilStill(dragged);
-    ASSERT_TRUE(applied) << keepPicture(grab(), "applied");
+    const std::optional<WindowPixels> applied = applyABrightening(*scale);
+    ASSERT_TRUE(applied);
 
     closeWindow();
     const std::optional<WindowPixels> asked = waitUntilStill(applied);
