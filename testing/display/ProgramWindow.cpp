@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 
 #include <chrono>
+#include <functional>
 #include <thread>
 
 namespace tessel {
@@ -19,84 +20,66 @@ int countRefusal(Display*, XErrorEvent*)
     return 0;
 }
 
-}  // namespace
-
-namespace {
-
-std::optional<Window> findWindowIn(Display* display, Window parent, const std::string& title)
+// The first window below `parent`, depth first, that `matches`.
+std::optional<Window> findWindowIn(Display* display, Window parent, const std::function<bool(Window)>& matches)
 {
     Window root = 0, ignored = 0, *children = nullptr;
     unsigned count = 0;
     if (!XQueryTree(display, parent, &root, &ignored, &children, &count)) return std::nullopt;
     std::optional<Window> found;
     for (unsigned i = 0; i < count && !found; ++i) {
-        char* name = nullptr;
-        if (XFetchName(display, children[i], &name) && name) {
-            if (title == name) found = children[i];
-            XFree(name);
-        }
-        if (!found) found = findWindowIn(display, children[i], title);
+        if (matches(children[i])) found = children[i];
+        if (!found) found = findWindowIn(display, children[i], matches);
     }
     if (children) XFree(children);
     return found;
 }
 
-}  // namespace
-
-std::optional<Window> findWindowNamed(Display* display, Window parent, const std::string& title)
+std::optional<Window> findWindowAmongOthers(Display* display, Window parent, const std::function<bool(Window)>& matches)
 {
     // Other programs' windows come and go while the tree is walked: asking one that has just gone
-    // for its name is refused with BadWindow, which Xlib's default handler would make fatal.
+    // about itself is refused with BadWindow, which Xlib's default handler would make fatal.
     XSync(display, False);
     XErrorHandler previous = XSetErrorHandler(countRefusal);
-    std::optional<Window> found = findWindowIn(display, parent, title);
+    std::optional<Window> found = findWindowIn(display, parent, matches);
     XSync(display, False);
     XSetErrorHandler(previous);
     return found;
 }
 
-namespace {
+}  // namespace
 
-std::optional<unsigned long> processOfWindow(Display* display, Window window)
+std::optional<pid_t> processOfWindow(Display* display, Window window)
 {
     const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", False);
     Atom type = 0;
     int format = 0;
     unsigned long items = 0, after = 0;
     unsigned char* data = nullptr;
-    std::optional<unsigned long> pid;
+    std::optional<pid_t> pid;
     if (XGetWindowProperty(display, window, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &items, &after, &data) ==
             Success &&
         data && format == 32 && items == 1)
-        pid = *reinterpret_cast<unsigned long*>(data);
+        pid = pid_t(*reinterpret_cast<unsigned long*>(data));
     if (data) XFree(data);
     return pid;
 }
 
-std::optional<Window> findProcessWindowIn(Display* display, Window parent, pid_t pid)
+std::optional<Window> findWindowNamed(Display* display, Window parent, const std::string& title)
 {
-    Window root = 0, ignored = 0, *children = nullptr;
-    unsigned count = 0;
-    if (!XQueryTree(display, parent, &root, &ignored, &children, &count)) return std::nullopt;
-    std::optional<Window> found;
-    for (unsigned i = 0; i < count && !found; ++i) {
-        if (processOfWindow(display, children[i]) == static_cast<unsigned long>(pid)) found = children[i];
-        if (!found) found = findProcessWindowIn(display, children[i], pid);
-    }
-    if (children) XFree(children);
-    return found;
+    return findWindowAmongOthers(display, parent, [&](Window window) {
+        char* name = nullptr;
+        if (!XFetchName(display, window, &name) || !name) return false;
+        const bool named = title == name;
+        XFree(name);
+        return named;
+    });
 }
-
-}  // namespace
 
 std::optional<Window> findWindowOfProcess(Display* display, Window parent, pid_t pid)
 {
-    XSync(display, False);
-    XErrorHandler previous = XSetErrorHandler(countRefusal);
-    std::optional<Window> found = findProcessWindowIn(display, parent, pid);
-    XSync(display, False);
-    XSetErrorHandler(previous);
-    return found;
+    return findWindowAmongOthers(display, parent,
+                                 [&](Window window) { return processOfWindow(display, window) == pid; });
 }
 
 std::string windowTitle(Display* display, Window window)

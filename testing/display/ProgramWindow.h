@@ -19,6 +19,9 @@ std::optional<Window> findWindowNamed(Display* display, Window parent, const std
 // (_NET_WM_PID), whatever it is called: a test's own program among others of the same name.
 std::optional<Window> findWindowOfProcess(Display* display, Window parent, pid_t pid);
 
+// The process the window says is its own (_NET_WM_PID); nullopt when it says none.
+std::optional<pid_t> processOfWindow(Display* display, Window window);
+
 // The window's title as the desktop shows it (_NET_WM_NAME, UTF-8); empty when it has none.
 std::string windowTitle(Display* display, Window window);
 

@@ -24,7 +24,6 @@
 #include "testing/display/ProgramRestChannel.h"
 #include "testing/display/ProgramWindow.h"
 
-#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 #include <signal.h>
@@ -442,17 +441,7 @@ protected:
     // As a window killer does it, from this client: only the window of the program started here.
     bool destroyWindow()
     {
-        const Atom pidAtom = XInternAtom(display_, "_NET_WM_PID", False);
-        Atom type = 0;
-        int format = 0;
-        unsigned long items = 0, after = 0;
-        unsigned char* data = nullptr;
-        const bool read = XGetWindowProperty(display_, *window_, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format,
-                                             &items, &after, &data) == Success &&
-                          data && format == 32 && items == 1;
-        const bool ours = read && pid_t(*reinterpret_cast<unsigned long*>(data)) == child_;
-        if (data) XFree(data);
-        if (!ours) return false;
+        if (processOfWindow(display_, *window_) != child_) return false;
         XDestroyWindow(display_, *window_);
         XSync(display_, False);
         return true;
