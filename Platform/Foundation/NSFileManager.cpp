@@ -81,8 +81,9 @@ bool destinationIsFree(const std::string& destination, std::shared_ptr<NSError>*
 
 std::shared_ptr<NSFileManager> NSFileManager::defaultManager()
 {
-    static auto manager = NSObject::create<NSFileManager>();
-    return manager;
+    // Never destroyed: downloads end on workers the process never joins, while exit runs.
+    static auto* manager = new std::shared_ptr<NSFileManager>(NSObject::create<NSFileManager>());
+    return *manager;
 }
 
 bool NSFileManager::fileExistsAtPath(const std::string& path, bool* isDirectory) const

@@ -14,6 +14,7 @@ namespace tessel {
 class NSFileManager : public NSObject {
 public:
     using NSObject::NSObject;
+    // One for the process, never destroyed: threads still running at exit may ask for it.
     static std::shared_ptr<NSFileManager> defaultManager();
 
     bool fileExistsAtPath(const std::string& path, bool* isDirectory = nullptr) const;

@@ -12,8 +12,12 @@ namespace tessel {
 
 std::shared_ptr<QZAssetManager> QZAssetManager::sharedManager()
 {
-    static const std::shared_ptr<QZAssetManager> shared = NSObject::create<QZAssetManager>(&QZAssetManager::init);
-    return shared;
+    // Never destroyed: the content and message updates reach it from their workers and from blocks
+    // on the main queue, which the editor's wait at exit still turns after the destructors of
+    // statics made since its registration have run; an update the editor outlived makes it then.
+    static const auto* shared =
+        new std::shared_ptr<QZAssetManager>(NSObject::create<QZAssetManager>(&QZAssetManager::init));
+    return *shared;
 }
 
 void QZAssetManager::init()
@@ -48,8 +52,7 @@ void QZAssetManager::uncacheResourceProvider(const QZContentPackResourceProvider
     auto found =
         resourceProviders_.find(registryKey(provider.contentPackIdentifier(), provider.resourceProviderType()));
     // A provider dying after a newer one took its key leaves the newer entry alone.
-    if (found != resourceProviders_.end() &&
-        (found->second.address == &provider || found->second.provider.expired()))
+    if (found != resourceProviders_.end() && (found->second.address == &provider || found->second.provider.expired()))
         resourceProviders_.erase(found);
 }
 

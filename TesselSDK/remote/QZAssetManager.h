@@ -24,7 +24,7 @@ public:
 
     using NSObject::NSObject;
 
-    // Created on first call, thread-safe.
+    // Created on first call, thread-safe; never destroyed, so that work still running at exit finds it.
     static std::shared_ptr<QZAssetManager> sharedManager();
 
     // The registered provider of the pack's identifier and type, else a new one (registered).

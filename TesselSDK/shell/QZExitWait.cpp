@@ -58,11 +58,17 @@ bool waitForQueues(double seconds, bool onMainThread)
     return true;
 }
 
+// Set by the first wait at exit, the one registered last.
+std::atomic<bool> waitedAtExit{false};
+
 // On the main thread the main queue turns meanwhile, as GL blocks may hand the context to it and
 // wait; what its blocks reach per thread outlives the thread_local objects exit destroys first
-// (Dispatch/DispatchKeptPerThread.h).
+// (Dispatch/DispatchKeptPerThread.h). Exit runs every registration, the last first: an earlier one
+// runs after the destructors of statics the editor made since, so it must not turn the main queue
+// again, where work the editor left (a content update) has queued blocks that reach them.
 void waitAtExit()
 {
+    if (waitedAtExit.exchange(true)) return;
     waitForQueues(kQZExitWaitSeconds, DispatchMainQueue::isMainThread());
 }
 

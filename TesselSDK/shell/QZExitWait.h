@@ -5,7 +5,8 @@
 //
 // Exit handlers run in the reverse order of their registration, and so do the destructors of
 // statics made since: the wait is registered again whenever an editor is made or released, so that
-// it runs before the destructors of whatever that editor made.
+// it runs before the destructors of whatever that editor made. Only the registration made last
+// waits; the earlier ones, which run after some of those destructors, do nothing.
 
 namespace tessel {
 

@@ -11,9 +11,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 
 namespace tessel {
 
@@ -190,6 +192,21 @@ TEST_F(NSFileManagerTest, CopyKeepsTheSourceAndNeverReplaces)
     error.reset();
     EXPECT_FALSE(fm->copyItemAtPath((root_ / "missing.sqlite").string(), (root_ / "other.sqlite").string(), &error));
     EXPECT_EQ(error ? error->code() : 0, ENOENT);
+}
+
+// Downloads end on workers the process never joins, which may ask for the default manager while
+// exit runs the destructors of statics: a handler registered before the manager was made runs
+// after any destructor of it.
+TEST(NSFileManagerExitTest, TheDefaultManagerOutlivesTheDestructorsExitRuns)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    auto exitAfterMakingIt = [] {
+        static auto* made = new std::weak_ptr<NSFileManager>();
+        std::atexit([] { std::_Exit(made->expired() ? 3 : 0); });
+        *made = NSFileManager::defaultManager();
+        std::exit(1);
+    };
+    EXPECT_EXIT(exitAfterMakingIt(), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
