@@ -350,7 +350,7 @@ void QZBitmapImageServer::drawStraightenedwithRotation(CGFloat rotation, CGFloat
     });
 }
 
-void QZBitmapImageServer::cropImageToRect(CGRect rect, QZCropAspect aspect)
+void QZBitmapImageServer::cropImageToRect(CGRect rect, QZCropRatio aspect)
 {
     runBlock([self = self<QZBitmapImageServer>(), rect, aspect, queuedAt = releaseCount()] {
         // An upright crop of the input at its own size copies every pixel it keeps from the input:

@@ -90,7 +90,7 @@ public:
     void resetOrientation() override;
     void drawTransformedImageWithOrientation(UIImageOrientation orientation) override;
     void drawStraightenedwithRotation(CGFloat rotation, CGFloat scale, UIImageOrientation orientation) override;
-    void cropImageToRect(CGRect rect, QZCropAspect aspect = {}) override;
+    void cropImageToRect(CGRect rect, QZCropRatio aspect = {}) override;
     void runProcessor(const std::shared_ptr<QZProcessor>& processor) override;
     // On the main queue: the buffer as an image (none when stopped), or the input image when
     // nothing was ever drawn or a commit made the buffer into it (no copy then).

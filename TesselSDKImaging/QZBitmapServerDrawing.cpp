@@ -164,7 +164,7 @@ CGSize QZBitmapServerDrawStraightened(CGContextRef context, CGSize size, CGImage
     return result;
 }
 
-CGRect QZBitmapServerCropRect(CGSize size, CGRect r, QZCropAspect aspect)
+CGRect QZBitmapServerCropRect(CGSize size, CGRect r, QZCropRatio aspect)
 {
     const CGFloat w = size.width, h = size.height;
     if (!std::isfinite(r.origin.x) || !std::isfinite(r.origin.y) || !std::isfinite(r.size.width) ||
@@ -173,7 +173,7 @@ CGRect QZBitmapServerCropRect(CGSize size, CGRect r, QZCropAspect aspect)
     const CGRect nominal = CGRectMake(std::clamp(r.origin.x * w, CGFloat(0), w),
                                       std::clamp(r.origin.y * h, CGFloat(0), h), r.size.width * w, r.size.height * h);
     if (aspect.holds()) {
-        const CGRect held = QZCropAspectPixelRect(size, nominal, aspect);
+        const CGRect held = QZCropRatioPixelRect(size, nominal, aspect);
         if (!CGRectIsNull(held)) return held;
     }
     const CGRect pixels = CGRectIntegral(nominal);
@@ -183,7 +183,7 @@ CGRect QZBitmapServerCropRect(CGSize size, CGRect r, QZCropAspect aspect)
 }
 
 CGSize QZBitmapServerDrawCropped(CGContextRef context, CGSize size, CGImageRef image, CGRect relativeRect,
-                                 UIImageOrientation orientation, QZCropAspect aspect)
+                                 UIImageOrientation orientation, QZCropRatio aspect)
 {
     const CGRect crop = QZBitmapServerCropRect(size, relativeRect, aspect);
     if (CGRectIsNull(crop)) {

@@ -5,7 +5,7 @@
 // picture: drawn with copy semantics, a translucent pixel is carried as it is, never composited over
 // what the buffer held.
 
-#include "TesselSDKImaging/QZCropAspect.h"
+#include "TesselSDKImaging/QZCropRatio.h"
 
 #include "CoreGraphics/CGContext.h"
 #include "CoreGraphics/CGImage.h"
@@ -37,11 +37,11 @@ CGSize QZBitmapServerDrawStraightened(CGContextRef context, CGSize size, CGImage
 
 // The integral pixel rectangle a relative crop keeps of W x H: the position limited to the image,
 // the side limited to W x H after the outward rounding; with an aspect to hold, the rectangle of
-// QZCropAspectPixelRect instead. Null rect for a non-finite rectangle.
-CGRect QZBitmapServerCropRect(CGSize size, CGRect relativeRect, QZCropAspect aspect = {});
+// QZCropRatioPixelRect instead. Null rect for a non-finite rectangle.
+CGRect QZBitmapServerCropRect(CGSize size, CGRect relativeRect, QZCropRatio aspect = {});
 // The input image cropped to the relative rect (origin top left, of the picture as it shows with
 // the orientation) drawn over the start of the context's bytes. Returns the new size; the old one when the rectangle is not finite.
 CGSize QZBitmapServerDrawCropped(CGContextRef context, CGSize size, CGImageRef image, CGRect relativeRect,
-                                 UIImageOrientation orientation, QZCropAspect aspect = {});
+                                 UIImageOrientation orientation, QZCropRatio aspect = {});
 
 }  // namespace tessel

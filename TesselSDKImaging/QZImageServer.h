@@ -7,7 +7,7 @@
 // queued work, and a module's run completes once its work is queued, not done.
 
 #include "TesselSDKImaging/Processors/QZProcessor.h"
-#include "TesselSDKImaging/QZCropAspect.h"
+#include "TesselSDKImaging/QZCropRatio.h"
 
 #include "CoreGraphics/CGImage.h"
 #include "Dispatch/Dispatch.h"
@@ -75,7 +75,7 @@ public:
     virtual void drawStraightenedwithRotation(CGFloat rotation, CGFloat scale, UIImageOrientation orientation) = 0;
     virtual void drawImageWithOrientation(UIImageOrientation orientation) = 0;
     // rect relative to the current size, origin top left; the sides hold the aspect when it has one.
-    virtual void cropImageToRect(CGRect rect, QZCropAspect aspect = {}) = 0;
+    virtual void cropImageToRect(CGRect rect, QZCropRatio aspect = {}) = 0;
     virtual void resetOrientation() = 0;
     virtual void runProcessor(const std::shared_ptr<QZProcessor>& processor) = 0;
     // Queues a block behind the work already queued, on the server's queue (the GL queue for a GPU

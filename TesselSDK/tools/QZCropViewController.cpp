@@ -279,12 +279,12 @@ void QZCropViewController::finishApplying()
 
     // The full-size pixels hold the box's ratio too. Original's sides are the editing size, which
     // only approximates the photo's own aspect: the photo's is held.
-    QZCropAspect aspect;
+    QZCropRatio aspect;
     if (ratio) {
         aspect.ratio = *ratio;
-        aspect.imageAspect = CGSizeEqualToSize(*ratio, gl->currentImageSize());
+        aspect.imageRatio = CGSizeEqualToSize(*ratio, gl->currentImageSize());
     }
-    cropModule_->setAspect(aspect);
+    cropModule_->setCropRatio(aspect);
 
     setRenderStartDate();
     gl->setDestinationImageSizeAndClear(q.size);

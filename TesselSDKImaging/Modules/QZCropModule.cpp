@@ -14,13 +14,13 @@ void QZCropModule::init()
     rect_ = CGRectMake(0, 0, 1, 1);
     scaledSize_ = CGSizeMake(1, 1);
     isHiRes_ = false;
-    aspect_ = {};
+    cropRatio_ = {};
 }
 
 void QZCropModule::preprocess(const std::shared_ptr<QZImageServer>& server)
 {
     QZModule::preprocess(server);
-    server->cropImageToRect(rect_, aspect_);
+    server->cropImageToRect(rect_, cropRatio_);
 }
 
 void QZCropModule::createProcessors(QZProcessorList& processors)
@@ -33,7 +33,7 @@ void QZCropModule::createProcessors(QZProcessorList& processors)
     resize->setUpperRight(CGPointMake(x + w, y + h));
     resize->setNewImageSize(scaledSize_);
     resize->setIsHires(isHiRes_);
-    if (isHiRes_) resize->setCropAspect(aspect_);
+    if (isHiRes_) resize->setCropRatio(cropRatio_);
     processors.push_back(resize);
     if (isHiRes_) processors.push_back(QZIdentityEffectProcessor());
 }

@@ -3,7 +3,7 @@
 // to `rect`; on the GPU a resize processor redraws the current image through the rect's corners.
 
 #include "TesselSDKImaging/Modules/QZModule.h"
-#include "TesselSDKImaging/QZCropAspect.h"
+#include "TesselSDKImaging/QZCropRatio.h"
 
 #include "CoreGraphics/CGGeometry.h"
 
@@ -25,8 +25,8 @@ public:
     // The aspect the full-size crop's pixels hold (a ratio preset's, or the image's own); none
     // after init. The preview's box is already whole pixels of the preview, so only a hi-res run
     // (or a preprocessing one) rounds by it.
-    QZCropAspect aspect() const { return aspect_; }
-    void setAspect(QZCropAspect aspect) { aspect_ = aspect; }
+    QZCropRatio cropRatio() const { return cropRatio_; }
+    void setCropRatio(QZCropRatio aspect) { cropRatio_ = aspect; }
 
     void preprocess(const std::shared_ptr<QZImageServer>& server) override;
     // The resize processor; when hi-res, an identity effect after it.
@@ -41,7 +41,7 @@ private:
     CGRect rect_{{0, 0}, {1, 1}};
     CGSize scaledSize_{1, 1};
     bool isHiRes_ = false;
-    QZCropAspect aspect_;
+    QZCropRatio cropRatio_;
 };
 
 }  // namespace tessel

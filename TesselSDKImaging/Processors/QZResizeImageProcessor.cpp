@@ -21,7 +21,7 @@ QZQopBitmapBlock QZResizeImageProcessor::qopBitmapBlock() const
                                       {upperRight_.x, upperRight_.y},
                                       {upperLeft_.x, upperLeft_.y}};
     const CGSize factors = newImageSize_;
-    const QZCropAspect aspect = cropAspect_;
+    const QZCropRatio aspect = cropRatio_;
     return [given, factors, aspect](QopBitmap_t* bitmap, const std::atomic<bool>* stop) {
         if ((stop && stop->load()) || !bitmap->glData) return;
         // A factor of zero or less (or NaN) names no image: nothing changes. A positive one keeps
@@ -36,7 +36,7 @@ QZQopBitmapBlock QZResizeImageProcessor::qopBitmapBlock() const
                 CGRectMake(CGFloat(given.lowerLeft.x) * size.width, CGFloat(given.lowerLeft.y) * size.height,
                            CGFloat(given.lowerRight.x - given.lowerLeft.x) * size.width,
                            CGFloat(given.upperLeft.y - given.lowerLeft.y) * size.height);
-            const CGRect pixels = QZCropAspectPixelRect(size, nominal, aspect);
+            const CGRect pixels = QZCropRatioPixelRect(size, nominal, aspect);
             if (!CGRectIsNull(pixels)) {
                 const double left = pixels.origin.x / size.width, right = CGRectGetMaxX(pixels) / size.width;
                 const double bottom = pixels.origin.y / size.height, top = CGRectGetMaxY(pixels) / size.height;

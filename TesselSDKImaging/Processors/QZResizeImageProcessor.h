@@ -4,7 +4,7 @@
 // CPU the module's preprocessing does that work, so the bitmap block does nothing.
 
 #include "TesselSDKImaging/Processors/QZProcessor.h"
-#include "TesselSDKImaging/QZCropAspect.h"
+#include "TesselSDKImaging/QZCropRatio.h"
 
 namespace tessel {
 
@@ -32,10 +32,10 @@ public:
     bool isHires() const { return isHires_; }
     void setIsHires(bool hires) { isHires_ = hires; }
     // A crop whose sides hold an aspect: the corners, lower left to upper right, are then an upright
-    // rectangle, and the block takes the whole-pixel rectangle of QZCropAspectPixelRect for it (size
+    // rectangle, and the block takes the whole-pixel rectangle of QZCropRatioPixelRect for it (size
     // and corners) in place of rounding each factor on its own. None by default.
-    QZCropAspect cropAspect() const { return cropAspect_; }
-    void setCropAspect(QZCropAspect aspect) { cropAspect_ = aspect; }
+    QZCropRatio cropRatio() const { return cropRatio_; }
+    void setCropRatio(QZCropRatio aspect) { cropRatio_ = aspect; }
 
     QZBitmapBlock bitmapBlock() const override;
     QZQopBitmapBlock qopBitmapBlock() const override;
@@ -47,7 +47,7 @@ private:
     CGPoint upperRight_{0, 0};
     CGSize newImageSize_{0, 0};
     bool isHires_ = false;
-    QZCropAspect cropAspect_;
+    QZCropRatio cropRatio_;
 };
 
 }  // namespace tessel

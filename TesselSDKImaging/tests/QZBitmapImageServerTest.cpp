@@ -272,16 +272,16 @@ TEST_F(QZBitmapImageServerTest, CropRectanglesStayInsideTheImage)
 // A crop that holds an aspect rounds one side and derives the other, inside the image: never a
 // pixel more on one side from edges between pixels, and a ratio that whole pixels can give
 // exactly is given exactly.
-TEST_F(QZBitmapImageServerTest, ACropHoldingAnAspectKeepsItInWholePixels)
+TEST_F(QZBitmapImageServerTest, ACropHoldingARatioKeepsItInWholePixels)
 {
     struct Case {
         const char* name;
         CGSize size;
         CGRect relative;
-        QZCropAspect aspect;
+        QZCropRatio aspect;
         CGRect pixels;
     };
-    auto ratio = [](CGFloat w, CGFloat h) { return QZCropAspect{CGSizeMake(w, h), false}; };
+    auto ratio = [](CGFloat w, CGFloat h) { return QZCropRatio{CGSizeMake(w, h), false}; };
     auto rel = [](CGFloat x, CGFloat y, CGFloat w, CGFloat h, CGSize of) {
         return CGRectMake(x / of.width, y / of.height, w / of.width, h / of.height);
     };
@@ -300,10 +300,10 @@ TEST_F(QZBitmapImageServerTest, ACropHoldingAnAspectKeepsItInWholePixels)
         {"1:1 larger than the image", coffee, rel(0, 0, 600, 600, coffee), ratio(1, 1), CGRectMake(100, 0, 400, 400)},
         {"2:3 a sliver", coffee, rel(300, 100, 0.2, 0.3, coffee), ratio(2, 3), CGRectMake(300, 99, 1, 2)},
         // The image's own aspect is the full size's, not the editing size's 1024 x 683.
-        {"the whole photo as Original", big, CGRectMake(0, 0, 1, 1), QZCropAspect{CGSizeMake(1024, 683), true},
+        {"the whole photo as Original", big, CGRectMake(0, 0, 1, 1), QZCropRatio{CGSizeMake(1024, 683), true},
          CGRectMake(0, 0, 3000, 2000)},
         {"part of the photo as Original", big, CGRectMake(0.1, 0.2, 0.3, 0.3),
-         QZCropAspect{CGSizeMake(1024, 683), true}, CGRectMake(300, 400, 900, 600)},
+         QZCropRatio{CGSizeMake(1024, 683), true}, CGRectMake(300, 400, 900, 600)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -314,9 +314,9 @@ TEST_F(QZBitmapImageServerTest, ACropHoldingAnAspectKeepsItInWholePixels)
 
     // Through the server: the buffer holds the rectangle's pixels.
     std::shared_ptr<QZBitmapImageServer> server = serverFor(ramp_);
-    server->cropImageToRect(CGRectMake(0.2f, 0.1f, 0.413f, 0.5f), QZCropAspect{CGSizeMake(1, 1), false});
+    server->cropImageToRect(CGRectMake(0.2f, 0.1f, 0.413f, 0.5f), QZCropRatio{CGSizeMake(1, 1), false});
     const CGRect kept = QZBitmapServerCropRect(CGSizeMake(40, 30), CGRectMake(0.2f, 0.1f, 0.413f, 0.5f),
-                                               QZCropAspect{CGSizeMake(1, 1), false});
+                                               QZCropRatio{CGSizeMake(1, 1), false});
     ASSERT_EQ(kept.size.width, kept.size.height);
     EXPECT_EQ(
         readBack(server),

@@ -1,23 +1,23 @@
 #pragma once
-// The aspect a crop keeps in whole pixels at any size it is made at: a ratio preset's, or the
+// The ratio a crop keeps in whole pixels at any size it is made at: a ratio preset's, or the
 // image's own (the Original preset, whose ratio the editing size only approximates).
 
 #include "CoreGraphics/CGGeometry.h"
 
 namespace tessel {
 
-struct QZCropAspect {
-    CGSize ratio{0, 0};        // width : height, when both are above 0
-    bool imageAspect = false;  // the aspect of the image being cropped, at its own size
+struct QZCropRatio {
+    CGSize ratio{0, 0};       // width : height, when both are above 0
+    bool imageRatio = false;  // the ratio of the image being cropped, at its own size
 
-    bool holds() const { return imageAspect || (ratio.width > 0 && ratio.height > 0); }
+    bool holds() const { return imageRatio || (ratio.width > 0 && ratio.height > 0); }
 };
 
 // The whole-pixel rectangle of an image of `size` nearest the crop `nominal` (in that image's
-// pixels) whose sides hold the aspect: one side rounded and the other derived from it (from
+// pixels) whose sides hold the ratio: one side rounded and the other derived from it (from
 // whichever side gives the closer ratio, the longer on a tie), each at least a pixel and at most
 // the image's, placed about the nominal centre inside the image. Rounding each edge outward would
 // add a pixel to a side whenever an edge falls between pixels: a 1:1 crop written 241 x 242.
-CGRect QZCropAspectPixelRect(CGSize size, CGRect nominal, QZCropAspect aspect);
+CGRect QZCropRatioPixelRect(CGSize size, CGRect nominal, QZCropRatio held);
 
 }  // namespace tessel

@@ -1,4 +1,4 @@
-#include "TesselSDKImaging/QZCropAspect.h"
+#include "TesselSDKImaging/QZCropRatio.h"
 
 #include <algorithm>
 #include <cmath>
@@ -32,9 +32,9 @@ Sides derivedSides(CGFloat width, CGFloat height, CGFloat across, CGSize size, b
 
 }  // namespace
 
-CGRect QZCropAspectPixelRect(CGSize size, CGRect nominal, QZCropAspect aspect)
+CGRect QZCropRatioPixelRect(CGSize size, CGRect nominal, QZCropRatio held)
 {
-    const CGSize ratio = aspect.imageAspect ? size : aspect.ratio;
+    const CGSize ratio = held.imageRatio ? size : held.ratio;
     if (!(size.width >= 1 && size.height >= 1 && ratio.width > 0 && ratio.height > 0)) return CGRectNull;
     const CGFloat across = ratio.width / ratio.height;
     const bool widthIsLonger = across >= 1;
