@@ -1,5 +1,6 @@
 #include "ImageIO/ImageIOCodec.h"
 #include "ImageIOFixtures.h"
+#include "ImageIOTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -23,21 +24,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Image {
-    std::size_t width = 0;
-    std::size_t height = 0;
-    std::vector<std::uint8_t> rgba;
-};
-
-ImageIOPixelAllocator into(Image* image)
-{
-    return [image](std::size_t width, std::size_t height) -> void* {
-        image->width = width;
-        image->height = height;
-        image->rgba.assign(width * height * 4, 0);
-        return image->rgba.data();
-    };
-}
+using imageio_test::Image;
+using imageio_test::into;
 
 // Every byte from a seeded generator: PNG cannot shrink it, so it also makes large files.
 Image noise(std::size_t width, std::size_t height, std::uint32_t seed, bool opaque)
@@ -73,18 +61,7 @@ std::vector<std::uint8_t> encodePNG(const Image& image)
     return png;
 }
 
-class ImageIOFiles : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/imageio_test.XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
-    fs::path dir_;
-};
+class ImageIOFiles : public imageio_test::FolderTest {};
 
 TEST(ImageIOCodec, PNGKeepsEveryByteAlphaIncluded)
 {

@@ -7,6 +7,7 @@
 
 #include "ImageIOColourFixtures.h"
 #include "ImageIOFixtures.h"
+#include "ImageIOTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -99,16 +100,8 @@ std::size_t app2Segments(const std::vector<std::uint8_t>& jpeg)
     return count;
 }
 
-class ImageIOColour : public ::testing::Test {
+class ImageIOColour : public imageio_test::FolderTest {
 protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/imageio_colour.XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
     // The file decoded from disk, as UIKit reads it; what it wrote to stderr in *messages.
     Decoded decode(const std::vector<std::uint8_t>& bytes, std::string* messages = nullptr,
                    ImageIOAlpha alpha = ImageIOAlpha::Straight)
@@ -134,7 +127,6 @@ protected:
         return decoded;
     }
 
-    fs::path dir_;
     int files_ = 0;
 };
 

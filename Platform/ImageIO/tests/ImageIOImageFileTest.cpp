@@ -4,6 +4,7 @@
 #include "ImageIO/ImageIOCodec.h"
 #include "ImageIO/ImageIOImageFile.h"
 #include "ImageIO/ImageIOPartialFile.h"
+#include "ImageIOTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -30,11 +31,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Image {
-    std::size_t width = 0;
-    std::size_t height = 0;
-    std::vector<std::uint8_t> rgba;
-};
+using imageio_test::Image;
 
 // Smooth gradients with a little texture, as photographs are between their edges.
 Image photoLike(std::size_t width, std::size_t height)
@@ -59,18 +56,7 @@ std::vector<std::uint8_t> bytesOf(const fs::path& path)
 
 Image decoded(const fs::path& path)
 {
-    const std::vector<std::uint8_t> bytes = bytesOf(path);
-    Image image;
-    std::string error;
-    EXPECT_TRUE(ImageIODecode(
-        bytes.data(), bytes.size(),
-        [&](std::size_t width, std::size_t height) -> void* {
-            image = Image{width, height, std::vector<std::uint8_t>(width * height * 4)};
-            return image.rgba.data();
-        },
-        &error))
-        << error;
-    return image;
+    return imageio_test::decode(bytesOf(path));
 }
 
 std::set<std::string> namesIn(const fs::path& dir)
@@ -89,18 +75,7 @@ pid_t deadProcess()
     return child;
 }
 
-class ImageIOImageFile : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/imageio_image_file.XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
-    fs::path dir_;
-};
+class ImageIOImageFile : public imageio_test::FolderTest {};
 
 TEST_F(ImageIOImageFile, AJpegIsBaselineFourTwoZeroWithoutExifAndHoldsThePicture)
 {

@@ -1,6 +1,7 @@
 // The PNG writer: opaque images as RGB, translucent ones as RGBA with straight alpha, any size cut
 // into strips that join into one valid zlib stream.
 #include "ImageIO/ImageIOCodec.h"
+#include "ImageIOTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -15,11 +16,8 @@ namespace tessel {
 
 namespace {
 
-struct Image {
-    std::size_t width = 0;
-    std::size_t height = 0;
-    std::vector<std::uint8_t> rgba;
-};
+using imageio_test::decode;
+using imageio_test::Image;
 
 // Photo-like: smooth ramps with some seeded grain, so strips compress to different lengths.
 Image photo(std::size_t width, std::size_t height, bool opaque)
@@ -35,20 +33,6 @@ Image photo(std::size_t width, std::size_t height, bool opaque)
             p[2] = std::uint8_t((x ^ y) + (seed >> 30));
             p[3] = opaque ? 255 : std::uint8_t(seed >> 24);
         }
-    return image;
-}
-
-Image decode(const std::vector<std::uint8_t>& png)
-{
-    Image image;
-    std::string error;
-    EXPECT_TRUE(ImageIODecode(png.data(), png.size(),
-                              [&](std::size_t w, std::size_t h) -> void* {
-                                  image = Image{w, h, std::vector<std::uint8_t>(w * h * 4)};
-                                  return image.rgba.data();
-                              },
-                              &error))
-        << error;
     return image;
 }
 
@@ -119,21 +103,21 @@ TEST(ImageIOPNGWriter, PremultipliedRowsAreWrittenStraightFromTheirOwnStride)
 {
     // Premultiplied pixels, two rows 12 bytes apart with 4 bytes of padding that must not show.
     const std::vector<std::uint8_t> premultiplied = {
-        0,   0,  0,  0,   // transparent
-        1,   0,  1,  1,   // alpha 1
-        100, 50, 0,  128, // half
-        9,   9,  9,  99,  // padding
-        255, 3,  4,  255, // opaque, untouched
-        60,  30, 90, 60,  // colour equal to alpha
-        70,  0,  0,  60,  // colour above alpha (not valid premultiplied): limited to 255
-        9,   9,  9,  99,  // padding
+        0,   0,  0,  0,    // transparent
+        1,   0,  1,  1,    // alpha 1
+        100, 50, 0,  128,  // half
+        9,   9,  9,  99,   // padding
+        255, 3,  4,  255,  // opaque, untouched
+        60,  30, 90, 60,   // colour equal to alpha
+        70,  0,  0,  60,   // colour above alpha (not valid premultiplied): limited to 255
+        9,   9,  9,  99,   // padding
     };
-    const std::vector<std::uint8_t> straight = {0,   0,  0,   0,   255, 0, 255, 1, 199, 100, 0, 128,
-                                                255, 3,  4,   255, 255, 128, 255, 60, 255, 0,   0, 60};
+    const std::vector<std::uint8_t> straight = {0,   0, 0, 0,   255, 0,   255, 1,  199, 100, 0, 128,
+                                                255, 3, 4, 255, 255, 128, 255, 60, 255, 0,   0, 60};
     std::vector<std::uint8_t> png;
     std::string error;
-    ASSERT_TRUE(ImageIOEncodePNG(ImageIOPixels{premultiplied.data(), 3, 2, 16, ImageIOAlpha::Premultiplied}, &png,
-                                 &error))
+    ASSERT_TRUE(
+        ImageIOEncodePNG(ImageIOPixels{premultiplied.data(), 3, 2, 16, ImageIOAlpha::Premultiplied}, &png, &error))
         << error;
     EXPECT_EQ(decode(png).rgba, straight);
 

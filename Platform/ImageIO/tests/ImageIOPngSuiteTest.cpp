@@ -4,6 +4,7 @@
 // their gAMA chunks, as libpng's simplified reader reads them.
 #include "ImageIO/ImageIOCodec.h"
 #include "ImageIOFixtures.h"
+#include "ImageIOTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -189,24 +190,14 @@ Decoded decodeFile(const fs::path& path, ImageIOAlpha alpha)
     return decoded;
 }
 
-class ImageIOPngSuiteFiles : public ::testing::Test {
+class ImageIOPngSuiteFiles : public imageio_test::FolderTest {
 protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/imageio_pngsuite.XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
     fs::path write(const std::string& name, const std::vector<std::uint8_t>& bytes)
     {
         const fs::path path = dir_ / name;
         EXPECT_TRUE(imageio_test::writeFile(path.string(), bytes));
         return path;
     }
-
-    fs::path dir_;
 };
 
 }  // namespace
@@ -326,7 +317,8 @@ TEST_F(ImageIOPngSuiteFiles, RowsAreToldInOrderOnceTheirPixelsAreFinal)
                 rgba.assign(w * h * 4, 0);
                 return static_cast<void*>(rgba.data());
             },
-            ImageIOAlpha::Premultiplied, &orientation, &error, [&](std::size_t rows) {
+            ImageIOAlpha::Premultiplied, &orientation, &error,
+            [&](std::size_t rows) {
                 told.push_back(rows);
                 seen.emplace_back(rgba.begin() + std::ptrdiff_t((rows - 1) * width * 4),
                                   rgba.begin() + std::ptrdiff_t(rows * width * 4));
@@ -340,8 +332,8 @@ TEST_F(ImageIOPngSuiteFiles, RowsAreToldInOrderOnceTheirPixelsAreFinal)
             if (i > 0) {
                 EXPECT_GT(told[i], told[i - 1]);
             }
-            EXPECT_TRUE(std::equal(seen[i].begin(), seen[i].end(),
-                                   rgba.begin() + std::ptrdiff_t((told[i] - 1) * width * 4)))
+            EXPECT_TRUE(
+                std::equal(seen[i].begin(), seen[i].end(), rgba.begin() + std::ptrdiff_t((told[i] - 1) * width * 4)))
                 << "row " << told[i] - 1 << " changed after it was told";
         }
     }

@@ -3,6 +3,7 @@
 #include "ImageIO/ImageIOCodec.h"
 
 #include "ImageIOFixtures.h"
+#include "ImageIOTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -18,27 +19,8 @@ namespace {
 using imageio_test::JPEGColour;
 using imageio_test::JPEGOptions;
 
-struct Image {
-    std::size_t width = 0;
-    std::size_t height = 0;
-    std::vector<std::uint8_t> rgba;
-
-    std::array<int, 3> rgb(std::size_t x, std::size_t y) const
-    {
-        const std::uint8_t* p = &rgba[(y * width + x) * 4];
-        return {p[0], p[1], p[2]};
-    }
-};
-
-ImageIOPixelAllocator into(Image* image)
-{
-    return [image](std::size_t width, std::size_t height) -> void* {
-        image->width = width;
-        image->height = height;
-        image->rgba.assign(width * height * 4, 0);
-        return image->rgba.data();
-    };
-}
+using imageio_test::Image;
+using imageio_test::into;
 
 // A picture of 3 x 2 flat blocks of 8 x 8 pixels, each its own colour: where each block lands
 // shows how the picture was turned.
