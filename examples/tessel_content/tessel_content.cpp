@@ -12,8 +12,7 @@
 
 #include "Dispatch/DispatchClock.h"
 #include "Foundation/PlatformSettings.h"
-#include "Network/NSURL.h"
-#include "Network/SCNetworkReachability.h"
+#include "ExampleContentService.h"
 #include "TesselContentAnalyticsCommands.h"
 #include "TesselContentCommands.h"
 #include "TesselSDK/remote/QZRemoteConfiguration.h"
@@ -24,8 +23,6 @@ using namespace tessel;
 using namespace tessel_content;
 
 namespace {
-
-constexpr const char* kAPIKey = "tessel-example";
 
 struct CommandLine {
     Options options;
@@ -51,15 +48,6 @@ bool parse(int argc, char** argv, CommandLine* line)
     return line->command != nullptr;
 }
 
-// The internet's reachability says nothing of a server on this machine.
-bool isLoopback(const std::string& url)
-{
-    auto parsed = NSURL::URLWithString(url);
-    if (!parsed) return false;
-    const std::string& host = parsed->host();
-    return host == "localhost" || host == "::1" || host == "[::1]" || host.rfind("127.", 0) == 0;
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -81,12 +69,8 @@ int main(int argc, char** argv)
     PlatformSettings::setSandboxRoot(std::filesystem::absolute(line.options.root).string());
 
     if (line.options.now) DispatchClock::pinSecondsSince1970(*line.options.now);
-    QZRemoteConfiguration::setAPIKey(kAPIKey);
-    if (line.options.server) {
-        QZRemoteConfiguration::setContentServiceRoot(*line.options.server);
-        if (isLoopback(*line.options.server))
-            SCNetworkReachabilitySetFlagsOverride(kSCNetworkReachabilityFlagsReachable);
-    }
+    QZRemoteConfiguration::setAPIKey(kExampleAPIKey);
+    if (line.options.server) useExampleContentService(*line.options.server);
     TesselSDKRemoteRegisterClasses();
     // Every command reports through the analytics session into the sandbox's store; only
     // `upload` sends.

@@ -1,5 +1,7 @@
 #include "TesselEditorHost.h"
 
+#include "ExampleContentService.h"
+
 #include "TesselSDK/script/TesselScriptPlayer.h"
 #include "TesselSDK/script/TesselScriptQueueWatch.h"
 
@@ -18,7 +20,6 @@
 #include "Foundation/NSUserDefaults.h"
 #include "Foundation/PlatformSettings.h"
 #include "Network/NSURL.h"
-#include "Network/SCNetworkReachability.h"
 #include "UIKit/UIApplication.h"
 #include "UIKit/UIImageCodecs.h"
 #include "UIKit/UIImageView.h"
@@ -38,17 +39,6 @@ namespace {
 
 // The progress HUD's side, in points, as the tool screens show it.
 constexpr CGFloat kProgressSide = 100;
-// The API key tessel_content and the fixture trees use.
-constexpr const char* kContentAPIKey = "tessel-example";
-
-// The internet's reachability says nothing of a server on this machine.
-bool isLoopback(const std::string& url)
-{
-    auto parsed = NSURL::URLWithString(url);
-    if (!parsed) return false;
-    const std::string& host = parsed->host();
-    return host == "localhost" || host == "::1" || host == "[::1]" || host.rfind("127.", 0) == 0;
-}
 
 }  // namespace
 
@@ -81,9 +71,7 @@ bool applyContentOptions(const ContentOptions& options, std::string* error)
     QZTranslationManager::resetSharedManagerForTesting();
     NSUserDefaults::resetStandardUserDefaults();
     if (options.server) {
-        QZRemoteConfiguration::setAPIKey(kContentAPIKey);
-        QZRemoteConfiguration::setContentServiceRoot(*options.server);
-        if (isLoopback(*options.server)) SCNetworkReachabilitySetFlagsOverride(kSCNetworkReachabilityFlagsReachable);
+        useExampleContentService(*options.server);
     }
     return true;
 }
@@ -126,8 +114,8 @@ std::shared_ptr<EditorHost> EditorHost::openAwaitingPhoto(std::string* error, Cl
     return openWith(nullptr, error, clock, launch);
 }
 
-std::shared_ptr<EditorHost> EditorHost::openWith(const std::shared_ptr<UIImage>& photo, std::string* error,
-                                                 Clock clock, const QuickLaunch& launch)
+std::shared_ptr<EditorHost> EditorHost::openWith(const std::shared_ptr<UIImage>& photo, std::string* error, Clock clock,
+                                                 const QuickLaunch& launch)
 {
     if (clock == Clock::Script) DispatchClock::useVirtualTime(true);
     // As every host does before the editor reads the content store.
