@@ -19,6 +19,7 @@ namespace tessel {
 namespace {
 
 constexpr const char* kBundleName = "TesselSDKResources.bundle";
+constexpr const char* kToolTableName = "TesselSDKPlugins.plist";
 
 struct Resources {
     std::shared_ptr<NSBundle> bundle;
@@ -87,11 +88,20 @@ std::shared_ptr<NSBundle> QZSDKResources::resourceBundle()
     Resources& r = shared();
     if (r.bundle) return r.bundle;
     std::string failure;
-    if (std::optional<std::string> path = QZResourceBundleSearch::current().find(&failure))
+    if (std::optional<std::string> path = QZResourceBundleSearch::current().find(&failure)) {
         r.bundle = NSBundle::bundleWithPath(*path);
-    r.bundleFailure = r.bundle ? std::string() : failure;
+        // A bundle without its tool table (one a theme export once left alone in a folder) would
+        // open an editor with no tools: that is a failure, said with the bundle's place, though its
+        // images and strings stay readable for the alert that says so.
+        std::error_code error;
+        failure = std::filesystem::is_regular_file(std::filesystem::path(*path) / kToolTableName, error)
+                      ? std::string()
+                      : std::string(kBundleName) + " at " + *path + " has no tool table: " + kToolTableName +
+                            " is missing";
+    }
+    r.bundleFailure = failure;
     // Every lookup of a host without the bundle misses: the places are worth saying once.
-    if (!r.bundle && !r.failureLogged) {
+    if (!r.bundleFailure.empty() && !r.failureLogged) {
         r.failureLogged = true;
         NSLog("%s %@", "+[QZSDKResources resourceBundle]", r.bundleFailure.c_str());
     }
@@ -100,7 +110,8 @@ std::shared_ptr<NSBundle> QZSDKResources::resourceBundle()
 
 std::string QZSDKResources::resourceBundleFailure()
 {
-    return resourceBundle() ? std::string() : shared().bundleFailure;
+    resourceBundle();
+    return shared().bundleFailure;
 }
 
 std::shared_ptr<NSCache> QZSDKResources::imageCache()

@@ -13,6 +13,9 @@
 //   4. TesselSDKResources.bundle under the data folder the package was configured to install to.
 // Found nowhere, the first miss logs "TesselSDKResources.bundle not found; looked in: A, B, C" (once
 // until unloadResources), and the editor's root screen has that text as its set-up failure.
+// A bundle found without its tool table "TesselSDKPlugins.plist" is read all the same, but its
+// failure is "TesselSDKResources.bundle at PATH has no tool table: TesselSDKPlugins.plist is
+// missing" (logged once), so the editor says so rather than opening with no tools.
 
 #include <functional>
 #include <memory>
@@ -52,7 +55,8 @@ class QZSDKResources {
 public:
     // Loaded on first use and kept until unloadResources.
     static std::shared_ptr<NSBundle> resourceBundle();
-    // Empty while the bundle is found; else where resourceBundle() looked, as it logged it.
+    // Empty while the bundle is found whole; else where resourceBundle() looked, or which bundle
+    // lacks its tool table, as it logged it.
     static std::string resourceBundleFailure();
     static std::shared_ptr<NSCache> imageCache();
     // "TesselSDKPlugins.plist": {"plugins": tool table, "packs": ...}.

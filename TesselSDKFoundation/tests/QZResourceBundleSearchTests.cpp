@@ -98,9 +98,27 @@ TEST_F(QZResourceBundleSearchTest, AHostWithoutTheBundleIsToldWhereItWasLookedFo
     ASSERT_EQ(log.lines().size(), 1u);
     EXPECT_NE(log.lines()[0].find(expected), std::string::npos) << log.lines()[0];
 
+    std::ofstream(root_ / "themed.bundle" / "TesselSDKPlugins.plist") << "<plist><dict/></plist>";
     setenv("TESSEL_RESOURCES_BUNDLE", at("themed.bundle").c_str(), 1);
     EXPECT_NE(QZSDKResources::resourceBundle(), nullptr);
     EXPECT_EQ(QZSDKResources::resourceBundleFailure(), "");
+}
+
+// A bundle holding a theme's images but not the tool table (what an export into a folder without
+// the editor's bundle once wrote): still read, but a failure naming it and what it lacks.
+TEST_F(QZResourceBundleSearchTest, ABundleWithoutItsToolTableIsAFailureNamingIt)
+{
+    std::ofstream(root_ / "themed.bundle" / "Colors.plist") << "<plist><dict/></plist>";
+    setenv("TESSEL_RESOURCES_BUNDLE", at("themed.bundle").c_str(), 1);
+    QZSDKResources::unloadResources();
+    NSLogCapture log;
+    EXPECT_NE(QZSDKResources::resourceBundle(), nullptr);
+    const std::string expected =
+        "TesselSDKResources.bundle at " + at("themed.bundle") + " has no tool table: TesselSDKPlugins.plist is missing";
+    EXPECT_EQ(QZSDKResources::resourceBundleFailure(), expected);
+    EXPECT_TRUE(QZSDKResources::plugins().isNil());
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_NE(log.lines()[0].find(expected), std::string::npos) << log.lines()[0];
 }
 
 }  // namespace

@@ -353,6 +353,26 @@ TEST_F(TesselEditorProgram, WithoutTheBundleItSaysWhereItLookedAndWritesNothing)
     EXPECT_FALSE(fs::exists(output_));
 }
 
+// A bundle with a theme's files but no tool table: the editor names it and what it lacks, and
+// edits nothing, rather than opening with an empty tool strip.
+TEST_F(TesselEditorProgram, ABundleWithoutItsToolTableIsNamedAndNothingIsWritten)
+{
+    const fs::path themed = dir_ / "themed" / "TesselSDKResources.bundle";
+    fs::create_directories(themed);
+    std::ofstream(themed / "Colors.plist") << "<plist version=\"1.0\"><dict/></plist>\n";
+    std::ofstream(themed / "Status.plist")
+        << "<plist version=\"1.0\"><dict><key>status</key><string>Completed</string></dict></plist>\n";
+    EXPECT_EQ(run({"--headless", "--output", output_.string(), input_.string()},
+                  {{"TESSEL_RESOURCES_BUNDLE", themed.string()},
+                   {"TESSEL_SANDBOX_ROOT", (dir_ / "root").string()},
+                   {"TESSEL_LOG", ""}}),
+              1)
+        << output();
+    EXPECT_EQ(output(), "tessel_editor: TesselSDKResources.bundle at " + themed.string() +
+                            " has no tool table: TesselSDKPlugins.plist is missing\n");
+    EXPECT_FALSE(fs::exists(output_));
+}
+
 // Scripts as some editors save them: UTF-8 behind a byte order mark plays as without it; UTF-16 in
 // either byte order is refused as unreadable before the editor opens.
 TEST_F(TesselEditorProgram, AMarkedScriptPlaysAndAUTF16OneIsRefused)
