@@ -17,9 +17,10 @@ NSImagePtr resized(const NSImagePtr& image, CGSize size, CGFloat capInset)
     return image ? image->imageByResizingToSize(size, capInset, 0) : nullptr;
 }
 
-NSImagePtr bigButton(const NSImagePtr& image) { return resized(stretched(image, {60, 60}), {112, 60}, 12); }
+// The editor's buttons are 24 x 30 points: doubled, then widened between their caps.
+NSImagePtr bigButton(const NSImagePtr& image) { return resized(stretched(image, {48, 60}), {112, 60}, 12); }
 
-NSImagePtr smallButton(const NSImagePtr& image) { return stretched(resized(stretched(image, {30, 30}), {56, 30}, 5), {42, 23}); }
+NSImagePtr smallButton(const NSImagePtr& image) { return stretched(resized(stretched(image, {24, 30}), {56, 30}, 5), {42, 23}); }
 
 NSImagePtr applyButton(const OverallAppearance& r, bool highlighted)
 {
@@ -57,9 +58,11 @@ NSImagePtr selectedIcon(const OverallAppearance& r, const std::string& name)
 
 NSImagePtr bigNavBarImageAtSize(const OverallAppearance& r, CGSize size)
 {
-    return resized(stretchableNavigationBarImageWithColorAndScale(r.navBarColor(), r.navBarOuterStrokeColor(),
-                                                                  r.navBarInnerStrokeColor(), r.useNoise(), 1.0),
-                   size, 2);
+    // The bar is the same in every column: stretched to any width (narrower than the editor's 320
+    // points too) it is the bar the editor shows.
+    return stretched(stretchableNavigationBarImageWithColorAndScale(r.navBarColor(), r.navBarOuterStrokeColor(),
+                                                                    r.navBarInnerStrokeColor(), r.useNoise(), 1.0),
+                     size);
 }
 
 NSImagePtr bigBottomBarImageAtSize(const OverallAppearance& r, CGSize size)

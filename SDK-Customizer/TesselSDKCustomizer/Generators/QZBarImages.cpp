@@ -49,19 +49,15 @@ NSImagePtr stretchableGradientWithColorsAndSize(const NSColorPtr& topColor, cons
     });
 }
 
-NSImagePtr stretchableToolBarWithMidColorAndSize(const NSColorPtr& midColor, const NSColorPtr& outerStrokeColor,
-                                                 const NSColorPtr& innerStrokeColor, bool noise, CGFloat scale)
-{
-    return stretchableCameraBarWithMidColorAndSize(midColor, outerStrokeColor, innerStrokeColor, noise, scale, 100);
-}
+namespace {
 
-NSImagePtr stretchableCameraBarWithMidColorAndSize(const NSColorPtr& midColor, const NSColorPtr& outerStrokeColor,
-                                                   const NSColorPtr& innerStrokeColor, bool noise, CGFloat scale,
-                                                   float sideLength)
+// The tool and camera bars: a gradient body under two lines along the top edge.
+NSImagePtr barWithMidColor(const NSColorPtr& midColor, const NSColorPtr& outerStrokeColor,
+                           const NSColorPtr& innerStrokeColor, bool noise, CGFloat scale, CGSize size)
 {
-    CGFloat side = sideLength * scale;
-    NSImagePtr body = stretchableGradientWithColorsAndSize(shift(midColor, 0.06), shift(midColor, -0.06), side, side);
-    return NSImage::imageWithSize(CGSizeMake(side, side), false, [&](CGRect rect) {
+    NSImagePtr body =
+        stretchableGradientWithColorsAndSize(shift(midColor, 0.06), shift(midColor, -0.06), size.width, size.height);
+    return NSImage::imageWithSize(size, false, [&](CGRect rect) {
         CGContextRef context = NSGraphicsContext::currentGraphicsPort();
         if (body) body->drawInRect(rect, CGRect{}, NSCompositeCopy, 1.0);
         context->setBlendMode(kCGBlendModeNormal);
@@ -72,16 +68,35 @@ NSImagePtr stretchableCameraBarWithMidColorAndSize(const NSColorPtr& midColor, c
     });
 }
 
+}  // namespace
+
+NSImagePtr stretchableToolBarWithMidColorAndSize(const NSColorPtr& midColor, const NSColorPtr& outerStrokeColor,
+                                                 const NSColorPtr& innerStrokeColor, bool noise, CGFloat scale)
+{
+    // The editor stretches the tool bar across its width: a narrow column of its full height.
+    return barWithMidColor(midColor, outerStrokeColor, innerStrokeColor, noise, scale,
+                           CGSizeMake(4 * scale, 100 * scale));
+}
+
+NSImagePtr stretchableCameraBarWithMidColorAndSize(const NSColorPtr& midColor, const NSColorPtr& outerStrokeColor,
+                                                   const NSColorPtr& innerStrokeColor, bool noise, CGFloat scale,
+                                                   float sideLength)
+{
+    CGFloat side = sideLength * scale;
+    return barWithMidColor(midColor, outerStrokeColor, innerStrokeColor, noise, scale, CGSizeMake(side, side));
+}
+
 NSImagePtr stretchableHomeBottomBarWithMidColorStrokesSizeAndScale(const NSColorPtr& midColor,
                                                                    const NSColorPtr& outerStrokeColor,
                                                                    const NSColorPtr& innerStrokeColor, bool noise,
                                                                    CGFloat scale)
 {
-    CGFloat side = 125 * scale;
-    return layeredImage(CGSizeMake(side, side), [&](CGContextRef context, CGRect rect) {
+    // The strip's background, stretched across the editor's width: 8 x 113 points.
+    CGSize size = CGSizeMake(8 * scale, 113 * scale);
+    return layeredImage(size, [&](CGContextRef context, CGRect rect) {
         CGContextDoWithTempState(context, [&] {
             CGGradient body = gradientOf({shift(midColor, 0.06), shift(midColor, -0.06), shift(midColor, -0.06)}, {1.0, 0.2, 0.0});
-            QZDrawLinearGradientInRect(body, CGRectMake(0, 0, side, side), QZLinearGradientDirectionVertical);
+            QZDrawLinearGradientInRect(body, rect, QZLinearGradientDirectionVertical);
         });
         if (noise) CGContextAddNoise(context);
         CGFloat h = CGRectGetHeight(rect);
@@ -96,8 +111,8 @@ NSImagePtr stretchableHomeBottomBarWithMidColorStrokesSizeAndScale(const NSColor
 NSImagePtr stretchableNavigationBarImageWithColorAndScale(const NSColorPtr& midColor, const NSColorPtr& outerStrokeColor,
                                                           const NSColorPtr& innerStrokeColor, bool noise, CGFloat scale)
 {
-    CGFloat side = 44 * scale;
-    return NSImage::imageWithSize(CGSizeMake(side, side), true, [&](CGRect rect) {
+    // As wide as the editor's narrowest screen, so the bar is drawn without stretching there.
+    return NSImage::imageWithSize(CGSizeMake(320 * scale, 44 * scale), true, [&](CGRect rect) {
         CGContextRef context = NSGraphicsContext::currentGraphicsPort();
         context->setBlendMode(kCGBlendModeNormal);
         QZDrawLinearGradientInRect(gradientOf({midColor, shift(midColor, -0.01)}, {0.0, 1.0}), rect,

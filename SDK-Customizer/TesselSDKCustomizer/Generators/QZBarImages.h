@@ -10,7 +10,7 @@ namespace customizer {
 // width x height, `topColor` at the top and `bottomColor` at the bottom.
 NSImagePtr stretchableGradientWithColorsAndSize(const NSColorPtr& topColor, const NSColorPtr& bottomColor, CGFloat width,
                                                 CGFloat height);
-// 100 s square: the body from shift(mid, +0.06) to shift(mid, -0.06), then the outer stroke line
+// 4 s x 100 s: the body from shift(mid, +0.06) to shift(mid, -0.06), then the outer stroke line
 // in the top row and the inner stroke line below it.
 NSImagePtr stretchableToolBarWithMidColorAndSize(const NSColorPtr& midColor, const NSColorPtr& outerStrokeColor,
                                                  const NSColorPtr& innerStrokeColor, bool noise, CGFloat scale);
@@ -18,13 +18,13 @@ NSImagePtr stretchableToolBarWithMidColorAndSize(const NSColorPtr& midColor, con
 NSImagePtr stretchableCameraBarWithMidColorAndSize(const NSColorPtr& midColor, const NSColorPtr& outerStrokeColor,
                                                    const NSColorPtr& innerStrokeColor, bool noise, CGFloat scale,
                                                    float sideLength);
-// 125 s square: a body flat in its lower fifth, lines at the top and at the divider
+// 8 s x 113 s: a body flat in its lower fifth, lines at the top and at the divider
 // 0.25 (h - 23 s) + 20 s, each with an inner line one s below (the divider's at half alpha).
 NSImagePtr stretchableHomeBottomBarWithMidColorStrokesSizeAndScale(const NSColorPtr& midColor,
                                                                    const NSColorPtr& outerStrokeColor,
                                                                    const NSColorPtr& innerStrokeColor, bool noise,
                                                                    CGFloat scale);
-// 44 s square, flipped: the mid colour at the top, shift(mid, -0.01) at the bottom, the inner
+// 320 s x 44 s, flipped: the mid colour at the top, shift(mid, -0.01) at the bottom, the inner
 // stroke line at the top edge and the outer stroke line at the bottom edge.
 NSImagePtr stretchableNavigationBarImageWithColorAndScale(const NSColorPtr& midColor, const NSColorPtr& outerStrokeColor,
                                                           const NSColorPtr& innerStrokeColor, bool noise, CGFloat scale);

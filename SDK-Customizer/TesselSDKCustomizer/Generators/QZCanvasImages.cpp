@@ -8,7 +8,8 @@ using namespace generators;
 
 NSImagePtr tileableCanvasImageWithColor(const NSColorPtr& color, bool noise, CGFloat scale)
 {
-    return layeredImage(CGSizeMake(100 * scale, 100 * scale), [&](CGContextRef context, CGRect rect) {
+    // The editor tiles it behind the photo at 8 points.
+    return layeredImage(CGSizeMake(8 * scale, 8 * scale), [&](CGContextRef context, CGRect rect) {
         CGContextDoWithTempState(context, [&] {
             if (!color) return;
             context->setFillColor(color->CGColor());

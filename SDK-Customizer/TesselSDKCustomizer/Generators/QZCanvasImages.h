@@ -6,7 +6,7 @@
 
 namespace customizer {
 
-// 100 s x 100 s of the colour, with the noise texture over it when `noise` is set.
+// 8 s x 8 s of the colour, with the noise texture over it when `noise` is set.
 NSImagePtr tileableCanvasImageWithColor(const NSColorPtr& color, bool noise, CGFloat scale);
 
 }  // namespace customizer

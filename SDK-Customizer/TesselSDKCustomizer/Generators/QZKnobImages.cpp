@@ -50,7 +50,10 @@ NSImagePtr smallKnobWithColorsAndStyle(const NSColorPtr& handleColor, const NSCo
         arrowDropShadow = mask(*style + "_arrow_drop_shadow.png");
         arrowShadow = mask(*style + "_arrow_shadow.png");
     }
-    return layeredImage(sizeOf(masks.bezel), [&](CGContextRef context, CGRect rect) {
+    // A knob with an arrow is the size of its arrow (the editor shows the straightening knob larger
+    // than the resize knob); the knob's masks are scaled into it.
+    CGSize size = style && arrowCore ? sizeOf(arrowCore) : sizeOf(masks.bezel);
+    return layeredImage(size, [&](CGContextRef context, CGRect rect) {
         drawKnob(context, rect, masks, handleColor, bezelTopColor, bezelBottomColor, strokeColor, shadowColor);
         if (!style) return;
         context->setBlendMode(kCGBlendModeNormal);

@@ -202,7 +202,8 @@ std::vector<Case> buttonKnobAndStripCases()
                       solid("knob_small_core.png", handle)}});
     std::vector<std::string> withArrow = smallKnob;
     withArrow.insert(withArrow.end(), {"size_arrow_core.png", "size_arrow_drop_shadow.png", "size_arrow_shadow.png"});
-    cases.push_back({"small knob with the size arrow", nullptr, [=] { return knob("size"); }, "knob_small_bezel.png", withArrow, {},
+    // With an arrow, the knob is the arrow's size (the straightening knob is larger than the resize one).
+    cases.push_back({"small knob with the size arrow", nullptr, [=] { return knob("size"); }, "size_arrow_core.png", withArrow, {},
                      {solid("size_arrow_drop_shadow.png", {1, 1, 1, 0.5}), solid("size_arrow_core.png", shifted(handle, -0.1)),
                       solid("size_arrow_shadow.png", {0, 0, 0, 0.25})}});
 

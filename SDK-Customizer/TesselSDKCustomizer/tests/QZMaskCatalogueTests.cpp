@@ -90,8 +90,8 @@ TEST(QZMaskCatalogue, OneTimesSizesFitTheEditorsCapInsets)
         {"restore-r-core", 35}, {"restore-l-core", 35},
     };
     for (const Fit& fit : fits) EXPECT_GE(oneTimesWidth(fit.mask), fit.atLeast) << fit.mask;
-    // The previews assume a 30-point button; small knobs fit the editor's 36-point knob view.
-    EXPECT_EQ(oneTimesWidth("button_core"), 30);
+    // The previews assume the editor's 24-point button; small knobs fit the editor's 36-point knob view.
+    EXPECT_EQ(oneTimesWidth("button_core"), 24);
     for (const char* knob : {"knob_small_bezel"}) {
         EXPECT_LE(oneTimesWidth(knob), 36);
         EXPECT_LE(masks.at(knob).height / 8, 36);

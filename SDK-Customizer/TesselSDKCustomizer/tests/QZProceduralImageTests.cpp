@@ -36,12 +36,12 @@ TEST_F(QZProceduralImages, ToolBarIsAVerticalGradientUnderTwoLinesInItsTopRows)
 {
     for (int s : {1, 2}) {
         NSImagePtr bar = stretchableToolBarWithMidColorAndSize(ns(kMid), ns(kRed), ns(kGreen), false, s);
-        int h = 100 * s;
-        ASSERT_EQ(bar->size(), CGSizeMake(h, h));
+        int w = 4 * s, h = 100 * s;
+        ASSERT_EQ(bar->size(), CGSizeMake(w, h));
         const CGColor top = shifted(kMid, 0.06), bottom = shifted(kMid, -0.06);
         for (int row = 0; row < h; ++row) {
             CGColor expected = row < s ? kRed : row < 2 * s ? kGreen : mix(bottom, top, (h - row - 0.5) / h);
-            for (int x : {0, h / 2, h - 1})
+            for (int x : {0, w / 2, w - 1})
                 ASSERT_TRUE(colorNear(pixelAt(bar, x, row), expected)) << "s " << s << " row " << row << " x " << x;
         }
     }
@@ -53,26 +53,26 @@ TEST_F(QZProceduralImages, ToolBarIsAVerticalGradientUnderTwoLinesInItsTopRows)
 TEST_F(QZProceduralImages, HomeBarLinesSitAtTheTopAndAtTheDivider)
 {
     NSImagePtr bar = stretchableHomeBottomBarWithMidColorStrokesSizeAndScale(ns(kMid), ns(kRed), ns(kGreen), false, 2);
-    ASSERT_EQ(bar->size(), CGSizeMake(250, 250));
+    ASSERT_EQ(bar->size(), CGSizeMake(16, 226));
     const CGColor flat = shifted(kMid, -0.06), top = shifted(kMid, 0.06);
     // The body is flat below a fifth of the height and brightens above it.
     auto body = [&](int row) {
-        double f = (250 - row - 0.5) / 250;
+        double f = (226 - row - 0.5) / 226;
         return f <= 0.2 ? flat : mix(flat, top, (f - 0.2) / 0.8);
     };
-    // Rows from the top of a 250-row image: y (from the bottom) 91 is the line between rows 158
-    // and 159, y 89 between rows 160 and 161.
+    // Rows from the top of a 226-row image: the divider 0.25 (226 - 46) + 40 = 85 from the bottom
+    // is the line over rows 140 and 141, its half-alpha inner line (y 83) over rows 142 and 143.
     struct Probe {
         int row;
         CGColor expected;
     } probes[] = {
         {0, kRed}, {1, kRed}, {2, kGreen}, {3, kGreen},
-        {158, kRed}, {159, kRed}, {160, mix(body(160), kGreen, 0.5)}, {161, mix(body(161), kGreen, 0.5)},
-        {204, flat}, {249, flat},
+        {140, kRed}, {141, kRed}, {142, mix(body(142), kGreen, 0.5)}, {143, mix(body(143), kGreen, 0.5)},
+        {204, flat}, {225, flat},
     };
-    for (const Probe& p : probes) EXPECT_TRUE(colorNear(pixelAt(bar, 125, p.row), p.expected)) << "row " << p.row;
+    for (const Probe& p : probes) EXPECT_TRUE(colorNear(pixelAt(bar, 8, p.row), p.expected)) << "row " << p.row;
     // Above the divider the body brightens towards the top.
-    EXPECT_GT(pixelAt(bar, 125, 10).red, pixelAt(bar, 125, 150).red);
+    EXPECT_GT(pixelAt(bar, 8, 10).red, pixelAt(bar, 8, 130).red);
 }
 
 TEST_F(QZProceduralImages, NavigationBarShowsItsInnerStrokeLineAtTheTop)
@@ -80,7 +80,7 @@ TEST_F(QZProceduralImages, NavigationBarShowsItsInnerStrokeLineAtTheTop)
     for (int s : {1, 2}) {
         NSImagePtr bar = stretchableNavigationBarImageWithColorAndScale(ns(kMid), ns(kRed), ns(kGreen), false, s);
         int h = 44 * s;
-        ASSERT_EQ(bar->size(), CGSizeMake(h, h));
+        ASSERT_EQ(bar->size(), CGSizeMake(320 * s, h));
         EXPECT_TRUE(colorNear(pixelAt(bar, 10, 0), kGreen)) << s;
         EXPECT_TRUE(colorNear(pixelAt(bar, 10, s - 1), kGreen)) << s;
         EXPECT_TRUE(colorNear(pixelAt(bar, 10, h - 1), kRed)) << s;
@@ -93,8 +93,8 @@ TEST_F(QZProceduralImages, NoiseChangesOnlyTheSquareAtTheOrigin)
 {
     NSImagePtr plainCanvas = tileableCanvasImageWithColor(ns(kMid), false, 2);
     NSImagePtr noisyCanvas = tileableCanvasImageWithColor(ns(kMid), true, 2);
-    ASSERT_EQ(noisyCanvas->size(), CGSizeMake(200, 200));
-    for (auto [x, y] : {std::pair{0, 0}, {199, 199}, {100, 100}})
+    ASSERT_EQ(noisyCanvas->size(), CGSizeMake(16, 16));
+    for (auto [x, y] : {std::pair{0, 0}, {15, 15}, {8, 8}})
         EXPECT_FALSE(colorNear(pixelAt(noisyCanvas, x, y), pixelAt(plainCanvas, x, y), 2.0 / 255)) << x << "," << y;
     EXPECT_TRUE(colorNear(pixelAt(plainCanvas, 7, 7), kMid));
 

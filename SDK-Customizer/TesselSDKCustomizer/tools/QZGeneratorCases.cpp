@@ -64,21 +64,21 @@ void addProcedural(Cases& c)
         for (bool noise : {false, true}) {
             std::string variant = joined({"s " + std::to_string(int(s)), onOff(noise, "noise")});
             c.one("tileableCanvasImageWithColor", variant, sheet,
-                  [=](const QZPalette& p) { return tileableCanvasImageWithColor(p.canvas, noise, s); }, fixedSize(100 * s, 100 * s),
+                  [=](const QZPalette& p) { return tileableCanvasImageWithColor(p.canvas, noise, s); }, fixedSize(8 * s, 8 * s),
                   kAsDrawn);
             c.one("stretchableHomeBottomBarWithMidColorStrokesSizeAndScale", variant, sheet,
                   [=](const QZPalette& p) {
                       return stretchableHomeBottomBarWithMidColorStrokesSizeAndScale(p.bar, p.outerStroke, p.innerStroke, noise, s);
                   },
-                  fixedSize(125 * s, 125 * s), kAsDrawn);
+                  fixedSize(8 * s, 113 * s), kAsDrawn);
             c.one("stretchableToolBarWithMidColorAndSize", variant, sheet,
                   [=](const QZPalette& p) { return stretchableToolBarWithMidColorAndSize(p.bar, p.outerStroke, p.innerStroke, noise, s); },
-                  fixedSize(100 * s, 100 * s), kAsDrawn);
+                  fixedSize(4 * s, 100 * s), kAsDrawn);
             c.one("stretchableNavigationBarImageWithColorAndScale", variant, sheet,
                   [=](const QZPalette& p) {
                       return stretchableNavigationBarImageWithColorAndScale(p.navBar, p.navOuterStroke, p.navInnerStroke, noise, s);
                   },
-                  fixedSize(44 * s, 44 * s), kAsDrawn);
+                  fixedSize(320 * s, 44 * s), kAsDrawn);
         }
         c.one("memeFieldStretchableImageWithColorsAndScale", "s " + std::to_string(int(s)), sheet,
               [=](const QZPalette& p) { return memeFieldStretchableImageWithColorsAndScale(p.cancel, p.cancelStroke, p.cancelInnerShadow, s); },
@@ -205,7 +205,7 @@ void addButtonsSlidersKnobs(Cases& c)
               [=](const QZPalette& p) {
                   return smallKnobWithColorsAndStyle(p.handle, p.bezelTop, p.bezelBottom, p.handleStroke, p.handleShadow, style);
               },
-              sizeOfMask("knob_small_bezel"), kFourTimesScales);
+              sizeOfMask(style ? *style + "_arrow_core" : std::string("knob_small_bezel")), kFourTimesScales);
 }
 
 void addIconsAndStrips(Cases& c, const std::vector<std::string>& iconNames)

@@ -125,38 +125,44 @@ const Layers kFramedLayers = {{"core", L::Core}, {"shadow", L::Shadow}, {"stroke
 
 void addBarsButtonsAndSliders(Catalogue& c)
 {
-    c.family("button_", "", kButtonLayers, 30, 30, kFourTimes, W::FourTimes,
-             [](cairo_t* cr) { QZRoundedRect(cr, 1, 1, 28, 27, 5); }, framed(1));
-    c.twins("back_", "retina_back_", "", kFramedLayers, 40, 30, W::OneImageEach,
-            [](cairo_t* cr) { QZPolygon(cr, {1.5, 15, 13, 2, 38.5, 2, 38.5, 28, 13, 28}); }, framed(1));
+    c.family("button_", "", kButtonLayers, 24, 30, kFourTimes, W::FourTimes,
+             [](cairo_t* cr) { QZRoundedRect(cr, 0, 0, 24, 29, 5); }, framed(1));
+    c.twins("back_", "retina_back_", "", kFramedLayers, 28, 30, W::OneImageEach,
+            [](cairo_t* cr) { QZPolygon(cr, {0.5, 15, 12, 0, 28, 0, 28, 30, 12, 30}); }, framed(1));
 
-    // Slider track pieces: left cap, right cap, stretchable body, centre mark.
+    // Slider track pieces: left cap, right cap, stretchable body, centre mark. The editor lays the
+    // track out 56 points high with a thin band across its middle, caps 10 wide, the centre 30.
     struct Piece {
         const char* suffix;
         double width;
         double left, right;  // x of the band's ends (beyond the image where the band runs on)
         bool roundLeft, roundRight, mark;
     };
-    for (Piece p : {Piece{"_l", 16, 2, 26, true, false, false}, Piece{"_r", 16, -10, 14, false, true, false},
-                    Piece{"", 8, -10, 18, false, false, false}, Piece{"_c", 16, -10, 26, false, false, true}}) {
-        auto band = [p](double inset, double radius) {
+    const double trackTop = 25, trackHeight = 6, trackImageHeight = 56;
+    for (Piece p : {Piece{"_l", 10, 0, 20, true, false, false}, Piece{"_r", 10, -10, 10, false, true, false},
+                    Piece{"", 20, -10, 30, false, false, false}, Piece{"_c", 30, -10, 40, false, false, true}}) {
+        auto band = [=](double inset, double radius) {
             return [=](cairo_t* cr) {
                 double rl = p.roundLeft ? radius : 0, rr = p.roundRight ? radius : 0;
-                QZRoundedRectCorners(cr, p.left + inset, 7 + inset, p.right - p.left - 2 * inset, 10 - 2 * inset, rl, rr, rr, rl);
-                if (p.mark && inset == 0) QZEllipse(cr, p.width / 2, 12, 5.5, 5.5);
+                QZRoundedRectCorners(cr, p.left + inset, trackTop + inset, p.right - p.left - 2 * inset,
+                                     trackHeight - 2 * inset, rl, rr, rr, rl);
+                if (p.mark && inset == 0) QZRoundedRect(cr, p.width / 2 - 1.5, 18, 3, 20, 1.5);
             };
         };
-        c.family("outer_", p.suffix, {{"core", L::Core}, {"shadow", L::Shadow}, {"stroke", L::Stroke}}, p.width, 24,
-                 kFourTimes, W::FourTimes, band(0, 5), framed(1));
-        c.family("inner_", p.suffix, {{"core", L::Core}, {"shadow", L::Shadow}, {"stroke", L::Stroke}}, p.width, 24,
-                 kFourTimes, W::FourTimes, band(2.25, 2.75), framed(0.75));
+        c.family("outer_", p.suffix, {{"core", L::Core}, {"shadow", L::Shadow}, {"stroke", L::Stroke}}, p.width,
+                 trackImageHeight, kFourTimes, W::FourTimes, band(0, 3), framed(0.5));
+        c.family("inner_", p.suffix, {{"core", L::Core}, {"shadow", L::Shadow}, {"stroke", L::Stroke}}, p.width,
+                 trackImageHeight, kFourTimes, W::FourTimes, band(1.5, 1.5), framed(0.5));
     }
 
-    // Slider fills, rounded at the end away from the centre.
-    c.family("goo_", "_l", {{"core", L::Core}, {"stroke", L::Stroke}, {"shadow", L::Shadow}, {"glow", L::Glow}}, 60, 24,
-             kFourTimes, W::FourTimes, [](cairo_t* cr) { QZRoundedRectCorners(cr, 3, 7, 67, 10, 5, 0, 0, 5); }, framed(1));
-    c.family("goo_", "_r", {{"core", L::Core}, {"stroke", L::Stroke}, {"shadow", L::Shadow}, {"glow", L::Glow}}, 60, 24,
-             kFourTimes, W::FourTimes, [](cairo_t* cr) { QZRoundedRectCorners(cr, -10, 7, 67, 10, 0, 5, 5, 0); }, framed(1));
+    // Slider fills over the track, rounded at the end away from the centre; the editor keeps the
+    // 46 points next to the centre as the cap.
+    c.family("goo_", "_l", {{"core", L::Core}, {"stroke", L::Stroke}, {"shadow", L::Shadow}, {"glow", L::Glow}}, 60,
+             trackImageHeight, kFourTimes, W::FourTimes,
+             [=](cairo_t* cr) { QZRoundedRectCorners(cr, 0, trackTop, 70, trackHeight, 3, 0, 0, 3); }, framed(0.5));
+    c.family("goo_", "_r", {{"core", L::Core}, {"stroke", L::Stroke}, {"shadow", L::Shadow}, {"glow", L::Glow}}, 60,
+             trackImageHeight, kFourTimes, W::FourTimes,
+             [=](cairo_t* cr) { QZRoundedRectCorners(cr, -10, trackTop, 70, trackHeight, 0, 3, 3, 0); }, framed(0.5));
 
     // Segmented buttons: right, centre, left, single.
     const Layers radioLayers = {{"core", L::Core},
@@ -166,21 +172,21 @@ void addBarsButtonsAndSliders(Catalogue& c)
                                 {"pressed", L::Pressed},
                                 {"pressed_glow", L::PressedGlow},
                                 {"drop_shadow_pressed", L::DropShadowPressed}};
-    c.family("radio_", "_r", radioLayers, 40, 30, kFourTimes, W::FourTimes,
-             [](cairo_t* cr) { QZRoundedRectCorners(cr, -10, 2, 49, 24, 0, 5, 5, 0); }, framed(1));
-    c.family("radio_", "", radioLayers, 20, 30, kFourTimes, W::FourTimes,
-             [](cairo_t* cr) { QZRoundedRect(cr, -10, 2, 40, 24, 0); }, framed(1));
-    c.family("radio_", "_l", radioLayers, 40, 30, kFourTimes, W::FourTimes,
-             [](cairo_t* cr) { QZRoundedRectCorners(cr, 1, 2, 49, 24, 5, 0, 0, 5); }, framed(1));
-    c.family("radio_", "_s", radioLayers, 50, 30, kFourTimes, W::FourTimes,
-             [](cairo_t* cr) { QZRoundedRect(cr, 1, 2, 48, 24, 5); }, framed(1));
+    c.family("radio_", "_r", radioLayers, 60, 44, kFourTimes, W::FourTimes,
+             [](cairo_t* cr) { QZRoundedRectCorners(cr, -10, 1, 69, 41, 0, 6, 6, 0); }, framed(1));
+    c.family("radio_", "", radioLayers, 60, 44, kFourTimes, W::FourTimes,
+             [](cairo_t* cr) { QZRoundedRect(cr, -10, 1, 80, 41, 0); }, framed(1));
+    c.family("radio_", "_l", radioLayers, 60, 44, kFourTimes, W::FourTimes,
+             [](cairo_t* cr) { QZRoundedRectCorners(cr, 1, 1, 69, 41, 6, 0, 0, 6); }, framed(1));
+    c.family("radio_", "_s", radioLayers, 60, 44, kFourTimes, W::FourTimes,
+             [](cairo_t* cr) { QZRoundedRect(cr, 1, 1, 58, 41, 6); }, framed(1));
 
     // Knobs: a bezel ring around the handle, a stroke around the bezel.
     struct Knob {
         const char* prefix;
         double side, cy, stroke, bezel, core;
     };
-    for (Knob k : {Knob{"knob_", 30, 14, 13, 12, 8}, Knob{"knob_small_", 28, 13, 12, 11, 7.5}}) {
+    for (Knob k : {Knob{"knob_", 36, 17.5, 14, 13, 9}, Knob{"knob_small_", 24, 11.5, 10.5, 9, 6}}) {
         double cx = k.side / 2;
         auto disc = [=](double r) { return [=](cairo_t* cr) { QZEllipse(cr, cx, k.cy, r, r); }; };
         std::string prefix = k.prefix;
@@ -190,15 +196,16 @@ void addBarsButtonsAndSliders(Catalogue& c)
         c.family(prefix, "", {{"core", L::Whole}}, k.side, k.side, kFourTimes, W::FourTimes, disc(k.core), framed(1));
     }
     const Layers arrowLayers = {{"_arrow_core", L::Whole}, {"_arrow_drop_shadow", L::DropShadow}, {"_arrow_shadow", L::Shadow}};
-    c.family("orientation", "", arrowLayers, 28, 28, kFourTimes, W::FourTimes,
-             [](cairo_t* cr) { QZCircularArrow(cr, 14, 13, 4, 1.8, -M_PI / 2, -M_PI / 6); }, glyph(0.6));
-    c.family("size", "", arrowLayers, 28, 28, kFourTimes, W::FourTimes,
+    // The arrows set their knob's size: the straightening knob is 36 points, the resize knob 24.
+    c.family("orientation", "", arrowLayers, 36, 36, kFourTimes, W::FourTimes,
+             [](cairo_t* cr) { QZCircularArrow(cr, 18, 17.5, 5.5, 2.2, -M_PI / 2, -M_PI / 6); }, glyph(0.75));
+    c.family("size", "", arrowLayers, 24, 24, kFourTimes, W::FourTimes,
              [](cairo_t* cr) {
-                 QZBar(cr, 11.5, 15.5, 16.5, 10.5, 1.6);
-                 QZPolygon(cr, {8.5, 18.5, 9, 13, 14, 18});
-                 QZPolygon(cr, {19.5, 7.5, 19, 13, 14, 8});
+                 QZBar(cr, 9.5, 13.5, 14.5, 9.5, 1.4);
+                 QZPolygon(cr, {7, 16.5, 7.5, 11.5, 12, 16});
+                 QZPolygon(cr, {17, 6.5, 16.5, 11.5, 12, 7});
              },
-             glyph(0.6));
+             glyph(0.5));
 }
 
 void addIcons(Catalogue& c, const std::vector<std::string>& iconListNames)
@@ -207,26 +214,30 @@ void addIcons(Catalogue& c, const std::vector<std::string>& iconListNames)
     names.insert(names.end(), QZFixedIconNames().begin(), QZFixedIconNames().end());
     for (const std::string& name : names) {
         std::string key = QZGlyphKeyForIconName(name);
-        QZMaskForm form = [key](cairo_t* cr) {
+        // Pictograms are traced on 30 points; the slider's end marks "plus" and "minus" are 14.
+        const double side = name == "plus" || name == "minus" ? 14 : 30;
+        QZMaskForm form = [key, side](cairo_t* cr) {
+            cairo_scale(cr, side / 30, side / 30);
             // A name without a pictogram of its own still gets masks, a plain disc.
             if (!QZTraceGlyph(cr, key)) QZEllipse(cr, 15, 15, 9, 9);
+            cairo_scale(cr, 30 / side, 30 / side);
         };
         c.family(name, "",
                  {{"_core", L::Core}, {"_shadow", L::Shadow}, {"_stroke", L::Stroke}, {"_glow", L::Glow},
                   {"_drop_shadow", L::DropShadow}},
-                 30, 30, kFourTimes, W::FourTimes, form, glyph(1));
+                 side, side, kFourTimes, W::FourTimes, form, glyph(side / 30));
     }
 }
 
 void addConveyor(Catalogue& c)
 {
-    for (auto [prefix, height] : {std::pair{"conveyor_", 48.0}, std::pair{"conveyor_half_", 24.0}}) {
-        double w = 54, h = height;
+    for (auto [prefix, height] : {std::pair{"conveyor_", 54.0}, std::pair{"conveyor_half_", 27.0}}) {
+        double w = 20, h = height;
         std::string p = prefix;
         c.add(p + "core", w, h, kDouble, W::DoubleResolution, [=](cairo_t* cr) { fillRect(cr, 0, 0, w, h); });
-        c.add(p + "inset_shadow", w, h, kDouble, W::DoubleResolution, [=](cairo_t* cr) { innerShadow(cr, w, h, 4, 0, 0); });
+        c.add(p + "inset_shadow", w, h, kDouble, W::DoubleResolution, [=](cairo_t* cr) { fillRect(cr, 0, 0, 1, h); });
         c.add(p + "shadow", w, h, kDouble, W::DoubleResolution, [=](cairo_t* cr) { fillRect(cr, w - 1, 0, 1, h); });
-        c.add(p + "pressed_shadow", w, h, kDouble, W::DoubleResolution, [=](cairo_t* cr) { innerShadow(cr, w, h, 6, 6, 4); });
+        c.add(p + "pressed_shadow", w, h, kDouble, W::DoubleResolution, [=](cairo_t* cr) { innerShadow(cr, w, h, 4, 0, 3); });
     }
     // The overlays mark the selected cell: a band along the strip's edge (both edges when split)
     // with a notch pointing at the cell in the centre pieces.
@@ -235,9 +246,9 @@ void addConveyor(Catalogue& c)
         double width;
         bool split, notch;
     };
-    for (Overlay o : {Overlay{"single_center", 24, false, true}, Overlay{"single_stretch", 4, false, false},
-                      Overlay{"split_center", 24, true, true}, Overlay{"split_stretch", 4, true, false}}) {
-        double w = o.width, h = 48;
+    for (Overlay o : {Overlay{"single_center", 50, false, true}, Overlay{"single_stretch", 4, false, false},
+                      Overlay{"split_center", 50, true, true}, Overlay{"split_stretch", 4, true, false}}) {
+        double w = o.width, h = 54;
         QZMaskForm form = [=](cairo_t* cr) {
             QZRoundedRect(cr, -10, 0, w + 20, 5, 0);
             if (o.notch) QZPolygon(cr, {w / 2 - 6, 4.5, w / 2 + 6, 4.5, w / 2, 11});
@@ -254,42 +265,44 @@ void addConveyor(Catalogue& c)
 
 void addSelectionStrip(Catalogue& c)
 {
-    c.family("color_chip_", "", kFramedLayers, 30, 30, kFourTimes, W::FourTimes,
-             [](cairo_t* cr) { QZEllipse(cr, 15, 14.5, 12, 12); }, framed(1));
+    c.family("color_chip_", "", kFramedLayers, 26, 26, kFourTimes, W::FourTimes,
+             [](cairo_t* cr) { QZEllipse(cr, 13, 12.5, 11, 11); }, framed(1));
     // Drawn as an image behind the chip: its colours show.
-    c.add("color_chip_gradient", 30, 30, kFourTimes, W::FourTimes, [](cairo_t* cr) {
-        cairo_pattern_t* pattern = cairo_pattern_create_linear(0, 2.5, 0, 26.5);
+    c.add("color_chip_gradient", 26, 26, kFourTimes, W::FourTimes, [](cairo_t* cr) {
+        cairo_pattern_t* pattern = cairo_pattern_create_linear(0, 1.5, 0, 23.5);
         cairo_pattern_add_color_stop_rgb(pattern, 0, 1, 1, 1);
         cairo_pattern_add_color_stop_rgb(pattern, 1, 0.35, 0.35, 0.35);
-        QZEllipse(cr, 15, 14.5, 12, 12);
+        QZEllipse(cr, 13, 12.5, 11, 11);
         cairo_set_source(cr, pattern);
         cairo_fill(cr);
         cairo_pattern_destroy(pattern);
     });
-    c.family("selected_", "", kFramedLayers, 40, 30, kFourTimes, W::FourTimes,
-             [](cairo_t* cr) { QZRoundedRect(cr, 2, 4, 36, 21, 10.5); }, framed(1));
-    for (const char* prefix : {"main_", "shelf_"}) {
+    c.family("selected_", "", kFramedLayers, 36, 8, kFourTimes, W::FourTimes,
+             [](cairo_t* cr) { QZRoundedRect(cr, 0, 0, 36, 8, 4); }, framed(1));
+    // The strip's background (12 points, stretched between 4-point ends) and the shelf's (75).
+    for (auto [prefix, w] : {std::pair{"main_", 12.0}, std::pair{"shelf_", 75.0}}) {
         std::string p = prefix;
-        c.add(p + "core", 20, 50, kFourTimes, W::FourTimes, [](cairo_t* cr) { fillRect(cr, 0, 0, 20, 50); });
-        c.add(p + "stroke", 20, 50, kFourTimes, W::FourTimes, [](cairo_t* cr) {
-            fillRect(cr, 0, 0, 20, 1);
-            fillRect(cr, 0, 49, 20, 1);
+        const double h = 100;
+        c.add(p + "core", w, h, kFourTimes, W::FourTimes, [=](cairo_t* cr) { fillRect(cr, 0, 0, w, h); });
+        c.add(p + "stroke", w, h, kFourTimes, W::FourTimes, [=](cairo_t* cr) {
+            fillRect(cr, 0, 0, w, 1);
+            fillRect(cr, 0, h - 1, w, 1);
         });
-        c.add(p + "shadow", 20, 50, kFourTimes, W::FourTimes, [](cairo_t* cr) { fillRect(cr, 0, 1, 20, 1, 0.8); });
+        c.add(p + "shadow", w, h, kFourTimes, W::FourTimes, [=](cairo_t* cr) { fillRect(cr, 0, 1, w, 1, 0.8); });
     }
-    // Drawn as an image over the shelf: a shade deepening towards the bottom.
-    c.add("shelf_gradient", 20, 50, kFourTimes, W::FourTimes, [](cairo_t* cr) {
-        cairo_pattern_t* pattern = cairo_pattern_create_linear(0, 0, 0, 50);
-        cairo_pattern_add_color_stop_rgba(pattern, 0, 0, 0, 0, 0);
-        cairo_pattern_add_color_stop_rgba(pattern, 1, 0, 0, 0, 0.35);
-        cairo_rectangle(cr, 0, 0, 20, 50);
+    // Drawn as an image over the shelf: a shade from its top edge.
+    c.add("shelf_gradient", 75, 100, kFourTimes, W::FourTimes, [](cairo_t* cr) {
+        cairo_pattern_t* pattern = cairo_pattern_create_linear(0, 0, 0, 6);
+        cairo_pattern_add_color_stop_rgba(pattern, 0, 0, 0, 0, 0.6);
+        cairo_pattern_add_color_stop_rgba(pattern, 1, 0, 0, 0, 0);
+        cairo_rectangle(cr, 0, 0, 75, 6);
         cairo_set_source(cr, pattern);
         cairo_fill(cr);
         cairo_pattern_destroy(pattern);
     });
     c.family("meme_field_", "",
              {{"core", L::Core}, {"stroke", L::Stroke}, {"drop_shadow", L::DropShadowPressed}, {"inset_shadow", L::Pressed}},
-             60, 36, kFourTimes, W::FourTimes, [](cairo_t* cr) { QZRoundedRect(cr, 2, 2, 56, 31, 8); }, framed(1));
+             56, 37, kFourTimes, W::FourTimes, [](cairo_t* cr) { QZRoundedRect(cr, 0, 0, 56, 36, 18); }, framed(1));
 }
 
 void addToolSelectionCells(Catalogue& c)
@@ -307,13 +320,30 @@ void addToolSelectionCells(Catalogue& c)
     cell("pressed_white", [=](cairo_t* cr) { fillRect(cr, 1, h - 1, w - 2, 1); });
     cell("inset", [=](cairo_t* cr) { innerShadow(cr, w, h, 6, 4, 0); });
 
-    c.family("title_", "", {{"core", L::Core}, {"drop_shadow", L::DropShadow}, {"shadow", L::Shadow}, {"stroke", L::Stroke}},
-             24, 54, kFourTimes, W::FourTimes, [](cairo_t* cr) { QZPolygon(cr, {2, 2, 15, 2, 22, 26.5, 15, 51, 2, 51}); },
-             framed(1));
-    c.add("feedback_divider_core", 2, 40, kDouble, W::DoubleResolution, [](cairo_t* cr) { fillRect(cr, 0, 0, 1, 40); });
-    c.add("feedback_divider_shadow", 2, 40, kDouble, W::DoubleResolution, [](cairo_t* cr) { fillRect(cr, 1, 0, 1, 40); });
+    // The section divider: a dark line over a light one, fading at both ends; its body and drop
+    // shadow only give its size.
+    const double tw = 100, th = 2;
+    auto fadingLine = [=](double y) {
+        return [=](cairo_t* cr) {
+            cairo_pattern_t* pattern = cairo_pattern_create_linear(0, 0, tw, 0);
+            cairo_pattern_add_color_stop_rgba(pattern, 0, 0.5, 0.5, 0.5, 0);
+            cairo_pattern_add_color_stop_rgba(pattern, 0.2, 0.5, 0.5, 0.5, 1);
+            cairo_pattern_add_color_stop_rgba(pattern, 0.8, 0.5, 0.5, 0.5, 1);
+            cairo_pattern_add_color_stop_rgba(pattern, 1, 0.5, 0.5, 0.5, 0);
+            cairo_rectangle(cr, 0, y, tw, 1);
+            cairo_set_source(cr, pattern);
+            cairo_fill(cr);
+            cairo_pattern_destroy(pattern);
+        };
+    };
+    c.add("title_core", tw, th, kFourTimes, W::FourTimes, [](cairo_t*) {});
+    c.add("title_drop_shadow", tw, th, kFourTimes, W::FourTimes, [](cairo_t*) {});
+    c.add("title_stroke", tw, th, kFourTimes, W::FourTimes, fadingLine(0));
+    c.add("title_shadow", tw, th, kFourTimes, W::FourTimes, fadingLine(1));
+    c.add("feedback_divider_core", 2, 52, kDouble, W::DoubleResolution, [](cairo_t* cr) { fillRect(cr, 0, 0, 1, 52); });
+    c.add("feedback_divider_shadow", 2, 52, kDouble, W::DoubleResolution, [](cairo_t* cr) { fillRect(cr, 1, 0, 1, 52); });
 
-    const double mw = 64, mh = 44;
+    const double mw = 61, mh = 41;
     auto merged = [&](const char* name, Draw draw) { c.add(name, mw, mh, kFourTimes, W::FourTimes, std::move(draw)); };
     merged("adj_stroke", [=](cairo_t* cr) {
         fillRect(cr, 0, 0, mw, 1);
@@ -336,31 +366,33 @@ void addRestoreCallout(Catalogue& c)
         double width;
         Draw form;
     };
+    // The callout's body runs from y 10 to 60 of 70 points; its pointers reach into the margins
+    // (the editor stretches the side pieces between caps of 20 points from the top and bottom).
     const Piece pieces[] = {
-        {"l", 50, [](cairo_t* cr) {
-             QZRoundedRect(cr, 10, 2, 38, 38, 6);
-             QZPolygon(cr, {2, 21, 10.5, 13, 10.5, 29});
+        {"l", 40, [](cairo_t* cr) {
+             QZRoundedRect(cr, 8, 10, 32, 50, 6);
+             QZPolygon(cr, {1, 35, 8.5, 27, 8.5, 43});
          }},
-        {"r", 50, [](cairo_t* cr) {
-             QZRoundedRect(cr, 2, 2, 38, 38, 6);
-             QZPolygon(cr, {39.5, 13, 48, 21, 39.5, 29});
+        {"r", 40, [](cairo_t* cr) {
+             QZRoundedRect(cr, 0, 10, 32, 50, 6);
+             QZPolygon(cr, {31.5, 27, 39, 35, 31.5, 43});
          }},
-        {"b-l", 24, [](cairo_t* cr) { QZRoundedRectCorners(cr, 2, 2, 32, 32, 6, 0, 0, 6); }},
-        {"b-r", 24, [](cairo_t* cr) { QZRoundedRectCorners(cr, -10, 2, 32, 32, 0, 6, 6, 0); }},
+        {"b-l", 20, [](cairo_t* cr) { QZRoundedRectCorners(cr, 0, 10, 30, 50, 6, 0, 0, 6); }},
+        {"b-r", 20, [](cairo_t* cr) { QZRoundedRectCorners(cr, -10, 10, 30, 50, 0, 6, 6, 0); }},
         {"b-c", 30, [](cairo_t* cr) {
-             QZRoundedRect(cr, -10, 2, 50, 32, 0);
-             QZPolygon(cr, {9, 33, 21, 33, 15, 41});
+             QZRoundedRect(cr, -10, 10, 50, 50, 0);
+             QZPolygon(cr, {7, 59.5, 23, 59.5, 15, 69});
          }},
         {"t-c", 30, [](cairo_t* cr) {
-             QZRoundedRect(cr, -10, 10, 50, 32, 0);
-             QZPolygon(cr, {15, 3, 21, 11, 9, 11});
+             QZRoundedRect(cr, -10, 10, 50, 50, 0);
+             QZPolygon(cr, {15, 1, 23, 10.5, 7, 10.5});
          }},
     };
     for (const Piece& piece : pieces) {
         std::string prefix = std::string("restore-") + piece.type + "-";
         c.twins(prefix, prefix, "-retina",
                 {{"core", L::Core}, {"drop-shadow", L::DropShadow}, {"shadow", L::Shadow}, {"stroke", L::Stroke}},
-                piece.width, 44, W::Pair, piece.form, framed(1));
+                piece.width, 70, W::Pair, piece.form, framed(1));
     }
 }
 
@@ -444,7 +476,7 @@ void addCameraAndGallery(Catalogue& c)
              glyph(0.75));
 }
 
-// The powered-by logo of the tool strip (100 x 20 points): the mark, three hexagons, and a word
+// The powered-by logo of the tool strip (60 x 14 points): the mark, three hexagons, and a word
 // bar, black or white; the pressed ("active") image is fully opaque, the normal one less so.
 void addLogos(Catalogue& c)
 {
@@ -452,10 +484,10 @@ void addLogos(Catalogue& c)
         for (bool active : {false, true}) {
             double level = black ? 0 : 1, alpha = active ? 1 : 0.75;
             std::string name = std::string("logo_") + (black ? "black" : "white") + (active ? "_active" : "");
-            c.add(name, 100, 20, kDouble, W::DoubleResolution, [=](cairo_t* cr) {
-                for (double cx : {9.0, 19.0, 29.0}) hexagon(cr, cx, 10, 5);
-                QZRoundedRect(cr, 38, 5, 58, 4, 2);
-                QZRoundedRect(cr, 38, 12, 40, 3, 1.5);
+            c.add(name, 60, 14, kDouble, W::DoubleResolution, [=](cairo_t* cr) {
+                for (double cx : {6.0, 16.0, 26.0}) hexagon(cr, cx, 7, 4.5);
+                QZRoundedRect(cr, 35, 4, 24, 2.5, 1.25);
+                QZRoundedRect(cr, 35, 8.5, 16, 2, 1);
                 cairo_set_source_rgba(cr, level, level, level, alpha);
                 cairo_fill(cr);
             });
