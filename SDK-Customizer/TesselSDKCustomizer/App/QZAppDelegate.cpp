@@ -6,6 +6,32 @@
 
 namespace customizer {
 
+namespace {
+
+// The progress view's reports, passed on, and the one question the window asks of an export:
+// whether to stop.
+class StoppableReports : public QZImageSaverDelegate {
+public:
+    StoppableReports(QZImageSaverDelegate& reports, const std::atomic<bool>& stop) : reports_(reports), stop_(stop) {}
+    void imageSaverFinishedSavingImageGroup(QZImageSaver& s, int64_t saved, int64_t total) override
+    {
+        reports_.imageSaverFinishedSavingImageGroup(s, saved, total);
+    }
+    void imageSaverFinishedSavingAllImages(QZImageSaver& s) override { reports_.imageSaverFinishedSavingAllImages(s); }
+    void imageSaverFinishedCrushingImage(QZImageSaver& s, int64_t crushed, int64_t total) override
+    {
+        reports_.imageSaverFinishedCrushingImage(s, crushed, total);
+    }
+    void imageSaverFinishedCrushingAllImages(QZImageSaver& s) override { reports_.imageSaverFinishedCrushingAllImages(s); }
+    bool imageSaverShouldStop(QZImageSaver&) override { return stop_.load(); }
+
+private:
+    QZImageSaverDelegate& reports_;
+    const std::atomic<bool>& stop_;
+};
+
+}  // namespace
+
 QZAppDelegate::QZAppDelegate(QZDialogs& dialogs, QZMainLoop& mainLoop, QZUserDefaults& defaults,
                              QZCustomizationDataManager& dataManager, ExportRunner runExport)
     : dialogs_(dialogs), mainLoop_(mainLoop), defaults_(defaults), dataManager_(dataManager),
@@ -62,9 +88,9 @@ void QZAppDelegate::runOpenChooser()
         if (!path) return;
         QZCustomizerError refusal;
         if (!panelValidateURL(kQZOpenPanelID, *path, &refusal)) {
-            // A GTK chooser cannot stay open on a refused choice: tell why, then ask again.
-            dialogs_.showAlert(refusal.description, "");
-            runOpenChooser();
+            // A GTK chooser cannot stay open on a refused choice: tell why, and ask again once the
+            // reason is dismissed (never a chooser over an alert).
+            dialogs_.showAlert(refusal.description, "", [this] { runOpenChooser(); });
             return;
         }
         if (const auto error = dataManager_.loadDatabaseFileFromPath(*path)) dialogs_.showAlert(error->message, "");
@@ -108,9 +134,9 @@ void QZAppDelegate::runExportChooser()
         QZCustomizerError refusal;
         const std::optional<std::string> folder = exportFolderForChosenItem(*path, &refusal);
         if (!folder) {
-            // A GTK chooser cannot stay open on a refused choice: tell why, then ask again.
-            dialogs_.showAlert(refusal.description, "");
-            runExportChooser();
+            // A GTK chooser cannot stay open on a refused choice: tell why, and ask again once the
+            // reason is dismissed (never a chooser over an alert).
+            dialogs_.showAlert(refusal.description, "", [this] { runExportChooser(); });
             return;
         }
         NSLog("Full Export path: %s", folder->c_str());
@@ -128,14 +154,47 @@ void QZAppDelegate::startExport(const std::string& exportFolder)
     QZImageSaverDelegate& reports = delegate ? *delegate : silent;
     const bool crush = !defaults_.boolForKey(COMPRESS_PNGS_DISABLED_KEY);
     OverallAppearance theme = dataManager_.overallAppearance();
-    worker_ = std::thread([this, theme = std::move(theme), &reports, exportFolder, crush] {
-        QZExportResult result = runExport_(theme, reports, exportFolder, crush);
-        mainLoop_.post([this, result = std::move(result)] { finishExport(result); });
+    exportedBundle_ = (std::filesystem::path(exportFolder) / kQZResourcesBundleName).string();
+    stopRequested_ = false;
+    workerResult_.reset();
+    worker_ = std::thread([this, theme = std::move(theme), &reports, exportFolder, crush,
+                           alive = std::weak_ptr<int>(alive_)] {
+        StoppableReports stoppable(reports, stopRequested_);
+        QZExportResult result = runExport_(theme, stoppable, exportFolder, crush);
+        workerResult_ = result;
+        mainLoop_.post([this, alive, result = std::move(result)] {
+            if (alive.lock()) finishExport(result);
+        });
+    });
+}
+
+void QZAppDelegate::closeRequested(std::function<void()> close)
+{
+    if (!isExporting_ || !worker_.joinable()) {
+        close();
+        return;
+    }
+    dialogs_.showConfirmation(kQZCloseDuringExportTitle, kQZCloseDuringExportText, [this, close](bool stop) {
+        if (!stop || !isExporting_) return;
+        stopRequested_ = true;
+        joinExport();
+        const QZExportResult result = workerResult_.value_or(QZExportResult{});
+        if (masterViewController_) masterViewController_->setExporting(false);
+        setIsExporting(false);
+        if (result.stopped) {
+            NSLog("%s", kQZExportStoppedText);
+            close();
+        } else if (!result.succeeded()) {
+            dialogs_.showAlert(kQZExportFailedTitle, result.error, close);
+        } else {
+            dialogs_.showAlert(kQZExportFinishedBeforeStopTitle, "", close);
+        }
     });
 }
 
 void QZAppDelegate::finishExport(const QZExportResult& result)
 {
+    if (!isExporting_) return;  // ended already, where the window asked it to stop
     joinExport();
     if (masterViewController_) masterViewController_->setExporting(false);
     setIsExporting(false);
@@ -143,6 +202,8 @@ void QZAppDelegate::finishExport(const QZExportResult& result)
         dialogs_.showAlert(kQZExportFailedTitle, result.error);
     else if (!result.compressionNotice.empty())
         dialogs_.showAlert(kQZUncompressedTitle, result.compressionNotice);
+    else  // a clear end: the progress is gone, and where the bundle went is said
+        dialogs_.showAlert(kQZExportedTitle, exportedBundle_);
 }
 
 QZAppDelegate::ExportRunner QZDefaultExportRunner(std::string resourcesFolder)

@@ -7,6 +7,8 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -23,12 +25,18 @@ namespace customizer {
 inline constexpr const char* kQZExportPanelID = "exportPanelID";
 inline constexpr const char* kQZOpenPanelID = "openPanelID";
 inline constexpr const char* kQZExportChooserTitle =
-    "Select the folder of the application that shows the Tessel editor (TesselSDKResources.bundle goes beside its "
-    "program), or its TesselSDKResources.bundle.";
+    "Select the folder of the application that shows the Tessel editor (the folder that holds its "
+    "TesselSDKResources.bundle, beside its program), or that TesselSDKResources.bundle.";
 inline constexpr const char* kQZSaveFailedText =
     "The customization configuration file could not be saved. Please try again.";
 inline constexpr const char* kQZUncompressedTitle = "The images of the bundle are not compressed.";
 inline constexpr const char* kQZExportFailedTitle = "The bundle could not be exported; it was left as it was.";
+inline constexpr const char* kQZExportedTitle = "The bundle was exported.";
+inline constexpr const char* kQZCloseDuringExportTitle = "An export is running.";
+inline constexpr const char* kQZCloseDuringExportText =
+    "Stop it and close? The bundle will be left as it was. (Cancel lets the export finish.)";
+inline constexpr const char* kQZExportFinishedBeforeStopTitle =
+    "The export had already finished: the new bundle is in place.";
 
 class QZAppDelegate {
 public:
@@ -58,6 +66,11 @@ public:
     // Ends a worker still running (the GTK layer calls this when the main loop quits).
     void joinExport();
 
+    // The window is asked to close: at once when no export runs; during one, the person is asked
+    // whether to stop it. Stopped, the export leaves the bundle as it was and `close` runs; if it
+    // had already swapped the new bundle in, the person is told so first. Kept, nothing happens.
+    void closeRequested(std::function<void()> close);
+
 private:
     void setIsExporting(bool exporting);
     void runExportChooser();
@@ -74,6 +87,11 @@ private:
     std::function<void(bool)> actionsEnabledChanged_;
     bool isExporting_ = false;
     std::thread worker_;
+    std::string exportedBundle_;  // the bundle the running export writes, as the person chose it
+    std::atomic<bool> stopRequested_{false};
+    std::optional<QZExportResult> workerResult_;  // written by the worker before it ends
+    // Posted ends of an export find it gone once this delegate is (a window closed meanwhile).
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 
 // The default runner: a QZImageSaver over the lists of the resource folder.

@@ -2,16 +2,18 @@
 
 #include <filesystem>
 
+#include "Export/QZEditorBundleCheck.h"
+
 namespace fs = std::filesystem;
 
 namespace customizer {
 
 namespace {
 
-constexpr const char* kNotAnApplicationText =
-    "The selected item is neither an application's folder nor a TesselSDKResources.bundle. Please select the "
-    "folder of the application that shows the Tessel editor (the folder that holds its program, where "
-    "TesselSDKResources.bundle goes) or that application's TesselSDKResources.bundle.";
+constexpr const char* kNotABundleText =
+    "The selected TesselSDKResources.bundle is not a folder of its own (a file, or a link to one elsewhere). Please "
+    "select the folder of the application that shows the Tessel editor (the folder that holds its "
+    "TesselSDKResources.bundle) or that bundle itself.";
 
 // The chosen item without a trailing separator (choosers may give a folder that way).
 fs::path itemPath(const std::string& chosenItem)
@@ -28,39 +30,25 @@ bool isFolder(const fs::path& path)
     return fs::is_directory(fs::symlink_status(path, error));
 }
 
-bool isProgram(const fs::directory_entry& entry)
-{
-    std::error_code error;
-    if (!entry.is_regular_file(error)) return false;
-    const fs::perms mode = entry.status(error).permissions();
-    return (mode & (fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec)) != fs::perms::none;
-}
-
-// A folder an application shows the editor from: it holds a program, or the bundle already.
-bool isApplicationFolder(const fs::path& folder)
-{
-    if (!isFolder(folder)) return false;
-    if (isFolder(folder / kQZResourcesBundleName)) return true;
-    std::error_code error;
-    for (fs::directory_iterator entry(folder, fs::directory_options::skip_permission_denied, error), end;
-         !error && entry != end; entry.increment(error))
-        if (isProgram(*entry)) return true;
-    return false;
-}
-
 }  // namespace
 
 std::optional<std::string> exportFolderForChosenItem(const std::string& chosenItem, QZCustomizerError* error)
 {
+    auto refuse = [&](const std::string& why) -> std::optional<std::string> {
+        if (error) {
+            *error = QZCustomizerError{};
+            error->code = QZNoResourceFolderFound;
+            error->description = why;
+        }
+        return std::nullopt;
+    };
     const fs::path item = itemPath(chosenItem);
-    if (item.filename() == kQZResourcesBundleName && isFolder(item)) return item.parent_path().string();
-    if (item.filename() != kQZResourcesBundleName && isApplicationFolder(item)) return item.string();
-    if (error) {
-        *error = QZCustomizerError{};
-        error->code = QZNoResourceFolderFound;
-        error->description = kNotAnApplicationText;
-    }
-    return std::nullopt;
+    const bool bundleChosen = item.filename() == kQZResourcesBundleName;
+    if (bundleChosen && !isFolder(item)) return refuse(kNotABundleText);
+    // The same refusals as the exporter's: the folder must hold the editor's bundle, tool table and all.
+    const std::string folder = (bundleChosen ? item.parent_path() : item).string();
+    if (std::optional<std::string> refusal = QZEditorBundleRefusal(folder)) return refuse(*refusal + ".");
+    return folder;
 }
 
 bool isAcceptableExportChoice(const std::string& chosenItem, QZCustomizerError* error)

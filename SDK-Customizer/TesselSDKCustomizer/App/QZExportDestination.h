@@ -1,8 +1,9 @@
 #pragma once
 // Where the export chooser's choice sends the bundle. An application that shows the editor carries
 // "TesselSDKResources.bundle" beside its program, so the chooser takes either that application's
-// folder (one holding a program or the bundle already) or the bundle itself; nothing else. A
-// bundle is written into the folder that holds it, never through a link.
+// folder or the bundle itself, and only where the bundle is the editor's, tool table and all (an
+// export re-themes it and writes nothing else); nothing else. A bundle is written into the folder
+// that holds it, never through a link.
 
 #include <optional>
 #include <string>
@@ -29,7 +30,8 @@ inline constexpr const char* kQZInvalidCustomizationFileText =
     "The customization file you are trying to load appears to be invalid. Please try a different one.";
 
 // The folder the bundle is exported into: the parent of a chosen "TesselSDKResources.bundle"
-// folder, or the chosen application's folder itself. A refusal (code 1) says why.
+// folder, or the chosen application's folder itself. A refusal (code 1) says why, with the
+// exporter's words where the folder lacks the editor's bundle.
 std::optional<std::string> exportFolderForChosenItem(const std::string& chosenItem, QZCustomizerError* error);
 
 // Whether the export chooser accepts the item; a refusal fills the error.

@@ -86,8 +86,10 @@ void QZMasterViewController::compressPNGsValueChanged(bool checked)
 
 void QZMasterViewController::setExporting(bool exporting)
 {
-    c_.view.setHidden("configurationContainerView", exporting);
-    c_.view.setHidden("tableView", exporting);
+    // The list and the panel stay where they are, out of reach under the progress, so nothing in
+    // the window moves as an export starts or ends.
+    c_.view.setEnabled("configurationContainerView", !exporting);
+    c_.view.setEnabled("tableView", !exporting);
     for (const char* control : kControls) c_.view.setEnabled(control, !exporting);
     if (exporting) {
         currentExportViewController_ = std::make_unique<QZExportViewController>(c_.view.addExportView(), c_.mainLoop);

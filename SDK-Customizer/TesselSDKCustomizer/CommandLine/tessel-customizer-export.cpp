@@ -6,6 +6,7 @@
 // be read), 2 for a malformed command line. Never touches the user's theme store.
 
 #include <cstdio>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -45,7 +46,23 @@ int failure(const std::string& why)
 std::optional<OverallAppearance> readTheme(const QZExportOptions& options, const std::string& resources,
                                            std::string* error)
 {
-    if (options.themeFile) return QZReadThemeFile(*options.themeFile, error);
+    if (options.themeFile) {
+        // Said in a person's words: which file, and what is wrong with it.
+        const std::string& file = *options.themeFile;
+        std::error_code statusError;
+        const std::filesystem::file_status status = std::filesystem::status(file, statusError);
+        if (!std::filesystem::exists(status)) {
+            if (error) *error = "--theme " + file + ": no such file";
+            return std::nullopt;
+        }
+        if (!std::filesystem::is_regular_file(status)) {
+            if (error) *error = "--theme " + file + ": not a theme file (not a regular file)";
+            return std::nullopt;
+        }
+        std::optional<OverallAppearance> theme = QZReadThemeFile(file, error);
+        if (!theme && error) *error = "--theme " + file + ": not a theme file saved by the customizer (" + *error + ")";
+        return theme;
+    }
     std::optional<QZCustomizationDefaults> defaults = QZCustomizationDefaults::readFromFile(
         QZApplicationResourcePath(resources, kQZCustomizationDefaultsFileName), error);
     if (!defaults) return std::nullopt;

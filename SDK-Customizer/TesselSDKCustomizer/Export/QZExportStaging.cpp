@@ -21,7 +21,8 @@ std::unique_ptr<QZExportStaging> QZExportStaging::make(const std::string& export
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
     if (!::mkdtemp(name.data())) {
-        if (error) *error = pattern + ": " + std::strerror(errno);
+        // The person chose the export folder; the hidden folder's name would tell them nothing.
+        if (error) *error = exportFolder + ": cannot write there (" + std::strerror(errno) + ")";
         return nullptr;
     }
     std::unique_ptr<QZExportStaging> staging(new QZExportStaging(name.data()));
@@ -34,6 +35,19 @@ std::unique_ptr<QZExportStaging> QZExportStaging::make(const std::string& export
         }
     }
     return staging;
+}
+
+std::string QZExportStaging::inTheBundlesTerms(const std::string& message, const std::string& bundle) const
+{
+    std::string said = message;
+    for (const std::string& folder : {iconsFolder(), imagesFolder(), bundleFolder(), previousBundleFolder()}) {
+        for (size_t at = said.find(folder); at != std::string::npos; at = said.find(folder, at + bundle.size()))
+            said.replace(at, folder.size(), bundle);
+    }
+    const std::string exportFolder = std::filesystem::path(root_).parent_path().string();
+    for (size_t at = said.find(root_); at != std::string::npos; at = said.find(root_, at + exportFolder.size()))
+        said.replace(at, root_.size(), exportFolder);
+    return said;
 }
 
 QZExportStaging::~QZExportStaging()

@@ -15,7 +15,7 @@ namespace customizer {
 
 class QZExportStaging {
 public:
-    // Null (with the reason in `error`) when the folder cannot be made.
+    // Null (with the reason in `error`, naming the export folder) when the folder cannot be made.
     static std::unique_ptr<QZExportStaging> make(const std::string& exportFolder, std::string* error);
     // Removes the staging folders in the export folder whose process no longer runs, and those of
     // versions that put no process id in the name once untouched for a day; nothing else. Where a
@@ -31,6 +31,9 @@ public:
     std::string iconsFolder() const { return root_ + "/icons"; }
     std::string imagesFolder() const { return root_ + "/images"; }
     std::string bundleFolder() const;
+    // The message with every path inside this folder said as the path in the bundle it stands for
+    // (the person chose the export folder and never sees this one).
+    std::string inTheBundlesTerms(const std::string& message, const std::string& bundle) const;
     // Where the earlier bundle waits while a swap takes two renames.
     std::string previousBundleFolder() const { return root_ + "/previous.bundle"; }
 

@@ -10,6 +10,7 @@
 
 #include "Export/QZBundleFormat.h"
 #include "Export/QZBundleSwap.h"
+#include "Export/QZEditorBundleCheck.h"
 #include "Export/QZExportStaging.h"
 #include "Export/QZImageGroups.h"
 #include "Export/QZExportPausePoint.h"
@@ -20,24 +21,6 @@ namespace customizer {
 namespace {
 
 namespace fs = std::filesystem;
-
-// The folders create_directories would make for `folder`, outermost first; empty when it exists.
-std::vector<fs::path> missingFolders(const fs::path& folder)
-{
-    std::vector<fs::path> missing;
-    std::error_code ignored;
-    for (fs::path at = fs::absolute(folder, ignored); !at.empty() && !fs::exists(at, ignored); at = at.parent_path()) {
-        missing.insert(missing.begin(), at);
-        if (at == at.parent_path()) break;
-    }
-    return missing;
-}
-
-// Removes the folders an export made, innermost first, where they are still empty.
-void removeMadeFolders(const std::vector<fs::path>& made)
-{
-    for (auto folder = made.rbegin(); folder != made.rend(); ++folder) ::rmdir(folder->c_str());
-}
 
 // The regular files at the top level of the folder, sorted by name.
 std::optional<std::vector<std::string>> filesIn(const std::string& folder, std::string* error)
@@ -100,6 +83,12 @@ void QZImageSaver::reportFinishedCrushing()
     if (delegate_) delegate_->imageSaverFinishedCrushingAllImages(*this);
 }
 
+bool QZImageSaver::shouldStop()
+{
+    if (!stopped_ && delegate_ && delegate_->imageSaverShouldStop(*this)) stopped_ = true;
+    return stopped_;
+}
+
 bool QZImageSaver::writeGroups(const std::string& iconsFolder, const std::string& imagesFolder, std::string* error)
 {
     QZExportContext context{theme_, lists_.iconNames, lists_.colorNames};
@@ -108,6 +97,10 @@ bool QZImageSaver::writeGroups(const std::string& iconsFolder, const std::string
         if (!group.write(context, first ? iconsFolder : imagesFolder, error)) return false;
         first = false;
         reportSave();
+        if (shouldStop()) {
+            *error = kQZExportStoppedText;
+            return false;
+        }
     }
     return true;
 }
@@ -154,6 +147,7 @@ std::optional<std::string> QZImageSaver::crushPngs(const std::string& folder)
             return notice;
         }
         reportCrush();
+        if (shouldStop()) return std::nullopt;
     }
     return std::nullopt;
 }
@@ -164,11 +158,13 @@ QZExportResult QZImageSaver::saveImages(const std::string& exportFolder, bool cr
     imagesCrushed_ = 0;
     totalImagesToCrush_ = 0;
     totalImageGroupsToSave_ = kQZImageGroupCount;
+    stopped_ = false;
     QZExportResult result;
     std::string error;
     auto fail = [&](const std::string& why) {
         NSLog("The export failed: %s", why.c_str());
         result.error = why;
+        result.stopped = stopped_;
         return result;
     };
 
@@ -182,20 +178,15 @@ QZExportResult QZImageSaver::saveImages(const std::string& exportFolder, bool cr
         bundle + " is a symbolic link; the bundle folder is never written through a link (remove the link, or export "
                  "into the folder it points to)";
     if (bundleIsLink()) return fail(linkRefusal);
-
-    std::vector<fs::path> made = missingFolders(exportFolder);
+    // The sweep first: it puts back a bundle a kill left aside, which the check then finds.
     std::error_code folderError;
-    fs::create_directories(exportFolder, folderError);
-    if (folderError) {
-        removeMadeFolders(made);
-        return fail(exportFolder + ": " + folderError.message());
-    }
-    QZExportStaging::sweep(exportFolder);
+    if (fs::is_directory(fs::symlink_status(exportFolder, folderError))) QZExportStaging::sweep(exportFolder);
+    if (std::optional<std::string> refusal = QZEditorBundleRefusal(exportFolder)) return fail(*refusal);
     std::unique_ptr<QZExportStaging> staging = QZExportStaging::make(exportFolder, &error);
     auto failBeforeTheBundle = [&](const std::string& why) {
+        const std::string said = staging ? staging->inTheBundlesTerms(why, bundle) : why;
         staging.reset();
-        removeMadeFolders(made);
-        return fail(why);
+        return fail(said);
     };
     if (!staging || !writeGroups(staging->iconsFolder(), staging->imagesFolder(), &error))
         return failBeforeTheBundle(error);
@@ -210,6 +201,7 @@ QZExportResult QZImageSaver::saveImages(const std::string& exportFolder, bool cr
         else
             status = CompletedStatus;
     }
+    if (shouldStop()) return failBeforeTheBundle(kQZExportStoppedText);
     QZExportPausePoint("images-written");
 
     // The new bundle is assembled whole beside the images, the earlier one's other files kept in
@@ -228,6 +220,7 @@ QZExportResult QZImageSaver::saveImages(const std::string& exportFolder, bool cr
     QZExportPausePoint("bundle-staged");
 
     if (bundleIsLink()) return failBeforeTheBundle(linkRefusal);
+    if (shouldStop()) return failBeforeTheBundle(kQZExportStoppedText);
     if (!QZSwapBundleIn(staged, bundle, staging->previousBundleFolder(), &error)) return failBeforeTheBundle(error);
     QZSyncFolder(exportFolder, nullptr);
     QZExportPausePoint("bundle-swapped");

@@ -31,12 +31,18 @@ public:
     virtual void imageSaverFinishedSavingAllImages(QZImageSaver&) {}
     virtual void imageSaverFinishedCrushingImage(QZImageSaver&, int64_t /*crushed*/, int64_t /*total*/) {}
     virtual void imageSaverFinishedCrushingAllImages(QZImageSaver&) {}
+    // Asked after each image group, after each compressed image and before the new bundle is
+    // swapped in: yes stops the export there, the earlier bundle left as it was.
+    virtual bool imageSaverShouldStop(QZImageSaver&) { return false; }
 };
+
+inline constexpr const char* kQZExportStoppedText = "The export was stopped; the bundle was left as it was.";
 
 struct QZExportResult {
     std::string status;             // the bundle's final status; empty when the export failed
     std::string error;              // why it failed, naming the file
     std::string compressionNotice;  // why the images stay uncompressed though compression was asked
+    bool stopped = false;           // stopped when asked, before the bundle was swapped in (error says so)
     bool succeeded() const { return error.empty(); }
 };
 
@@ -63,6 +69,7 @@ public:
     void reportFinishedCrushing();
 
 private:
+    bool shouldStop();
     bool writeGroups(const std::string& iconsFolder, const std::string& imagesFolder, std::string* error);
     bool saveExportFile(const std::string& bundleFolder, const std::string& status, std::string* error);
     bool saveColorsPlist(const std::string& bundleFolder, std::string* error);
@@ -76,6 +83,7 @@ private:
     int64_t totalImageGroupsToSave_ = 0;
     int64_t imagesCrushed_ = 0;
     int64_t totalImagesToCrush_ = 0;
+    bool stopped_ = false;
 };
 
 }  // namespace customizer

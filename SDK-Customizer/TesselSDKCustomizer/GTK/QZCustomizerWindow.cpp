@@ -23,6 +23,19 @@ QZCustomizerWindow::QZCustomizerWindow(QZCustomizationDataManager& dataManager, 
     open_.signal_clicked().connect([this] { app_->openConfiguration(); });
     save_.signal_clicked().connect([this] { app_->saveConfiguration(); });
     export_.signal_clicked().connect([this] { app_->exportBundle(); });
+    // Closed during an export, the window asks first: the export is stopped (the bundle left as it
+    // was) or kept running with the window open; never carried on out of sight.
+    signal_close_request().connect(
+        [this] {
+            if (closing_ || !app_->isExporting()) return false;
+            // Hidden, the window leaves its application, whose run then returns.
+            app_->closeRequested([this] {
+                closing_ = true;
+                hide();
+            });
+            return true;
+        },
+        false);
 
     master_ = std::make_unique<QZMasterViewController>(QZMasterViewController::Collaborators{
         masterView_, dialogs_, animator_, mainLoop_, defaults_, dataManager_,

@@ -42,6 +42,7 @@ private:
     QZGtkMasterView masterView_;
     Gtk::Button open_{"Open…"}, save_{"Save…"}, export_{"Apply to Project…"};
     std::unique_ptr<QZAppDelegate> app_;
+    bool closing_ = false;  // asked and answered: the next close request closes
     std::unique_ptr<QZMasterViewController> master_;
     std::shared_ptr<QZGtkPanelControls> currentControls_;
 };

@@ -4,11 +4,25 @@ namespace customizer {
 
 namespace {
 
+// Long paths and reasons wrap, anywhere in a word if they must: an alert stays narrower than the
+// screen however long the folder a person chose.
+void wrapTexts(Gtk::MessageDialog& dialog)
+{
+    for (Gtk::Widget* child = dialog.get_message_area()->get_first_child(); child; child = child->get_next_sibling())
+        if (auto* label = dynamic_cast<Gtk::Label*>(child)) {
+            label->set_wrap(true);
+            label->set_wrap_mode(Pango::WrapMode::WORD_CHAR);
+            label->set_max_width_chars(60);
+        }
+}
+
 Gtk::MessageDialog* makeMessageDialog(Gtk::Window* window, const std::string& title, Gtk::MessageType type,
                                       Gtk::ButtonsType buttons)
 {
-    if (window) return new Gtk::MessageDialog(*window, title, false, type, buttons, true);
-    return new Gtk::MessageDialog(title, false, type, buttons, true);
+    auto* dialog = window ? new Gtk::MessageDialog(*window, title, false, type, buttons, true)
+                          : new Gtk::MessageDialog(title, false, type, buttons, true);
+    wrapTexts(*dialog);
+    return dialog;
 }
 
 }  // namespace
@@ -17,6 +31,7 @@ void QZGtkDialogs::showAlert(const std::string& title, const std::string& text, 
 {
     auto* dialog = makeMessageDialog(window_, title, Gtk::MessageType::WARNING, Gtk::ButtonsType::OK);
     if (!text.empty()) dialog->set_secondary_text(text);
+    wrapTexts(*dialog);
     dialog->signal_response().connect([dialog, dismissed](int) {
         delete dialog;
         if (dismissed) dismissed();
@@ -28,6 +43,7 @@ void QZGtkDialogs::showConfirmation(const std::string& title, const std::string&
 {
     auto* dialog = makeMessageDialog(window_, title, Gtk::MessageType::QUESTION, Gtk::ButtonsType::NONE);
     dialog->set_secondary_text(text);
+    wrapTexts(*dialog);
     dialog->add_button("Cancel", Gtk::ResponseType::CANCEL);
     dialog->add_button("OK", Gtk::ResponseType::OK);
     dialog->signal_response().connect([dialog, answer](int response) {

@@ -119,9 +119,13 @@ QZGtkPanelControls::QZGtkPanelControls(const QZPanelLayout& layout, std::string 
                 group = check;
         }
         const std::string name = outlet;
-        check->signal_toggled().connect([this, name, check] {
+        // A radio group turns the old choice off as it turns the new one on: only the new one is
+        // the person's choice, and answering the "off" would set the group back against it.
+        check->signal_toggled().connect([this, name, check, radio] {
+            if (radio && !check->get_active()) return;
             if (!filling_ && toggled_) toggled_(name, check->get_active());
         });
+        if (radio) radios_.insert(outlet);
         inspector_.attach(*check, 0, row++, 2, 1);
         checks_[outlet] = check;
     };
@@ -222,9 +226,18 @@ void QZGtkPanelControls::setChecked(const std::string& outlet, bool checked)
 {
     const auto found = checks_.find(outlet);
     if (found == checks_.end()) return;
+    // A grouped radio goes off when another of its group goes on; turned off by itself, it would
+    // leave the group with no choice shown.
+    if (!checked && radios_.count(outlet)) return;
     filling_ = true;
     found->second->set_active(checked);
     filling_ = false;
+}
+
+Gtk::CheckButton* QZGtkPanelControls::checkNamed(const std::string& outlet) const
+{
+    const auto found = checks_.find(outlet);
+    return found == checks_.end() ? nullptr : found->second;
 }
 
 Gtk::Widget* QZGtkPanelControls::widgetNamed(const std::string& outlet) const

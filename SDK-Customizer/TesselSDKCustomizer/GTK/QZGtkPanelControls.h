@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,7 @@ public:
     void chooseColor(const std::string& outlet, const NSColorPtr& color);
     Glib::RefPtr<Gdk::Paintable> paintable(const std::string& outlet);
     Gtk::Button* buttonLabelled(const std::string& text);
+    Gtk::CheckButton* checkNamed(const std::string& outlet) const;
 
     void setAlpha(double alpha) override { root_.set_opacity(alpha); }
     void setWellColor(const std::string& outlet, const NSColorPtr& color) override;
@@ -82,6 +84,7 @@ private:
     std::map<std::string, Gtk::Label*> labels_;
     std::map<std::string, int> labelPoints_;
     std::map<std::string, Gtk::CheckButton*> checks_;
+    std::set<std::string> radios_;  // the checks of the radio group
     std::map<std::string, QZCanvasView*> canvases_;
     std::vector<Gtk::Button*> resetButtons_;
     std::function<void(const std::string&)> colorSet_;

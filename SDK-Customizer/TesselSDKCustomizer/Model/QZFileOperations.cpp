@@ -137,10 +137,17 @@ bool QZWriteFileAtomically(const std::string& path, const std::string& bytes, st
 
 std::string QZHiddenPrefixFor(const std::string& path)
 {
-    std::string prefix(1, '.');
-    prefix += std::filesystem::path(path).filename().string();
-    prefix += '.';
-    return prefix;
+    // The temporary's name must fit wherever the name itself does: the name is cut (at a whole
+    // UTF-8 character) so that ".", it, "." and mkstemp's six characters stay within 255 bytes,
+    // with room for the "-journal" SQLite makes beside a database it writes.
+    constexpr size_t kNameMax = 255, kAround = 2 + 6 + 8;
+    std::string name = std::filesystem::path(path).filename().string();
+    if (name.size() > kNameMax - kAround) {
+        size_t cut = kNameMax - kAround;
+        while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
+        name.resize(cut);
+    }
+    return "." + name + ".";
 }
 
 std::string QZParentFolder(const std::string& path)

@@ -20,7 +20,8 @@ bool QZCopyFileContents(const std::string& from, const std::string& to, std::str
 bool QZRenameFile(const std::string& from, const std::string& to, std::string* error);
 // The bytes under `path`, written beside it and renamed into place.
 bool QZWriteFileAtomically(const std::string& path, const std::string& bytes, std::string* error);
-// ".<name>." of "<folder>/<name>": the prefix of the files made beside it.
+// ".<name>." of "<folder>/<name>": the prefix of the files made beside it, the name cut short
+// where the temporary's name (or SQLite's "-journal" beside it) would pass 255 bytes.
 std::string QZHiddenPrefixFor(const std::string& path);
 // "<folder>" of "<folder>/<name>", "." for a bare name.
 std::string QZParentFolder(const std::string& path);

@@ -78,8 +78,10 @@ std::string script(const QZTemporaryFolder& folder, const std::string& name, con
 
 class QZBundleExportTest : public ::testing::Test {
 protected:
+    // The export folder is an application's carrying the editor's bundle, as every export needs.
     QZBundleExportTest() : provider_(std::make_shared<NSResourceFolderImageProvider>(TESSEL_CUSTOMIZER_RESOURCES_DIR))
     {
+        makeEditorApplication(exportFolder());
     }
 
     QZImageSaver saver(const OverallAppearance& theme) { return QZImageSaver(theme, QZExportLists{kIcons, kChips}); }
@@ -150,6 +152,7 @@ TEST_F(QZBundleExportTest, WritesExactlyTheBundlesFilesAtBothScalesKeepingOtherF
     std::set<std::string> expected = expectedBundleFiles(kIcons, kChips);
     EXPECT_EQ(expected.size(), 130u + 4 + 2 + 2);
     expected.insert("unrelated.txt");
+    expected.insert("TesselSDKPlugins.plist");
     EXPECT_EQ(entriesOf(bundle()), expected);
     EXPECT_EQ(readFile(bundle() / "unrelated.txt"), "kept");
     EXPECT_EQ(readFile(bundle() / "Status.plist"), QZStatusPropertyList(UncompressedStatus));
@@ -165,7 +168,7 @@ TEST_F(QZBundleExportTest, WritesExactlyTheBundlesFilesAtBothScalesKeepingOtherF
     struct Size {
         const char* base;
         uint32_t width, height;
-    } procedural[] = {{"toolBar", 100, 100}, {"navBar", 44, 44}, {"homeBarBackground", 125, 125}, {"canvas", 100, 100}};
+    } procedural[] = {{"toolBar", 4, 100}, {"navBar", 320, 44}, {"homeBarBackground", 8, 113}, {"canvas", 8, 8}};
     for (const Size& s : procedural)
         EXPECT_EQ(pngSize(bundle() / (std::string(s.base) + ".png")), std::pair(s.width, s.height)) << s.base;
 
@@ -291,7 +294,8 @@ TEST_F(QZBundleExportTest, AFailingExportLeavesTheEarlierBundleAsItWas)
     EXPECT_EQ(snapshot(exportFolder()), before);
 
     std::string fresh = folder_ / "made/by/the/export";
-    EXPECT_FALSE(saver(defaultTheme()).saveImages(fresh, false).succeeded());
+    result = saver(defaultTheme()).saveImages(fresh, false);
+    EXPECT_NE(result.error.find(fresh + " is not a folder"), std::string::npos) << result.error;
     EXPECT_FALSE(fs::exists(folder_ / "made"));
 }
 
@@ -323,7 +327,7 @@ TEST_F(QZBundleExportTest, TheEarlierBundleIsReplacedWholeOrLeftAsItWas)
 
     writeFile(folder_ / "plain", "a file");
     result = saver(defaultTheme()).saveImages(folder_ / "plain/export", false);
-    EXPECT_NE(result.error.find("Not a directory"), std::string::npos) << result.error;
+    EXPECT_NE(result.error.find("is not a folder"), std::string::npos) << result.error;
 }
 
 // An export sweeps what exports that ended before their end left in its folder, and nothing else:
@@ -381,7 +385,7 @@ TEST_F(QZBundleExportTest, AnExportSweepsTheStagingFoldersOfExportsThatEnded)
     const fs::path staging = exportFolder() + "/" + prefix + ended + "-g7H8i9";
     fs::create_directories(staging / "previous.bundle");
     writeFile(staging / "previous.bundle" / "which", "earlier");
-    fs::create_directories(staging / kQZBundleFolderName);
+    makeEditorApplication(staging);
     writeFile(staging / kQZBundleFolderName / "which", "new");
     result = saver(defaultTheme()).saveImages(exportFolder(), false);
     ASSERT_TRUE(result.succeeded()) << result.error;

@@ -158,6 +158,25 @@ TEST_F(QZCustomizerWindowSmokeTest, OpensOnOverallAndShowsEachSection)
     }
 }
 
+// A click on either logo radio shows that one checked and the other not, and stores the choice.
+TEST_F(QZCustomizerWindowSmokeTest, TheLogoRadioClickedShowsChecked)
+{
+    showSection(1);
+    auto radio = [this](const char* outlet) {
+        return window_->currentControls().checkNamed(outlet);
+    };
+    ASSERT_TRUE(radio("tesselIsBlack") && radio("tesselIsWhite"));
+    for (bool black : {true, false, true}) {
+        SCOPED_TRACE(black ? "Black logo" : "White logo");
+        Gtk::CheckButton* clicked = radio(black ? "tesselIsBlack" : "tesselIsWhite");
+        clicked->activate();
+        pump(50);
+        EXPECT_EQ(radio("tesselIsBlack")->get_active(), black);
+        EXPECT_EQ(radio("tesselIsWhite")->get_active(), !black);
+        EXPECT_EQ(start()->overallAppearance().usesBlackTesselLogo(), black);
+    }
+}
+
 TEST_F(QZCustomizerWindowSmokeTest, AChosenColourReachesTheStoreAndThePreview)
 {
     showSection(5);
@@ -225,7 +244,8 @@ TEST_F(QZCustomizerWindowSmokeTest, ARefusedThemeFileIsToldAndAValidOneShowsAtOn
     EXPECT_NE(window_->currentControls().paintable("knobImageView"), knob);
 }
 
-// An application's folder as the chooser gives it: the folder that holds its program.
+// An application's folder as the chooser gives it: the folder that holds its program and the
+// editor's bundle.
 class QZCustomizerWindowExportTest : public QZCustomizerWindowSmokeTest {
 protected:
     QZCustomizerWindowExportTest()
@@ -233,6 +253,7 @@ protected:
         fs::create_directories(host_);
         writeFile(host_ / "photo-app", "#!/bin/sh\n");
         fs::permissions(host_ / "photo-app", fs::perms::owner_all);
+        makeEditorApplication(host_);
     }
     fs::path bundle() const { return host_ / "TesselSDKResources.bundle"; }
     void exportThroughTheWindow()
@@ -258,8 +279,11 @@ TEST_F(QZCustomizerWindowExportTest, TheControlsAreDisabledWhileTheWholeBundleIs
         EXPECT_FALSE(action->get_sensitive());
     for (const char* name : {"applyButton", "resetButton", "compressPNGsButton", "compressHelpButton"})
         EXPECT_FALSE(outlet(name).get_sensitive()) << name;
-    for (const char* name : {"tableView", "configurationContainerView"})
-        EXPECT_FALSE(outlet(name).get_visible()) << name;
+    // The list and the panel stay in place, out of reach under the progress.
+    for (const char* name : {"tableView", "configurationContainerView"}) {
+        EXPECT_TRUE(outlet(name).get_visible()) << name;
+        EXPECT_FALSE(outlet(name).get_sensitive()) << name;
+    }
     pump(1000);  // some progress to see
     screenshot(*window_, "7-Export");
 
@@ -269,9 +293,13 @@ TEST_F(QZCustomizerWindowExportTest, TheControlsAreDisabledWhileTheWholeBundleIs
         EXPECT_TRUE(action->get_sensitive());
     for (const char* name : {"applyButton", "resetButton", "compressPNGsButton", "compressHelpButton"})
         EXPECT_TRUE(outlet(name).get_sensitive()) << name;
-    for (const char* name : {"tableView", "configurationContainerView"})
+    for (const char* name : {"tableView", "configurationContainerView"}) {
         EXPECT_TRUE(outlet(name).get_visible()) << name;
-    EXPECT_TRUE(dialogs_.alerts.empty());  // a clean export says nothing
+        EXPECT_TRUE(outlet(name).get_sensitive()) << name;
+    }
+    ASSERT_EQ(dialogs_.alerts.size(), 1u);  // a clear end, naming where the bundle went
+    EXPECT_EQ(dialogs_.alerts[0].title, kQZExportedTitle);
+    EXPECT_EQ(dialogs_.alerts[0].text, bundle().string());
     EXPECT_EQ(readFile(bundle() / "Status.plist"), QZStatusPropertyList(CompletedStatus));
     EXPECT_TRUE(fs::exists(bundle() / "Colors.plist"));
     EXPECT_TRUE(fs::exists(bundle() / "navBar@2x.png"));
@@ -285,6 +313,45 @@ TEST_F(QZCustomizerWindowExportTest, AMissingCompressorLeavesTheImagesUncompress
     ASSERT_EQ(dialogs_.alerts.size(), 1u);
     EXPECT_EQ(dialogs_.alerts[0].title, kQZUncompressedTitle);
     EXPECT_EQ(readFile(bundle() / "Status.plist"), QZStatusPropertyList(UncompressedStatus));
+}
+
+// Closing the window during an export asks first; stopping leaves the bundle as it was and closes,
+// keeping lets the export finish with the window open.
+TEST_F(QZCustomizerWindowExportTest, ClosingDuringAnExportAsksAndStoppingLeavesTheBundleAsItWas)
+{
+    // A compressor slow enough that the export is still running when the window is closed.
+    const fs::path slow = home_.path() / "slow-compressor";
+    writeFile(slow, "#!/bin/sh\nsleep 0.05\n");
+    fs::permissions(slow, fs::perms::owner_all);
+    QZScopedEnvironment compressor("TESSEL_CUSTOMIZER_COMPRESSOR", slow.string());
+    const std::map<std::string, std::string> before = snapshot(bundle());
+
+    for (bool stop : {false, true}) {
+        SCOPED_TRACE(stop ? "stopped" : "kept");
+        exportThroughTheWindow();
+        ASSERT_TRUE(window_->appDelegate().isExporting());
+        pump(500);
+        dialogs_.confirmationAnswers = {stop};
+        window_->close();
+        pump(50);
+        ASSERT_FALSE(dialogs_.confirmations.empty());
+        EXPECT_EQ(dialogs_.confirmations.back().title, kQZCloseDuringExportTitle);
+        EXPECT_NE(dialogs_.confirmations.back().text.find("left as it was"), std::string::npos);
+        if (!stop) {
+            EXPECT_TRUE(window_->get_visible());
+            ASSERT_TRUE(waitForExport());
+            EXPECT_EQ(readFile(bundle() / "Status.plist"), QZStatusPropertyList(CompletedStatus));
+            fs::remove_all(bundle());
+            makeEditorApplication(host_);
+        } else {
+            EXPECT_FALSE(window_->appDelegate().isExporting());
+            EXPECT_FALSE(window_->get_visible());
+            EXPECT_EQ(snapshot(bundle()), before);
+            EXPECT_EQ(entriesOf(host_), (std::set<std::string>{"TesselSDKResources.bundle", "photo-app"}));
+        }
+    }
+    ASSERT_EQ(dialogs_.alerts.size(), 1u);  // the kept export's end; the stopped one said nothing more
+    EXPECT_EQ(dialogs_.alerts[0].title, kQZExportedTitle);
 }
 
 // Disabling reaches every widget below, however deep, and enabling undoes it.

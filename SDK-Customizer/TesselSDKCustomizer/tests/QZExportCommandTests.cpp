@@ -12,6 +12,7 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <set>
 #include <thread>
@@ -196,6 +197,9 @@ protected:
         PlatformSettings::reset();
     }
 
+    // A folder of the scratch one made an application's carrying the editor's bundle.
+    std::string application(const std::string& name) const { return makeEditorApplication(scratch_ / name).string(); }
+
     // The exporter's log, as a person's run keeps it: in the data folder, here the scratch one.
     std::string logFile() const { return scratch_ / "data/TesselSDKCustomizer/Logs/tessel-customizer-export.log"; }
 
@@ -212,7 +216,7 @@ long linesOf(const std::string& text)
 
 TEST_F(QZExportCommandTest, TheDefaultBundleSatisfiesTheEditor)
 {
-    std::string out = scratch_ / "out";
+    std::string out = application("out");
     CommandRun run = exportCommand({"--out", out}, scratch_);
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "Completed\n");
@@ -226,7 +230,8 @@ TEST_F(QZExportCommandTest, TheDefaultBundleSatisfiesTheEditor)
     std::vector<std::string> icons = shippedList("CustomizationIconList.plist");
     std::vector<std::string> chips = shippedList("CustomizationColors.plist");
     std::set<std::string> expected = expectedBundleFiles(icons, chips);
-    EXPECT_EQ(expected.size(), 216u);
+    EXPECT_EQ(expected.size(), 228u);
+    expected.insert("TesselSDKPlugins.plist");  // the application's, kept
     EXPECT_EQ(entriesOf(bundle), expected);
     EXPECT_EQ(entriesOf(out), std::set<std::string>{"TesselSDKResources.bundle"});
     for (const std::string& base : expectedImageBases(icons, chips)) {
@@ -256,7 +261,7 @@ TEST_F(QZExportCommandTest, TheDefaultBundleSatisfiesTheEditor)
 TEST_F(QZExportCommandTest, TheLogIsOnStandardErrorWhenAskedFor)
 {
     QZScopedEnvironment asked("TESSEL_LOG", "stderr");
-    CommandRun run = exportCommand({"--no-compress", "--out", scratch_ / "out"}, scratch_);
+    CommandRun run = exportCommand({"--no-compress", "--out", application("out")}, scratch_);
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "Uncompressed\n");
     EXPECT_NE(run.err.find("TesselSDKCustomizer: 26 / 26 Image Groups Saved\n"), std::string::npos) << run.err;
@@ -265,14 +270,14 @@ TEST_F(QZExportCommandTest, TheLogIsOnStandardErrorWhenAskedFor)
 
 TEST_F(QZExportCommandTest, WithoutWorkingCompressionTheBundleSaysUncompressed)
 {
-    std::string plain = scratch_ / "plain";
+    std::string plain = application("plain");
     CommandRun run = exportCommand({"--no-compress", "--out", plain}, scratch_);
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "Uncompressed\n");
     EXPECT_EQ(readFile(logFile()).value_or("").find("Images Compressed"), std::string::npos);
 
     QZScopedEnvironment missing("TESSEL_CUSTOMIZER_COMPRESSOR", scratch_ / "no-such-compressor");
-    std::string broken = scratch_ / "broken";
+    std::string broken = application("broken");
     run = exportCommand({"--out", broken}, scratch_);
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "Uncompressed\n");
@@ -306,7 +311,7 @@ TEST_F(QZExportCommandTest, AThemeFilesColourReachesColorsPlist)
         SQLITE_OK);
     sqlite3_close(db);
 
-    std::string out = scratch_ / "out";
+    std::string out = application("out");
     CommandRun run = exportCommand({"--theme", theme, "--no-compress", "--out", out}, scratch_);
     ASSERT_EQ(run.status, 0) << run.err;
     Value colors = Value::fromPropertyListFile(out + "/TesselSDKResources.bundle/Colors.plist");
@@ -355,7 +360,7 @@ TEST_F(QZExportCommandTest, AWriteAheadLogThemeIsReadInPlaceAndAFullOutputDiskSa
         if (readOnly) {
             ASSERT_EQ(::mount(nullptr, themes.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0);
         }
-        const std::string out = scratch_ / (readOnly ? "out-ro" : "out");
+        const std::string out = application(readOnly ? "out-ro" : "out");
         CommandRun run = exportCommand({"--theme", theme, "--no-compress", "--out", out}, scratch_);
         ASSERT_EQ(run.status, 0) << run.err;
         EXPECT_EQ(Value::fromPropertyListFile(out + "/TesselSDKResources.bundle/Colors.plist")["textColor"]["hex"],
@@ -366,10 +371,25 @@ TEST_F(QZExportCommandTest, AWriteAheadLogThemeIsReadInPlaceAndAFullOutputDiskSa
     const fs::path outputs = scratch_ / "outputs";
     SmallFileSystem outputDisk(outputs, 256 << 10);
     ASSERT_TRUE(outputDisk.mounted()) << outputDisk.reason();
+    makeEditorApplication(outputs / "out");
+    const std::map<std::string, std::string> before = snapshot(outputs / "out");
     CommandRun full = exportCommand({"--theme", theme, "--no-compress", "--out", (outputs / "out").string()}, scratch_);
     EXPECT_EQ(full.status, 1);
     EXPECT_NE(full.err.find("No space left on device"), std::string::npos) << full.err;
-    EXPECT_FALSE(fs::exists(outputs / "out" / "TesselSDKResources.bundle"));
+    EXPECT_EQ(snapshot(outputs / "out"), before);
+    // Messages name the folder the person chose, or the bundle's file, never the hidden staging one.
+    EXPECT_NE(full.err.find((outputs / "out" / "TesselSDKResources.bundle").string()), std::string::npos) << full.err;
+    EXPECT_EQ(full.err.find(".TesselSDKCustomizerExport"), std::string::npos) << full.err;
+
+    ASSERT_EQ(::mount(nullptr, outputs.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0);
+    CommandRun readOnly =
+        exportCommand({"--theme", theme, "--no-compress", "--out", (outputs / "out").string()}, scratch_);
+    EXPECT_EQ(readOnly.status, 1);
+    EXPECT_NE(readOnly.err.find((outputs / "out").string() + ": cannot write there (Read-only file system)"),
+              std::string::npos)
+        << readOnly.err;
+    EXPECT_EQ(readOnly.err.find(".TesselSDKCustomizerExport"), std::string::npos) << readOnly.err;
+    EXPECT_EQ(snapshot(outputs / "out"), before);
 }
 
 TEST_F(QZExportCommandTest, MalformedCommandsAndUnreadableThemesLeaveNothingBehind)
@@ -388,6 +408,13 @@ TEST_F(QZExportCommandTest, MalformedCommandsAndUnreadableThemesLeaveNothingBehi
         {{"--theme", "--out", out}, 2},
         {{"--theme", scratch_ / "missing.tslcst", "--out", out}, 1},
         {{"--theme", scratch_ / "text.tslcst", "--out", out}, 1},
+        {{"--theme", scratch_.path().string(), "--out", out}, 1},
+    };
+    // What is wrong with a theme file, in a person's words rather than the database's.
+    const std::map<std::string, std::string> themeReasons = {
+        {scratch_ / "missing.tslcst", ": no such file"},
+        {scratch_ / "text.tslcst", ": not a theme file saved by the customizer"},
+        {scratch_.path().string(), ": not a theme file (not a regular file)"},
     };
     for (const Row& row : rows) {
         std::string line;
@@ -397,10 +424,59 @@ TEST_F(QZExportCommandTest, MalformedCommandsAndUnreadableThemesLeaveNothingBehi
         EXPECT_EQ(run.status, row.status) << run.err;
         EXPECT_EQ(run.out, "");
         // A usage error shows the usage; a theme that cannot be read is named.
-        const char* shown =
-            row.status == 2 ? "usage: tessel-customizer-export [--theme FILE] [--no-compress] --out DIR" : ".tslcst";
-        EXPECT_NE(run.err.find(shown), std::string::npos) << run.err;
+        if (row.status == 2) {
+            EXPECT_NE(run.err.find("usage: tessel-customizer-export [--theme FILE] [--no-compress] --out DIR"),
+                      std::string::npos)
+                << run.err;
+        } else {
+            const std::string& file = row.arguments[1];
+            EXPECT_NE(run.err.find("--theme " + file + themeReasons.at(file)), std::string::npos) << run.err;
+        }
         EXPECT_FALSE(fs::exists(out));
+    }
+}
+
+// An export re-themes the editor's bundle: where there is none (or one without its tool table, as
+// an earlier version's export into a new folder left), a bundle of the theme alone would leave the
+// editor with no tools, so the export is refused with the reason and nothing is written.
+TEST_F(QZExportCommandTest, AFolderWithoutTheEditorsBundleIsRefusedAndNothingWritten)
+{
+    struct Row {
+        const char* name;
+        std::function<void(const fs::path&)> make;
+        const char* reason;
+    } rows[] = {
+        {"a missing folder", [](const fs::path&) {}, "is not a folder"},
+        {"an empty folder", [](const fs::path& out) { fs::create_directories(out); },
+         "holds no TesselSDKResources.bundle to theme"},
+        {"an application's folder without the bundle",
+         [](const fs::path& out) {
+             fs::create_directories(out);
+             writeFile(out / "photo-app", "#!/bin/sh\n");
+             fs::permissions(out / "photo-app", fs::perms::owner_all);
+         },
+         "holds no TesselSDKResources.bundle to theme"},
+        {"a bundle without its tool table",
+         [](const fs::path& out) {
+             fs::create_directories(out / "TesselSDKResources.bundle");
+             writeFile(out / "TesselSDKResources.bundle/Colors.plist", "<plist version=\"1.0\"><dict/></plist>");
+         },
+         "has no tool table (TesselSDKPlugins.plist)"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const fs::path out = scratch_ / "out";
+        fs::remove_all(out);
+        row.make(out);
+        const bool existed = fs::exists(out);
+        const std::map<std::string, std::string> before = existed ? snapshot(out) : std::map<std::string, std::string>{};
+        CommandRun run = exportCommand({"--no-compress", "--out", out.string()}, scratch_);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.out, "");
+        EXPECT_NE(run.err.find(out.string()), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find(row.reason), std::string::npos) << run.err;
+        if (existed) EXPECT_EQ(snapshot(out), before);
+        else EXPECT_FALSE(fs::exists(out));
     }
 }
 
@@ -408,7 +484,7 @@ TEST_F(QZExportCommandTest, MalformedCommandsAndUnreadableThemesLeaveNothingBehi
 // bundle stays byte for byte.
 TEST_F(QZExportCommandTest, AFailedExportLeavesTheEarlierBundle)
 {
-    std::string out = scratch_ / "out";
+    std::string out = application("out");
     ASSERT_EQ(exportCommand({"--no-compress", "--out", out}, scratch_).status, 0);
     std::map<std::string, std::string> before = snapshot(out);
 
@@ -457,7 +533,7 @@ TEST_F(QZExportCommandTest, AKilledExportLeavesTheEarlierBundleOrTheWholeNewOne)
     const std::string navy = scratch_ / "navy.tslcst";
     writeThemeFile(navy, "INSERT INTO attribute (name, red, green, blue, alpha) VALUES ('navBarColor', 0, 0, 0.4, 1), "
                          "('bottomBarColor', 0.1, 0.2, 0.5, 1);");
-    const fs::path out = scratch_ / "out";
+    const fs::path out = application("out");
     const fs::path bundle = out / "TesselSDKResources.bundle";
     const std::vector<std::string> exportNavy = {"--theme", navy, "--no-compress", "--out", out.string()};
     const std::vector<std::string> exportDefault = {"--no-compress", "--out", out.string()};

@@ -1,5 +1,5 @@
 // Which choices the export chooser takes and where each sends the bundle: an application's folder
-// (it holds a program or the bundle already) or the bundle itself, and nothing else.
+// holding the editor's bundle (tool table and all) or that bundle itself, and nothing else.
 
 #include <gtest/gtest.h>
 
@@ -28,6 +28,13 @@ void program(const fs::path& path)
     fs::permissions(path, fs::perms::owner_all);
 }
 
+// The application's program and the editor's bundle beside it.
+void application(const fs::path& folder)
+{
+    program(folder / "photo-app");
+    testing::makeEditorApplication(folder);
+}
+
 struct Choice {
     const char* name;
     std::function<void(const fs::path& root)> make;  // the tree below the temporary folder
@@ -52,7 +59,6 @@ TEST_P(QZExportDestinationTest, TakesAnApplicationsFolderOrTheBundleAndNothingEl
         EXPECT_FALSE(folder) << *folder;
         EXPECT_EQ(error.domain, "TesselSDKCustomizer");
         EXPECT_EQ(error.code, QZNoResourceFolderFound);
-        EXPECT_NE(error.description.find("application's folder"), std::string::npos) << error.description;
         EXPECT_NE(error.description.find("TesselSDKResources.bundle"), std::string::npos) << error.description;
         EXPECT_EQ(error.description.find("Xcode"), std::string::npos) << error.description;
     }
@@ -61,20 +67,23 @@ TEST_P(QZExportDestinationTest, TakesAnApplicationsFolderOrTheBundleAndNothingEl
 INSTANTIATE_TEST_SUITE_P(
     Choices, QZExportDestinationTest,
     ::testing::Values(
-        Choice{"applicationFolder", [](const fs::path& r) { program(r / "App/photo-app"); }, "App", "App"},
-        Choice{"applicationFolderWithASlash", [](const fs::path& r) { program(r / "App/photo-app"); }, "App/", "App"},
-        Choice{"folderHoldingTheBundle",
-               [](const fs::path& r) { fs::create_directories(r / "share/tessel/TesselSDKResources.bundle"); },
+        Choice{"applicationFolder", [](const fs::path& r) { application(r / "App"); }, "App", "App"},
+        Choice{"applicationFolderWithASlash", [](const fs::path& r) { application(r / "App"); }, "App/", "App"},
+        Choice{"folderHoldingTheBundle", [](const fs::path& r) { testing::makeEditorApplication(r / "share/tessel"); },
                "share/tessel", "share/tessel"},
-        Choice{"theBundle",
+        Choice{"theBundle", [](const fs::path& r) { application(r / "App"); }, "App/TesselSDKResources.bundle", "App"},
+        Choice{"theBundleWithASlash", [](const fs::path& r) { testing::makeEditorApplication(r / "Data"); },
+               "Data/TesselSDKResources.bundle/", "Data"},
+        // An export writes the theme alone: without the editor's bundle to re-theme, the editor
+        // would find a bundle with no tools.
+        Choice{"anApplicationsFolderWithoutTheBundle", [](const fs::path& r) { program(r / "App/photo-app"); }, "App",
+               nullptr},
+        Choice{"aBundleWithoutItsToolTable",
                [](const fs::path& r) {
                    program(r / "App/photo-app");
-                   fs::create_directories(r / "App/TesselSDKResources.bundle");
+                   put(r / "App/TesselSDKResources.bundle/Colors.plist", "<plist version=\"1.0\"><dict/></plist>");
                },
-               "App/TesselSDKResources.bundle", "App"},
-        Choice{"theBundleWithASlash",
-               [](const fs::path& r) { fs::create_directories(r / "Data/TesselSDKResources.bundle"); },
-               "Data/TesselSDKResources.bundle/", "Data"},
+               "App/TesselSDKResources.bundle", nullptr},
         Choice{"aDesktopIDEsProject",
                [](const fs::path& r) {
                    fs::create_directories(r / "Project/App.xcodeproj");

@@ -3,6 +3,7 @@
 // window says at the end. Also the open chooser's refusal of an invalid theme file.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <filesystem>
@@ -36,6 +37,7 @@ protected:
         fs::create_directories(host_);
         writeFile(host_ / "photo-app", "#!/bin/sh\n");
         fs::permissions(host_ / "photo-app", fs::perms::owner_all);
+        makeEditorApplication(host_);
     }
 
     // Runs the main loop until the export has ended.
@@ -96,7 +98,7 @@ TEST_F(QZExportFlowTest, ARefusedChoiceIsToldAndAskedAgainAndTheBundleChosenExpo
     master_.applyButtonPressed();
     ASSERT_EQ(dialogs_.choosers.size(), 2u);
     ASSERT_EQ(dialogs_.alerts.size(), 1u);
-    EXPECT_NE(dialogs_.alerts[0].title.find("neither an application's folder"), std::string::npos)
+    EXPECT_NE(dialogs_.alerts[0].title.find("holds no TesselSDKResources.bundle to theme"), std::string::npos)
         << dialogs_.alerts[0].title;
     EXPECT_EQ(dialogs_.choosers[1].identifier, "exportPanelID");
     EXPECT_EQ(dialogs_.choosers[1].title, kQZExportChooserTitle);
@@ -108,14 +110,16 @@ TEST_F(QZExportFlowTest, ARefusedChoiceIsToldAndAskedAgainAndTheBundleChosenExpo
     app_.exportBundle();
     app_.openConfiguration();
     EXPECT_EQ(dialogs_.choosers.size(), 2u);
-    EXPECT_TRUE(view_.hidden.at("tableView"));
+    EXPECT_FALSE(view_.enabled.at("tableView"));
     EXPECT_FALSE(view_.enabled.at("resetButton"));
 
     waitForExport();
-    EXPECT_EQ(dialogs_.alerts.size(), 1u);  // a clean export says nothing
+    ASSERT_EQ(dialogs_.alerts.size(), 2u);  // a clean export says where the bundle went
+    EXPECT_EQ(dialogs_.alerts[1].title, kQZExportedTitle);
+    EXPECT_EQ(dialogs_.alerts[1].text, bundle.string());
     EXPECT_TRUE(fs::exists(bundle / "Status.plist"));
     EXPECT_FALSE(fs::exists(project / "TesselSDK/Resources/TesselSDKResources.bundle"));
-    EXPECT_FALSE(view_.hidden.at("tableView"));
+    EXPECT_TRUE(view_.enabled.at("tableView"));
     EXPECT_TRUE(view_.enabled.at("resetButton"));
     EXPECT_EQ(actionsEnabled_.back(), true);
 
@@ -133,6 +137,28 @@ TEST_F(QZExportFlowTest, ARefusedChoiceIsToldAndAskedAgainAndTheBundleChosenExpo
     EXPECT_TRUE(view_.lastExportView->shown("compressingCompleteCheck"));
 }
 
+// The person reads each reason and presses OK before the chooser comes back: three refusals in a
+// row never leave an alert under the chooser.
+TEST_F(QZExportFlowTest, ARefusalsAlertIsDismissedBeforeTheChooserComesBack)
+{
+    dialogs_.alertsWaitForOK = true;
+    const std::string empty = (home_.path() / "Empty").string();
+    fs::create_directories(empty);
+    dialogs_.chooserAnswers = {empty, empty, (home_.path() / "Gone").string(), std::nullopt};
+    master_.applyButtonPressed();
+    for (int refusal = 1; refusal <= 3; ++refusal) {
+        SCOPED_TRACE(refusal);
+        ASSERT_EQ(dialogs_.choosers.size(), size_t(refusal));
+        ASSERT_EQ(dialogs_.openAlerts.size(), 1u);
+        EXPECT_TRUE(dialogs_.pressOK());
+    }
+    EXPECT_EQ(dialogs_.choosers.size(), 4u);
+    EXPECT_EQ(dialogs_.alertsOpenAtChoosers, (std::vector<size_t>{0, 0, 0, 0}));
+    EXPECT_EQ(dialogs_.alerts.size(), 3u);
+    EXPECT_NE(dialogs_.alerts[0].title.find(empty), std::string::npos) << dialogs_.alerts[0].title;
+    EXPECT_FALSE(app_.isExporting());
+}
+
 TEST_F(QZExportFlowTest, WithoutCompressionNoCompressingProgressAndAMissingCompressorIsTold)
 {
     const fs::path bundle = host_ / "TesselSDKResources.bundle";
@@ -141,7 +167,8 @@ TEST_F(QZExportFlowTest, WithoutCompressionNoCompressingProgressAndAMissingCompr
     dialogs_.chooserAnswers = {host_.string()};
     master_.applyButtonPressed();
     waitForExport();
-    EXPECT_TRUE(dialogs_.alerts.empty());
+    ASSERT_EQ(dialogs_.alerts.size(), 1u);
+    EXPECT_EQ(dialogs_.alerts[0].title, kQZExportedTitle);
     EXPECT_TRUE(fs::exists(bundle / "Status.plist"));
     EXPECT_EQ(view_.lastExportView->texts.count("compressingStatusLabel"), 0u);
 
@@ -150,21 +177,23 @@ TEST_F(QZExportFlowTest, WithoutCompressionNoCompressingProgressAndAMissingCompr
     dialogs_.chooserAnswers = {host_.string()};
     master_.applyButtonPressed();
     waitForExport();
-    ASSERT_EQ(dialogs_.alerts.size(), 1u);
-    EXPECT_EQ(dialogs_.alerts[0].title, kQZUncompressedTitle);
-    EXPECT_FALSE(dialogs_.alerts[0].text.empty());
+    ASSERT_EQ(dialogs_.alerts.size(), 2u);
+    EXPECT_EQ(dialogs_.alerts[1].title, kQZUncompressedTitle);
+    EXPECT_FALSE(dialogs_.alerts[1].text.empty());
 }
 
 TEST_F(QZExportFlowTest, AFailedExportIsShownAndLeavesNothing)
 {
-    // The application's folder is taken but the bundle's place is a file: the export cannot make it.
-    writeFile(host_ / "TesselSDKResources.bundle", "not a folder");
+    // The application's folder is taken but its bundle holds what cannot be carried over (a pipe).
+    const fs::path bundle = host_ / "TesselSDKResources.bundle";
+    ASSERT_EQ(::mkfifo((bundle / "pipe").c_str(), 0644), 0);
+    const auto before = snapshot(host_);
     dialogs_.chooserAnswers = {host_.string()};
     master_.applyButtonPressed();
     waitForExport();
     ASSERT_EQ(dialogs_.alerts.size(), 1u);
     EXPECT_EQ(dialogs_.alerts[0].title, kQZExportFailedTitle);
-    EXPECT_EQ(readFile(host_ / "TesselSDKResources.bundle"), "not a folder");
+    EXPECT_EQ(snapshot(host_), before);
 }
 
 TEST_F(QZExportFlowTest, AnInvalidThemeFileIsRefusedAndTheChooserOpensAgain)

@@ -132,14 +132,17 @@ TEST_F(QZMasterViewControllerTest, ResetAsksFirstAndOnlyOKRestoresTheDefaults)
     EXPECT_EQ(current().setups, 2);
 }
 
-TEST_F(QZMasterViewControllerTest, ExportingHidesTheListAndPanelsAndDisablesTheControlsUntilItEnds)
+TEST_F(QZMasterViewControllerTest, ExportingKeepsTheListAndPanelsInPlaceAndDisablesEverythingUntilItEnds)
 {
     master_.loadView();
     master_.applyButtonPressed();
     EXPECT_EQ(exportsAsked_, 1);
 
     master_.setExporting(true);
-    for (const char* outlet : {"configurationContainerView", "tableView"}) EXPECT_TRUE(view_.hidden.at(outlet)) << outlet;
+    for (const char* outlet : {"configurationContainerView", "tableView"}) {
+        EXPECT_FALSE(view_.hidden.count(outlet) && view_.hidden.at(outlet)) << outlet;
+        EXPECT_FALSE(view_.enabled.at(outlet)) << outlet;
+    }
     for (const char* outlet : {"applyButton", "resetButton", "compressPNGsButton", "compressHelpButton"})
         EXPECT_FALSE(view_.enabled.at(outlet)) << outlet;
     ASSERT_NE(master_.currentExportViewController(), nullptr);
@@ -147,7 +150,10 @@ TEST_F(QZMasterViewControllerTest, ExportingHidesTheListAndPanelsAndDisablesTheC
     EXPECT_TRUE(view_.exportView->shown("savingImagesLabel"));
 
     master_.setExporting(false);
-    for (const char* outlet : {"configurationContainerView", "tableView"}) EXPECT_FALSE(view_.hidden.at(outlet)) << outlet;
+    for (const char* outlet : {"configurationContainerView", "tableView"}) {
+        EXPECT_FALSE(view_.hidden.count(outlet) && view_.hidden.at(outlet)) << outlet;
+        EXPECT_TRUE(view_.enabled.at(outlet)) << outlet;
+    }
     for (const char* outlet : {"applyButton", "resetButton", "compressPNGsButton", "compressHelpButton"})
         EXPECT_TRUE(view_.enabled.at(outlet)) << outlet;
     EXPECT_EQ(master_.currentExportViewController(), nullptr);

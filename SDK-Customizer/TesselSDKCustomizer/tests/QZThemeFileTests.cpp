@@ -95,6 +95,28 @@ TEST_F(QZThemeFileTest, SavingReplacesAnEarlierFileOnlyWithACompleteCopy)
     EXPECT_EQ(std::distance(fs::directory_iterator(files_.path()), fs::directory_iterator()), 2);
 }
 
+// Any name the file system takes is saved: the temporary beside it has a name that fits too, even
+// where the name is cut inside a character of several bytes.
+TEST_F(QZThemeFileTest, ANameAsLongAsTheFileSystemTakesIsSaved)
+{
+    auto manager = start();
+    manager->overallAppearance() = everyKindOfValue();
+    const std::string extension = std::string(".") + TESSEL_CUSTOMIZATION_FILE_TYPE;
+    for (const std::string& stem : {std::string(252 - extension.size(), 't'),
+                                    std::string(255 - extension.size() - 2, 'e') + "\xc3\xa9",
+                                    "\xc3\xa9" + std::string(255 - extension.size() - 2, 'e')}) {
+        const std::string name = stem + extension;
+        SCOPED_TRACE(name.size());
+        const std::string path = files_ / name;
+        auto error = manager->saveDatabaseFileToPath(path);
+        ASSERT_FALSE(error) << error->reason;
+        std::string why;
+        EXPECT_TRUE(QZValidateThemeFile(path, &why)) << why;
+        EXPECT_EQ(entriesOf(files_.path()), std::set<std::string>{name});
+        fs::remove(path);
+    }
+}
+
 TEST_F(QZThemeFileTest, CheckingAFileNeverChangesItAndOpeningARefusedOneChangesNothing)
 {
     std::string ours = themeFile(everyKindOfValue(), "ours.tslcst");

@@ -90,6 +90,7 @@ void QZScriptedDialogs::showConfirmation(const std::string& title, const std::st
 void QZScriptedDialogs::runChooser(const Chooser& chooser, ChooserAnswer answer)
 {
     choosers.push_back(chooser);
+    alertsOpenAtChoosers.push_back(openAlerts.size());
     if (chooserAnswers.empty()) throw std::logic_error("no scripted answer for chooser " + chooser.title);
     std::optional<std::string> path = chooserAnswers.front();
     chooserAnswers.pop_front();

@@ -107,11 +107,22 @@ public:
     struct Alert {
         std::string title, text;
     };
-    // The user presses "OK" at once.
+    // The user presses "OK" at once, or, with alertsWaitForOK, when the test calls pressOK.
     void showAlert(const std::string& title, const std::string& text, std::function<void()> dismissed = {}) override
     {
         alerts.push_back({title, text});
-        if (dismissed) dismissed();
+        if (!dismissed) dismissed = [] {};
+        if (alertsWaitForOK) openAlerts.push_back(std::move(dismissed));
+        else dismissed();
+    }
+    // Presses "OK" on the oldest alert still open; false when none is.
+    bool pressOK()
+    {
+        if (openAlerts.empty()) return false;
+        std::function<void()> dismissed = std::move(openAlerts.front());
+        openAlerts.pop_front();
+        dismissed();
+        return true;
     }
     void showConfirmation(const std::string& title, const std::string& text, std::function<void(bool)> answer) override;
     void runChooser(const Chooser& chooser, ChooserAnswer answer) override;
@@ -121,6 +132,9 @@ public:
     std::deque<bool> confirmationAnswers;
     std::vector<Chooser> choosers;
     std::deque<std::optional<std::string>> chooserAnswers;  // nullopt cancels
+    bool alertsWaitForOK = false;
+    std::deque<std::function<void()>> openAlerts;  // their dismissals, awaiting OK
+    std::vector<size_t> alertsOpenAtChoosers;      // how many alerts were open as each chooser came
 };
 
 }  // namespace customizer::testing

@@ -73,4 +73,13 @@ std::map<std::string, std::string> snapshot(const std::filesystem::path& folder)
     return files;
 }
 
+std::filesystem::path makeEditorApplication(const std::filesystem::path& folder)
+{
+    std::filesystem::create_directories(folder / "TesselSDKResources.bundle");
+    writeFile(folder / "TesselSDKResources.bundle" / "TesselSDKPlugins.plist",
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n\t<key>plugins</key>\n"
+              "\t<dict/>\n</dict>\n</plist>\n");
+    return folder;
+}
+
 }  // namespace customizer::testing

@@ -38,6 +38,11 @@ private:
     std::optional<std::string> previous_;
 };
 
+// Makes the folder (when missing) an application's that carries the editor's bundle: a
+// "TesselSDKResources.bundle" holding a tool table (an empty one), the one file an export needs to
+// find there. Returns the folder.
+std::filesystem::path makeEditorApplication(const std::filesystem::path& folder);
+
 // The file's bytes; nullopt when it cannot be read.
 std::optional<std::string> readFile(const std::filesystem::path& path);
 void writeFile(const std::filesystem::path& path, const std::string& bytes);

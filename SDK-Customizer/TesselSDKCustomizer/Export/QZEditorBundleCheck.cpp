@@ -1,0 +1,28 @@
+#include "Export/QZEditorBundleCheck.h"
+
+#include <filesystem>
+
+#include "Export/QZBundleFormat.h"
+
+namespace fs = std::filesystem;
+
+namespace customizer {
+
+std::optional<std::string> QZEditorBundleRefusal(const std::string& exportFolder)
+{
+    std::error_code error;
+    if (!fs::is_directory(fs::symlink_status(exportFolder, error)))
+        return exportFolder + " is not a folder; export into the folder of the application that carries the "
+                              "editor's TesselSDKResources.bundle";
+    const fs::path bundle = fs::path(exportFolder) / kQZBundleFolderName;
+    if (!fs::exists(fs::symlink_status(bundle, error)))
+        return exportFolder + " holds no TesselSDKResources.bundle to theme: an export changes only the theme's "
+                              "files of the editor's bundle (its tools, strings and packs come with the editor), so "
+                              "export into the folder of the application that carries it";
+    if (!fs::is_regular_file(bundle / kQZToolTableFileName, error))
+        return bundle.string() + " is not the editor's bundle: it has no tool table (" + kQZToolTableFileName +
+               "); export into the folder of the application that carries the editor's bundle";
+    return std::nullopt;
+}
+
+}  // namespace customizer
