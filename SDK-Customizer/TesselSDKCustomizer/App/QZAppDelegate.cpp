@@ -1,6 +1,7 @@
 #include "App/QZAppDelegate.h"
 
 #include <filesystem>
+#include <utility>
 
 #include "Render/NSLog.h"
 
@@ -156,12 +157,10 @@ void QZAppDelegate::startExport(const std::string& exportFolder)
     OverallAppearance theme = dataManager_.overallAppearance();
     exportedBundle_ = (std::filesystem::path(exportFolder) / kQZResourcesBundleName).string();
     stopRequested_ = false;
-    workerResult_.reset();
     worker_ = std::thread([this, theme = std::move(theme), &reports, exportFolder, crush,
                            alive = std::weak_ptr<int>(alive_)] {
         StoppableReports stoppable(reports, stopRequested_);
         QZExportResult result = runExport_(theme, stoppable, exportFolder, crush);
-        workerResult_ = result;
         mainLoop_.post([this, alive, result = std::move(result)] {
             if (alive.lock()) finishExport(result);
         });
@@ -176,11 +175,18 @@ void QZAppDelegate::closeRequested(std::function<void()> close)
     }
     dialogs_.showConfirmation(kQZCloseDuringExportTitle, kQZCloseDuringExportText, [this, close](bool stop) {
         if (!stop || !isExporting_) return;
+        // The export stops at its next step; its end, queued behind its last reports, closes.
+        closeAfterExport_ = close;
         stopRequested_ = true;
-        joinExport();
-        const QZExportResult result = workerResult_.value_or(QZExportResult{});
-        if (masterViewController_) masterViewController_->setExporting(false);
-        setIsExporting(false);
+    });
+}
+
+void QZAppDelegate::finishExport(const QZExportResult& result)
+{
+    joinExport();
+    if (masterViewController_) masterViewController_->setExporting(false);
+    setIsExporting(false);
+    if (std::function<void()> close = std::exchange(closeAfterExport_, {})) {
         if (result.stopped) {
             NSLog("%s", kQZExportStoppedText);
             close();
@@ -189,15 +195,8 @@ void QZAppDelegate::closeRequested(std::function<void()> close)
         } else {
             dialogs_.showAlert(kQZExportFinishedBeforeStopTitle, "", close);
         }
-    });
-}
-
-void QZAppDelegate::finishExport(const QZExportResult& result)
-{
-    if (!isExporting_) return;  // ended already, where the window asked it to stop
-    joinExport();
-    if (masterViewController_) masterViewController_->setExporting(false);
-    setIsExporting(false);
+        return;
+    }
     if (!result.succeeded())
         dialogs_.showAlert(kQZExportFailedTitle, result.error);
     else if (!result.compressionNotice.empty())

@@ -67,8 +67,9 @@ public:
     void joinExport();
 
     // The window is asked to close: at once when no export runs; during one, the person is asked
-    // whether to stop it. Stopped, the export leaves the bundle as it was and `close` runs; if it
-    // had already swapped the new bundle in, the person is told so first. Kept, nothing happens.
+    // whether to stop it. Stopped, the export ends at its next step leaving the bundle as it was,
+    // and then `close` runs; if it had already swapped the new bundle in (or failed), the person is
+    // told so first. Kept, nothing happens.
     void closeRequested(std::function<void()> close);
 
 private:
@@ -89,7 +90,7 @@ private:
     std::thread worker_;
     std::string exportedBundle_;  // the bundle the running export writes, as the person chose it
     std::atomic<bool> stopRequested_{false};
-    std::optional<QZExportResult> workerResult_;  // written by the worker before it ends
+    std::function<void()> closeAfterExport_;  // set when the person stopped the export to close
     // Posted ends of an export find it gone once this delegate is (a window closed meanwhile).
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };

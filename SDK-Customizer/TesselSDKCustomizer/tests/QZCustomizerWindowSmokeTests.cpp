@@ -344,7 +344,8 @@ TEST_F(QZCustomizerWindowExportTest, ClosingDuringAnExportAsksAndStoppingLeavesT
             fs::remove_all(bundle());
             makeEditorApplication(host_);
         } else {
-            EXPECT_FALSE(window_->appDelegate().isExporting());
+            ASSERT_TRUE(waitForExport());
+            pump(50);
             EXPECT_FALSE(window_->get_visible());
             EXPECT_EQ(snapshot(bundle()), before);
             EXPECT_EQ(entriesOf(host_), (std::set<std::string>{"TesselSDKResources.bundle", "photo-app"}));
