@@ -239,27 +239,37 @@ void addConveyor(Catalogue& c)
         c.add(p + "shadow", w, h, kDouble, W::DoubleResolution, [=](cairo_t* cr) { fillRect(cr, w - 1, 0, 1, h); });
         c.add(p + "pressed_shadow", w, h, kDouble, W::DoubleResolution, [=](cairo_t* cr) { innerShadow(cr, w, h, 4, 0, 3); });
     }
-    // The overlays mark the selected cell: a band along the strip's edge (both edges when split)
-    // with a notch pointing at the cell in the centre pieces.
+    // The overlays mark the chosen cell of a strip 54 points high: the centre piece (50 points,
+    // the editor's marker width) a frame around the cell, two frames (one per half) when split;
+    // the stretchable piece beside it shades the other cells, with a line between the halves when
+    // split.
     struct Overlay {
         const char* style;
         double width;
-        bool split, notch;
+        bool split, centre;
     };
     for (Overlay o : {Overlay{"single_center", 50, false, true}, Overlay{"single_stretch", 4, false, false},
                       Overlay{"split_center", 50, true, true}, Overlay{"split_stretch", 4, true, false}}) {
-        double w = o.width, h = 54;
+        const double w = o.width, h = 54;
         QZMaskForm form = [=](cairo_t* cr) {
-            QZRoundedRect(cr, -10, 0, w + 20, 5, 0);
-            if (o.notch) QZPolygon(cr, {w / 2 - 6, 4.5, w / 2 + 6, 4.5, w / 2, 11});
-            if (!o.split) return;
-            QZRoundedRect(cr, -10, h - 5, w + 20, 5, 0);
-            if (o.notch) QZPolygon(cr, {w / 2 + 6, h - 4.5, w / 2 - 6, h - 4.5, w / 2, h - 11});
+            auto frame = [&](double y, double height) {
+                QZRoundedRect(cr, 1, y, w - 2, height, 0);
+                QZRectHole(cr, 4, y + 3, w - 8, height - 6);
+            };
+            if (o.centre && o.split) {
+                frame(0.5, 26);
+                frame(27.5, 26);
+            } else if (o.centre) {
+                frame(0.5, 53);
+            } else if (o.split) {
+                QZRoundedRect(cr, -10, 26.5, w + 20, 1, 0);
+            }
         };
         std::string prefix = std::string(o.style) + "_";
         c.family(prefix, "", {{"core", L::Core}, {"drop_shadow", L::DropShadow}, {"stroke", L::Stroke}, {"shadow", L::Shadow}},
-                 w, h, kFourTimes, W::FourTimes, form, framed(1));
-        c.add(prefix + "darken", w, h, kFourTimes, W::FourTimes, [=](cairo_t* cr) { fillRect(cr, 0, 0, w, h); });
+                 w, h, kFourTimes, W::FourTimes, form, framed(0.5));
+        c.add(prefix + "darken", w, h, kFourTimes, W::FourTimes,
+              [=](cairo_t* cr) { if (!o.centre) fillRect(cr, 0, 0, w, h); });
     }
 }
 
