@@ -16,6 +16,7 @@
 
 #include "Export/QZBundleFormat.h"
 #include "GTK/QZCustomizerWindow.h"
+#include "GTK/QZGtkDialogs.h"
 #include "GTK/QZGtkStoreFailure.h"
 #include "GTK/QZSubViewsEnabled.h"
 #include "support/QZAppFakes.h"
@@ -353,6 +354,35 @@ TEST_F(QZCustomizerWindowExportTest, ClosingDuringAnExportAsksAndStoppingLeavesT
     }
     ASSERT_EQ(dialogs_.alerts.size(), 1u);  // the kept export's end; the stopped one said nothing more
     EXPECT_EQ(dialogs_.alerts[0].title, kQZExportedTitle);
+}
+
+// An alert naming a long folder (a path with no spaces to break at, as long as a file system
+// takes) wraps its texts: it stays narrower than the screen.
+TEST_F(QZCustomizerWindowSmokeTest, AnAlertWithALongPathFitsTheScreen)
+{
+    std::string path = "/home/designer";
+    while (path.size() < 1000) path += "/" + std::string(60, 'x');
+    QZGtkDialogs dialogs(window_.get());
+    bool dismissed = false;
+    dialogs.showAlert(path + " holds no TesselSDKResources.bundle to theme.", path + ": Read-only file system",
+                      [&] { dismissed = true; });
+    Gtk::MessageDialog* alert = nullptr;
+    ASSERT_TRUE(pumpUntil(
+        [&] {
+            for (Gtk::Window* window : Gtk::Window::list_toplevels())
+                if (auto* found = dynamic_cast<Gtk::MessageDialog*>(window); found && found->get_width() > 0) alert = found;
+            return alert != nullptr;
+        },
+        10));
+    const auto monitor = Gdk::Display::get_default()->get_monitor_at_surface(window_->get_surface());
+    Gdk::Rectangle screen;
+    ASSERT_TRUE(monitor);
+    monitor->get_geometry(screen);
+    EXPECT_LT(alert->get_width(), screen.get_width());
+    EXPECT_LT(alert->get_width(), 1000);
+    alert->response(Gtk::ResponseType::OK);
+    pump(50);
+    EXPECT_TRUE(dismissed);
 }
 
 // Disabling reaches every widget below, however deep, and enabling undoes it.
