@@ -19,6 +19,12 @@ namespace {
 
 class QZContentPackResourceTest : public QZContentStoreFixture {
 protected:
+    // The main bundle is the editor's (its tool table there), so reading it logs nothing of its own.
+    void SetUp() override
+    {
+        QZContentStoreFixture::SetUp();
+        write(bundle() / "TesselSDKPlugins.plist", "<plist version=\"1.0\"><dict/></plist>\n");
+    }
     std::filesystem::path bundle() const
     {
         return std::filesystem::path(sandbox.mainBundlePath()) / "TesselSDKResources.bundle";
