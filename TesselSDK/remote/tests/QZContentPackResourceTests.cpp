@@ -19,12 +19,6 @@ namespace {
 
 class QZContentPackResourceTest : public QZContentStoreFixture {
 protected:
-    // The main bundle is the editor's (its tool table there), so reading it logs nothing of its own.
-    void SetUp() override
-    {
-        QZContentStoreFixture::SetUp();
-        write(bundle() / "TesselSDKPlugins.plist", "<plist version=\"1.0\"><dict/></plist>\n");
-    }
     std::filesystem::path bundle() const
     {
         return std::filesystem::path(sandbox.mainBundlePath()) / "TesselSDKResources.bundle";
@@ -48,10 +42,11 @@ protected:
     }
     static float sideOf(const std::shared_ptr<UIImage>& image) { return image ? image->size().width : 0; }
 
+    // The main bundle is the editor's (its tool table there), so reading it logs nothing of its own.
     void SetUp() override
     {
         QZContentStoreFixture::SetUp();
-        std::filesystem::create_directories(bundle());
+        write(bundle() / "TesselSDKPlugins.plist", "<plist version=\"1.0\"><dict/></plist>\n");
     }
 };
 

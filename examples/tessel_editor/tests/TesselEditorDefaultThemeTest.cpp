@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <string>
@@ -36,6 +37,12 @@ std::optional<std::pair<unsigned, unsigned>> pngSize(const fs::path& path)
                unsigned(header[at + 3]);
     };
     return std::pair(word(16), word(20));
+}
+
+std::string bytesOf(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 std::map<std::string, std::pair<unsigned, unsigned>> pngSizes(const fs::path& folder)
@@ -82,14 +89,18 @@ TEST_F(TesselEditorDefaultTheme, ExportedOverTheShippedBundleItKeepsEveryImageAn
         << output();
     EXPECT_EQ(output(), "Completed\n");
     const auto after = pngSizes(bundle);
+    // The shipped themed images are what the default theme draws: the export changes no byte of
+    // them (the tool icons of the strip included), nor of the colours.
     int replaced = 0;
     for (const auto& [name, size] : after) {
         auto earlier = before.find(name);
         if (earlier == before.end()) continue;
         ++replaced;
         EXPECT_EQ(size, earlier->second) << name;
+        EXPECT_TRUE(bytesOf(bundle / name) == bytesOf(shipped / name)) << name << " changed";
     }
     EXPECT_GT(replaced, 400) << "the export replaced too few of the shipped images";
+    EXPECT_EQ(bytesOf(bundle / "Colors.plist"), bytesOf(shipped / "Colors.plist"));
 
     if (EGLDisplayConnection::open(nullptr) == nullptr) GTEST_SKIP() << "no GL context here";
     const TestBitmap photo = [] {
