@@ -356,12 +356,11 @@ TEST_F(QZCustomizerWindowExportTest, ClosingDuringAnExportAsksAndStoppingLeavesT
     EXPECT_EQ(dialogs_.alerts[0].title, kQZExportedTitle);
 }
 
-// An alert naming a long folder (a path with no spaces to break at, as long as a file system
-// takes) wraps its texts: it stays narrower than the screen.
+// An alert naming a long folder (names as long as a file system takes, nowhere to break a word)
+// wraps its texts: it stays narrower than the screen.
 TEST_F(QZCustomizerWindowSmokeTest, AnAlertWithALongPathFitsTheScreen)
 {
-    std::string path = "/home/designer";
-    while (path.size() < 1000) path += "/" + std::string(60, 'x');
+    const std::string path = "/home/designer/" + std::string(252, 'x') + "/" + std::string(252, 'y');
     QZGtkDialogs dialogs(window_.get());
     bool dismissed = false;
     dialogs.showAlert(path + " holds no TesselSDKResources.bundle to theme.", path + ": Read-only file system",
