@@ -1,9 +1,10 @@
 // tessel-customizer-export [--theme FILE] [--no-compress] --out DIR
-// Exports the theme in FILE (default: the built-in default theme) as DIR/TesselSDKResources.bundle
-// with the customizer's resources beside this program. Notices and errors go to stderr, progress
-// to the customizer's log; stdout holds one line, the bundle's final status. Exit 0 on success, 1
-// when the export fails (nothing half-written left in DIR; DIR is not made when the theme cannot
-// be read), 2 for a malformed command line. Never touches the user's theme store.
+// Exports the theme in FILE (default: the built-in default theme) into DIR/TesselSDKResources.bundle,
+// the editor's bundle DIR must already hold (its tool table and all; an export writes only the
+// theme's files), with the customizer's resources beside this program. Notices and errors go to
+// stderr, progress to the customizer's log; stdout holds one line, the bundle's final status. Exit 0
+// on success, 1 when the export fails or is refused (nothing half-written left in DIR, nothing made
+// where there is no bundle), 2 for a malformed command line. Never touches the user's theme store.
 
 #include <cstdio>
 #include <filesystem>
