@@ -3,7 +3,7 @@
 // with the customizer's resources beside this program. Notices and errors go to stderr, progress
 // to the customizer's log; stdout holds one line, the bundle's final status. Exit 0 on success, 1
 // when the export fails (nothing half-written left in DIR; DIR is not made when the theme cannot
-// be read), 2 for a malformed command line. Never touches the user's theme store.
+// be read), 2 for a malformed command line (--help: the usage on stdout, exit 0). Never touches the user's theme store.
 
 #include <cstdio>
 #include <optional>
@@ -62,6 +62,10 @@ int main(int argc, char** argv)
     if (!options) {
         std::fprintf(stderr, "tessel-customizer-export: %s\n%s\n", error.c_str(), kQZExportUsage);
         return 2;
+    }
+    if (options->help) {
+        std::printf("%s\n", kQZExportUsage);
+        return 0;
     }
     std::string resources = QZApplicationResourcesFolder();
     std::optional<QZExportLists> lists = QZExportLists::read(resources, &error);
