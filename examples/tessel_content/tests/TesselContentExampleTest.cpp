@@ -118,7 +118,8 @@ TEST_F(TesselContentExampleTest, UpdateListAndDownloadKeepTheirContract)
     ProgramRun download = run({"download", "st1"});
     EXPECT_EQ(download.status, 0) << download.err;
     EXPECT_EQ(download.out, "st1 1.0 installed\n");
-    EXPECT_NE(download.err.find("st1 100%"), std::string::npos) << download.err;
+    // Not on a terminal: a line at each quarter, not one a percent.
+    EXPECT_EQ(download.err, "st1 0%\nst1 25%\nst1 50%\nst1 75%\nst1 100%\n");
     const std::string archive = installedArchive("packs/st1/resources.zip");
     ASSERT_FALSE(archive.empty());
     const std::string before = readFile(archive);
