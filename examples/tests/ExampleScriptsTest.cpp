@@ -15,6 +15,8 @@
 #include <iterator>
 #include <map>
 #include <regex>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -199,7 +201,20 @@ TEST_F(ExampleScripts, ANewcomersWalkThroughTheReadmeTwice)
         // The suite this test belongs to, whole or its first build.
         {"scripts/test.sh", {}},
         {"scripts/test.sh release", {}},
-        {"scripts/install-deps.sh", {{}, {}, [] {}}},
+        // The page lists the packages the script installs, for a person who installs them by hand.
+        {"scripts/install-deps.sh",
+         {{},
+          {},
+          [&] {
+              const std::string deps = readText(source_ / "scripts/install-deps.sh");
+              const std::size_t from = deps.find("packages=(") + 10;
+              std::istringstream list(deps.substr(from, deps.find(')', from) - from));
+              std::istringstream page(readText(source_ / "README.md"));
+              std::set<std::string> words;
+              for (std::string word; page >> word;) words.insert(word.substr(0, word.find_last_not_of(".,;:") + 1));
+              for (std::string package; list >> package;)
+                  EXPECT_EQ(words.count(package), 1u) << package << " is not among the README's packages";
+          }}},
         // The plain build of the tree this test runs in: configured again as it was, then built.
         {"cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release",
          {{}, {}, [&] { EXPECT_TRUE(fs::exists(source_ / "build/release/build.ninja")); }}},
