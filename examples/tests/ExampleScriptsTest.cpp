@@ -1,8 +1,9 @@
 // The README played as a newcomer plays it: every command of the page, in the page's order, twice
 // (a second run finds the first run's outputs, store and screenshots), each result checked as the
-// page describes it; then the example scripts' refusals. The commands build into build/release and
-// run from there, so the test runs only in that tree; everything they write goes to a fresh folder
-// (TESSEL_OUT_DIR) rather than the checkout's out/.
+// page describes it; then every script of the page's table on the phone and the tablet, each
+// checked for the edit it makes; then the example scripts' refusals. The commands build into
+// build/release and run from there, so the test runs only in that tree; everything they write goes
+// to a fresh folder (TESSEL_OUT_DIR) rather than the checkout's out/.
 
 #include "QopTestBitmap.h"
 #include "support/ProgramTest.h"
