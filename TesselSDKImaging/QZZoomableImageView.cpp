@@ -53,8 +53,11 @@ void QZZoomableImageView::setup()
 
 bool QZZoomableImageView::imageViewIsPlain() const
 {
-    // Exactly the platform class: a subclass draws its own way.
-    return imageView_ && typeid(*imageView_) == typeid(UIImageView);
+    // Exactly the platform class: a subclass draws its own way. The view is named first: typeid of
+    // an expression that calls operator* is one clang warns of.
+    if (!imageView_) return false;
+    const UIImageView& view = *imageView_;
+    return typeid(view) == typeid(UIImageView);
 }
 
 std::shared_ptr<UIImage> QZZoomableImageView::image() const

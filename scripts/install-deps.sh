@@ -22,11 +22,13 @@ if [[ "${1:-}" == "--bench" ]]; then
   packages+=(libvips-dev libvips-tools libopencv-dev python3-pil)
 fi
 
+# One query for them all: a package dpkg does not know is left out of its answer (and said on
+# stderr, which goes), so it counts as missing too.
+installed=" $(dpkg-query -W -f='${Package}:${Status}\n' "${packages[@]}" 2>/dev/null |
+  sed -n 's/:install ok installed$//p' | tr '\n' ' ' || true) "
 missing=()
 for p in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
-    missing+=("$p")
-  fi
+  [[ $installed == *" $p "* ]] || missing+=("$p")
 done
 
 if ((${#missing[@]})); then

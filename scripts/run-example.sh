@@ -52,6 +52,10 @@ else
   if [[ -n $script ]]; then
     [[ $script == /* ]] || script=$caller/$script
     [[ -f $script ]] || refuse "no script file $script"
+    # A script whose points are the phone's alone (its header says "# Phone only") has no tablet twin.
+    if [[ $device == tablet ]] && sed -n '/^[^#]/q;p' "$script" | grep -q '^# Phone only'; then
+      refuse "$(basename "$script") is written for the phone only: its points miss on the tablet"
+    fi
   elif [[ $mode == store ]]; then
     script=$root/examples/scripts/store.txt
   elif [[ $device == tablet ]]; then
@@ -74,7 +78,11 @@ photos=$(TESSEL_PHOTO_DIR=${TESSEL_PHOTO_DIR:-$root/.cache/photos} scripts/fetch
 export CCACHE_DIR=${CCACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/tessel/ccache}
 export CCACHE_BASEDIR=$root
 
-cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+# Configured once: the build reconfigures the tree itself when a CMakeLists.txt changes.
+if [[ ! -f build/release/build.ninja ]] ||
+  ! grep -qx 'CMAKE_BUILD_TYPE:STRING=Release' build/release/CMakeCache.txt 2>/dev/null; then
+  cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+fi
 mkdir -p "$out"
 
 if [[ $mode == qop-apply ]]; then

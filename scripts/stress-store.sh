@@ -14,6 +14,10 @@ scripts/install-deps.sh
 export CCACHE_DIR=${CCACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/tessel/ccache}
 export CCACHE_BASEDIR=$root
 
-cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+# Configured once: the build reconfigures the tree itself when a CMakeLists.txt changes.
+if [[ ! -f build/release/build.ninja ]] ||
+  ! grep -qx 'CMAKE_BUILD_TYPE:STRING=Release' build/release/CMakeCache.txt 2>/dev/null; then
+  cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+fi
 cmake --build build/release -j "$(nproc)" --target TesselContentRootSharingTests
 TESSEL_STORE_STRESS_ROUNDS=$rounds build/release/examples/TesselContentRootSharingTests

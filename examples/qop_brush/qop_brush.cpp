@@ -3,6 +3,7 @@
 // the two roads of the editor's brush can be compared side by side.
 //
 //   qop_brush INPUT CPU_OUTPUT.png GPU_OUTPUT.png [RADIUS]
+//   qop_brush --help    (the usage, on stdout)
 //
 // Exit status: 0 written, 1 a road could not run or its result not be written, 2 a bad command line
 // or unreadable input.
@@ -23,9 +24,13 @@ using namespace tessel;
 
 namespace {
 
+constexpr const char *kUsage = "usage: qop_brush INPUT CPU_OUTPUT.png GPU_OUTPUT.png [RADIUS]\n"
+                               "  one stroke of the red-eye brush (RADIUS 1 to 80 pixels, default 12) on the CPU "
+                               "and on the GPU\n";
+
 int usage(const char *message)
 {
-    std::fprintf(stderr, "qop_brush: %s\nusage: qop_brush INPUT CPU_OUTPUT.png GPU_OUTPUT.png [RADIUS]\n", message);
+    std::fprintf(stderr, "qop_brush: %s\n%s", message, kUsage);
     return 2;
 }
 
@@ -33,6 +38,10 @@ int usage(const char *message)
 
 int main(int argc, char **argv)
 {
+    if (argc == 2 && std::string(argv[1]) == "--help") {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
     if (argc < 4 || argc > 5)
         return usage("expected an input and two outputs");
     double radius = 12.0;

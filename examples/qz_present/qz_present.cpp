@@ -3,6 +3,7 @@
 // rendering, as a person would see it on a screen of scale 1, to OUTPUT as PNG.
 //
 //   qz_present INPUT OUTPUT.png
+//   qz_present --help    (the usage, on stdout)
 //
 // Exit status: 0 written; 1 the work failed (an unreadable input, an image larger than the GPU
 // accepts, no GL context, a failed write), with a message and nothing written; 2 a malformed
@@ -107,10 +108,16 @@ int present(const QopBitmap_t& image, const std::string& output)
 
 int main(int argc, char** argv)
 {
+    constexpr const char* kUsage = "usage: qz_present INPUT OUTPUT.png\n"
+                                   "Presents INPUT (PNG or JPEG) through the editor's GL pipeline and writes what the "
+                                   "view shows to OUTPUT as PNG.\n";
+    if (argc == 2 && std::string(argv[1]) == "--help") {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
     if (argc != 3 || argv[1][0] == '\0' || argv[2][0] == '\0') {
-        std::fprintf(stderr, "usage: qz_present INPUT OUTPUT.png\n"
-                             "Presents INPUT (PNG or JPEG) through the editor's GL pipeline and writes what the "
-                             "view shows to OUTPUT as PNG.\n");
+        std::fprintf(stderr, "qz_present: %s\n%s", argc != 3 ? "expected INPUT and OUTPUT.png" : "an empty argument",
+                     kUsage);
         return kExitUsage;
     }
     QopBitmap_t image;

@@ -61,7 +61,7 @@ const std::vector<OptionRow>& optionTable()
 const std::vector<CommandRow>& commandTable()
 {
     static const std::vector<CommandRow> rows = {
-        {"update", {}, "run one content update and print the installed packs", runUpdate},
+        {"update", {}, "run one content update and print the installed packs, as list does", runUpdate},
         {"list", {}, "print the installed packs from the store, without any network request", runList},
         {"download",
          {"ID"},
@@ -97,6 +97,12 @@ std::string usage()
         for (const char* argument : command.argumentNames) text << " " << argument;
         text << ": " << command.help << "\n";
     }
+    text << "update and list print the header \"" << kPackListHeader
+         << "\", then a line a pack (download its pack's line):\n"
+            "its identifier, its version, and \"installed\" when its full-size images are here (shipped with the\n"
+            "editor, or downloaded), else \"not downloaded\" (download ID or the editor's store fetches them) or\n"
+            "\"downloading\". download's progress goes to stderr: one updating line on a terminal, else a line a\n"
+            "quarter.\n";
     return text.str();
 }
 

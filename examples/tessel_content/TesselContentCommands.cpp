@@ -100,6 +100,18 @@ bool contentStoreIsUsable()
     return false;
 }
 
+std::string packLine(QZContentPack& pack)
+{
+    const std::string version = pack.packVersion();
+    // Shipped packs carry their images in the editor's bundle and need no download.
+    const char* images =
+        pack.assetsAvailableForHighResUse() ? "installed"
+        : pack.highResolutionResourceProvider()->state() == QZContentPackResourceProviderStateDownloading
+            ? "downloading"
+            : "not downloaded";
+    return pack.identifier() + " " + (version.empty() ? "-" : version) + " " + images;
+}
+
 void printInstalledPacks()
 {
     std::vector<std::shared_ptr<QZContentPack>> packs;
@@ -107,11 +119,8 @@ void printInstalledPacks()
         if (!pack->valueForKey("shouldDelete").boolValue()) packs.push_back(pack);
     std::sort(packs.begin(), packs.end(),
               [](const auto& a, const auto& b) { return a->identifier() < b->identifier(); });
-    for (const auto& pack : packs) {
-        const std::string version = pack->packVersion();
-        std::printf("%s %s %d\n", pack->identifier().c_str(), version.empty() ? "-" : version.c_str(),
-                    static_cast<int>(pack->highResolutionResourceProvider()->state()));
-    }
+    std::printf("%s\n", kPackListHeader);
+    for (const auto& pack : packs) std::printf("%s\n", packLine(*pack).c_str());
     std::fflush(stdout);
 }
 

@@ -18,6 +18,7 @@
 namespace tessel {
 
 class NSError;
+class QZContentPack;
 
 namespace tessel_content {
 
@@ -62,9 +63,14 @@ int runMessages(const Options& options, const std::vector<std::string>& argument
 // unreadable file): a command would work on packs that are not the root's.
 bool contentStoreIsUsable();
 
-// The installed packs (not marked for deletion), one "IDENTIFIER VERSION STATE" line each, sorted
-// by identifier; VERSION is "-" when the pack has none, STATE its high-resolution state.
+// The header of the pack list, then the installed packs (not marked for deletion), one packLine
+// each, sorted by identifier.
+inline constexpr const char* kPackListHeader = "PACK VERSION IMAGES";
 void printInstalledPacks();
+// "IDENTIFIER VERSION IMAGES": VERSION is "-" when the pack has none; IMAGES says whether its
+// full-size images can be used: "installed" (shipped with the editor, or downloaded), "downloading"
+// or "not downloaded" (download ID or the editor's store fetches them).
+std::string packLine(QZContentPack& pack);
 
 // Why an archive download failed, as a person reads it.
 std::string describeDownloadError(const std::shared_ptr<NSError>& error);

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <string>
+
+#include <unistd.h>
 
 #include "Dispatch/DispatchRunLoop.h"
 #include "Foundation/NSNotificationCenter.h"
@@ -21,10 +24,15 @@ namespace {
 // trickling download first.
 constexpr double kWaitLimit = 1900;
 
-// "ID NN%" at each whole percent reached, or "ID size unknown" once.
+// The download's progress on stderr: on a terminal one line "ID NN%" rewritten at each whole
+// percent, else a line at each quarter reached ("ID 0%" ... "ID 100%"); or "ID size unknown" once.
 class ProgressLines {
 public:
-    explicit ProgressLines(std::string identifier) : identifier_(std::move(identifier)) {}
+    explicit ProgressLines(std::string identifier)
+        : identifier_(std::move(identifier)), terminal_(isatty(fileno(stderr)) == 1)
+    {
+    }
+    ~ProgressLines() { end(); }
 
     void report(float fraction)
     {
@@ -33,9 +41,17 @@ public:
             return;
         }
         const int percent = std::min(100, static_cast<int>(fraction * 100));
-        for (int shown = printed_ + 1; shown <= percent; ++shown)
-            std::fprintf(stderr, "%s %d%%\n", identifier_.c_str(), shown);
-        printed_ = std::max(printed_, percent);
+        if (percent <= printed_) return;
+        if (terminal_) {
+            std::fprintf(stderr, "\r%s %d%%", identifier_.c_str(), percent);
+            lineOpen_ = true;
+            if (percent == 100) end();
+        } else {
+            for (int quarter = printed_ < 0 ? 0 : (printed_ / 25 + 1) * 25; quarter <= percent; quarter += 25)
+                std::fprintf(stderr, "%s %d%%\n", identifier_.c_str(), quarter);
+        }
+        std::fflush(stderr);
+        printed_ = percent;
     }
     void sizeUnknown()
     {
@@ -44,11 +60,20 @@ public:
         unknownPrinted_ = true;
     }
     bool reportedAny() const { return printed_ >= 0 || unknownPrinted_; }
+    // Ends a terminal's open line, so that what follows (a failure's reason) starts a line of its own.
+    void end()
+    {
+        if (!lineOpen_) return;
+        std::fputc('\n', stderr);
+        lineOpen_ = false;
+    }
 
 private:
     std::string identifier_;
+    bool terminal_;
     int printed_ = -1;
     bool unknownPrinted_ = false;
+    bool lineOpen_ = false;
 };
 
 // An archive not installed yet: the provider downloads it; its notifications tell the progress.
@@ -122,13 +147,14 @@ int runDownload(const Options&, const std::vector<std::string>& arguments)
     ProgressLines lines(identifier);
     const bool installed = provider->state() == QZContentPackResourceProviderStateDownloaded;
     std::string cause;
-    if (!(installed ? downloadAgain(provider, lines, &cause) : downloadThroughProvider(provider, lines, &cause))) {
+    const bool downloaded =
+        installed ? downloadAgain(provider, lines, &cause) : downloadThroughProvider(provider, lines, &cause);
+    lines.end();
+    if (!downloaded) {
         std::fprintf(stderr, "tessel_content: the download of %s failed: %s\n", identifier.c_str(), cause.c_str());
         return kExitFailure;
     }
-    const std::string version = pack->packVersion();
-    std::printf("%s %s %d\n", identifier.c_str(), version.empty() ? "-" : version.c_str(),
-                static_cast<int>(provider->state()));
+    std::printf("%s\n", packLine(*pack).c_str());
     return kExitSuccess;
 }
 

@@ -2,8 +2,9 @@
 // Runs the content side of the system on a sandbox root: content updates, the pack list, archive
 // downloads and messages, against the content service at URL (default: the configuration's). The
 // options and commands are the tables of TesselContentCommandTable.cpp; `tessel_content` alone
-// prints them. Exit 0 on success, 1 when the work fails, 2 for a malformed command line.
+// prints them (`--help`: on stdout). Exit 0 on success, 1 when the work fails, 2 for a malformed command line.
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -30,21 +31,44 @@ struct CommandLine {
     std::vector<std::string> arguments;
 };
 
-bool parse(int argc, char** argv, CommandLine* line)
+// False, with the fault in `fault`, for a malformed command line; `help` set when it asks for the usage.
+bool parse(int argc, char** argv, CommandLine* line, std::string* fault, bool* help)
 {
     int i = 1;
     for (; i < argc && argv[i][0] == '-'; ++i) {
         const std::string name = argv[i];
+        if (name == "--help") {
+            *help = true;
+            return false;
+        }
         auto option = std::find_if(optionTable().begin(), optionTable().end(),
                                    [&](const OptionRow& row) { return name == row.name; });
-        if (option == optionTable().end() || i + 1 >= argc || !option->set(line->options, argv[++i])) return false;
+        if (option == optionTable().end()) {
+            *fault = "unknown option " + name;
+            return false;
+        }
+        if (i + 1 >= argc) {
+            *fault = name + " needs a value (" + option->valueName + ")";
+            return false;
+        }
+        if (!option->set(line->options, argv[++i])) {
+            *fault = name + " " + argv[i] + ": not a valid " + option->valueName;
+            return false;
+        }
     }
-    if (i >= argc) return false;
+    if (i >= argc) {
+        *fault = "no COMMAND";
+        return false;
+    }
     const std::string name = argv[i++];
     // A command may have rows of different arguments ("messages", "messages --card FILE.png").
     line->arguments.assign(argv + i, argv + argc);
-    for (const CommandRow& row : commandTable())
+    bool known = false;
+    for (const CommandRow& row : commandTable()) {
+        known = known || name == row.name;
         if (name == row.name && line->arguments.size() == row.argumentNames.size()) line->command = &row;
+    }
+    if (!line->command) *fault = known ? "wrong arguments for " + name : "unknown command " + name;
     return line->command != nullptr;
 }
 
@@ -53,8 +77,14 @@ bool parse(int argc, char** argv, CommandLine* line)
 int main(int argc, char** argv)
 {
     CommandLine line;
-    if (!parse(argc, argv, &line)) {
-        std::fputs(usage().c_str(), stderr);
+    std::string fault;
+    bool help = false;
+    if (!parse(argc, argv, &line, &fault, &help)) {
+        if (help) {
+            std::fputs(usage().c_str(), stdout);
+            return kExitSuccess;
+        }
+        std::fprintf(stderr, "tessel_content: %s\n%s", fault.c_str(), usage().c_str());
         return kExitUsage;
     }
 

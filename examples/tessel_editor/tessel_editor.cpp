@@ -27,9 +27,11 @@
 // Exit status: 0 done (written) or cancelled; 1 the work failed (no display for the window, an
 // unreadable INPUT or script, an editor that cannot edit because no GL context can be made, a
 // content root that cannot be made, a folder of OUT that takes no new file (found before the editor opens), a script that ended
-// before Done or Cancel, a failed write), nothing written; 2 a malformed command line, with the
-// usage (also an unknown tool, an OUT whose name says no format written, an OUT or screenshot that
-// is INPUT's own file, or an existing OUT that is not a regular file); 3 a script line failed, with its number and why.
+// before Done or Cancel, a failed write), nothing written; 2 a malformed command line, its fault
+// named on the first line, then the usage (also an unknown tool, an OUT whose name says no format
+// written, an OUT or screenshot that is INPUT's own file, or an existing OUT that is not a regular
+// file); 3 a script line failed, with its number and why.
+// --help prints the usage on stdout, exit 0.
 #include "TesselEditorHost.h"
 #include "TesselEditorOutputs.h"
 #include "TesselEditorPhotoReading.h"
@@ -112,19 +114,28 @@ std::optional<float> parseScale(const std::string& text)
     return float(value);
 }
 
-std::optional<Options> parse(int argc, char** argv)
+// The options of a command line; nullopt with the fault named in `fault` when it is malformed, or
+// with `help` set when it asks for the usage.
+std::optional<Options> parse(int argc, char** argv, std::string* fault, bool* help)
 {
+    auto malformed = [fault](const std::string& why) -> std::optional<Options> {
+        *fault = why;
+        return std::nullopt;
+    };
     Options options;
     bool haveInput = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool hasValue = i + 1 < argc && argv[i + 1][0] != '\0';
-        if (arg == "--headless") {
+        if (arg == "--help") {
+            *help = true;
+            return std::nullopt;
+        } else if (arg == "--headless") {
             options.headless = true;
         } else if (arg == "--script" || arg == "--output" || arg == "--screenshots" || arg == "--device" ||
                    arg == "--scale" || arg == "--content-root" || arg == "--server" || arg == "--tool" ||
                    arg == "--pack") {
-            if (!hasValue) return std::nullopt;
+            if (!hasValue) return malformed(arg + " needs a value");
             const std::string value = argv[++i];
             if (arg == "--script") options.script = value;
             if (arg == "--output") options.output = value;
@@ -133,7 +144,9 @@ std::optional<Options> parse(int argc, char** argv)
             if (arg == "--tool") options.launch.tool = value;
             if (arg == "--pack") options.launch.pack = value;
             if (arg == "--server") {
-                if (!isContentServiceRoot(value)) return std::nullopt;
+                if (!isContentServiceRoot(value))
+                    return malformed("--server " + value +
+                                     ": the content service's root is an http:// or https:// URL");
                 options.content.server = value;
             }
             if (arg == "--device") {
@@ -142,24 +155,30 @@ std::optional<Options> parse(int argc, char** argv)
                 else if (value == "tablet")
                     options.device = Device::Tablet;
                 else
-                    return std::nullopt;
+                    return malformed("--device " + value + ": the device is phone or tablet");
             }
             if (arg == "--scale") {
                 options.scale = parseScale(value);
-                if (!options.scale) return std::nullopt;
+                if (!options.scale) return malformed("--scale " + value + ": the scale is a number from 0.1 to 4");
             }
         } else if (arg == "--" && !haveInput && i + 2 == argc) {
             // What follows is INPUT, whatever its name begins with.
             options.input = argv[++i];
             haveInput = !options.input.empty();
-        } else if (arg.empty() || arg[0] == '-' || haveInput) {
-            return std::nullopt;
+            if (!haveInput) return malformed("INPUT is empty");
+        } else if (arg.empty()) {
+            return malformed("an empty argument");
+        } else if (arg[0] == '-') {
+            return malformed("unknown option " + arg);
+        } else if (haveInput) {
+            return malformed("one INPUT photo, not two (" + options.input + ", " + arg + ")");
         } else {
             options.input = arg;
             haveInput = true;
         }
     }
-    if (!haveInput || (options.launch.tool && options.launch.pack)) return std::nullopt;
+    if (!haveInput) return malformed("no INPUT photo");
+    if (options.launch.tool && options.launch.pack) return malformed("--tool and --pack together: give one");
     return options;
 }
 
@@ -381,9 +400,15 @@ int runWindow(const Options& options, PhotoReading& reading)
 
 int main(int argc, char** argv)
 {
-    const std::optional<Options> options = parse(argc, argv);
+    std::string fault;
+    bool help = false;
+    const std::optional<Options> options = parse(argc, argv, &fault, &help);
+    if (help) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
     if (!options) {
-        std::fputs(kUsage, stderr);
+        std::fprintf(stderr, "tessel_editor: %s\n%s", fault.c_str(), kUsage);
         return kExitUsage;
     }
     // The name alone decides: refused before any file is opened.

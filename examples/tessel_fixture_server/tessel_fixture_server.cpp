@@ -1,7 +1,8 @@
 // tessel_fixture_server --port N DIR
 // Serves DIR's files on 127.0.0.1:N as the content service would, so that a person can point the
 // system at it: the first line on stdout is the base URL, then one line per request ("GET /path");
-// "@BASE@" in .json files reads as that URL. SIGINT or SIGTERM ends it (exit 0). Bad arguments: usage, exit 2. A DIR that is no
+// "@BASE@" in .json files reads as that URL. SIGINT or SIGTERM ends it (exit 0). --help: the usage
+// on stdout, exit 0. Bad arguments: the fault, then the usage, exit 2. A DIR that is no
 // directory or a port that cannot be bound: a message, exit 1.
 
 #include "testing/TesselFixtureServer.h"
@@ -19,10 +20,12 @@ using namespace tessel;
 
 namespace {
 
-int usage()
+constexpr const char* kUsage = "usage: tessel_fixture_server --port N DIR\n"
+                               "  serves DIR's files on http://127.0.0.1:N (N = 0 picks a free port)\n";
+
+int usage(const std::string& fault)
 {
-    std::fprintf(stderr, "usage: tessel_fixture_server --port N DIR\n"
-                         "  serves DIR's files on http://127.0.0.1:N (N = 0 picks a free port)\n");
+    std::fprintf(stderr, "tessel_fixture_server: %s\n%s", fault.c_str(), kUsage);
     return 2;
 }
 
@@ -43,15 +46,24 @@ int main(int argc, char** argv)
     std::string directory;
     for (int i = 1; i < argc; ++i) {
         std::string argument = argv[i];
-        if (argument == "--port" && i + 1 < argc && port < 0) {
-            if (!parsePort(argv[++i], &port)) return usage();
-        } else if (!argument.empty() && argument[0] != '-' && directory.empty()) {
-            directory = argument;
+        if (argument == "--help") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        } else if (argument == "--port" && i + 1 < argc && port < 0) {
+            if (!parsePort(argv[++i], &port))
+                return usage(std::string("--port ") + argv[i] + ": N is a port, 0 to 65535");
+        } else if (argument == "--port") {
+            return usage(port < 0 ? "--port needs a value (N)" : "--port is given twice");
+        } else if (argument.empty() || argument[0] == '-') {
+            return usage(argument.empty() ? "an empty argument" : "unknown option " + argument);
+        } else if (!directory.empty()) {
+            return usage("one DIR, not two (" + directory + ", " + argument + ")");
         } else {
-            return usage();
+            directory = argument;
         }
     }
-    if (port < 0 || directory.empty()) return usage();
+    if (port < 0) return usage("no --port N");
+    if (directory.empty()) return usage("no DIR");
 
     // The signals are taken by sigwait below; the server's threads inherit the mask.
     sigset_t stopSignals;

@@ -1,16 +1,23 @@
 // The README played as a newcomer plays it: every command of the page, in the page's order, twice
 // (a second run finds the first run's outputs, store and screenshots), each result checked as the
-// page describes it; then the example scripts' refusals. The commands build into build/release and
-// run from there, so the test runs only in that tree; everything they write goes to a fresh folder
-// (TESSEL_OUT_DIR) rather than the checkout's out/.
+// page describes it; then every script of the page's table on the phone and the tablet, each
+// checked for the edit it makes; then the example scripts' refusals. The commands build into
+// build/release and run from there, so the test runs only in that tree; everything they write goes
+// to a fresh folder (TESSEL_OUT_DIR) rather than the checkout's out/.
 
 #include "QopTestBitmap.h"
 #include "support/ProgramTest.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
+#include <regex>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -33,6 +40,27 @@ double meanLuma(const TestBitmap& image)
             sum += 0.299 * p.r + 0.587 * p.g + 0.114 * p.b;
         }
     return sum / double(image.width() * image.height());
+}
+
+// The largest difference of one channel between two pictures of one size; 255 for two sizes. The
+// editor hands an untouched photo back within 1.
+int maxDifference(const TestBitmap& a, const TestBitmap& b)
+{
+    if (a.width() != b.width() || a.height() != b.height()) return 255;
+    int most = 0;
+    for (std::size_t y = 0; y < a.height(); ++y)
+        for (std::size_t x = 0; x < a.width(); ++x) {
+            const auto p = a.at(x, y), q = b.at(x, y);
+            most = std::max(
+                {most, std::abs(int(p.r) - int(q.r)), std::abs(int(p.g) - int(q.g)), std::abs(int(p.b) - int(q.b))});
+        }
+    return most;
+}
+
+std::string readText(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 std::size_t filesIn(const fs::path& folder)
@@ -69,6 +97,46 @@ std::vector<std::string> readmeCommands(const fs::path& readme)
         }
     }
     return commands;
+}
+
+// The scripts of the README's table with the photo each is written for, in the table's order; the
+// store's script, which run-example.sh --store plays, is left to the walk.
+struct TableScript {
+    std::string script, photo;
+    bool markedPhoneOnly = false;  // the row says "phone only" after the script's name
+};
+
+std::vector<TableScript> readmeTableScripts(const fs::path& readme)
+{
+    const std::regex script("`([a-z0-9-]+\\.txt)`( \\(phone only\\))?"), photo("[a-z0-9_-]+\\.(png|jpg)");
+    std::ifstream in(readme);
+    std::vector<TableScript> scripts;
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("| `", 0) != 0 || line.find(".txt`") == std::string::npos) continue;
+        if (line.find("--store") != std::string::npos) continue;
+        const std::size_t second = line.find(" | ", 2);
+        const std::string names = line.substr(2, second - 2);
+        const std::string photos = line.substr(second + 3, line.find(" | ", second + 3) - second - 3);
+        std::vector<std::string> photoNames;
+        for (std::sregex_iterator at(photos.begin(), photos.end(), photo), end; at != end; ++at)
+            photoNames.push_back(at->str());
+        std::size_t index = 0;
+        for (std::sregex_iterator at(names.begin(), names.end(), script), end; at != end; ++at, ++index) {
+            // One photo for the row, or one for each script in turn.
+            const std::string& name = photoNames.size() > index ? photoNames[index] : photoNames.front();
+            scripts.push_back({(*at)[1].str(), name, (*at)[2].matched});
+        }
+    }
+    return scripts;
+}
+
+// A script whose first lines say it is written for the phone alone.
+bool phoneOnly(const fs::path& script)
+{
+    std::ifstream in(script);
+    for (std::string line; std::getline(in, line) && line.rfind("#", 0) == 0;)
+        if (line.rfind("# Phone only", 0) == 0) return true;
+    return false;
 }
 
 class ExampleScripts : public example_test::ProgramTest {
@@ -131,8 +199,30 @@ TEST_F(ExampleScripts, ANewcomersWalkThroughTheReadmeTwice)
     std::map<std::string, Step> steps = {
         {"scripts/run-example.sh",
          {out_ / "screenshots/adjust", scripts / "adjust.txt", [&] { brighter(out_ / "astronaut-edited.png"); }}},
-        // The suite this test belongs to.
+        // The suite this test belongs to, whole or its first build.
         {"scripts/test.sh", {}},
+        {"scripts/test.sh release", {}},
+        // The page lists the packages the script installs, for a person who installs them by hand.
+        {"scripts/install-deps.sh",
+         {{},
+          {},
+          [&] {
+              const std::string deps = readText(source_ / "scripts/install-deps.sh");
+              const std::size_t from = deps.find("packages=(") + 10;
+              std::istringstream list(deps.substr(from, deps.find(')', from) - from));
+              std::istringstream page(readText(source_ / "README.md"));
+              std::set<std::string> words;
+              for (std::string word; page >> word;) words.insert(word.substr(0, word.find_last_not_of(".,;:") + 1));
+              for (std::string package; list >> package;)
+                  EXPECT_EQ(words.count(package), 1u) << package << " is not among the README's packages";
+          }}},
+        // The plain build of the tree this test runs in: configured again as it was, then built.
+        {"cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release",
+         {{}, {}, [&] { EXPECT_TRUE(fs::exists(source_ / "build/release/build.ninja")); }}},
+        {"cmake --build build/release", {{}, {}, [] {}}},
+        // Its tests, listed rather than run: this test is one of them, and the suite runs them; their
+        // count is the README's.
+        {"ctest --test-dir build/release -LE slow -j8", {{}, {}, [] {}}},
         {"scripts/run-example.sh --script examples/scripts/crop.txt --photo coffee.png",
          {out_ / "screenshots/crop", scripts / "crop.txt",
           [&] {
@@ -194,6 +284,23 @@ TEST_F(ExampleScripts, ANewcomersWalkThroughTheReadmeTwice)
                 fs::create_directories(step->second.screenshots);
                 std::ofstream(step->second.screenshots / "stale.png") << "an earlier run's";
             }
+            if (command.rfind("cmake ", 0) == 0 || command.rfind("ctest ", 0) == 0) {
+                const bool listOnly = command.rfind("ctest ", 0) == 0;
+                const int status =
+                    runProgram("/bin/sh", {"-c", command + (listOnly ? " -N" : "")}, {}, source_.string());
+                ASSERT_EQ(status, 0) << output();
+                if (listOnly) {
+                    // The README's "about N tests" is the tree's count, the slow suites being a few.
+                    const std::size_t total = output().find("Total Tests: ");
+                    ASSERT_NE(total, std::string::npos) << output();
+                    std::smatch about;
+                    const std::string readme = readText(source_ / "README.md");
+                    ASSERT_TRUE(std::regex_search(readme, about, std::regex("about ([0-9]+) tests")));
+                    EXPECT_NEAR(std::stod(output().substr(total + 13)), std::stod(about[1].str()),
+                                0.03 * std::stod(about[1].str()))
+                        << "the README's count of tests is no longer true";
+                }
+            }
             if (command.rfind("scripts/", 0) == 0) {
                 const int status = runProgram("/bin/sh", {"-c", command},
                                               Environment{{"TESSEL_OUT_DIR", out_.string()}}, source_.string());
@@ -206,6 +313,57 @@ TEST_F(ExampleScripts, ANewcomersWalkThroughTheReadmeTwice)
                     << "not one screenshot a screenshot line, or an earlier run's mixed in";
             }
         }
+}
+
+// Every script of the README's table, played on the phone and on the tablet (its twin in
+// examples/scripts/tablet/ where the phone's points miss there), edits its photo as the table says:
+// a gesture that misses leaves the photo as it was and fails here. A script marked phone-only is
+// refused by run-example.sh --device tablet, saying so.
+TEST_F(ExampleScripts, EveryTableScriptEditsItsPhotoOnThePhoneAndTheTablet)
+{
+    const fs::path scripts = source_ / "examples/scripts";
+    const std::vector<TableScript> table = readmeTableScripts(source_ / "README.md");
+    ASSERT_GE(table.size(), 26u) << "the README lost its table of scripts";
+    const std::string editor = (fs::path(TESSEL_BUILD_DIR) / "examples/tessel_editor").string();
+    for (const TableScript& row : table) {
+        const fs::path phone = scripts / row.script;
+        ASSERT_TRUE(fs::exists(phone)) << row.script;
+        EXPECT_EQ(phoneOnly(phone), row.markedPhoneOnly) << row.script << ": the table and the script disagree";
+        const TestBitmap input = readImage(source_ / ".cache/photos" / row.photo);
+        for (const std::string device : {"phone", "tablet"}) {
+            SCOPED_TRACE(row.script + " on the " + device);
+            const fs::path twin = scripts / "tablet" / row.script;
+            if (device == "tablet" && row.markedPhoneOnly) {
+                EXPECT_EQ(runScript("run-example.sh",
+                                    {"--device", "tablet", "--script", phone.string(), "--photo", row.photo}),
+                          2);
+                EXPECT_EQ(output().rfind("run-example.sh: " + row.script + " is written for the phone only", 0), 0u)
+                    << output();
+                continue;
+            }
+            const fs::path played = device == "tablet" && fs::exists(twin) ? twin : phone;
+            const fs::path edited = dir_ / ("edited-" + device + ".png");
+            fs::remove(edited);
+            const int status = runProgram(editor, {"--headless", "--device", device, "--script", played.string(),
+                                                   "--content-root", (dir_ / "content").string(), "--output",
+                                                   edited.string(), (source_ / ".cache/photos" / row.photo).string()});
+            if (noGL()) GTEST_SKIP() << "no GL context here";
+            ASSERT_EQ(status, 0) << output();
+            const TestBitmap result = readImage(edited);
+            if (row.script == "enhance-deselect.txt") {
+                EXPECT_LE(maxDifference(result, input), 1) << "the mode turned off again leaves the photo as it was";
+            } else if (row.script == "crop.txt") {
+                EXPECT_EQ(result.width(), 400u);
+                EXPECT_EQ(result.height(), 400u);
+            } else if (row.script == "crop-original.txt") {
+                EXPECT_LT(result.width(), input.width()) << "the drag missed the box's handle";
+                EXPECT_NEAR(double(result.width()) / double(result.height()),
+                            double(input.width()) / double(input.height()), 0.01);
+            } else {
+                EXPECT_GE(maxDifference(result, input), 30) << "the photo is as it was: a gesture missed";
+            }
+        }
+    }
 }
 
 TEST_F(ExampleScripts, APhoneScriptOnTheTabletFailsAtTheLineThatDidNotTake)

@@ -34,7 +34,8 @@ namespace {
 
 constexpr const char* kNow = "1800000000";
 const std::string kInstalled =
-    "classic_effects 1.0 1\nclassic_frames 1.0 1\ndoodle_stickers 1.0 1\nfr1 1.0 1\nfx1 1.0 1\nst1 1.0 1\n";
+    "PACK VERSION IMAGES\nclassic_effects 1.0 installed\nclassic_frames 1.0 installed\ndoodle_stickers 1.0 installed\n"
+    "fr1 1.0 not downloaded\nfx1 1.0 not downloaded\nst1 1.0 not downloaded\n";
 
 std::string readFile(const fs::path& path)
 {

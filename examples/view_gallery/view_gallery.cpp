@@ -2,6 +2,7 @@
 // one checkerboard backdrop so transparent views show through.
 //
 //   view_gallery OUTDIR
+//   view_gallery --help    (the usage, on stdout)
 //
 // Exit status: 0 written; 1 a picture could not be drawn or written; 2 no OUTDIR, or a folder
 // that cannot be created.
@@ -13,10 +14,22 @@
 
 using namespace tessel;
 
+namespace {
+
+constexpr const char* kUsage = "usage: view_gallery OUTDIR\n"
+                               "  draws each of the editor's base views and panels as OUTDIR/CLASS.png (OUTDIR made "
+                               "when missing)\n";
+
+}  // namespace
+
 int main(int argc, char** argv)
 {
+    if (argc == 2 && std::string(argv[1]) == "--help") {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
     if (argc != 2 || argv[1][0] == '\0') {
-        std::fprintf(stderr, "view_gallery: expected one output folder\nusage: view_gallery OUTDIR\n");
+        std::fprintf(stderr, "view_gallery: expected one output folder\n%s", kUsage);
         return 2;
     }
     std::string outdir = argv[1];

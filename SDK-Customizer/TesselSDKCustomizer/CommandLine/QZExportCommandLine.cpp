@@ -12,6 +12,11 @@ std::optional<QZExportOptions> QZParseExportCommandLine(const std::vector<std::s
     bool sawOut = false, sawNoCompress = false;
     for (size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
+        if (argument == "--help") {
+            QZExportOptions help;
+            help.help = true;
+            return help;
+        }
         if (argument == "--no-compress") {
             if (sawNoCompress) return malformed("--no-compress is given twice");
             sawNoCompress = true;

@@ -4,7 +4,7 @@
 // theme's files), with the customizer's resources beside this program. Notices and errors go to
 // stderr, progress to the customizer's log; stdout holds one line, the bundle's final status. Exit 0
 // on success, 1 when the export fails or is refused (nothing half-written left in DIR, nothing made
-// where there is no bundle), 2 for a malformed command line. Never touches the user's theme store.
+// where there is no bundle), 2 for a malformed command line (--help: the usage on stdout, exit 0). Never touches the user's theme store.
 
 #include <cstdio>
 #include <filesystem>
@@ -80,6 +80,10 @@ int main(int argc, char** argv)
     if (!options) {
         std::fprintf(stderr, "tessel-customizer-export: %s\n%s\n", error.c_str(), kQZExportUsage);
         return 2;
+    }
+    if (options->help) {
+        std::printf("%s\n", kQZExportUsage);
+        return 0;
     }
     std::string resources = QZApplicationResourcesFolder();
     std::optional<QZExportLists> lists = QZExportLists::read(resources, &error);

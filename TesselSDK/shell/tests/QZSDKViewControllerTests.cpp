@@ -18,6 +18,9 @@
 #include "UIKit/UIDevice.h"
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <numbers>
 #include <typeinfo>
 
@@ -152,6 +155,27 @@ TEST_F(QZSDKViewControllerTablesTest, EveryShippedToolRowMakesAToolScreenOfItsOw
         EXPECT_NE(typeid(screen), typeid(QZToolViewController)) << "the row opens the plain tool base";
     }
     EXPECT_EQ(rows, 16u);
+}
+
+// The map's table of the tools (docs/ARCHITECTURE.md) is the tool table's: a row a tool, its key,
+// title and class, and the folder that holds the class's header.
+TEST_F(QZSDKViewControllerTablesTest, TheMapsToolTableIsTheShippedOne)
+{
+    const std::filesystem::path source = TESSEL_SOURCE_DIR;
+    std::ifstream in(source / "docs/ARCHITECTURE.md");
+    const std::string map((std::istreambuf_iterator<char>(in)), {});
+    const Value tools = QZSDKViewController::toolDictionaries();
+    ASSERT_TRUE(tools.isDictionary());
+    for (const auto& [key, entry] : *tools.asDictionary()) {
+        const std::string name = entry["class"].stringValue();
+        SCOPED_TRACE(key + " -> " + name);
+        const std::string start = "| " + key + " | " + entry["title"].stringValue() + " | `" + name + "` | ";
+        const std::size_t row = map.find(start);
+        ASSERT_NE(row, std::string::npos) << "no row of the map begins " << start;
+        const std::size_t folder = row + start.size();
+        const std::string folderName = map.substr(folder, map.find(" |", folder) - folder);
+        EXPECT_TRUE(std::filesystem::exists(source / folderName / (name + ".h"))) << folderName;
+    }
 }
 
 }  // namespace

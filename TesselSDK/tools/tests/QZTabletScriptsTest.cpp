@@ -28,6 +28,13 @@ void expectEdited(const Pixels& input, const Pixels& output)
     EXPECT_GE(qz_test::maxDifference(output, input), 30);
 }
 
+// The Original box dragged in from its corner: a smaller photo of the same aspect.
+void expectSmallerWithTheSameAspect(const Pixels& input, const Pixels& output)
+{
+    EXPECT_LT(output.width, input.width);
+    EXPECT_NEAR(double(output.width) / double(output.height), double(input.width) / double(input.height), 0.01);
+}
+
 const ToolScript kTabletScripts[] = {
     {"tablet/adjust", "astronaut.png", expectBrightened}, {"tablet/sharpness", "astronaut.png", expectSharpened},
     {"tablet/enhance", "astronaut.png", expectEdited},    {"tablet/straighten", "astronaut.png", expectEdited},
@@ -35,6 +42,11 @@ const ToolScript kTabletScripts[] = {
     {"tablet/whiten", "coffee.png", expectEdited},        {"tablet/draw", "coffee.png", expectEdited},
     {"tablet/redeye", "redeye.png", expectEdited},        {"tablet/text", "astronaut.png", expectEdited},
     {"tablet/meme", "astronaut.png", expectEdited},
+    {"tablet/crop-original", "astronaut.png", expectSmallerWithTheSameAspect},
+    {"tablet/redeye-dark", "redeye-dark.png", expectEdited},
+    {"tablet/text-rtl", "astronaut.png", expectEdited},
+    {"tablet/text-after-adjust", "astronaut.png", expectEdited},
+    {"tablet/stickers-drag", "astronaut.png", expectEdited},
 };
 
 std::string tabletTestName(const ::testing::TestParamInfo<ToolScript>& script)

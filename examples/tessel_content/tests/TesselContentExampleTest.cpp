@@ -64,7 +64,9 @@ ProgramRun finish(pid_t pid, const std::string& logs)
 }
 
 // A new root starts from the packs the editor ships, which need no download; they list first.
-const std::string kShipped = "classic_effects 1.0 1\nclassic_frames 1.0 1\ndoodle_stickers 1.0 1\n";
+// The list's header and the packs the editor ships, whose images come with it.
+const std::string kShipped =
+    "PACK VERSION IMAGES\nclassic_effects 1.0 installed\nclassic_frames 1.0 installed\ndoodle_stickers 1.0 installed\n";
 
 class TesselContentExampleTest : public ::testing::Test {
 protected:
@@ -99,7 +101,7 @@ protected:
 TEST_F(TesselContentExampleTest, UpdateListAndDownloadKeepTheirContract)
 {
     serve("content-tree");
-    const std::string installed = kShipped + "fr1 1.0 1\nfx1 1.0 1\nst1 1.0 1\n";
+    const std::string installed = kShipped + "fr1 1.0 not downloaded\nfx1 1.0 not downloaded\nst1 1.0 not downloaded\n";
     ProgramRun update = run({"update"});
     EXPECT_EQ(update.status, 0) << update.err;
     EXPECT_EQ(update.out, installed);
@@ -115,8 +117,9 @@ TEST_F(TesselContentExampleTest, UpdateListAndDownloadKeepTheirContract)
 
     ProgramRun download = run({"download", "st1"});
     EXPECT_EQ(download.status, 0) << download.err;
-    EXPECT_EQ(download.out, "st1 1.0 3\n");
-    EXPECT_NE(download.err.find("st1 100%"), std::string::npos) << download.err;
+    EXPECT_EQ(download.out, "st1 1.0 installed\n");
+    // Not on a terminal: a line at each quarter, not one a percent.
+    EXPECT_EQ(download.err, "st1 0%\nst1 25%\nst1 50%\nst1 75%\nst1 100%\n");
     const std::string archive = installedArchive("packs/st1/resources.zip");
     ASSERT_FALSE(archive.empty());
     const std::string before = readFile(archive);
@@ -127,7 +130,7 @@ TEST_F(TesselContentExampleTest, UpdateListAndDownloadKeepTheirContract)
     ProgramRun truncated = run({"download", "st1"});
     EXPECT_EQ(truncated.status, 1) << truncated.out;
     EXPECT_EQ(readFile(archive), before);
-    EXPECT_EQ(run({"list"}).out, kShipped + "fr1 1.0 1\nfx1 1.0 1\nst1 1.0 3\n");
+    EXPECT_EQ(run({"list"}).out, kShipped + "fr1 1.0 not downloaded\nfx1 1.0 not downloaded\nst1 1.0 installed\n");
 
     ProgramRun unknown = run({"download", "nope"});
     EXPECT_EQ(unknown.status, 1);
@@ -200,7 +203,7 @@ TEST_F(TesselContentExampleTest, AStoreDamagedInsideIsMovedAsideAndItsDownloaded
     serve("content-tree");
     ASSERT_EQ(run({"update"}).status, 0);
     ASSERT_EQ(run({"download", "st1"}).status, 0);
-    const std::string installed = kShipped + "fr1 1.0 1\nfx1 1.0 1\nst1 1.0 3\n";
+    const std::string installed = kShipped + "fr1 1.0 not downloaded\nfx1 1.0 not downloaded\nst1 1.0 installed\n";
     ASSERT_EQ(run({"list"}).out, installed);
     const int downloads = server.requestCount("/content/archives/st1.zip");
 
@@ -365,7 +368,7 @@ TEST_F(TesselContentExampleTest, HostileNamesWriteNothingOutsideTheRoot)
     serve("hostile-tree");
     ProgramRun update = run({"update"});
     EXPECT_EQ(update.status, 1);
-    EXPECT_EQ(update.out, kShipped + "st1 1.0 1\n");
+    EXPECT_EQ(update.out, kShipped + "st1 1.0 not downloaded\n");
     for (const auto& entry : fs::recursive_directory_iterator(root))
         EXPECT_FALSE(entry.path().filename().string().starts_with("evil")) << entry.path();
     for (const auto& entry : fs::directory_iterator(fs::path(root).parent_path()))
@@ -413,7 +416,7 @@ TEST_F(TesselContentExampleTest, ARunKilledMidUpdateLeavesAStoreTheNextRunComple
     // The version was not committed: the next run installs everything.
     ProgramRun next = run({"update"});
     EXPECT_EQ(next.status, 0) << next.err;
-    EXPECT_EQ(next.out, kShipped + "fr1 1.0 1\nfx1 1.0 1\nst1 1.0 1\n");
+    EXPECT_EQ(next.out, kShipped + "fr1 1.0 not downloaded\nfx1 1.0 not downloaded\nst1 1.0 not downloaded\n");
 }
 
 TEST_F(TesselContentExampleTest, FourUpdatesAtOnceOnANewRootLeaveEachPackOnce)
@@ -425,7 +428,7 @@ TEST_F(TesselContentExampleTest, FourUpdatesAtOnceOnANewRootLeaveEachPackOnce)
         children.emplace_back(spawn({"--root", root, "--server", server.baseURL(), "--now", kNow, "update"}, logs),
                               logs);
     }
-    const std::string installed = kShipped + "fr1 1.0 1\nfx1 1.0 1\nst1 1.0 1\n";
+    const std::string installed = kShipped + "fr1 1.0 not downloaded\nfx1 1.0 not downloaded\nst1 1.0 not downloaded\n";
     for (const auto& [pid, logs] : children) {
         ProgramRun update = finish(pid, logs);
         EXPECT_EQ(update.status, 0) << update.err;

@@ -261,7 +261,8 @@ TEST_F(TesselEditorContentOptions, TheEditorAndTesselContentOnOneRootShareItsPac
     const example_test::ProgramRun update = content({"update"});
     EXPECT_EQ(update.status, 0) << update.output;
     EXPECT_NE(update.output.find("nothing was asked"), std::string::npos) << update.output;
-    EXPECT_NE(update.output.find("harbour 1.0 1"), std::string::npos) << "the editor's pack: " << update.output;
+    EXPECT_NE(update.output.find("harbour 1.0 not downloaded"), std::string::npos)
+        << "the editor's pack: " << update.output;
     const example_test::ProgramRun download = content({"download", "harbour"});
     EXPECT_EQ(download.status, 0) << download.output;
 
