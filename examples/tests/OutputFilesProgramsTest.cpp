@@ -189,6 +189,8 @@ TEST_F(OutputFilesPrograms, EachOutNameGetsTheFormatItSaysOrIsRefusedBeforeAnyth
     EXPECT_EQ(formatOf(jpeg), Format::JPEG);
 }
 
+// Colour at full resolution keeps edges of colour within 40 levels; at half resolution they were
+// off by up to 96.
 TEST_F(OutputFilesPrograms, AJpegOutHoldsThePngOutsPictureWithinJpegTolerance)
 {
     for (const Program& program : programs()) {
@@ -201,7 +203,7 @@ TEST_F(OutputFilesPrograms, AJpegOutHoldsThePngOutsPictureWithinJpegTolerance)
         std::string error;
         ASSERT_TRUE(qop_test::readImageFile(png.string(), &fromPNG, &error)) << error;
         ASSERT_TRUE(qop_test::readImageFile(jpeg.string(), &fromJPEG, &error)) << error;
-        EXPECT_TRUE(qop_test::imagesAgree(fromPNG, fromJPEG, {96, 48, 2.5}, std::string(program.name) + "_jpeg"));
+        EXPECT_TRUE(qop_test::imagesAgree(fromPNG, fromJPEG, {40, 20, 1.8}, std::string(program.name) + "_jpeg"));
     }
 }
 
