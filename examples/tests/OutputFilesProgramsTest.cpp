@@ -3,7 +3,7 @@
 // as close to the PNG of the same edit as JPEG goes, transparency laid over white and said once; a
 // program killed before its file takes its name leaves the earlier OUT (or, beside the photo, no
 // file at all), and the next program writing there sweeps what it left; messages that name what
-// could not be written; one side limit.
+// could not be written; one limit of sides and pixels.
 #include "QopImageCompare.h"
 #include "QopTestBitmap.h"
 #include "support/HostileFiles.h"
@@ -386,18 +386,26 @@ TEST_F(OutputFilesPrograms, AFolderThatTakesNoFileIsNamedNotThePhoto)
     if (!remounted) GTEST_SKIP() << "no read-only remount here: " << why;
 }
 
-// The editor and qz_replay hold at most 32767 pixels a side, and qop_apply refuses what they refuse.
-TEST_F(OutputFilesPrograms, EveryProgramRefusesASideOverTheLimit)
+// The three programs hold a photo to the same limits: 32767 pixels a side and 2^27 pixels in all.
+// qop_apply edited a 20000 x 14000 photo the other two refused.
+TEST_F(OutputFilesPrograms, EveryProgramRefusesAPhotoOverTheLimits)
 {
-    const fs::path panorama = photos_ / "panorama.png";
-    example_test::writePNGHeaderOnly(panorama, 33000, 2000);
-    for (const Program& program : programs()) {
-        SCOPED_TRACE(program.name);
-        EXPECT_EQ(runEditing(program, panorama, photos_ / "out.png"), 1) << output();
-        EXPECT_NE(output().find("an image of 33000 x 2000 pixels is wider or taller than 32767 pixels"),
-                  std::string::npos)
-            << output();
-        EXPECT_FALSE(fs::exists(photos_ / "out.png"));
+    const struct {
+        std::size_t width, height;
+        const char* refusal;
+    } cases[] = {
+        {33000, 2000, "an image of 33000 x 2000 pixels is wider or taller than 32767 pixels"},
+        {20000, 14000, "an image of 20000 x 14000 pixels is more than the 134217728 pixels an image may have"},
+    };
+    for (const auto& c : cases) {
+        const fs::path photo = photos_ / "large.png";
+        example_test::writePNGHeaderOnly(photo, c.width, c.height);
+        for (const Program& program : programs()) {
+            SCOPED_TRACE(std::string(program.name) + ", " + c.refusal);
+            EXPECT_EQ(runEditing(program, photo, photos_ / "out.png"), 1) << output();
+            EXPECT_NE(output().find(c.refusal), std::string::npos) << output();
+            EXPECT_FALSE(fs::exists(photos_ / "out.png"));
+        }
     }
 }
 
