@@ -154,6 +154,7 @@ TEST_F(OutputFilesPrograms, EachOutNameGetsTheFormatItSaysOrIsRefusedBeforeAnyth
     } cases[] = {
         {"out.webp", Format::None}, {"out.tif", Format::None},     {"out", Format::None},
         {"out.", Format::None},     {"out.png.txt", Format::None}, {".jpg", Format::None},
+        {"out.png ", Format::None},
         {"out.png", Format::PNG},   {"out.PNG", Format::PNG},      {"out.jpg", Format::JPEG},
         {"out.JPG", Format::JPEG},  {"out.jpeg", Format::JPEG},    {"out.Jpeg", Format::JPEG},
     };
@@ -164,7 +165,8 @@ TEST_F(OutputFilesPrograms, EachOutNameGetsTheFormatItSaysOrIsRefusedBeforeAnyth
             const int status = runEditing(program, input_, out);
             if (c.format == Format::None) {
                 EXPECT_EQ(status, 2) << output();
-                EXPECT_NE(output().find(std::string(program.name) + ": " + out.string() + kNameRule), std::string::npos)
+                EXPECT_NE(output().find(std::string(program.name) + ": \"" + out.string() + "\"" + kNameRule),
+                          std::string::npos)
                     << output();
                 EXPECT_EQ(namesIn(photos_), std::set<std::string>{"input.png"});
                 // Refused before the editor made anything: no content root (the refusals come first).
@@ -319,7 +321,7 @@ TEST_F(OutputFilesPrograms, AnOutThatCannotBeWrittenIsNamedOnceWithTheReason)
             SCOPED_TRACE(std::string(program.name) + " " + c.reason);
             EXPECT_EQ(runEditing(program, input_, c.out), 1) << output();
             EXPECT_NE(
-                output().find(std::string(program.name) + ": cannot write " + c.out.string() + ": " + c.reason + "\n"),
+                output().find(std::string(program.name) + ": cannot write \"" + c.out.string() + "\": " + c.reason + "\n"),
                 std::string::npos)
                 << output();
             EXPECT_EQ(occurrences(output(), c.out.string()), 1u) << output();
@@ -338,7 +340,7 @@ TEST_F(OutputFilesPrograms, AWriteRefusalNamesWhatCouldNotBeWritten)
     fs::copy_file(input_, longPhoto);
     EXPECT_EQ(run({"--headless", "--content-root", root_.string(), longPhoto.string()}), 1) << output();
     const std::string edited = (photos_ / (std::string(246, 'p') + "-edited.png")).string();
-    EXPECT_NE(output().find("tessel_editor: cannot write " + edited + ": File name too long\n"), std::string::npos)
+    EXPECT_NE(output().find("tessel_editor: cannot write \"" + edited + "\": File name too long\n"), std::string::npos)
         << output();
     EXPECT_FALSE(fs::exists(root_)) << "the editor opened";
     fs::remove(longPhoto);

@@ -190,6 +190,22 @@ TEST_F(ImageIOImageFile, AJpegKeepsRedEdgesAtLibjpegsOptimisedSize)
     EXPECT_LE(most, 40) << "a red edge smeared as half-resolution colour smears it";
 }
 
+// A name in a message shows exactly what was given: spaces at its ends inside the quotes, a quote,
+// a backslash or a control character in it escaped so that the message stays one line.
+TEST(ImageIOQuotedName, ShowsEveryCharacterOfTheName)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"out.png", R"("out.png")"},
+        {"out.png ", R"("out.png ")"},
+        {" my photo.jpg", R"(" my photo.jpg")"},
+        {"say \"cheese\".png", R"("say \"cheese\".png")"},
+        {"back\\slash.png", R"("back\\slash.png")"},
+        {"two\nlines\t.png", R"("two\x0Alines\x09.png")"},
+        {"caf\xC3\xA9.png", "\"caf\xC3\xA9.png\""},
+    };
+    for (const auto& [name, shown] : cases) EXPECT_EQ(ImageIOQuotedName(name), shown);
+}
+
 // One pixel value over a whole block decodes to itself within a level or two.
 TEST_F(ImageIOImageFile, AJpegLaysWhatIsNotOpaqueOverWhite)
 {
@@ -242,7 +258,7 @@ TEST_F(ImageIOImageFile, AJpegCutShortByAFileSizeLimitLeavesTheOldFile)
         setrlimit(RLIMIT_FSIZE, &limit);
         std::string error;
         const bool written = ImageIOWriteImageFile(path, ImageIOPixels{noisy.rgba.data(), 512, 512}, &error);
-        _exit(!written && error == path + ": File too large" ? 0 : 1);
+        _exit(!written && error == ImageIOQuotedName(path) + ": File too large" ? 0 : 1);
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
@@ -288,7 +304,7 @@ TEST_F(ImageIOImageFile, AWriteAsNewTakesTheFirstFreeNameAndReplacesNothing)
     EXPECT_FALSE(fs::exists(dir_ / "nowhere"));
     EXPECT_EQ(decoded(name(3)).rgba, image.rgba);
     EXPECT_EQ(ImageIOWriteImageFileAsNew(name, 3, ImageIOPixels{image.rgba.data(), 8, 8}, &error), "");
-    EXPECT_EQ(error, name(1) + ": every numbered name is taken");
+    EXPECT_EQ(error, ImageIOQuotedName(name(1)) + ": every numbered name is taken");
     EXPECT_EQ(namesIn(dir_).size(), 3u) << "a partial file was left";
 }
 
