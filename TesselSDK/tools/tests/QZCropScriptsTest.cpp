@@ -253,8 +253,9 @@ TEST_F(QZCropScriptsTest, WithoutAPresetOfItsOwnTheBoxCoversThePhotoAndApplyCrop
 }
 
 // A ratio box with a dragged corner: the written photo's sides hold the ratio (the one side
-// derived from the other, 1:1 square) at every photo size, on the CPU and the GPU full-size
-// server. Outward rounding of the box's edges wrote 241 x 242 for a square.
+// derived from the other, 1:1 square) and the box's size within a pixel at every photo size, on
+// the CPU and the GPU full-size server. Outward rounding of the box's edges wrote 241 x 242 for a
+// square.
 class QZCropRatioHeldTest : public QZCropScriptsTest, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(QZCropRatioHeldTest, ADraggedRatioBoxHoldsItsRatioInTheWrittenPixels)
@@ -304,6 +305,14 @@ TEST_P(QZCropRatioHeldTest, ADraggedRatioBoxHoldsItsRatioInTheWrittenPixels)
         EXPECT_TRUE(h == std::round(w * b / a) || w == std::round(h * a / b))
             << written.width << " x " << written.height << " does not hold " << a << ":" << b;
         EXPECT_LT(written.width * written.height, c.width * c.height) << "the drag cropped nothing";
+        // The box the person made smaller keeps its size: each side within a pixel of its share of
+        // the photo, not snapped to the largest box.
+        const auto& modules = played_.host->editor()->session()->modules();
+        ASSERT_EQ(modules.size(), 1u);
+        const auto module = std::dynamic_pointer_cast<QZCropModule>(modules[0]);
+        ASSERT_NE(module, nullptr);
+        EXPECT_NEAR(w, module->rect().size.width * double(c.width), 1);
+        EXPECT_NEAR(h, module->rect().size.height * double(c.height), 1);
         played_.host->close();
         played_ = {};
     }
