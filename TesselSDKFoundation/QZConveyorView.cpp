@@ -193,7 +193,9 @@ QZConveyorView::tableViewCellForRowAtIndexPath(UITableView*, const std::shared_p
 
 void QZConveyorView::tableViewDidSelectRowAtIndexPath(UITableView*, const std::shared_ptr<NSIndexPath>& path)
 {
+    selectingByTap_ = true;
     selectItemAtIndex(path->row(), true, QZConveyorRecenterSpeedSlow);
+    selectingByTap_ = false;
 }
 
 void QZConveyorView::scrollViewDidScroll(UIScrollView*)

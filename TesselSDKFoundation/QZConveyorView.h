@@ -52,6 +52,10 @@ public:
     const std::shared_ptr<QZHorizontalTableView>& horizontalTableView() const { return horizontalTableView_; }
     NSInteger scrollIndex() const { return scrollIndex_; }
     NSInteger selectedIndex() const { return selectedIndex_; }
+    // While the delegate hears of a selection: whether a tap on the cell made it, not the strip
+    // coming to rest after a drag nor the owner's call. A delegate that acts on the selected cell
+    // chosen again acts only on a tap: a swipe that settles back on it chose nothing.
+    bool isSelectingByTap() const { return selectingByTap_; }
 
     // A recycled cell, reset; null when none.
     std::shared_ptr<QZConveyorViewCell> dequeueReusableCellWithIdentifier(const std::string& identifier);
@@ -97,6 +101,7 @@ private:
     std::shared_ptr<QZHorizontalTableView> horizontalTableView_;
     NSInteger scrollIndex_ = NSNotFound;
     NSInteger selectedIndex_ = NSNotFound;
+    bool selectingByTap_ = false;
 };
 
 }  // namespace tessel

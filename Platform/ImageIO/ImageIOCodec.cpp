@@ -3,6 +3,7 @@
 // place.
 #include "ImageIO/ImageIOCodec.h"
 
+#include "ImageIO/ImageIOImageFile.h"
 #include "ImageIO/ImageIOPNGWriter.h"
 #include "ImageIO/ImageIOPartialFile.h"
 #include "ImageIO/ImageIOReaders.h"
@@ -127,8 +128,9 @@ bool ImageIOCheckOutputPath(const std::string& path, std::string* error)
     struct stat status {};
     if (stat(path.c_str(), &status) != 0) return true;
     if (S_ISREG(status.st_mode)) return true;
-    setError(error, path + (S_ISDIR(status.st_mode) ? ": is a directory"
-                                                    : ": is not a regular file (a device, a FIFO or a socket)"));
+    setError(error, ImageIOQuotedName(path) + (S_ISDIR(status.st_mode)
+                                                   ? ": is a directory"
+                                                   : ": is not a regular file (a device, a FIFO or a socket)"));
     return false;
 }
 

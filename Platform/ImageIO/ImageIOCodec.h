@@ -22,9 +22,16 @@ namespace tessel {
 // is unspecified.
 using ImageIOPixelAllocator = std::function<void*(std::size_t width, std::size_t height)>;
 
-// The largest image file read: the biggest image UIKit decodes (2^27 pixels) stored without any
+// The most pixels a photo read by any program may have, 512 MiB of them: a 108-megapixel
+// photograph fits, and a few hundred bytes that claim more are refused before anything is set
+// aside for them. A side may be at most 32767 pixels.
+inline constexpr std::size_t kImageIOMaximumPixels = std::size_t{1} << 27;
+inline constexpr std::size_t kImageIOMaximumSide = 32767;
+
+// The largest image file read: the biggest image decoded (kImageIOMaximumPixels) stored without any
 // compression, with room left for PNG's row filters and chunks. Anything larger is refused unread.
 inline constexpr std::size_t kImageIOMaximumFileBytes = (std::size_t{1} << 29) + (std::size_t{64} << 20);
+
 
 // How the stored pixels are turned to show the picture upright, numbered as EXIF's Orientation
 // tag is (a JPEG's APP1 Exif segment, a PNG's eXIf chunk). Phones store portrait photographs

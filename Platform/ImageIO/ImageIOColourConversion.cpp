@@ -1,11 +1,16 @@
-// Each conversion has a LittleCMS context of its own, so that the library's complaint about a
-// profile reaches the reason given for ignoring it, whatever thread decodes.
+// Each conversion has a LittleCMS context of its own, whatever thread decodes. A profile that would
+// wreck the photo (flat or backward curves, primaries of black or without an inverse, a table that
+// makes every colour one) is refused as an unreadable one is.
 #include "ImageIO/ImageIOColourConversion.h"
 
+#include "Foundation/NSLog.h"
+
 #include <algorithm>
+#include <array>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
+#include <mutex>
+#include <set>
 #include <vector>
 
 #include <lcms2.h>
@@ -30,10 +35,21 @@ struct ProfileHandle {
     }
 };
 
-void keepFirstMessage(cmsContext context, cmsUInt32Number, const char* text)
+// A conversion's context keeps the library's complaints to itself: the reader gives one reason,
+// in our words, for the profile it ignores.
+void dropMessage(cmsContext, cmsUInt32Number, const char*) {}
+
+// The global context's complaints (made by code that names no context) go to our log, not to
+// stderr as the library's default would.
+void logLibraryMessage(cmsContext, cmsUInt32Number, const char* text)
 {
-    auto* message = static_cast<std::string*>(cmsGetContextUserData(context));
-    if (message && message->empty() && text) *message = text;
+    NSLog("%s %@", "LittleCMS:", text ? text : "an error without a message");
+}
+
+void routeLibraryMessagesToTheLog()
+{
+    static std::once_flag routed;
+    std::call_once(routed, [] { cmsSetLogErrorHandler(logLibraryMessage); });
 }
 
 const char* spaceName(cmsColorSpaceSignature space)
@@ -57,6 +73,84 @@ bool fits(cmsColorSpaceSignature space, ImageIOColourSamples samples, bool grey)
 {
     if (isCMYK(samples)) return space == cmsSigCmykData;
     return space == cmsSigRgbData || (grey && space == cmsSigGrayData);
+}
+
+// Why a tone curve would wreck the picture, or empty: one that turns back (a darker output for a
+// brighter sample) or spans less than half the range (flat, as a gamma of 0 is).
+const char* curveProblem(const cmsToneCurve* curve)
+{
+    constexpr int kSteps = 256;
+    const float first = cmsEvalToneCurveFloat(curve, 0.0f);
+    float highest = first, last = first;
+    for (int i = 1; i <= kSteps; ++i) {
+        last = cmsEvalToneCurveFloat(curve, float(i) / kSteps);
+        if (!std::isfinite(last) || last < highest - 1.0f / 256) return "a tone curve turns back";
+        highest = std::max(highest, last);
+    }
+    if (!(last - first >= 0.5f)) return "a tone curve is flat";
+    return nullptr;
+}
+
+// The columns' determinant of the three primaries' XYZ.
+double determinant(const cmsCIEXYZ& r, const cmsCIEXYZ& g, const cmsCIEXYZ& b)
+{
+    return r.X * (g.Y * b.Z - b.Y * g.Z) - g.X * (r.Y * b.Z - b.Y * r.Z) + b.X * (r.Y * g.Z - g.Y * r.Z);
+}
+
+// Why the profile's curves and primaries, where the conversion uses them, would wreck the picture:
+// a black or flat photo, or colours past any repair. Empty when they can be used.
+std::string shaperProblem(cmsHPROFILE profile)
+{
+    if (cmsIsCLUT(profile, kIntent, LCMS_USED_AS_INPUT)) return {};
+    const bool grey = cmsGetColorSpace(profile) == cmsSigGrayData;
+    const std::array<cmsTagSignature, 3> curveTags = {cmsSigRedTRCTag, cmsSigGreenTRCTag, cmsSigBlueTRCTag};
+    for (std::size_t i = 0; i < (grey ? 1 : curveTags.size()); ++i) {
+        const auto* curve = static_cast<const cmsToneCurve*>(cmsReadTag(profile, grey ? cmsSigGrayTRCTag : curveTags[i]));
+        if (!curve) continue;
+        if (const char* problem = curveProblem(curve)) return problem;
+    }
+    if (grey) return {};
+    const auto* r = static_cast<const cmsCIEXYZ*>(cmsReadTag(profile, cmsSigRedColorantTag));
+    const auto* g = static_cast<const cmsCIEXYZ*>(cmsReadTag(profile, cmsSigGreenColorantTag));
+    const auto* b = static_cast<const cmsCIEXYZ*>(cmsReadTag(profile, cmsSigBlueColorantTag));
+    if (!r || !g || !b) return {};
+    for (const cmsCIEXYZ* primary : {r, g, b})
+        if (!(primary->Y > 0)) return "a primary colour is black";
+    if (!(std::fabs(determinant(*r, *g, *b)) >= 1e-4)) return "its primaries cannot be told apart (no inverse)";
+    return {};
+}
+
+// Why the whole conversion would wreck the picture, asked of its output: white no lighter than
+// black (a table of zeros), or, in colour, a primary that changes nothing.
+const char* outputProblem(cmsContext context, cmsHPROFILE profile, cmsHPROFILE sRGB)
+{
+    const cmsColorSpaceSignature space = cmsGetColorSpace(profile);
+    const int channels = space == cmsSigGrayData ? 1 : space == cmsSigCmykData ? 4 : 3;
+    const cmsUInt32Number format = channels == 1 ? TYPE_GRAY_FLT : channels == 4 ? TYPE_CMYK_FLT : TYPE_RGB_FLT;
+    cmsHTRANSFORM check = cmsCreateTransformTHR(context, profile, format, sRGB, TYPE_RGB_FLT, kIntent, 0);
+    if (!check) return nullptr;  // the conversion proper reports it
+    // Black then white (for CMYK: all ink, then none; its ink is in percent), then each primary.
+    std::vector<float> in;
+    const float full = channels == 4 ? 100.0f : 1.0f;
+    for (int sample = 0; sample < 2 + (channels == 3 ? 3 : 0); ++sample)
+        for (int c = 0; c < channels; ++c) {
+            const bool lit = sample == 1 || sample - 2 == c;
+            in.push_back(channels == 4 ? (lit ? 0.0f : full) : (lit ? full : 0.0f));
+        }
+    const std::size_t count = in.size() / std::size_t(channels);
+    std::vector<float> out(count * 3);
+    cmsDoTransform(check, in.data(), out.data(), cmsUInt32Number(count));
+    cmsDeleteTransform(check);
+    auto distance = [&](std::size_t a, std::size_t b) {
+        float most = 0;
+        for (int c = 0; c < 3; ++c) most = std::max(most, std::fabs(out[a * 3 + c] - out[b * 3 + c]));
+        return std::isfinite(most) ? most : 0.0f;
+    };
+    const float brightening = (out[3] + out[4] + out[5]) - (out[0] + out[1] + out[2]);
+    if (!(brightening >= 0.5f)) return "it turns white no lighter than black";
+    for (std::size_t primary = 2; primary < count; ++primary)
+        if (!(distance(primary, 0) >= 0.05f)) return "a primary colour comes out black";
+    return nullptr;
 }
 
 // True when the profile takes every sample to sRGB within a level (grey on a 256-step ramp, RGB on
@@ -90,16 +184,16 @@ bool describesSRGB(cmsContext context, cmsHPROFILE profile, cmsHPROFILE sRGB)
 }  // namespace
 
 struct ImageIOColourConversion::State {
-    std::string message;  // the library's first complaint (the context's user data)
     cmsContext context = nullptr;
     cmsHTRANSFORM transform = nullptr;
     ImageIOColourSamples samples = ImageIOColourSamples::RGBA8;
     bool grey = false;
     std::vector<std::uint8_t> greyRow;
 
-    State() : context(cmsCreateContext(nullptr, &message))
+    State() : context(cmsCreateContext(nullptr, nullptr))
     {
-        if (context) cmsSetLogErrorHandlerTHR(context, keepFirstMessage);
+        routeLibraryMessagesToTheLog();
+        if (context) cmsSetLogErrorHandlerTHR(context, dropMessage);
     }
     ~State()
     {
@@ -107,7 +201,6 @@ struct ImageIOColourConversion::State {
         if (context) cmsDeleteContext(context);
     }
 
-    std::string reason(const char* fallback) const { return message.empty() ? fallback : message; }
 
     // Takes the profile, made in this state's context, as the photo's: a conversion, null for sRGB,
     // or null with the problem.
@@ -124,7 +217,7 @@ std::unique_ptr<ImageIOColourConversion> ImageIOColourConversion::State::convert
     ProfileHandle profile{made};
     ProfileHandle sRGB{cmsCreate_sRGBProfileTHR(state->context)};
     if (!sRGB.profile) {
-        *problem = state->reason("sRGB's profile cannot be made");
+        *problem = "sRGB's profile cannot be made";
         return nullptr;
     }
     const cmsColorSpaceSignature space = cmsGetColorSpace(profile.profile);
@@ -133,6 +226,14 @@ std::unique_ptr<ImageIOColourConversion> ImageIOColourConversion::State::convert
                    (isCMYK(samples) ? "CMYK"
                     : grey          ? "grey"
                                     : "RGB");
+        return nullptr;
+    }
+    if (std::string shaper = shaperProblem(profile.profile); !shaper.empty()) {
+        *problem = shaper;
+        return nullptr;
+    }
+    if (const char* output = outputProblem(state->context, profile.profile, sRGB.profile)) {
+        *problem = output;
         return nullptr;
     }
     if (!isCMYK(samples) && describesSRGB(state->context, profile.profile, sRGB.profile)) return nullptr;
@@ -151,7 +252,7 @@ std::unique_ptr<ImageIOColourConversion> ImageIOColourConversion::State::convert
     state->transform =
         cmsCreateTransformTHR(state->context, profile.profile, input, sRGB.profile, TYPE_RGBA_8, kIntent, flags);
     if (!state->transform) {
-        *problem = state->reason("it cannot be converted to sRGB");
+        *problem = "it cannot be converted to sRGB";
         return nullptr;
     }
     state->samples = samples;
@@ -175,7 +276,7 @@ std::unique_ptr<ImageIOColourConversion> ImageIOColourConversion::fromICC(const 
     }
     cmsHPROFILE profile = cmsOpenProfileFromMemTHR(state->context, bytes, cmsUInt32Number(length));
     if (!profile) {
-        *problem = state->reason("not an ICC profile");
+        *problem = "it is damaged, cut short or no ICC profile";
         return nullptr;
     }
     return State::convert(std::move(state), profile, samples, grey, problem);
@@ -204,7 +305,7 @@ std::unique_ptr<ImageIOColourConversion> ImageIOColourConversion::fromChromatici
         curve = cmsBuildGamma(state->context, 1.0 / fileGamma);
     }
     if (!curve) {
-        *problem = state->reason("its gamma cannot be used");
+        *problem = "its gamma cannot be used";
         return nullptr;
     }
     const cmsCIExyY white = {c.whiteX, c.whiteY, 1.0};
@@ -218,7 +319,7 @@ std::unique_ptr<ImageIOColourConversion> ImageIOColourConversion::fromChromatici
     }
     cmsFreeToneCurve(curve);
     if (!profile) {
-        *problem = state->reason("its chromaticities cannot be used");
+        *problem = "its chromaticities cannot be used";
         return nullptr;
     }
     return State::convert(std::move(state), profile, samples, grey, problem);
@@ -254,8 +355,15 @@ void ImageIOColourConversion::convertRow(const void* from, std::uint8_t* to, std
 
 void ImageIOReportIgnoredProfile(const std::string& name, const std::string& problem)
 {
-    std::fprintf(stderr, "%s: its colour profile cannot be read (%s); its colours are taken as sRGB\n",
-                 name.empty() ? "an image in memory" : name.c_str(), problem.c_str());
+    // Once a file, however often it is decoded.
+    static std::mutex mutex;
+    static std::set<std::string> reported;
+    if (!name.empty()) {
+        const std::lock_guard<std::mutex> lock(mutex);
+        if (!reported.insert(name).second) return;
+    }
+    NSLog("%s: its colour profile cannot be used (%s); its colours are taken as sRGB",
+          name.empty() ? "an image in memory" : name.c_str(), problem.c_str());
 }
 
 }  // namespace tessel

@@ -27,8 +27,8 @@ struct ImageIOChromaticities {
 class ImageIOColourConversion {
 public:
     // From an embedded ICC profile, for a picture in grey (one sample repeated) or in colour. Null
-    // when the profile is sRGB's (within a level everywhere), or with *problem set when it cannot
-    // be read or does not fit the picture.
+    // when the profile is sRGB's (within a level everywhere), or with *problem set (in our words)
+    // when it cannot be read, does not fit the picture or would wreck it.
     static std::unique_ptr<ImageIOColourConversion>
     fromICC(const void* profile, std::size_t length, ImageIOColourSamples samples, bool grey, std::string* problem);
     // From chromaticities and a gamma as a PNG's gAMA stores it (the exponent that encoded the
@@ -51,8 +51,8 @@ private:
     std::unique_ptr<State> state_;
 };
 
-// The one line a reader writes to stderr for a profile it ignores: `name` is the file's path
-// (empty for bytes in memory).
+// The one line a reader logs for a profile it ignores, once a file: `name` is the file's path
+// (empty for bytes in memory, reported each time).
 void ImageIOReportIgnoredProfile(const std::string& name, const std::string& problem);
 
 }  // namespace tessel

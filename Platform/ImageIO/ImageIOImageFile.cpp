@@ -5,6 +5,7 @@
 #include "ImageIO/ImageIOPartialFile.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <strings.h>
@@ -58,11 +59,31 @@ std::optional<ImageIOFileFormat> ImageIOFileFormatForName(const std::string& pat
     return std::nullopt;
 }
 
+std::string ImageIOQuotedName(const std::string& path)
+{
+    std::string quoted = "\"";
+    for (const char c : path) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            quoted += '\\';
+            quoted += c;
+        } else if (byte < 0x20 || byte == 0x7F) {
+            char escaped[5];
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
+            quoted += escaped;
+        } else {
+            quoted += c;
+        }
+    }
+    return quoted + "\"";
+}
+
 bool ImageIOCheckOutputName(const std::string& path, std::string* error)
 {
     if (ImageIOFileFormatForName(path)) return true;
     if (error)
-        *error = path + ": the name must end in " + kImageIOWrittenExtensions + " (the format written follows it)";
+        *error = ImageIOQuotedName(path) + ": the name must end in " + kImageIOWrittenExtensions +
+                 " (the format written follows it)";
     return false;
 }
 
@@ -76,7 +97,7 @@ bool ImageIOWriteImageFile(const std::string& path, const ImageIOPixels& pixels,
     if (!ImageIOCheckOutputPath(path, error)) return false;
     std::unique_ptr<ImageIOPartialFile> file = writePartial(path, *format, pixels, &reason, notes);
     if (file && file->replace(path, &reason)) return true;
-    if (error) *error = path + ": " + reason;
+    if (error) *error = ImageIOQuotedName(path) + ": " + reason;
     return false;
 }
 
@@ -92,7 +113,7 @@ std::string ImageIOWriteImageFileAsNew(const std::function<std::string(int numbe
     }
     std::unique_ptr<ImageIOPartialFile> file = writePartial(first, *format, pixels, &reason, notes);
     if (!file) {
-        if (error) *error = first + ": " + reason;
+        if (error) *error = ImageIOQuotedName(first) + ": " + reason;
         return "";
     }
     for (int number = 1; number <= count; ++number) {
@@ -100,11 +121,11 @@ std::string ImageIOWriteImageFileAsNew(const std::function<std::string(int numbe
         bool taken = false;
         if (file->placeAsNew(path, &taken, &reason)) return path;
         if (!taken) {
-            if (error) *error = path + ": " + reason;
+            if (error) *error = ImageIOQuotedName(path) + ": " + reason;
             return "";
         }
     }
-    if (error) *error = first + ": every numbered name is taken";
+    if (error) *error = ImageIOQuotedName(first) + ": every numbered name is taken";
     return "";
 }
 

@@ -19,8 +19,12 @@ inline constexpr const char* kImageIOWrittenExtensions = ".png, .jpg or .jpeg";
 
 // The format the name's extension asks for; none for any other extension or none at all.
 std::optional<ImageIOFileFormat> ImageIOFileFormatForName(const std::string& path);
-// A name ImageIOWriteImageFile takes; false with the refusal ("PATH: ..." naming the extensions).
+// A name ImageIOWriteImageFile takes; false with the refusal ("PATH": ... naming the extensions).
 bool ImageIOCheckOutputName(const std::string& path, std::string* error);
+
+// A name a person gave, as messages show it: in double quotes, so that a space at either end
+// shows; a quote or backslash inside is escaped, a control character written as \xNN.
+std::string ImageIOQuotedName(const std::string& path);
 
 // What a program says, once, after such a JPEG is written.
 inline constexpr const char* kImageIOCompositedNote =

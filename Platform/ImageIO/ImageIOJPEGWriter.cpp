@@ -34,7 +34,7 @@ const std::vector<JOCTET>& sRGBProfile()
 
 // Bytes handed to `write` at a time.
 constexpr std::size_t kOutputBytes = std::size_t{1} << 18;
-// Rows converted per call: one row of 4:2:0 blocks.
+// Rows converted per call: one row of 4:2:0 blocks, two of 4:4:4.
 constexpr std::size_t kBatchRows = 16;
 
 // libjpeg reports errors by calling back, and the callback may not return: it jumps back into
@@ -159,10 +159,12 @@ bool ImageIOEncodeJPEG(const ImageIOPixels& pixels, const std::function<bool(con
     encoding.info.in_color_space = JCS_RGB;
     jpeg_set_defaults(&encoding.info);
     jpeg_set_quality(&encoding.info, kImageIOJPEGQuality, TRUE);
-    // 4:2:0: the luma at full size, each chroma at half the width and half the height.
-    encoding.info.comp_info[0].h_samp_factor = 2;
-    encoding.info.comp_info[0].v_samp_factor = 2;
+    // Each chroma at full size (4:4:4) or at half the width and half the height (4:2:0).
+    const int lumaSampling = ImageIOJPEGChromaIsFull(kImageIOJPEGQuality) ? 1 : 2;
+    encoding.info.comp_info[0].h_samp_factor = encoding.info.comp_info[0].v_samp_factor = lumaSampling;
     for (int c = 1; c < 3; ++c) encoding.info.comp_info[c].h_samp_factor = encoding.info.comp_info[c].v_samp_factor = 1;
+    // Huffman tables made for this picture: a few percent smaller than the standard ones.
+    encoding.info.optimize_coding = TRUE;
     jpeg_start_compress(&encoding.info, TRUE);
     if (const std::vector<JOCTET>& profile = sRGBProfile(); !profile.empty())
         jpeg_write_icc_profile(&encoding.info, profile.data(), static_cast<unsigned>(profile.size()));

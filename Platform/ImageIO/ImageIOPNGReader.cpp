@@ -36,6 +36,9 @@ struct PNGChunks {
     // A gAMA chunk other than sRGB's own gamma, or a tRNS chunk.
     bool otherGamma = false;
     bool transparency = false;
+    // A tRNS chunk before PLTE, out of the format's order: ignored, as libpng ignores it in a
+    // palette file (an RGB or grey file's then reads opaque too, not in a layout of its own).
+    bool transparencyOutOfPlace = false;
     ImageIOOrientation orientation = ImageIOOrientation::Up;
     bool sRGB = false;
     std::uint32_t gamma = 0;  // gAMA's value, 0 without one
@@ -65,7 +68,7 @@ std::uint32_t bigEndian32(const std::uint8_t* p)
 PNGChunks scanChunks(const ImageIOInput& input)
 {
     PNGChunks chunks;
-    bool sawExif = false;
+    bool sawExif = false, sawPalette = false;
     const std::size_t length = input.length();
     std::uint8_t header[8];
     for (std::size_t at = 8; at + 12 <= length && input.readAt(at, header, 8);) {
@@ -102,8 +105,14 @@ PNGChunks scanChunks(const ImageIOInput& input)
         } else if (std::memcmp(type, "iCCP", 4) == 0 && chunks.profileSize == 0) {
             chunks.profileAt = at;
             chunks.profileSize = size;
+        } else if (std::memcmp(type, "PLTE", 4) == 0) {
+            sawPalette = true;
+            if (chunks.transparency && chunks.colourType != 3) {
+                chunks.transparency = false;
+                chunks.transparencyOutOfPlace = true;
+            }
         } else if (std::memcmp(type, "tRNS", 4) == 0)
-            chunks.transparency = true;
+            chunks.transparency = sawPalette || chunks.colourType != 3;
         else if (std::memcmp(type, "eXIf", 4) == 0 && !sawExif) {
             // Only the first counts, and only when its checksum holds (libpng drops it otherwise).
             sawExif = true;
@@ -321,6 +330,7 @@ bool readFull(PNGDecoding* decoding, const ImageIOStoredAllocator& allocate, con
     png_set_option(png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
     png_read_info(png, info);
     const int colourType = png_get_color_type(png, info);
+    if (chunks.transparencyOutOfPlace) png_set_invalid(png, info, PNG_INFO_tRNS);
     const bool transparency = png_get_valid(png, info, PNG_INFO_tRNS) != 0;
     const bool interlaced = png_get_interlace_type(png, info) != PNG_INTERLACE_NONE;
     const bool expandHere =
@@ -337,7 +347,12 @@ bool readFull(PNGDecoding* decoding, const ImageIOStoredAllocator& allocate, con
             png_set_swap(png);
     }
     if (!expandHere) {
-        png_set_expand(png);
+        if (chunks.transparencyOutOfPlace) {
+            png_set_palette_to_rgb(png);
+            png_set_expand_gray_1_2_4_to_8(png);
+        } else {
+            png_set_expand(png);
+        }
         if (!(colourType & PNG_COLOR_MASK_COLOR)) png_set_gray_to_rgb(png);
         if (!(colourType & PNG_COLOR_MASK_ALPHA) && !transparency)
             png_set_add_alpha(png, wide ? 0xFFFF : 0xFF, PNG_FILLER_AFTER);

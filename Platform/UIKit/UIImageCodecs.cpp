@@ -43,8 +43,9 @@ struct CGImageDecoding {
         const std::string size = std::to_string(w) + " x " + std::to_string(h) + " pixels";
         if (w == 0 || h == 0)
             refusal = "an image of " + size + " has no pixels";
-        else if (w > 32767 || h > 32767)
-            refusal = "an image of " + size + " is wider or taller than 32767 pixels";
+        else if (w > kImageIOMaximumSide || h > kImageIOMaximumSide)
+            refusal =
+                "an image of " + size + " is wider or taller than " + std::to_string(kImageIOMaximumSide) + " pixels";
         else if (w * h > maximumPixels)
             refusal = "an image of " + size + " is more than the " + std::to_string(maximumPixels) +
                       " pixels an image may have";

@@ -9,13 +9,13 @@
 #include <vector>
 
 #include "CoreGraphics/CGImage.h"
+#include "ImageIO/ImageIOCodec.h"
 #include "UIKit/UIImage.h"
 
 namespace tessel {
 
-// The most pixels a decoded image may have, 512 MiB of them: a 108-megapixel photograph fits, and a
-// few hundred bytes that claim more are refused before anything is set aside for them.
-inline constexpr size_t kUIImageMaximumDecodedPixels = size_t{1} << 27;
+// The most pixels a decoded image may have: every program's limit (ImageIOCodec.h).
+inline constexpr size_t kUIImageMaximumDecodedPixels = kImageIOMaximumPixels;
 
 // Null when the bytes are not a whole PNG or JPEG this build can read, or claim more pixels than
 // `maximumPixels` (at most kUIImageMaximumDecodedPixels); the reason then goes to *reason. With

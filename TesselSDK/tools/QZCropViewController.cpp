@@ -184,10 +184,14 @@ std::shared_ptr<QZConveyorViewCell> QZCropViewController::conveyorViewCellForInd
     return cell;
 }
 
-void QZCropViewController::conveyorViewDidSelectItemAtIndex(QZConveyorView*, NSInteger index)
+void QZCropViewController::conveyorViewDidSelectItemAtIndex(QZConveyorView* view, NSInteger index)
 {
     if (index < 0 || std::size_t(index) >= presets_.size()) return;
-    setSelectedPreset(presets_[std::size_t(index)], true);
+    const auto& preset = presets_[std::size_t(index)];
+    // Choosing the selected ratio again turns it, and only a tap chooses: the strip settling back
+    // on it after a swipe would otherwise turn the box at each swipe.
+    if (preset == selectedPreset() && !(view && view->isSelectingByTap())) return;
+    setSelectedPreset(preset, true);
 }
 
 void QZCropViewController::setSelectedPreset(const std::shared_ptr<QZCropPreset>& preset, bool animated)

@@ -17,6 +17,7 @@ class Strip : public QZConveyorViewDelegate {
 public:
     NSInteger count = 30;
     std::vector<std::string> heard;
+    std::vector<bool> byTap;  // each selection's isSelectingByTap
 
     NSInteger numberOfItemsInConveyorView(QZConveyorView*) override { return count; }
     std::shared_ptr<QZConveyorViewCell> conveyorViewCellForIndex(QZConveyorView* view, NSInteger index) override
@@ -26,9 +27,10 @@ public:
         cell->setTag(index);
         return cell;
     }
-    void conveyorViewDidSelectItemAtIndex(QZConveyorView*, NSInteger index) override
+    void conveyorViewDidSelectItemAtIndex(QZConveyorView* view, NSInteger index) override
     {
         heard.push_back("select " + std::to_string(index));
+        byTap.push_back(view->isSelectingByTap());
     }
     void conveyorViewDidScrollToIndex(QZConveyorView*, NSInteger index) override
     {
@@ -58,6 +60,7 @@ protected:
         conveyor->selectItemAtIndex(2, false);
         driver->turn();
         strip->heard.clear();
+        strip->byTap.clear();
     }
     const std::shared_ptr<QZTableView>& table() const { return conveyor->horizontalTableView()->tableView(); }
     std::shared_ptr<QZConveyorViewCell> cell(NSInteger row) const
@@ -133,6 +136,7 @@ TEST_F(QZConveyorViewTest, AFlickComesToRestOnTheRowUnderTheCentre)
     EXPECT_GT(row, 3);
     EXPECT_EQ(choices[0], "select " + std::to_string(row));
     EXPECT_EQ(choices[1], "stop");
+    EXPECT_EQ(strip->byTap, std::vector<bool>{false}) << "coming to rest is no tap";
     // Scrolling told each new row under the centre once, in order, ending on the resting one.
     EXPECT_EQ(strip->heard[strip->heard.size() - 3], "scroll " + std::to_string(row));
 
@@ -148,6 +152,8 @@ TEST_F(QZConveyorViewTest, ATapSlidesTheCellToTheCentreOverPointFourSeconds)
     ASSERT_NEAR(screenMidX(4), 268, 0.01);
     driver->tap(CGPointMake(268, 327));
     EXPECT_EQ(strip->choices(), std::vector<std::string>{"select 4"});
+    EXPECT_EQ(strip->byTap, std::vector<bool>{true});
+    EXPECT_FALSE(conveyor->isSelectingByTap()) << "only while the delegate hears it";
     EXPECT_EQ(conveyor->selectedIndex(), 4);
     EXPECT_EQ(marked(false), std::vector<NSInteger>{4});
     EXPECT_EQ(marked(true), std::vector<NSInteger>{3});

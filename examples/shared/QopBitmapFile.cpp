@@ -12,11 +12,14 @@ bool readBitmapFile(const std::string &path, QopBitmap_t *bitmap, std::string *e
     *bitmap = QopBitmap_t{nullptr, 0, 0, nullptr};
     std::string refusal;
     auto allocate = [bitmap, &refusal](size_t width, size_t height) -> void * {
-        if (width > kQopExampleMaximumSide || height > kQopExampleMaximumSide) {
-            refusal = "an image of " + std::to_string(width) + " x " + std::to_string(height) +
-                      " pixels is wider or taller than " + std::to_string(kQopExampleMaximumSide) + " pixels";
-            return nullptr;
-        }
+        const std::string size = std::to_string(width) + " x " + std::to_string(height) + " pixels";
+        if (width > kImageIOMaximumSide || height > kImageIOMaximumSide)
+            refusal = "an image of " + size + " is wider or taller than " + std::to_string(kImageIOMaximumSide) +
+                      " pixels";
+        else if (width * height > kImageIOMaximumPixels)
+            refusal = "an image of " + size + " is more than the " + std::to_string(kImageIOMaximumPixels) +
+                      " pixels an image may have";
+        if (!refusal.empty()) return nullptr;
         return QopBitmapBuild(bitmap, width, height) ? bitmap->data : nullptr;
     };
     if (ImageIODecodeFile(path, allocate, error))

@@ -11,11 +11,9 @@ namespace tessel {
 
 namespace qop_examples {
 
-// The longest side read, as the editor and qz_replay read (their images hold at most this).
-constexpr std::size_t kQopExampleMaximumSide = 32767;
-
-// Builds *bitmap (QopBitmapBuild; the caller frees it with QopBitmapFree) from the file; a side over
-// kQopExampleMaximumSide is refused. On failure the bitmap holds no pixels and *error gives the
+// Builds *bitmap (QopBitmapBuild; the caller frees it with QopBitmapFree) from the file; a photo
+// over the limits every program keeps (kImageIOMaximumSide a side, kImageIOMaximumPixels in all)
+// is refused, in the words the editor and qz_replay use. On failure the bitmap holds no pixels and *error gives the
 // path and the reason.
 bool readBitmapFile(const std::string &path, QopBitmap_t *bitmap, std::string *error);
 

@@ -3,6 +3,7 @@
 #include "TesselEditorScript.h"
 #include "TesselEditorScriptLine.h"
 
+#include "ImageIO/ImageIOImageFile.h"
 #include "ImageIO/ImageIOPartialFile.h"
 
 #include <cerrno>
@@ -56,11 +57,11 @@ std::string cannotWrite(const std::optional<std::string>& output, const std::str
     const std::string folder = ImageIOFolderOf(target);
     // A name longer than its folder takes, or a path through a file or a loop of links.
     struct stat status {};
-    if (lstat(target.c_str(), &status) != 0 && errno != ENOENT) return target + ": " + std::strerror(errno);
+    if (lstat(target.c_str(), &status) != 0 && errno != ENOENT) return ImageIOQuotedName(target) + ": " + std::strerror(errno);
     const std::string reason = ImageIOProbeFolder(folder);
     if (reason.empty()) return "";
     // OUT is what the person named; without it, the folder is what takes no file.
-    return output ? *output + ": " + reason : "in the folder " + (folder.empty() ? "." : folder) + ": " + reason;
+    return output ? ImageIOQuotedName(*output) + ": " + reason : "in the folder " + (folder.empty() ? "." : folder) + ": " + reason;
 }
 
 }  // namespace tessel_editor

@@ -425,7 +425,8 @@ int main(int argc, char** argv)
     // Refused before anything is opened or made: the person's own file is never the one written.
     if (const std::string target = writeOverInput(options->input, options->output, options->screenshots, scriptText);
         !target.empty()) {
-        std::fprintf(stderr, "tessel_editor: %s is the photo INPUT itself; it is never written over\n", target.c_str());
+        std::fprintf(stderr, "tessel_editor: %s is the photo INPUT itself; it is never written over\n",
+                     ImageIOQuotedName(target).c_str());
         return kExitUsage;
     }
     std::string error;

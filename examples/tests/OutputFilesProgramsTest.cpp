@@ -3,7 +3,7 @@
 // as close to the PNG of the same edit as JPEG goes, transparency laid over white and said once; a
 // program killed before its file takes its name leaves the earlier OUT (or, beside the photo, no
 // file at all), and the next program writing there sweeps what it left; messages that name what
-// could not be written; one side limit.
+// could not be written; one limit of sides and pixels.
 #include "QopImageCompare.h"
 #include "QopTestBitmap.h"
 #include "support/HostileFiles.h"
@@ -154,6 +154,7 @@ TEST_F(OutputFilesPrograms, EachOutNameGetsTheFormatItSaysOrIsRefusedBeforeAnyth
     } cases[] = {
         {"out.webp", Format::None}, {"out.tif", Format::None},     {"out", Format::None},
         {"out.", Format::None},     {"out.png.txt", Format::None}, {".jpg", Format::None},
+        {"out.png ", Format::None},
         {"out.png", Format::PNG},   {"out.PNG", Format::PNG},      {"out.jpg", Format::JPEG},
         {"out.JPG", Format::JPEG},  {"out.jpeg", Format::JPEG},    {"out.Jpeg", Format::JPEG},
     };
@@ -164,7 +165,8 @@ TEST_F(OutputFilesPrograms, EachOutNameGetsTheFormatItSaysOrIsRefusedBeforeAnyth
             const int status = runEditing(program, input_, out);
             if (c.format == Format::None) {
                 EXPECT_EQ(status, 2) << output();
-                EXPECT_NE(output().find(std::string(program.name) + ": " + out.string() + kNameRule), std::string::npos)
+                EXPECT_NE(output().find(std::string(program.name) + ": \"" + out.string() + "\"" + kNameRule),
+                          std::string::npos)
                     << output();
                 EXPECT_EQ(namesIn(photos_), std::set<std::string>{"input.png"});
                 // Refused before the editor made anything: no content root (the refusals come first).
@@ -189,6 +191,8 @@ TEST_F(OutputFilesPrograms, EachOutNameGetsTheFormatItSaysOrIsRefusedBeforeAnyth
     EXPECT_EQ(formatOf(jpeg), Format::JPEG);
 }
 
+// Colour at full resolution keeps edges of colour within 40 levels; at half resolution they were
+// off by up to 96.
 TEST_F(OutputFilesPrograms, AJpegOutHoldsThePngOutsPictureWithinJpegTolerance)
 {
     for (const Program& program : programs()) {
@@ -201,7 +205,7 @@ TEST_F(OutputFilesPrograms, AJpegOutHoldsThePngOutsPictureWithinJpegTolerance)
         std::string error;
         ASSERT_TRUE(qop_test::readImageFile(png.string(), &fromPNG, &error)) << error;
         ASSERT_TRUE(qop_test::readImageFile(jpeg.string(), &fromJPEG, &error)) << error;
-        EXPECT_TRUE(qop_test::imagesAgree(fromPNG, fromJPEG, {96, 48, 2.5}, std::string(program.name) + "_jpeg"));
+        EXPECT_TRUE(qop_test::imagesAgree(fromPNG, fromJPEG, {40, 20, 1.8}, std::string(program.name) + "_jpeg"));
     }
 }
 
@@ -317,7 +321,7 @@ TEST_F(OutputFilesPrograms, AnOutThatCannotBeWrittenIsNamedOnceWithTheReason)
             SCOPED_TRACE(std::string(program.name) + " " + c.reason);
             EXPECT_EQ(runEditing(program, input_, c.out), 1) << output();
             EXPECT_NE(
-                output().find(std::string(program.name) + ": cannot write " + c.out.string() + ": " + c.reason + "\n"),
+                output().find(std::string(program.name) + ": cannot write \"" + c.out.string() + "\": " + c.reason + "\n"),
                 std::string::npos)
                 << output();
             EXPECT_EQ(occurrences(output(), c.out.string()), 1u) << output();
@@ -336,7 +340,7 @@ TEST_F(OutputFilesPrograms, AWriteRefusalNamesWhatCouldNotBeWritten)
     fs::copy_file(input_, longPhoto);
     EXPECT_EQ(run({"--headless", "--content-root", root_.string(), longPhoto.string()}), 1) << output();
     const std::string edited = (photos_ / (std::string(246, 'p') + "-edited.png")).string();
-    EXPECT_NE(output().find("tessel_editor: cannot write " + edited + ": File name too long\n"), std::string::npos)
+    EXPECT_NE(output().find("tessel_editor: cannot write \"" + edited + "\": File name too long\n"), std::string::npos)
         << output();
     EXPECT_FALSE(fs::exists(root_)) << "the editor opened";
     fs::remove(longPhoto);
@@ -384,18 +388,26 @@ TEST_F(OutputFilesPrograms, AFolderThatTakesNoFileIsNamedNotThePhoto)
     if (!remounted) GTEST_SKIP() << "no read-only remount here: " << why;
 }
 
-// The editor and qz_replay hold at most 32767 pixels a side, and qop_apply refuses what they refuse.
-TEST_F(OutputFilesPrograms, EveryProgramRefusesASideOverTheLimit)
+// The three programs hold a photo to the same limits: 32767 pixels a side and 2^27 pixels in all.
+// qop_apply edited a 20000 x 14000 photo the other two refused.
+TEST_F(OutputFilesPrograms, EveryProgramRefusesAPhotoOverTheLimits)
 {
-    const fs::path panorama = photos_ / "panorama.png";
-    example_test::writePNGHeaderOnly(panorama, 33000, 2000);
-    for (const Program& program : programs()) {
-        SCOPED_TRACE(program.name);
-        EXPECT_EQ(runEditing(program, panorama, photos_ / "out.png"), 1) << output();
-        EXPECT_NE(output().find("an image of 33000 x 2000 pixels is wider or taller than 32767 pixels"),
-                  std::string::npos)
-            << output();
-        EXPECT_FALSE(fs::exists(photos_ / "out.png"));
+    const struct {
+        std::size_t width, height;
+        const char* refusal;
+    } cases[] = {
+        {33000, 2000, "an image of 33000 x 2000 pixels is wider or taller than 32767 pixels"},
+        {20000, 14000, "an image of 20000 x 14000 pixels is more than the 134217728 pixels an image may have"},
+    };
+    for (const auto& c : cases) {
+        const fs::path photo = photos_ / "large.png";
+        example_test::writePNGHeaderOnly(photo, c.width, c.height);
+        for (const Program& program : programs()) {
+            SCOPED_TRACE(std::string(program.name) + ", " + c.refusal);
+            EXPECT_EQ(runEditing(program, photo, photos_ / "out.png"), 1) << output();
+            EXPECT_NE(output().find(c.refusal), std::string::npos) << output();
+            EXPECT_FALSE(fs::exists(photos_ / "out.png"));
+        }
     }
 }
 

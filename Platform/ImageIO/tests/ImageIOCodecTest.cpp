@@ -1,4 +1,5 @@
 #include "ImageIO/ImageIOCodec.h"
+#include "ImageIO/ImageIOImageFile.h"
 #include "ImageIOFixtures.h"
 #include "ImageIOTestSupport.h"
 
@@ -312,9 +313,9 @@ TEST_F(ImageIOFiles, ATargetThatIsNoRegularFileIsRefusedAndLeftAsItWas)
         const fs::file_type before = fs::symlink_status(path).type();
         std::string error;
         EXPECT_FALSE(ImageIOCheckOutputPath(path.string(), &error));
-        EXPECT_EQ(error, path.string() + reason);
+        EXPECT_EQ(error, ImageIOQuotedName(path.string()) + reason);
         EXPECT_FALSE(ImageIOWritePNGFile(path.string(), image.rgba.data(), image.width, image.height, &error));
-        EXPECT_EQ(error, path.string() + reason);
+        EXPECT_EQ(error, ImageIOQuotedName(path.string()) + reason);
         EXPECT_FALSE(ImageIOWriteFile(path.string(), {1, 2, 3}, &error));
         EXPECT_EQ(fs::symlink_status(path).type(), before);
     }

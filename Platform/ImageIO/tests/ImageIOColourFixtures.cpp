@@ -98,6 +98,21 @@ cmsHPROFILE cmykProfile()
     return profile;
 }
 
+// sRGB's profile with `change` made to it.
+template <class Change>
+std::vector<std::uint8_t> changedSRGB(Change change)
+{
+    Profile profile(cmsCreate_sRGBProfile());
+    change(profile.handle);
+    return saved(profile);
+}
+
+void writeCurves(cmsHPROFILE profile, const cmsToneCurve* curve)
+{
+    for (cmsTagSignature tag : {cmsSigRedTRCTag, cmsSigGreenTRCTag, cmsSigBlueTRCTag})
+        cmsWriteTag(profile, tag, curve);
+}
+
 }  // namespace
 
 std::vector<double> profileChromaticities(TestProfile profile)
@@ -141,6 +156,40 @@ std::vector<std::uint8_t> makeProfile(TestProfile kind)
         return saved(Profile(cmsCreateGrayProfile(cmsD50_xyY(), curve.handle)));
     }
     case TestProfile::CMYK: return saved(Profile(cmykProfile()));
+    case TestProfile::ZeroPrimaries:
+        return changedSRGB([](cmsHPROFILE profile) {
+            const cmsCIEXYZ zero = {0, 0, 0};
+            for (cmsTagSignature tag : {cmsSigRedColorantTag, cmsSigGreenColorantTag, cmsSigBlueColorantTag})
+                cmsWriteTag(profile, tag, &zero);
+        });
+    case TestProfile::SamePrimaries:
+        return changedSRGB([](cmsHPROFILE profile) {
+            const cmsCIEXYZ red = *static_cast<const cmsCIEXYZ*>(cmsReadTag(profile, cmsSigRedColorantTag));
+            cmsWriteTag(profile, cmsSigGreenColorantTag, &red);
+        });
+    case TestProfile::GammaZero:
+        return changedSRGB([](cmsHPROFILE profile) {
+            Curve flat(cmsBuildGamma(nullptr, 0.0));
+            writeCurves(profile, flat.handle);
+        });
+    case TestProfile::BackwardCurve:
+        return changedSRGB([](cmsHPROFILE profile) {
+            std::vector<cmsUInt16Number> table(256);
+            for (std::size_t i = 0; i < table.size(); ++i)
+                table[i] = cmsUInt16Number(i < 128 ? i * 512 : (255 - i) * 512);
+            Curve backward(cmsBuildTabulatedToneCurve16(nullptr, cmsUInt32Number(table.size()), table.data()));
+            writeCurves(profile, backward.handle);
+        });
+    case TestProfile::ZeroTable:
+        return changedSRGB([](cmsHPROFILE profile) {
+            cmsPipeline* lut = cmsPipelineAlloc(nullptr, 3, 3);
+            // Between identity curves, as the tag's type has it.
+            cmsPipelineInsertStage(lut, cmsAT_END, cmsStageAllocToneCurves(nullptr, 3, nullptr));
+            cmsPipelineInsertStage(lut, cmsAT_END, cmsStageAllocCLut16bit(nullptr, 2, 3, 3, nullptr));
+            cmsPipelineInsertStage(lut, cmsAT_END, cmsStageAllocToneCurves(nullptr, 3, nullptr));
+            cmsWriteTag(profile, cmsSigAToB0Tag, lut);
+            cmsPipelineFree(lut);
+        });
     }
     throw std::invalid_argument("profile kind");
 }

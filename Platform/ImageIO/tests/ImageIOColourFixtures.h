@@ -18,6 +18,13 @@ enum class TestProfile {
     SRGB,       // sRGB's own
     Grey18,     // grey, gamma 1.8
     CMYK,       // a printer's CMYK, as a table of 11^4 points to Lab (two JPEG segments too)
+    // Readable, but wrecking any photo converted through them (sRGB's primaries and curve apart
+    // from what each names):
+    ZeroPrimaries,      // every primary's XYZ 0
+    SamePrimaries,      // green's XYZ red's: no inverse
+    GammaZero,          // curves of gamma 0, 1 everywhere
+    BackwardCurve,      // curves rising, then falling back to 0
+    ZeroTable,          // an AToB0 table of zeros before the primaries
 };
 
 std::vector<std::uint8_t> makeProfile(TestProfile profile);

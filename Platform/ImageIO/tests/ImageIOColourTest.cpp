@@ -1,13 +1,15 @@
 // Colour profiles on read: a photo in a gamma-1.8, a wide-gamut or an Adobe-like RGB (and grey, and
 // CMYK), in JPEG and PNG, decodes to what LittleCMS itself gives for its samples in sRGB, within
 // two levels, alpha untouched; sRGB and untagged photos decode to their stored pixels exactly; a
-// profile that cannot be used is ignored with one line and the photo read all the same. PNGs are
-// written tagged sRGB.
+// profile that cannot be used, or would wreck the photo, is ignored with one line in the log, once a
+// file, nothing on stderr, and the photo read as sRGB. PNGs are written tagged sRGB.
 #include "ImageIO/ImageIOCodec.h"
 
 #include "ImageIOColourFixtures.h"
 #include "ImageIOFixtures.h"
 #include "ImageIOTestSupport.h"
+
+#include "Foundation/NSLogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -102,13 +104,20 @@ std::size_t app2Segments(const std::vector<std::uint8_t>& jpeg)
 
 class ImageIOColour : public imageio_test::FolderTest {
 protected:
-    // The file decoded from disk, as UIKit reads it; what it wrote to stderr in *messages.
+    // The file decoded from disk, as UIKit reads it; the lines it logged in *messages, each ended
+    // by a newline. Nothing may reach stderr.
     Decoded decode(const std::vector<std::uint8_t>& bytes, std::string* messages = nullptr,
                    ImageIOAlpha alpha = ImageIOAlpha::Straight)
     {
         const fs::path path = dir_ / ("photo" + std::to_string(files_++));
         EXPECT_TRUE(imageio_test::writeFile(path.string(), bytes));
+        return decodeFile(path, messages, alpha);
+    }
+    Decoded decodeFile(const fs::path& path, std::string* messages = nullptr,
+                       ImageIOAlpha alpha = ImageIOAlpha::Straight)
+    {
         Decoded decoded;
+        const NSLogCapture log;
         std::string error;
         ImageIOOrientation orientation;
         testing::internal::CaptureStderr();
@@ -121,8 +130,11 @@ protected:
                 return decoded.rgba.data();
             },
             alpha, &orientation, &error);
-        const std::string written = testing::internal::GetCapturedStderr();
-        if (messages) *messages = written;
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        if (messages) {
+            messages->clear();
+            for (const std::string& line : log.lines()) *messages += line + "\n";
+        }
         EXPECT_TRUE(read) << error;
         return decoded;
     }
@@ -343,19 +355,34 @@ TEST_F(ImageIOColour, AProfileThatCannotBeUsedIsIgnoredWithOneLine)
         const std::vector<std::uint8_t>& untagged;
         const char* reason;
     } cases[] = {
-        {"JPEG, damaged header", jpegWith(damaged), untaggedJPEG, "("},
-        {"JPEG, cut short", jpegWith(cutShort), untaggedJPEG, "("},
+        {"JPEG, damaged header", jpegWith(damaged), untaggedJPEG, "damaged, cut short or no ICC profile"},
+        {"JPEG, cut short", jpegWith(cutShort), untaggedJPEG, "it cannot be converted to sRGB"},
         {"JPEG, a segment missing", jpegWith({}, {firstOfTwo}), untaggedJPEG, "incomplete or out of order"},
         {"JPEG, CMYK profile on RGB", jpegWith(cmyk), untaggedJPEG, "a profile for CMYK on a picture in RGB"},
         {"PNG, damaged header",
          imageio_test::withChunkAfterHeader(untaggedPNG, "iCCP", imageio_test::iccpChunkData(damaged)), untaggedPNG,
-         "("},
+         "damaged, cut short or no ICC profile"},
         {"PNG, compressed data cut", imageio_test::withChunkAfterHeader(untaggedPNG, "iCCP", cutStream), untaggedPNG,
          "compressed data are damaged"},
         {"PNG, checksum wrong",
          imageio_test::withChunkAfterHeader(
              untaggedPNG, "iCCP", imageio_test::iccpChunkData(imageio_test::makeProfile(TestProfile::WideP3)), true),
          untaggedPNG, "iCCP chunk is damaged"},
+        // Readable, but a black, flat or garbled photo through them.
+        {"JPEG, primaries of zero", jpegWith(imageio_test::makeProfile(TestProfile::ZeroPrimaries)), untaggedJPEG,
+         "a primary colour is black"},
+        {"JPEG, two primaries the same", jpegWith(imageio_test::makeProfile(TestProfile::SamePrimaries)),
+         untaggedJPEG, "its primaries cannot be told apart"},
+        {"JPEG, gamma 0", jpegWith(imageio_test::makeProfile(TestProfile::GammaZero)), untaggedJPEG,
+         "a tone curve is flat"},
+        {"PNG, curves turning back",
+         imageio_test::withChunkAfterHeader(
+             untaggedPNG, "iCCP", imageio_test::iccpChunkData(imageio_test::makeProfile(TestProfile::BackwardCurve))),
+         untaggedPNG, "a tone curve turns back"},
+        {"PNG, a table of zeros",
+         imageio_test::withChunkAfterHeader(
+             untaggedPNG, "iCCP", imageio_test::iccpChunkData(imageio_test::makeProfile(TestProfile::ZeroTable))),
+         untaggedPNG, "it turns white no lighter than black"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -363,10 +390,13 @@ TEST_F(ImageIOColour, AProfileThatCannotBeUsedIsIgnoredWithOneLine)
         const Decoded decoded = decode(c.file, &messages);
         EXPECT_EQ(decoded.rgba, decode(c.untagged).rgba);
         const std::string path = (dir_ / ("photo" + std::to_string(files_ - 2))).string();
-        EXPECT_EQ(messages.rfind(path + ": its colour profile cannot be read (", 0), 0u) << messages;
+        EXPECT_EQ(messages.rfind(path + ": its colour profile cannot be used (", 0), 0u) << messages;
         EXPECT_NE(messages.find(c.reason), std::string::npos) << messages;
         EXPECT_NE(messages.find("); its colours are taken as sRGB\n"), std::string::npos) << messages;
         EXPECT_EQ(std::count(messages.begin(), messages.end(), '\n'), 1) << messages;
+        // Read again, the file is not reported again.
+        EXPECT_EQ(decodeFile(path, &messages).rgba, decoded.rgba);
+        EXPECT_EQ(messages, "");
     }
 }
 

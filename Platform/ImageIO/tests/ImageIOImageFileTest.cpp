@@ -1,5 +1,5 @@
-// The writer of named image files: a JPEG as a viewer expects one (baseline, 4:2:0, no EXIF,
-// transparency laid over white), names as long as a folder holds, a writer killed before its file
+// The writer of named image files: a JPEG as a viewer expects one (baseline, colour at full
+// resolution, tables optimised, no EXIF, transparency laid over white), names as long as a folder holds, a writer killed before its file
 // takes its name, and the sweep of what killed writers left.
 #include "ImageIO/ImageIOCodec.h"
 #include "ImageIO/ImageIOImageFile.h"
@@ -77,7 +77,7 @@ pid_t deadProcess()
 
 class ImageIOImageFile : public imageio_test::FolderTest {};
 
-TEST_F(ImageIOImageFile, AJpegIsBaselineFourTwoZeroWithoutExifAndHoldsThePicture)
+TEST_F(ImageIOImageFile, AJpegIsBaselineFourFourFourWithoutExifAndHoldsThePicture)
 {
     const Image image = photoLike(97, 61);
     const fs::path path = dir_ / "photo.JPG";
@@ -101,9 +101,7 @@ TEST_F(ImageIOImageFile, AJpegIsBaselineFourTwoZeroWithoutExifAndHoldsThePicture
     EXPECT_FALSE(info.progressive_mode);
     EXPECT_FALSE(info.arith_code);
     ASSERT_EQ(info.num_components, 3);
-    EXPECT_EQ(info.comp_info[0].h_samp_factor, 2);
-    EXPECT_EQ(info.comp_info[0].v_samp_factor, 2);
-    for (int c = 1; c < 3; ++c) {
+    for (int c = 0; c < 3; ++c) {
         EXPECT_EQ(info.comp_info[c].h_samp_factor, 1);
         EXPECT_EQ(info.comp_info[c].v_samp_factor, 1);
     }
@@ -127,6 +125,85 @@ TEST_F(ImageIOImageFile, AJpegIsBaselineFourTwoZeroWithoutExifAndHoldsThePicture
     }
     EXPECT_LT(double(total) / double(image.rgba.size()), 2.0);
     EXPECT_LE(most, 16);
+}
+
+// libjpeg's own file of the pixels at the writer's quality, colour at full resolution and tables
+// optimised, without a profile.
+std::vector<std::uint8_t> libjpegOptimised(const Image& image)
+{
+    jpeg_compress_struct info{};
+    jpeg_error_mgr errors{};
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&info);
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &out, &size);
+    info.image_width = JDIMENSION(image.width);
+    info.image_height = JDIMENSION(image.height);
+    info.input_components = 3;
+    info.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, 92, TRUE);
+    for (int c = 0; c < 3; ++c) info.comp_info[c].h_samp_factor = info.comp_info[c].v_samp_factor = 1;
+    info.optimize_coding = TRUE;
+    jpeg_start_compress(&info, TRUE);
+    std::vector<JSAMPLE> row(image.width * 3);
+    while (info.next_scanline < info.image_height) {
+        const std::uint8_t* rgba = &image.rgba[info.next_scanline * image.width * 4];
+        for (std::size_t x = 0; x < image.width; ++x)
+            for (int c = 0; c < 3; ++c) row[x * 3 + c] = rgba[x * 4 + c];
+        JSAMPROW rows[1] = {row.data()};
+        jpeg_write_scanlines(&info, rows, 1);
+    }
+    jpeg_finish_compress(&info);
+    std::vector<std::uint8_t> bytes(out, out + size);
+    std::free(out);
+    jpeg_destroy_compress(&info);
+    return bytes;
+}
+
+// Red edges on a textured photo: kept sharp in colour at no more bytes than libjpeg's own optimised
+// file (the sRGB profile the writer adds is within the 3 %). Colour at half resolution smeared a red
+// edge by up to 89 levels; the standard tables cost 6-9 % more.
+TEST_F(ImageIOImageFile, AJpegKeepsRedEdgesAtLibjpegsOptimisedSize)
+{
+    Image image = photoLike(640, 480);
+    for (std::size_t y = 0; y < image.height; ++y)
+        for (std::size_t x = 0; x < image.width; ++x)
+            if ((x / 40 + y / 30) % 3 == 0) {
+                std::uint8_t* p = &image.rgba[(y * image.width + x) * 4];
+                p[0] = 220, p[1] = 20 + std::uint8_t((x * 5 + y * 11) % 13), p[2] = 30;
+            }
+    const fs::path path = dir_ / "edges.jpg";
+    std::string error;
+    ASSERT_TRUE(ImageIOWriteImageFile(path.string(), ImageIOPixels{image.rgba.data(), image.width, image.height},
+                                      &error))
+        << error;
+    const std::size_t written = bytesOf(path).size(), reference = libjpegOptimised(image).size();
+    EXPECT_LE(double(written), 1.03 * double(reference)) << written << " bytes, libjpeg's " << reference;
+
+    const Image read = decoded(path);
+    ASSERT_EQ(read.rgba.size(), image.rgba.size());
+    int most = 0;
+    for (std::size_t i = 0; i < image.rgba.size(); ++i)
+        most = std::max(most, std::abs(int(read.rgba[i]) - int(image.rgba[i])));
+    EXPECT_LE(most, 40) << "a red edge smeared as half-resolution colour smears it";
+}
+
+// A name in a message shows exactly what was given: spaces at its ends inside the quotes, a quote,
+// a backslash or a control character in it escaped so that the message stays one line.
+TEST(ImageIOQuotedName, ShowsEveryCharacterOfTheName)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"out.png", R"("out.png")"},
+        {"out.png ", R"("out.png ")"},
+        {" my photo.jpg", R"(" my photo.jpg")"},
+        {"say \"cheese\".png", R"("say \"cheese\".png")"},
+        {"back\\slash.png", R"("back\\slash.png")"},
+        {"two\nlines\t.png", R"("two\x0Alines\x09.png")"},
+        {"caf\xC3\xA9.png", "\"caf\xC3\xA9.png\""},
+    };
+    for (const auto& [name, shown] : cases) EXPECT_EQ(ImageIOQuotedName(name), shown);
 }
 
 // One pixel value over a whole block decodes to itself within a level or two.
@@ -181,7 +258,7 @@ TEST_F(ImageIOImageFile, AJpegCutShortByAFileSizeLimitLeavesTheOldFile)
         setrlimit(RLIMIT_FSIZE, &limit);
         std::string error;
         const bool written = ImageIOWriteImageFile(path, ImageIOPixels{noisy.rgba.data(), 512, 512}, &error);
-        _exit(!written && error == path + ": File too large" ? 0 : 1);
+        _exit(!written && error == ImageIOQuotedName(path) + ": File too large" ? 0 : 1);
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
@@ -227,7 +304,7 @@ TEST_F(ImageIOImageFile, AWriteAsNewTakesTheFirstFreeNameAndReplacesNothing)
     EXPECT_FALSE(fs::exists(dir_ / "nowhere"));
     EXPECT_EQ(decoded(name(3)).rgba, image.rgba);
     EXPECT_EQ(ImageIOWriteImageFileAsNew(name, 3, ImageIOPixels{image.rgba.data(), 8, 8}, &error), "");
-    EXPECT_EQ(error, name(1) + ": every numbered name is taken");
+    EXPECT_EQ(error, ImageIOQuotedName(name(1)) + ": every numbered name is taken");
     EXPECT_EQ(namesIn(dir_).size(), 3u) << "a partial file was left";
 }
 

@@ -258,6 +258,38 @@ TEST(ImageIOPNG, SixteenBitSamplesReduceByValueUnlessTheFileSaysOtherwise)
     }
 }
 
+// tRNS before PLTE is out of the format's order. libpng ignores it in a palette file; an RGB file's
+// is ignored too and the file read opaque, as it would read without it, on every path (8 bits, 8
+// bits with a gamma to convert, 16 bits). It failed as "unexpected row layout".
+TEST(ImageIOPNG, ATransparencyChunkBeforeThePaletteIsIgnored)
+{
+    struct Case {
+        const char* name;
+        int bitDepth;
+        double gamma;
+    };
+    const Case cases[] = {{"8 bits", 8, 0}, {"8 bits with gAMA", 8, 1.0 / 1.8}, {"16 bits", 16, 0}};
+    const std::vector<std::uint8_t> palette = {0, 0, 0, 255, 255, 255};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::uint16_t> samples;
+        for (int i = 0; i < 15; ++i) samples.insert(samples.end(), {0, 0, 0});  // tRNS's colour below
+        imageio_test::PNGOptions options;
+        options.channels = 3;
+        options.bitDepth = c.bitDepth;
+        options.gamma = c.gamma;
+        const std::vector<std::uint8_t> plain = imageio_test::encodePNG(samples, 5, 3, options);
+        const std::vector<std::uint8_t> black = {0, 0, 0, 0, 0, 0};
+        const std::vector<std::uint8_t> png = imageio_test::withChunkAfterHeader(
+            imageio_test::withChunkAfterHeader(plain, "PLTE", palette), "tRNS", black);
+        Image expected, image;
+        std::string error;
+        ASSERT_TRUE(ImageIODecode(plain.data(), plain.size(), into(&expected), &error)) << error;
+        ASSERT_TRUE(ImageIODecode(png.data(), png.size(), into(&image), &error)) << error;
+        EXPECT_EQ(image.rgba, expected.rgba);
+    }
+}
+
 TEST(ImageIOPNG, ASixteenBitFileCutShortFails)
 {
     std::vector<std::uint16_t> samples(64 * 64);

@@ -123,8 +123,13 @@ protected:
     // The crop screen on show, opened by the crop script's first lines and `more`.
     std::shared_ptr<QZCropViewController> openCrop(const Pixels& photo, const std::vector<std::string>& more = {})
     {
+        return openCrop(qz_test::imageOf(photo), more);
+    }
+    std::shared_ptr<QZCropViewController> openCrop(std::shared_ptr<UIImage> photo,
+                                                   const std::vector<std::string>& more = {})
+    {
         std::string error;
-        played_.photo = qz_test::imageOf(photo);
+        played_.photo = std::move(photo);
         played_.host = tessel_editor::EditorHost::open(played_.photo, &error);
         if (!played_.host) {
             ADD_FAILURE() << error;
@@ -248,8 +253,9 @@ TEST_F(QZCropScriptsTest, WithoutAPresetOfItsOwnTheBoxCoversThePhotoAndApplyCrop
 }
 
 // A ratio box with a dragged corner: the written photo's sides hold the ratio (the one side
-// derived from the other, 1:1 square) at every photo size, on the CPU and the GPU full-size
-// server. Outward rounding of the box's edges wrote 241 x 242 for a square.
+// derived from the other, 1:1 square) and the box's size within a pixel at every photo size, on
+// the CPU and the GPU full-size server. Outward rounding of the box's edges wrote 241 x 242 for a
+// square.
 class QZCropRatioHeldTest : public QZCropScriptsTest, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(QZCropRatioHeldTest, ADraggedRatioBoxHoldsItsRatioInTheWrittenPixels)
@@ -299,12 +305,87 @@ TEST_P(QZCropRatioHeldTest, ADraggedRatioBoxHoldsItsRatioInTheWrittenPixels)
         EXPECT_TRUE(h == std::round(w * b / a) || w == std::round(h * a / b))
             << written.width << " x " << written.height << " does not hold " << a << ":" << b;
         EXPECT_LT(written.width * written.height, c.width * c.height) << "the drag cropped nothing";
+        // The box the person made smaller keeps its size: each side within a pixel of its share of
+        // the photo, not snapped to the largest box.
+        const auto& modules = played_.host->editor()->session()->modules();
+        ASSERT_EQ(modules.size(), 1u);
+        const auto module = std::dynamic_pointer_cast<QZCropModule>(modules[0]);
+        ASSERT_NE(module, nullptr);
+        EXPECT_NEAR(w, module->rect().size.width * double(c.width), 1);
+        EXPECT_NEAR(h, module->rect().size.height * double(c.height), 1);
         played_.host->close();
         played_ = {};
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(FullSizeServer, QZCropRatioHeldTest, ::testing::Values("cpu", "gpu"));
+
+// Each preset at its largest box, as the strip first shows it, on the CPU and the GPU full-size
+// server: the written photo spans the whole of one of the photo's sides (upright, EXIF turns
+// included) and holds the ratio. The box drawn over the editing size only approximates the photo's
+// (a square of 682 rows over 1024 x 682 columns), and 1:1 of 1800 x 1200 came out 1199 x 1199.
+class QZCropLargestBoxTest : public QZCropScriptsTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(QZCropLargestBoxTest, EveryPresetAtItsLargestBoxSpansAWholeSideOfThePhoto)
+{
+    const ScopedFullSizeChoice server(GetParam());
+    struct Case {
+        std::size_t width, height;  // as stored
+        UIImageOrientation orientation;
+        std::vector<std::size_t> presets;  // indices on the strip; none for every one
+    };
+    const Case cases[] = {
+        {1800, 1200, UIImageOrientationUp, {2}},  // 1:1
+        {601, 401, UIImageOrientationUp, {}},
+        {4001, 2999, UIImageOrientationUp, {}},
+        {601, 401, UIImageOrientationRight, {}},
+        {4001, 2999, UIImageOrientationLeft, {2, 4, 7}},
+    };
+    for (const Case& c : cases) {
+        const bool turned = c.orientation != UIImageOrientationUp;
+        const double W = double(turned ? c.height : c.width), H = double(turned ? c.width : c.height);
+        const Pixels stored = qz_test::makePixels(c.width, c.height, [](std::size_t x, std::size_t y) {
+            return std::array<std::uint8_t, 4>{std::uint8_t(x), std::uint8_t(y), std::uint8_t(x ^ y), 255};
+        });
+        std::vector<std::size_t> presets = c.presets;
+        for (std::size_t index = 0; presets.empty() && index < 8; ++index) presets.push_back(index);
+        for (std::size_t index : presets) {
+            CGImageRef image = qz_test::createImage(stored);
+            const auto photo = UIImage::imageWithCGImage(image, 1, c.orientation);
+            CGImageRelease(image);
+            const auto crop = openCrop(photo);
+            ASSERT_NE(crop, nullptr);
+            ASSERT_LT(index, crop->presets().size());
+            const auto preset = crop->presets()[index];
+            const std::string label =
+                preset->name() ? *preset->name()
+                               : std::to_string(int(preset->width())) + ":" + std::to_string(int(preset->height()));
+            SCOPED_TRACE(std::to_string(std::size_t(W)) + " x " + std::to_string(std::size_t(H)) + " upright, " +
+                         label);
+            crop->conveyorView()->selectItemAtIndex(NSInteger(index), false);
+            tessel_editor::ScriptRunner runner(*played_.host, dir_.string());
+            ASSERT_EQ(runner.run({"wait 0.5", "tap Apply", "wait 0.5", "tap Done"}).status,
+                      tessel_editor::ScriptResult::Status::Finished);
+            played_.host->waitForResult();
+            ASSERT_TRUE(played_.host->result());
+            const Pixels written = qz_test::pixelsOf(played_.host->result());
+            double w = W, h = H;
+            if (!preset->name()) {
+                const double across = double(preset->width()) / double(preset->height());
+                if (across >= W / H)
+                    h = std::round(W / across);
+                else
+                    w = std::round(H * across);
+            }
+            EXPECT_EQ(double(written.width), w) << written.width << " x " << written.height;
+            EXPECT_EQ(double(written.height), h) << written.width << " x " << written.height;
+            played_.host->close();
+            played_ = {};
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(FullSizeServer, QZCropLargestBoxTest, ::testing::Values("cpu", "gpu"));
 
 // A tablet turned from portrait to landscape while the 3:2 box is shown: the box hides while the
 // turn starts and comes back at the same share of the photo, in the same place relative to the

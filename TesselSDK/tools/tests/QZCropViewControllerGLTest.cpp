@@ -122,6 +122,49 @@ TEST_F(QZCropViewControllerGLTest, TappingTheSelectedRatioAgainTurnsEveryRatioBu
     EXPECT_NEAR(contentAspect(*crop), 2.0 / 3, 1e-3);
 }
 
+// Only a tap turns the chosen ratio. Swipes that start on the chosen cell at the strip's end,
+// slow enough to come to rest on it again or flung towards the filler, leave it as chosen.
+TEST_F(QZCropViewControllerGLTest, ASwipeAlongTheStripNeverTurnsTheChosenRatio)
+{
+    auto crop = presentCrop();
+    const NSInteger last = NSInteger(crop->presets().size()) - 1;
+    tapPreset("3:2");
+    crop->conveyorView()->selectItemAtIndex(last, false);
+    driver_.advance(0.5);
+    const auto chosen = crop->presets()[std::size_t(last)];
+    ASSERT_EQ(chosen->width() * 9, chosen->height() * 16) << "the strip no longer ends on 16:9";
+    ASSERT_NEAR(contentAspect(*crop), 16.0 / 9, 1e-3);
+
+    const auto strip = crop->conveyorView();
+    const CGPoint mid = UITestDriver::windowPoint(*strip, CGPointMake(CGRectGetMidX(strip->bounds()),
+                                                                       CGRectGetMidY(strip->bounds())));
+    const struct {
+        const char* what;
+        CGFloat by;
+        double seconds, hold;
+    } swipes[] = {
+        {"a short slow swipe left", -20, 0.4, 0.2},
+        {"a short slow swipe right", 20, 0.4, 0.2},
+        {"a fling towards the end", -120, 0.1, 0},
+        {"a slow swipe held at its end", -60, 0.5, 0.3},
+    };
+    for (const auto& swipe : swipes) {
+        driver_.drag({mid, CGPointMake(mid.x + swipe.by, mid.y)}, swipe.seconds, swipe.hold);
+        driver_.advance(2);
+        EXPECT_FALSE(crop->cropBoxIsRotated()) << swipe.what;
+        if (crop->selectedPreset() == chosen) {
+            EXPECT_NEAR(contentAspect(*crop), 16.0 / 9, 1e-3) << swipe.what;
+        }
+        // Back on 16:9 for the next swipe.
+        strip->selectItemAtIndex(last, false);
+        driver_.advance(0.5);
+    }
+    // A tap still turns it.
+    tapPreset("16:9");
+    EXPECT_TRUE(crop->cropBoxIsRotated());
+    EXPECT_NEAR(contentAspect(*crop), 9.0 / 16, 1e-3);
+}
+
 TEST_F(QZCropViewControllerGLTest, ADefaultPresetIndexPastTheListIsLoggedAndTheFirstPresetShown)
 {
     NSLogCapture log;

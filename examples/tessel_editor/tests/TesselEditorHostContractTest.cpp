@@ -7,6 +7,7 @@
 
 #include "GLES/EGLDisplayConnection.h"
 #include "ImageIO/ImageIOCodec.h"
+#include "ImageIO/ImageIOImageFile.h"
 
 #include <gtest/gtest.h>
 
@@ -122,7 +123,7 @@ TEST_F(TesselEditorHostContract, NothingIsWrittenOverThePhoto)
         {"a screenshot named as INPUT",
          {"--script", shootInput, "--screenshots", dir_.string(), symbolic.string()},
          2,
-         (dir_ / "input.png").string() + " is the photo INPUT itself"},
+         ImageIOQuotedName((dir_ / "input.png").string()) + " is the photo INPUT itself"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

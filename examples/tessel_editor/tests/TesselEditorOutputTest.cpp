@@ -86,7 +86,8 @@ TEST_F(TesselEditorOutput, AnOutputFolderThatTakesNoFileIsRefusedBeforeTheEditor
     for (const auto& c : cases) {
         SCOPED_TRACE(c.output);
         EXPECT_EQ(runHeadless({"--output", c.output.string(), input_.string()}), 1) << output();
-        EXPECT_NE(output().find("cannot write " + c.output.string() + ": " + c.reason), std::string::npos) << output();
+        EXPECT_NE(output().find("cannot write \"" + c.output.string() + "\": " + c.reason), std::string::npos)
+            << output();
         EXPECT_FALSE(fs::exists(root_)) << "the editor opened";
     }
     // The look leaves nothing in a folder that takes files.

@@ -4,6 +4,7 @@
 #include "QopTestBitmap.h"
 
 #include "ImageIO/ImageIOCodec.h"
+#include "ImageIO/ImageIOImageFile.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -57,7 +58,7 @@ void ProgramTest::expectEveryHostileOutputRefused(const std::function<int(const 
         SCOPED_TRACE(file.path);
         const fs::file_type before = fs::symlink_status(file.path).type();
         EXPECT_EQ(runNaming(file.path), 2) << output();
-        EXPECT_NE(output().find(file.path + ": " + file.reason), std::string::npos) << output();
+        EXPECT_NE(output().find(ImageIOQuotedName(file.path) + ": " + file.reason), std::string::npos) << output();
         EXPECT_EQ(fs::symlink_status(file.path).type(), before);
         if (alsoCheck) alsoCheck();
         EXPECT_EQ(partialFilesIn(dir_), std::vector<std::string>{});
