@@ -110,6 +110,10 @@ TEST_F(TesselEditorContentOptions, ANewRootStartsFromTheShippedPacksAndARootLack
     // The store is the root's from now on, but a pack the editor ships that it lacks comes back at
     // the next start, once.
     storedPacks(root, "DELETE FROM E_Pack WHERE A_identifier = 'classic_effects'");
+    // A name of no shape a version of ours makes (an absurd process number) stops no start.
+    fs::create_directories(root / "tmp");
+    std::ofstream(root / "tmp" / "x.zip.download-99999999999999999999.abcdefg") << "stray";
+    std::ofstream(root / "tmp" / "message-123456789012345678901234567890-a1B2c3.zip") << "stray";
     for (const char* start : {"the next start brings it back", "the one after keeps the store as it is"}) {
         SCOPED_TRACE(start);
         ASSERT_EQ(run({"--headless", "--content-root", root.string(), input_.string()}), 0) << output();
