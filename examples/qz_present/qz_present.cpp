@@ -21,6 +21,7 @@
 #include "UIKit/UIWindow.h"
 
 #include <atomic>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -113,6 +114,8 @@ int main(int argc, char** argv)
                              "view shows to OUTPUT as PNG.\n");
         return kExitUsage;
     }
+    // Past a file size limit a write then fails with its reason, and the partial file goes.
+    std::signal(SIGXFSZ, SIG_IGN);
     QopBitmap_t image;
     std::string error;
     if (!qop_examples::readBitmapFile(argv[1], &image, &error)) return failed("cannot read " + error);

@@ -4,6 +4,7 @@
 // options and commands are the tables of TesselContentCommandTable.cpp; `tessel_content` alone
 // prints them. Exit 0 on success, 1 when the work fails, 2 for a malformed command line.
 
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -57,6 +58,10 @@ int main(int argc, char** argv)
         std::fputs(usage().c_str(), stderr);
         return kExitUsage;
     }
+
+    // Past a file size limit a write then fails with its reason (a download, the store), as on a
+    // full disk, rather than the signal ending the program without a word.
+    std::signal(SIGXFSZ, SIG_IGN);
 
     // The sandbox root comes before anything else reads a standard directory.
     std::error_code error;
