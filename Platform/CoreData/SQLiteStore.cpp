@@ -411,8 +411,9 @@ bool SQLiteStore::prepareSchema(const Value& options, std::shared_ptr<NSError>* 
         return false;
     }
     if (readOnly_ && (isNew || !changes.empty())) {
-        NSError::assign(error, NSCoreDataError(NSPersistentStoreIncompatibleVersionHashError,
-                                               "the store " + path_ + " is read as it is and does not match the model"));
+        NSError::assign(error,
+                        NSCoreDataError(NSPersistentStoreIncompatibleVersionHashError,
+                                        "the store " + path_ + " is read as it is and does not match the model"));
         return false;
     }
     if (readOnly_) return readIdentifier(error);

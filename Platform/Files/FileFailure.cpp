@@ -22,7 +22,8 @@ std::string FileFailureInFolder(int error, const std::string& folder)
 
 int FileFolderRefusal(const std::string& folder)
 {
-    const std::string probe = (folder.empty() ? std::string(".") : folder) + "/.tessel.probe-" + std::to_string(getpid());
+    const std::string probe =
+        (folder.empty() ? std::string(".") : folder) + "/.tessel.probe-" + std::to_string(getpid());
     const int fd = open(probe.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0) return errno;
     int refusal = 0;

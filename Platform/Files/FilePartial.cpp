@@ -97,7 +97,8 @@ std::unique_ptr<FilePartial> FilePartial::toReplace(const std::string& target, s
     if (partial && stat(file.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) {
         // Before any byte is written: a private photo's pixels are never readable by others. The
         // owner first, since a change of owner clears the set-id bits; only root may give a file away.
-        if (fchown(partial->fd_, existing.st_uid, existing.st_gid) != 0) fchown(partial->fd_, uid_t(-1), existing.st_gid);
+        if (fchown(partial->fd_, existing.st_uid, existing.st_gid) != 0)
+            fchown(partial->fd_, uid_t(-1), existing.st_gid);
         if (fchmod(partial->fd_, existing.st_mode & 07777) != 0) {
             setReason(reason, errno);
             return nullptr;

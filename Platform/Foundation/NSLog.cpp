@@ -86,11 +86,13 @@ bool writeToLog(const std::string& line)
         if (failure == ENOENT) {
             // The folder could not be made: the disk's answer is the nearest folder's that exists.
             std::error_code ignored;
-            while (folder.has_relative_path() && !std::filesystem::exists(folder, ignored)) folder = folder.parent_path();
+            while (folder.has_relative_path() && !std::filesystem::exists(folder, ignored))
+                folder = folder.parent_path();
             if (const int refusal = FileFolderRefusal(folder.string())) failure = refusal;
         }
         std::fprintf(stderr, "%s: the log %s cannot be written (%s); nothing more is logged\n",
-                     program_invocation_short_name, path.c_str(), FileFailureInFolder(failure, folder.string()).c_str());
+                     program_invocation_short_name, path.c_str(),
+                     FileFailureInFolder(failure, folder.string()).c_str());
     }
     return false;
 }

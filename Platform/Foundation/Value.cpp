@@ -839,8 +839,9 @@ bool Value::writePropertyListToFile(const std::string& path, NSPropertyListForma
     if (!FileWriteWhole(path, bytes->data(), bytes->size(), &reason)) {
         NSError::assign(error, NSError::errorWithDomain(
                                    NSCocoaErrorDomain, kFileWriteError,
-                                   Value::dictionary({{NSLocalizedDescriptionKey, "The file couldn\u2019t be saved: " + reason + "."},
-                                                      {NSFilePathErrorKey, path}})));
+                                   Value::dictionary(
+                                       {{NSLocalizedDescriptionKey, "The file couldn\u2019t be saved: " + reason + "."},
+                                        {NSFilePathErrorKey, path}})));
         return false;
     }
     return true;

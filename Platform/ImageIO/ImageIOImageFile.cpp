@@ -29,7 +29,8 @@ std::unique_ptr<FilePartial> writePartial(const std::string& path, bool asNew, I
 {
     const std::string folder = FileFolderOf(path);
     FileSweepLeftovers(folder);
-    std::unique_ptr<FilePartial> file = asNew ? FilePartial::inFolder(folder, reason) : FilePartial::toReplace(path, reason);
+    std::unique_ptr<FilePartial> file =
+        asNew ? FilePartial::inFolder(folder, reason) : FilePartial::toReplace(path, reason);
     if (!file) return nullptr;
     bool written = false;
     if (format == ImageIOFileFormat::JPEG) {

@@ -303,7 +303,8 @@ std::uint64_t QZMetricsDatabase::databaseSize() const
     // As SQLite counts it, the pages in the write-ahead log included (in WAL the file itself
     // grows only at a checkpoint); the file's size where the store does not answer.
     if (databaseConnection_) {
-        QZMetricsStatement pages(databaseConnection_, "SELECT page_count * page_size FROM pragma_page_count, pragma_page_size");
+        QZMetricsStatement pages(databaseConnection_,
+                                 "SELECT page_count * page_size FROM pragma_page_count, pragma_page_size");
         if (pages.step() == SQLITE_ROW) return static_cast<std::uint64_t>(pages.columnInt64(0));
     }
     struct stat status {};

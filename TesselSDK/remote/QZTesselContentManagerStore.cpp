@@ -188,16 +188,17 @@ std::shared_ptr<NSPersistentStoreCoordinator> QZTesselContentManager::contentPac
             // folder, banners and preferences) would stay for good.
             QZRemoveTemporariesOfEndedProcesses(QZFileSystemUtils::temporaryDirectory());
             FileSweepLeftovers(std::filesystem::path(path).parent_path().string());
-            FileSweepLeftovers(std::filesystem::path(NSUserDefaults::standardUserDefaults()->path()).parent_path().string());
+            FileSweepLeftovers(
+                std::filesystem::path(NSUserDefaults::standardUserDefaults()->path()).parent_path().string());
             const std::vector<std::string> others =
                 QZOtherProgramsContentStores(std::filesystem::path(path).parent_path().string());
             copyPrebuiltStoreIfNecessary(path, !others.empty());
             bool added =
                 coordinator->addPersistentStoreWithType(NSSQLiteStoreType, path, storeOptions(true), &error) != nullptr;
             if (!added && !isDamagedStore(error) && openReadOnlyOnARefusingDisk(coordinator, path)) {
-                NSLogWarning("%s %@", kCoordinatorMethod,
-                             NSStringWithFormat("Nothing is saved: %@; the packs are read from the store as it is",
-                                                failure_));
+                NSLogWarning(
+                    "%s %@", kCoordinatorMethod,
+                    NSStringWithFormat("Nothing is saved: %@; the packs are read from the store as it is", failure_));
             } else if (!added && !isDamagedStore(error)) {
                 failure_ = error ? error->localizedDescription() : std::string("the store does not open");
                 NSLogWarning("%s %@", kCoordinatorMethod,
@@ -257,16 +258,16 @@ bool QZTesselContentManager::storeReadAsItIs()
     return readAsItIs_;
 }
 
-bool QZTesselContentManager::openReadOnlyOnARefusingDisk(const std::shared_ptr<NSPersistentStoreCoordinator>& coordinator,
-                                                         const std::string& path)
+bool QZTesselContentManager::openReadOnlyOnARefusingDisk(
+    const std::shared_ptr<NSPersistentStoreCoordinator>& coordinator, const std::string& path)
 {
     // Asked of the folder itself: SQLite's own error says "disk I/O error" for either.
     const std::string folder = std::filesystem::path(path).parent_path().string();
     const int refusal = FileFolderRefusal(folder);
     if (!FileFailureIsTheDisk(refusal) || !std::filesystem::exists(path)) return false;
     std::shared_ptr<NSError> ignored;
-    if (!coordinator->addPersistentStoreWithType(NSSQLiteStoreType, path,
-                                                 Value::dictionary({{NSReadOnlyPersistentStoreOption, true}}), &ignored))
+    if (!coordinator->addPersistentStoreWithType(
+            NSSQLiteStoreType, path, Value::dictionary({{NSReadOnlyPersistentStoreOption, true}}), &ignored))
         return false;
     readAsItIs_ = true;
     failure_ = FileFailureInFolder(refusal, folder);

@@ -164,16 +164,27 @@ TEST_F(FilePartialTest, TheSweepTakesOnlyWhatGoneWritersLeftAndReadsAnyName)
     const std::string dead = std::to_string(deadProcess());
     const std::string alive = std::to_string(getpid());
     const std::string huge = "99999999999999999999";
-    const std::vector<std::string> swept = {
-        ".tessel.partial-" + dead + "-0", ".tessel.probe-" + dead,  "OUT.png.partial-" + dead + "-12",
-        "photo.JPEG.partial-" + dead + "-3", "com.tessel.plist.tmp." + dead + ".4",
-        ".tessel.partial-" + huge + "-7",  ".tessel.partial-4294967296-0", ".tessel.probe-" + huge + huge};
-    const std::vector<std::string> kept = {
-        ".tessel.partial-" + alive + "-0", ".tessel.partial-1-4", "OUT.png.partial-" + alive + "-1",
-        "notes.txt.partial-" + dead + "-1", ".tessel.partial-" + dead, ".tessel.partial-0" + dead + "-1",
-        ".tessel.partial-" + dead + "-x", "OUT.png", "OUT.png.partial-" + dead, ".tessel.partial--1-0",
-        ".tessel.partial-" + huge + ".abcdefg", "com.tessel.plist.tmp." + alive + ".1", ".plist.tmp." + dead + ".1",
-        "x.zip.download-" + huge + ".abcdefg", ".tessel.probe-", ".tessel.partial-", ".tessel.partial-+5-1"};
+    const std::vector<std::string> swept = {".tessel.partial-" + dead + "-0",      ".tessel.probe-" + dead,
+                                            "OUT.png.partial-" + dead + "-12",     "photo.JPEG.partial-" + dead + "-3",
+                                            "com.tessel.plist.tmp." + dead + ".4", ".tessel.partial-" + huge + "-7",
+                                            ".tessel.partial-4294967296-0",        ".tessel.probe-" + huge + huge};
+    const std::vector<std::string> kept = {".tessel.partial-" + alive + "-0",
+                                           ".tessel.partial-1-4",
+                                           "OUT.png.partial-" + alive + "-1",
+                                           "notes.txt.partial-" + dead + "-1",
+                                           ".tessel.partial-" + dead,
+                                           ".tessel.partial-0" + dead + "-1",
+                                           ".tessel.partial-" + dead + "-x",
+                                           "OUT.png",
+                                           "OUT.png.partial-" + dead,
+                                           ".tessel.partial--1-0",
+                                           ".tessel.partial-" + huge + ".abcdefg",
+                                           "com.tessel.plist.tmp." + alive + ".1",
+                                           ".plist.tmp." + dead + ".1",
+                                           "x.zip.download-" + huge + ".abcdefg",
+                                           ".tessel.probe-",
+                                           ".tessel.partial-",
+                                           ".tessel.partial-+5-1"};
     for (const std::string& name : swept) std::ofstream(dir_ / name) << "litter";
     for (const std::string& name : kept) std::ofstream(dir_ / name) << "kept";
     const std::string link = "link.png.partial-" + dead + "-1", folder = "folder.png.partial-" + dead + "-2";

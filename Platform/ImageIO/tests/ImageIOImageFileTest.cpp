@@ -231,8 +231,8 @@ TEST_F(ImageIOImageFile, AWriteAsNewTakesTheFirstFreeNameAndReplacesNothing)
     EXPECT_EQ(namesIn(dir_).size(), 3u) << "a partial file was left";
 }
 
-// Killed once its file is whole and before it takes its name (the test's own rename stops it there), a writer leaves no file under the name, only its partial file; the next write into the
-// folder removes that and takes the name.
+// Killed once its file is whole and before it takes its name (the test's own rename stops it there), a writer leaves no
+// file under the name, only its partial file; the next write into the folder removes that and takes the name.
 TEST_F(ImageIOImageFile, AWriterKilledBeforeTheNameLeavesNoFileThereAndItsLitterIsSwept)
 {
     const Image image = photoLike(64, 64);

@@ -105,7 +105,8 @@ std::unique_ptr<QZSQLiteDatabase> QZSQLiteDatabase::open(const std::string& path
     }
     std::unique_ptr<QZSQLiteDatabase> database(new QZSQLiteDatabase(db, path));
     sqlite3_extended_result_codes(db, 1);
-    sqlite3_busy_timeout(db, mode == Mode::ReadOnly ? kThemeFileBusyTimeoutMilliseconds : kStoreBusyTimeoutMilliseconds);
+    sqlite3_busy_timeout(db,
+                         mode == Mode::ReadOnly ? kThemeFileBusyTimeoutMilliseconds : kStoreBusyTimeoutMilliseconds);
     sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
     sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
     if (!database->execute("PRAGMA trusted_schema = OFF", error)) return nullptr;

@@ -24,8 +24,7 @@ int addEvents()
     QZMetricsDatabase store;
     for (int i = 0; i < kEventsPerProgram; ++i) {
         const std::string blob = "event " + std::to_string(i) + "\n";
-        const bool added =
-            i % 3 == 0 ? store.addFlowEventWithBlobString(blob) : store.addEventWithBlobString(blob);
+        const bool added = i % 3 == 0 ? store.addFlowEventWithBlobString(blob) : store.addEventWithBlobString(blob);
         if (!added) return 1;
     }
     return 0;

@@ -238,10 +238,9 @@ TEST_F(TesselContentExampleTest, ADownloadPastAFileSizeLimitFailsSayingWhy)
     server.setRoute("/content/archives/st1.zip",
                     TesselFixtureServer::Response::text(std::string(3 << 20, 'x'), 200, "application/zip"));
     // 2048 blocks of 512 bytes: 1 MiB, above what the store and the log write in one run.
-    tessel_testing::ProgramSpawn limited{
-        "/bin/sh",
-        {"-c", "ulimit -f 2048 && exec \"$0\" \"$@\"", TESSEL_CONTENT_PATH, "--root", root, "--server",
-         server.baseURL(), "--now", kNow, "download", "st1"}};
+    tessel_testing::ProgramSpawn limited{"/bin/sh",
+                                         {"-c", "ulimit -f 2048 && exec \"$0\" \"$@\"", TESSEL_CONTENT_PATH, "--root",
+                                          root, "--server", server.baseURL(), "--now", kNow, "download", "st1"}};
     const std::string logs = sandbox.path("limited");
     limited.stdoutFile = logs + ".out";
     limited.stderrFile = logs + ".err";
@@ -536,7 +535,8 @@ TEST_F(TesselContentExampleTest, FourUpdatesAtOnceOnANewRootLeaveEachPackOnce)
     }
     EXPECT_EQ(server.requestCount("/content/packs/st1.json"), 1) << "the later updates found the packs stored";
     // Whichever waited on the update lock read the spacing again once it held it.
-    EXPECT_EQ(server.requestCount("/ios/cds/api/tessel-example/version.json"), 1) << "one update; the others were held back";
+    EXPECT_EQ(server.requestCount("/ios/cds/api/tessel-example/version.json"), 1)
+        << "one update; the others were held back";
 
     ProgramRun list = run({"list"});
     EXPECT_EQ(list.out, installed);
