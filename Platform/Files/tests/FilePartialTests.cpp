@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -137,6 +138,41 @@ TEST_F(FilePartialTest, ALinkIsWrittenThroughToItsFileAndALinkToNothingIsRefused
     }
     EXPECT_EQ(namesIn(kept), std::set<std::string>{"photo.jpg"});
     EXPECT_EQ(namesIn(dir_), (std::set<std::string>{"kept", "relative.jpg", "dangling.jpg", "loop.jpg"}));
+}
+
+// Killed at any instant of its write, a writer leaves the earlier file or the new one, each whole,
+// and at most its partial file, which the sweep takes once the writer is gone.
+TEST_F(FilePartialTest, AWriterKilledAtAnyInstantLeavesAWholeFileAndLitterTheSweepTakes)
+{
+    const fs::path target = dir_ / "photo.png";
+    const std::string earlier(1 << 20, 'e'), later(1 << 20, 'l');
+    std::ofstream(target, std::ios::binary) << earlier;
+    ASSERT_EQ(chmod(target.c_str(), 0600), 0);
+    int littered = 0;
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        // This test runs no thread of its own, so the child may allocate.
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            for (;;) {
+                std::string reason;
+                FileWriteWhole(target.string(), later.data(), later.size(), &reason);
+                FileWriteWhole(target.string(), earlier.data(), earlier.size(), &reason);
+            }
+        }
+        usleep(useconds_t(500 + round * 700));
+        kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        const std::string text = textOf(target);
+        EXPECT_TRUE(text == earlier || text == later) << text.size() << " bytes";
+        EXPECT_EQ(modeOf(target), 0600);
+        littered += namesIn(dir_).size() > 1;
+        FileSweepLeftovers(dir_.string());
+        EXPECT_EQ(namesIn(dir_), std::set<std::string>{"photo.png"});
+    }
+    EXPECT_GT(littered, 0) << "no kill fell inside a write";
 }
 
 // A new name placed only where nothing holds it: what holds it stays, and the partial file goes.
