@@ -143,10 +143,11 @@ private:
     makePrivateContext(const std::shared_ptr<NSPersistentStoreCoordinator>& coordinator, const char* name,
                        std::vector<std::string> mergedClassNames, std::shared_ptr<NSObject>* observer);
     void waitUntilIdle();
-    // The set-up's fallback where the file does not open for writing because its disk refuses:
-    // the store added read-only; false when the disk is not the cause or the file does not open.
+    // The set-up's fallback where the file does not open for writing because its disk refuses, or
+    // where the set-up lock could not be taken (`lockFailure`): the store added read-only; false
+    // when neither is the cause or the file does not open.
     bool openReadOnlyOnARefusingDisk(const std::shared_ptr<NSPersistentStoreCoordinator>& coordinator,
-                                     const std::string& path);
+                                     const std::string& path, const std::string& lockFailure);
 
     std::once_flag modelOnce_, mainCoordinatorOnce_, updateCoordinatorOnce_;
     std::once_flag mainContextOnce_, updateContextOnce_, messagesContextOnce_;

@@ -182,25 +182,31 @@ std::shared_ptr<NSPersistentStoreCoordinator> QZTesselContentManager::contentPac
             // Processes starting on one new root at once would copy the prebuilt store over each
             // other, or remove the copy another has open; the set-up runs in one of them at a time.
             QZInterprocessLock setUp(path + ".setup-lock");
-            std::string reason;
-            if (!setUp.lock(&reason)) NSLog("%s %@", kCoordinatorMethod, "The store's set-up runs unlocked: " + reason);
-            // What killed processes left half-written (downloads in tmp/, partial files of the store's
-            // folder, banners and preferences) would stay for good.
-            QZRemoveTemporariesOfEndedProcesses(QZFileSystemUtils::temporaryDirectory());
-            FileSweepLeftovers(std::filesystem::path(path).parent_path().string());
-            FileSweepLeftovers(
-                std::filesystem::path(NSUserDefaults::standardUserDefaults()->path()).parent_path().string());
-            const std::vector<std::string> others =
-                QZOtherProgramsContentStores(std::filesystem::path(path).parent_path().string());
-            copyPrebuiltStoreIfNecessary(path, !others.empty());
-            bool added =
-                coordinator->addPersistentStoreWithType(NSSQLiteStoreType, path, storeOptions(true), &error) != nullptr;
-            if (!added && !isDamagedStore(error) && openReadOnlyOnARefusingDisk(coordinator, path)) {
+            std::string lockFailure;
+            // Never set up unlocked: without the lock the store is only read, as it is.
+            const bool locked = setUp.lock(&lockFailure);
+            std::vector<std::string> others;
+            if (locked) {
+                // What killed processes left half-written (downloads in tmp/, partial files of the
+                // store's folder, banners and preferences) would stay for good.
+                QZRemoveTemporariesOfEndedProcesses(QZFileSystemUtils::temporaryDirectory());
+                FileSweepLeftovers(std::filesystem::path(path).parent_path().string());
+                FileSweepLeftovers(
+                    std::filesystem::path(NSUserDefaults::standardUserDefaults()->path()).parent_path().string());
+                others = QZOtherProgramsContentStores(std::filesystem::path(path).parent_path().string());
+                copyPrebuiltStoreIfNecessary(path, !others.empty());
+            }
+            bool added = locked && coordinator->addPersistentStoreWithType(NSSQLiteStoreType, path, storeOptions(true),
+                                                                           &error) != nullptr;
+            const bool damaged = locked && isDamagedStore(error);
+            if (!added && !damaged && openReadOnlyOnARefusingDisk(coordinator, path, lockFailure)) {
                 NSLogWarning(
                     "%s %@", kCoordinatorMethod,
                     NSStringWithFormat("Nothing is saved: %@; the packs are read from the store as it is", failure_));
-            } else if (!added && !isDamagedStore(error)) {
-                failure_ = error ? error->localizedDescription() : std::string("the store does not open");
+            } else if (!added && !damaged) {
+                failure_ = !locked ? "the store's set-up lock cannot be taken: " + lockFailure
+                           : error ? error->localizedDescription()
+                                   : std::string("the store does not open");
                 NSLogWarning("%s %@", kCoordinatorMethod,
                              NSStringWithFormat("The content store %@ cannot be used now (%@); it is left as it is and "
                                                 "the shipped packs are read into memory",
@@ -259,18 +265,21 @@ bool QZTesselContentManager::storeReadAsItIs()
 }
 
 bool QZTesselContentManager::openReadOnlyOnARefusingDisk(
-    const std::shared_ptr<NSPersistentStoreCoordinator>& coordinator, const std::string& path)
+    const std::shared_ptr<NSPersistentStoreCoordinator>& coordinator, const std::string& path,
+    const std::string& lockFailure)
 {
     // Asked of the folder itself: SQLite's own error says "disk I/O error" for either.
     const std::string folder = std::filesystem::path(path).parent_path().string();
     const int refusal = FileFolderRefusal(folder);
-    if (!FileFailureIsTheDisk(refusal) || !std::filesystem::exists(path)) return false;
+    const bool diskRefuses = FileFailureIsTheDisk(refusal);
+    if ((!diskRefuses && lockFailure.empty()) || !std::filesystem::exists(path)) return false;
     std::shared_ptr<NSError> ignored;
     if (!coordinator->addPersistentStoreWithType(
             NSSQLiteStoreType, path, Value::dictionary({{NSReadOnlyPersistentStoreOption, true}}), &ignored))
         return false;
     readAsItIs_ = true;
-    failure_ = FileFailureInFolder(refusal, folder);
+    failure_ =
+        diskRefuses ? FileFailureInFolder(refusal, folder) : "the store's set-up lock cannot be taken: " + lockFailure;
     return true;
 }
 
