@@ -17,6 +17,10 @@ inline constexpr const char* NSSQLitePragmasOption = "NSSQLitePragmasOption";
 // true: the whole file is checked as it opens (SQLite's integrity check), damage failing the open
 // as a corrupt file does; for the one opening of a store in a process that may repair it.
 inline constexpr const char* NSSQLiteCheckIntegrityOption = "NSSQLiteCheckIntegrityOption";
+// true: the file is only read, as it is (a store shipped in a bundle, or in a folder that cannot
+// be written): nothing is made, changed or set aside beside it, and a store that would need a
+// change to match the model does not open.
+inline constexpr const char* NSReadOnlyPersistentStoreOption = "NSReadOnlyPersistentStoreOption";
 
 class NSPersistentStore : public NSObject {
 public:

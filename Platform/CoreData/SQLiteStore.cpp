@@ -2,6 +2,7 @@
 
 #include "CoreData/CoreDataErrors.h"
 #include "CoreData/NSPersistentStore.h"
+#include "CoreData/SQLiteOpening.h"
 #include "Foundation/NSUUID.h"
 
 #include <sqlite3.h>
@@ -15,9 +16,6 @@
 namespace tessel {
 
 namespace {
-
-// Saves of another coordinator on the same file hold the write lock briefly; wait for them.
-constexpr int kBusyTimeoutMilliseconds = 30000;
 
 struct Column {
     std::string name;
@@ -51,6 +49,23 @@ std::string declaredType(const NSPropertyDescription& property)
     case NSAttributeType::Transformable: return "TRANSFORMABLE";
     }
     return "BLOB";
+}
+
+// A file name as SQLite's URI form takes it, with `query` ("mode=ro").
+std::string fileURI(const std::string& path, const char* query)
+{
+    static const char* digits = "0123456789ABCDEF";
+    std::string uri = "file:";
+    for (const unsigned char c : path) {
+        if (c == '%' || c == '?' || c == '#' || c < 0x20 || c >= 0x7f) {
+            uri += '%';
+            uri += digits[c >> 4];
+            uri += digits[c & 15];
+        } else {
+            uri += char(c);
+        }
+    }
+    return uri + "?" + query;
 }
 
 std::string columnName(const NSPropertyDescription& property)
@@ -208,8 +223,13 @@ std::unique_ptr<SQLiteStore> SQLiteStore::open(const std::string& path, std::sha
     std::unique_ptr<SQLiteStore> store(new SQLiteStore);
     store->path_ = path;
     store->model_ = std::move(model);
-    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX;
-    if (sqlite3_open_v2(path.c_str(), &store->db_, flags, nullptr) != SQLITE_OK) {
+    store->readOnly_ = options[NSReadOnlyPersistentStoreOption].boolValue() && path != ":memory:";
+    if (store->readOnly_) {
+        if (!store->openReadOnly()) {
+            NSError::assign(error, NSCoreDataError(NSFileReadUnknownError, "cannot read the store at " + path));
+            return nullptr;
+        }
+    } else if (SQLiteOpenSharedFile(path, &store->db_) != SQLITE_OK) {
         NSError::assign(error, sqliteError(store->db_, NSFileReadUnknownError, "cannot open the store at " + path));
         return nullptr;
     }
@@ -217,10 +237,27 @@ std::unique_ptr<SQLiteStore> SQLiteStore::open(const std::string& path, std::sha
         NSError::assign(error, NSCoreDataError(NSFileReadCorruptFileError, "the file at " + path + " is no store"));
         return nullptr;
     }
-    sqlite3_busy_timeout(store->db_, kBusyTimeoutMilliseconds);
+    sqlite3_busy_timeout(store->db_, kSQLiteBusyTimeoutMilliseconds);
     if (!store->prepareSchema(options, error)) return nullptr;
     if (options[NSSQLiteCheckIntegrityOption].boolValue() && !store->passesIntegrityCheck(error)) return nullptr;
     return store;
+}
+
+// Read-only as other programs may still change it, which in WAL mode needs the log's shared-memory
+// file beside it; where there is none and none can be made (a read-only disk, a full one), the
+// file as it is, immutable: nothing in a log beside it was left uncheckpointed by a clean close.
+bool SQLiteStore::openReadOnly()
+{
+    for (const char* query : {"mode=ro", "immutable=1"}) {
+        const std::string name = fileURI(path_, query);
+        if (sqlite3_open_v2(name.c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_FULLMUTEX,
+                            nullptr) == SQLITE_OK &&
+            sqlite3_exec(db_, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) == SQLITE_OK)
+            return true;
+        sqlite3_close_v2(db_);
+        db_ = nullptr;
+    }
+    return false;
 }
 
 // Damage that reading the schema does not meet (an index missing rows, a page of another table)
@@ -296,7 +333,7 @@ bool SQLiteStore::prepareSchema(const Value& options, std::shared_ptr<NSError>* 
 {
     // Reading the schema first tells a file that is no database from one that is.
     if (!execute("SELECT count(*) FROM sqlite_master", error, NSFileReadUnknownError)) return false;
-    if (path_ != ":memory:") {
+    if (path_ != ":memory:" && !readOnly_) {
         Value pragmas = options["NSSQLitePragmasOption"];
         if (!pragmas.isDictionary()) pragmas = Value::dictionary();
         if (pragmas["journal_mode"].isNil()) pragmas.setObject("WAL", "journal_mode");
@@ -373,6 +410,13 @@ bool SQLiteStore::prepareSchema(const Value& options, std::shared_ptr<NSError>* 
                                                "the store needs migrating to the model and migration is off"));
         return false;
     }
+    if (readOnly_ && (isNew || !changes.empty())) {
+        NSError::assign(error,
+                        NSCoreDataError(NSPersistentStoreIncompatibleVersionHashError,
+                                        "the store " + path_ + " is read as it is and does not match the model"));
+        return false;
+    }
+    if (readOnly_) return readIdentifier(error);
     if (!execute("BEGIN IMMEDIATE", error, NSFileReadUnknownError)) return false;
     if (isNew) {
         changes.insert(changes.begin(), "CREATE TABLE Z_METADATA (key TEXT PRIMARY KEY, value TEXT)");
@@ -389,6 +433,11 @@ bool SQLiteStore::prepareSchema(const Value& options, std::shared_ptr<NSError>* 
         return false;
     }
     createIndexes();
+    return readIdentifier(error);
+}
+
+bool SQLiteStore::readIdentifier(std::shared_ptr<NSError>* error)
+{
     Statement read(db_, "SELECT value FROM Z_METADATA WHERE key = 'identifier'");
     if (read && sqlite3_step(read.get()) == SQLITE_ROW)
         identifier_ = reinterpret_cast<const char*>(sqlite3_column_text(read.get(), 0));

@@ -37,7 +37,8 @@ class SQLiteStore {
 public:
     // `path` ":memory:" opens an in-memory store. Options: NSMigratePersistentStoresAutomatically
     // and NSInferMappingModelAutomatically (both needed to add tables and columns to an existing
-    // store), NSSQLitePragmas (journal_mode WAL unless given).
+    // store), NSSQLitePragmas (journal_mode WAL unless given), NSReadOnlyPersistentStore (the file
+    // only read: as other programs leave it, else as it is on the disk).
     static std::unique_ptr<SQLiteStore> open(const std::string& path, std::shared_ptr<NSManagedObjectModel> model,
                                              const Value& options, std::shared_ptr<NSError>* error);
     ~SQLiteStore();
@@ -83,6 +84,8 @@ private:
     bool fileShowsDatabaseHeader();
     bool passesIntegrityCheck(std::shared_ptr<NSError>* error);
     bool prepareSchema(const Value& options, std::shared_ptr<NSError>* error);
+    bool readIdentifier(std::shared_ptr<NSError>* error);
+    bool openReadOnly();
     // An index on every to-one reference column and every indexed attribute's column ("I_<table>_
     // <column>"), made where missing.
     void createIndexes();
@@ -100,6 +103,7 @@ private:
     sqlite3* db_ = nullptr;
     std::string path_;
     std::string identifier_;
+    bool readOnly_ = false;
     std::shared_ptr<NSManagedObjectModel> model_;
     std::map<std::string, sqlite3_stmt*> statements_;
 };

@@ -4,6 +4,7 @@
 
 #include "Foundation/NSLogFile.h"
 #include "Foundation/PlatformSettings.h"
+#include "Files/FileFailure.h"
 
 #include <errno.h>
 #include <sys/syscall.h>
@@ -14,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 
 namespace tessel {
 
@@ -59,16 +61,40 @@ std::string stamped(const std::string& line)
     return prefix + line + "\n";
 }
 
-// Called with sinkMutex() held. True when the line went to stderr.
+// Called with sinkMutex() held. True when the line went to stderr: asked for there, or no root to
+// keep a log in. A log file that cannot be written is said once on stderr, as one line with the
+// folder, and its lines are dropped after that (each is tried again, so a disk with room again
+// takes them).
 bool writeToLog(const std::string& line)
 {
     // Never destroyed: threads may still log while the process exits.
     static NSLogFile* file = new NSLogFile;
+    static bool failureSaid = false;
     const std::string text = stamped(line);
     const std::string path = logFilePath();
-    if (!path.empty() && file->append(path, text)) return false;
-    std::fputs(text.c_str(), stderr);
-    return true;
+    if (path.empty()) {
+        std::fputs(text.c_str(), stderr);
+        return true;
+    }
+    errno = 0;
+    if (file->append(path, text)) return false;
+    // A write cut short on a regular file is a full disk (or a file size limit).
+    int failure = errno ? errno : ENOSPC;
+    if (!failureSaid) {
+        failureSaid = true;
+        std::filesystem::path folder = std::filesystem::path(path).parent_path();
+        if (failure == ENOENT) {
+            // The folder could not be made: the disk's answer is the nearest folder's that exists.
+            std::error_code ignored;
+            while (folder.has_relative_path() && !std::filesystem::exists(folder, ignored))
+                folder = folder.parent_path();
+            if (const int refusal = FileFolderRefusal(folder.string())) failure = refusal;
+        }
+        std::fprintf(stderr, "%s: the log %s cannot be written (%s); nothing more is logged\n",
+                     program_invocation_short_name, path.c_str(),
+                     FileFailureInFolder(failure, folder.string()).c_str());
+    }
+    return false;
 }
 
 // What stderr shows a person: the message without the method name that leads the editor's lines.

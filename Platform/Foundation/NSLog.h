@@ -2,7 +2,9 @@
 // The one log sink, kept as a desktop program keeps its log: each line, stamped for people, is
 // appended to <sandbox root>/Library/Logs/<program>.log (at 1 MiB the file is moved aside as
 // <program>.log.1 and begun again), or goes to stderr instead when $TESSEL_LOG is "stderr" (read
-// at the first line) or the file cannot be written. NSLogWarning is for what a person must act on
+// at the first line) or there is no sandbox root. A log file that cannot be written (a full disk, a
+// read-only folder) is said once on stderr, in one line naming the folder, and the lines it would
+// have held are dropped. NSLogWarning is for what a person must act on
 // (a missing font to install, a store that cannot be used): its line goes to the log and also to
 // stderr, once, as "<program>: <line>" without the method name that leads it. While an
 // NSLogCapture is alive, lines of both are kept (unstamped) for the test that made it instead.

@@ -24,6 +24,8 @@ std::vector<std::string> NSSearchPathForDirectoriesInDomains(NSSearchPathDirecto
                                                              bool)
 {
     std::filesystem::path home = NSHomeDirectory();
+    // No root (no home folder to put it in): no folder at all, never one under "/".
+    if (home.empty()) return {};
     switch (directory) {
     case NSDocumentDirectory: return {existing(home / "Documents")};
     case NSLibraryDirectory: return {existing(home / "Library")};

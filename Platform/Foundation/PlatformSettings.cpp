@@ -1,11 +1,13 @@
 #include "Foundation/PlatformSettings.h"
 
+#include <pwd.h>
 #include <sys/utsname.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
+#include <vector>
 
 namespace tessel {
 
@@ -181,12 +183,25 @@ std::string PlatformSettings::sandboxRoot()
 {
     return locked([](Settings& s) { return s.sandbox; });
 }
+std::string PlatformSettings::homeFolder()
+{
+    if (const char* home = std::getenv("HOME"); home && home[0] == '/') return home;
+    // Cron and services run without HOME: the person's home is still theirs, never a shared /tmp.
+    long size = sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(std::size_t(size > 0 ? size : 16384));
+    passwd entry{};
+    passwd* found = nullptr;
+    if (getpwuid_r(geteuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || !found || !found->pw_dir ||
+        found->pw_dir[0] != '/')
+        return {};
+    return found->pw_dir;
+}
 std::string PlatformSettings::defaultSandboxRoot()
 {
     if (const char* sandbox = std::getenv("TESSEL_SANDBOX_ROOT"); sandbox && *sandbox) return sandbox;
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && xdg[0] == '/') return std::string(xdg) + "/Tessel";
-    const char* home = std::getenv("HOME");
-    return std::string(home && *home ? home : "/tmp") + "/.local/share/Tessel";
+    const std::string home = homeFolder();
+    return home.empty() ? std::string() : home + "/.local/share/Tessel";
 }
 void PlatformSettings::setSandboxRoot(std::string path)
 {

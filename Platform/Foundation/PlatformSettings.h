@@ -43,8 +43,12 @@ public:
     static void setBundleIdentifier(std::string identifier);
     static std::string sandboxRoot();
     // $TESSEL_SANDBOX_ROOT when set, else $XDG_DATA_HOME/Tessel when that is an absolute path (the
-    // desktop's rule ignores a relative one), else ~/.local/share/Tessel.
+    // desktop's rule ignores a relative one), else ~/.local/share/Tessel; empty when there is no
+    // home folder (homeFolder()), and a host must then name a root itself.
     static std::string defaultSandboxRoot();
+    // $HOME when it is an absolute path, else the home the password database gives the effective
+    // user; empty when neither does.
+    static std::string homeFolder();
     static void setSandboxRoot(std::string path);
     // Whether mail can be composed and sent, when a test says so; unset, the desktop's mail
     // program decides (MessageUI).

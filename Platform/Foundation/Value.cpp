@@ -5,6 +5,7 @@
 #include "Foundation/NSStringsTable.h"
 
 #include "Files/FileContents.h"
+#include "Files/FilePartial.h"
 
 #include <nlohmann/json.hpp>
 #include <plist/plist.h>
@@ -833,27 +834,14 @@ bool Value::writePropertyListToFile(const std::string& path, NSPropertyListForma
 {
     auto bytes = toPropertyList(format, error);
     if (!bytes) return false;
-    static std::atomic<unsigned> serial{0};
-    std::string temporary = path + ".tmp." + std::to_string(getpid()) + "." + std::to_string(serial++);
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes->data()), static_cast<std::streamsize>(bytes->size()));
-        out.flush();
-        if (!out) {
-            std::remove(temporary.c_str());
-            NSError::assign(error, NSError::errorWithDomain(NSCocoaErrorDomain, kFileWriteError,
-                                                            Value::dictionary({{NSLocalizedDescriptionKey,
-                                                                                "The file couldn\u2019t be saved."},
-                                                                               {NSFilePathErrorKey, path}})));
-            return false;
-        }
-    }
-    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-        std::remove(temporary.c_str());
+    // Whole or not at all, with the mode the file had (Files/FilePartial.h).
+    std::string reason;
+    if (!FileWriteWhole(path, bytes->data(), bytes->size(), &reason)) {
         NSError::assign(error, NSError::errorWithDomain(
                                    NSCocoaErrorDomain, kFileWriteError,
-                                   Value::dictionary({{NSLocalizedDescriptionKey, "The file couldn\u2019t be saved."},
-                                                      {NSFilePathErrorKey, path}})));
+                                   Value::dictionary(
+                                       {{NSLocalizedDescriptionKey, "The file couldn\u2019t be saved: " + reason + "."},
+                                        {NSFilePathErrorKey, path}})));
         return false;
     }
     return true;

@@ -5,7 +5,7 @@
 
 #include "ImageIO/ImageIOImageFile.h"
 #include "ImageIO/ImageIOPNGWriter.h"
-#include "ImageIO/ImageIOPartialFile.h"
+#include "Files/FilePartial.h"
 #include "ImageIO/ImageIOReaders.h"
 
 #include <cerrno>
@@ -107,14 +107,14 @@ bool replaceFile(const std::string& path, const std::vector<std::pair<const std:
     // Looked at again here: the path may have become something else since the caller checked it.
     if (!ImageIOCheckOutputPath(path, error)) return false;
     std::string reason;
-    std::unique_ptr<ImageIOPartialFile> file = ImageIOPartialFile::create(ImageIOFolderOf(path), &reason);
+    std::unique_ptr<FilePartial> file = FilePartial::toReplace(path, &reason);
     bool written = file != nullptr;
     for (const auto& [bytes, length] : pieces)
         if (written && !file->write(bytes, length)) {
             written = false;
             reason = std::strerror(errno);
         }
-    if (written && file->replace(path, &reason)) return true;
+    if (written && file->replace(&reason)) return true;
     setError(error, path + ": " + reason);
     return false;
 }
@@ -124,9 +124,16 @@ bool replaceFile(const std::string& path, const std::vector<std::pair<const std:
 bool ImageIOCheckOutputPath(const std::string& path, std::string* error)
 {
     // stat follows links: a link to a FIFO or a device is refused as they are; one to a regular
-    // file, or one that leads nowhere yet, is replaced as a new file is made.
+    // file has that file replaced; one that leads nowhere is refused, naming where it leads.
     struct stat status {};
-    if (stat(path.c_str(), &status) != 0) return true;
+    if (stat(path.c_str(), &status) != 0) {
+        struct stat link {};
+        if (errno != ENOENT || lstat(path.c_str(), &link) != 0) return true;
+        std::string reason;
+        FileFollowLinks(path, &reason);
+        setError(error, path + ": " + reason);
+        return false;
+    }
     if (S_ISREG(status.st_mode)) return true;
     setError(error, ImageIOQuotedName(path) + (S_ISDIR(status.st_mode)
                                                    ? ": is a directory"

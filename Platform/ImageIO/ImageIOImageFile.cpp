@@ -2,7 +2,8 @@
 
 #include "ImageIO/ImageIOJPEGWriter.h"
 #include "ImageIO/ImageIOPNGWriter.h"
-#include "ImageIO/ImageIOPartialFile.h"
+#include "Files/FileLeftovers.h"
+#include "Files/FilePartial.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -22,14 +23,15 @@ bool endsWith(const std::string& path, const char* extension)
            path[path.size() - length - 1] != '/';
 }
 
-// The picture encoded into a new partial file beside `path`, or null with the reason.
-std::unique_ptr<ImageIOPartialFile> writePartial(const std::string& path, ImageIOFileFormat format,
-                                                 const ImageIOPixels& pixels, std::string* reason,
-                                                 ImageIOWriteNotes* notes)
+// The picture encoded into a new partial file beside `path` (to replace it, or beside a name not
+// yet held when `asNew`), or null with the reason.
+std::unique_ptr<FilePartial> writePartial(const std::string& path, bool asNew, ImageIOFileFormat format,
+                                          const ImageIOPixels& pixels, std::string* reason, ImageIOWriteNotes* notes)
 {
-    const std::string folder = ImageIOFolderOf(path);
-    ImageIOSweepPartialFiles(folder);
-    std::unique_ptr<ImageIOPartialFile> file = ImageIOPartialFile::create(folder, reason);
+    const std::string folder = FileFolderOf(path);
+    FileSweepLeftovers(folder);
+    std::unique_ptr<FilePartial> file =
+        asNew ? FilePartial::inFolder(folder, reason) : FilePartial::toReplace(path, reason);
     if (!file) return nullptr;
     bool written = false;
     if (format == ImageIOFileFormat::JPEG) {
@@ -95,8 +97,8 @@ bool ImageIOWriteImageFile(const std::string& path, const ImageIOPixels& pixels,
     if (!format) return ImageIOCheckOutputName(path, error);
     // Looked at again here: the path may have become something else since the caller checked it.
     if (!ImageIOCheckOutputPath(path, error)) return false;
-    std::unique_ptr<ImageIOPartialFile> file = writePartial(path, *format, pixels, &reason, notes);
-    if (file && file->replace(path, &reason)) return true;
+    std::unique_ptr<FilePartial> file = writePartial(path, false, *format, pixels, &reason, notes);
+    if (file && file->replace(&reason)) return true;
     if (error) *error = ImageIOQuotedName(path) + ": " + reason;
     return false;
 }
@@ -111,7 +113,7 @@ std::string ImageIOWriteImageFileAsNew(const std::function<std::string(int numbe
         ImageIOCheckOutputName(first, error);
         return "";
     }
-    std::unique_ptr<ImageIOPartialFile> file = writePartial(first, *format, pixels, &reason, notes);
+    std::unique_ptr<FilePartial> file = writePartial(first, true, *format, pixels, &reason, notes);
     if (!file) {
         if (error) *error = ImageIOQuotedName(first) + ": " + reason;
         return "";

@@ -1,8 +1,9 @@
 #pragma once
 // An image written to the file a person names, in the format its name says: ".png" a PNG, ".jpg"
 // or ".jpeg" (any case) a JPEG (ImageIOJPEGWriter.h); no other name is written. The file is written
-// whole beside its place and put there only then (ImageIOPartialFile.h); what killed writers left
-// in that folder is swept first.
+// whole beside its place and put there only then (Files/FilePartial.h: the mode of the file it
+// replaces kept, a link written through to its file); what killed writers left in that folder is
+// swept first.
 
 #include "ImageIO/ImageIOCodec.h"
 

@@ -1,6 +1,7 @@
 #pragma once
-// Files written whole or not at all: the bytes go to a uniquely named file beside the target, which
-// is then renamed over it. A failure leaves the target as it was and no temporary file behind.
+// Files written whole or not at all (Files/FilePartial.h): a partial file beside the target, synced,
+// given the target's mode, renamed over it. A failure leaves the target as it was and no
+// temporary file behind; a kill leaves one the next start's sweep removes.
 
 #include <string>
 

@@ -48,6 +48,16 @@ double secondsSinceLastUpdate(double now)
     return now - last->timeIntervalSince1970;
 }
 
+// The last completed update's date as the preferences file holds it now: another program on the
+// root may have written it since this one read its defaults.
+std::optional<double> lastUpdateOnDisk()
+{
+    const Value stored = Value::fromPropertyListFile(NSUserDefaults::standardUserDefaults()->path());
+    const std::optional<Value::Date> last = stored.isDictionary() ? stored[kQZCDSLastUpdate].asDate() : std::nullopt;
+    if (!last) return std::nullopt;
+    return last->timeIntervalSince1970;
+}
+
 // Whether the store last heard from another service than `root`. A store with no update date
 // has heard from none (the prebuilt one's committed version stands).
 bool anotherServiceThan(const std::string& root)
@@ -120,6 +130,7 @@ void QZContentPackUpdate::updateContentPacks()
     serviceRoot_ = QZContentServiceRoot(staging).value_or(std::string());
     serviceChanged_ = !serviceRoot_.empty() && anotherServiceThan(serviceRoot_);
     const double spacing = staging || serviceChanged_ ? 0 : kQZContentUpdateSpacing;
+    spacing_ = spacing;
     const double now = NSDate::date()->timeIntervalSince1970();
     const double elapsed = secondsSinceLastUpdate(now);
     if (spacing > elapsed) {
@@ -146,6 +157,13 @@ void QZContentPackUpdate::updateContentPacksRemote()
         if (update->rootLock_ && !update->rootLock_->lock(&lockFailure)) {
             update->abortContentPackUpdate(QZContentUpdateOutcome::Failed,
                                            "the content root's update lock cannot be taken: " + lockFailure);
+            return;
+        }
+        // Read again once the lock is held: a program that held it meanwhile may have just updated.
+        const double now = NSDate::date()->timeIntervalSince1970();
+        if (const std::optional<double> last = lastUpdateOnDisk();
+            update->rootLock_ && last && *last <= now && update->spacing_ > now - *last) {
+            update->holdBack(*last, *last + update->spacing_);
             return;
         }
         auto request =
@@ -289,9 +307,11 @@ QZContentPackUpdate::fetchOperationWithAssetDictionary(const QZManifestEntry& en
 void QZContentPackUpdate::contentPackUpdateDidFinish(
     std::vector<std::pair<std::string, std::shared_ptr<NSError>>> fetchErrors)
 {
-    if (rootLock_) rootLock_->unlock();
     auto manager = manager_.lock();
-    if (!manager) return;
+    if (!manager) {
+        if (rootLock_) rootLock_->unlock();
+        return;
+    }
     manager->setUpdatingAssets(false);
     manager->notifyForAllPackAvailibilityIfNecessary();
     auto defaults = NSUserDefaults::standardUserDefaults();
@@ -303,6 +323,8 @@ void QZContentPackUpdate::contentPackUpdateDidFinish(
     else if (serviceChanged_)
         defaults->removeObjectForKey(kQZCDSLastServiceRoot);
     defaults->synchronize();
+    // Let go only once the date is on disk: a program waiting on the lock reads it next.
+    if (rootLock_) rootLock_->unlock();
     if (fetchErrors.empty()) {
         setResult(QZContentUpdateOutcome::Committed, {});
         return;
@@ -326,6 +348,16 @@ void QZContentPackUpdate::abortContentPackUpdate(QZContentUpdateOutcome outcome,
         if (auto manager = update->manager_.lock()) manager->setUpdatingAssets(false);
         if (update->rootLock_) update->rootLock_->unlock();
         update->setResult(outcome, std::move(reason));
+    });
+}
+
+void QZContentPackUpdate::holdBack(double lastUpdate, double nextUpdateDue)
+{
+    std::shared_ptr<QZContentPackUpdate> update = self<QZContentPackUpdate>();
+    dispatch_async(dispatch_get_main_queue(), [update, lastUpdate, nextUpdateDue] {
+        if (auto manager = update->manager_.lock()) manager->setUpdatingAssets(false);
+        if (update->rootLock_) update->rootLock_->unlock();
+        update->setResult(QZContentUpdateOutcome::HeldBack, {}, {}, lastUpdate, nextUpdateDue);
     });
 }
 

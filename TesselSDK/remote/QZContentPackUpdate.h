@@ -102,6 +102,8 @@ public:
     void abortContentPackUpdate(QZContentUpdateOutcome outcome, std::string reason);
 
 private:
+    // Queued to the main thread: held back, as another program updated while this one waited.
+    void holdBack(double lastUpdate, double nextUpdateDue);
     // In the update context: the manifest compared with the store.
     void applyManifestDifferences(const struct QZManifest& manifest);
     void setResult(QZContentUpdateOutcome outcome, std::string reason,
@@ -116,6 +118,7 @@ private:
     // Set on the main thread as an update starts, read by its later steps.
     std::string serviceRoot_;
     bool serviceChanged_ = false;
+    double spacing_ = 0;  // the spacing this update keeps from the last one
 };
 
 }  // namespace tessel

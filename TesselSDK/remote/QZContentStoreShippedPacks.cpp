@@ -1,7 +1,5 @@
 #include "TesselSDK/remote/QZContentStoreShippedPacks.h"
 
-#include <unistd.h>
-
 #include <map>
 #include <set>
 
@@ -13,10 +11,8 @@
 #include "CoreData/NSPersistentStore.h"
 #include "CoreData/NSPersistentStoreCoordinator.h"
 #include "Foundation/NSError.h"
-#include "Foundation/NSFileManager.h"
 #include "Foundation/NSLog.h"
 #include "Foundation/NSUserDefaults.h"
-#include "TesselSDKFoundation/QZFileSystemUtils.h"
 #include "TesselSDK/remote/QZContentPacksDataModel.h"
 #include "TesselSDK/remote/QZContentStoreRecordCopies.h"
 
@@ -36,25 +32,12 @@ std::set<std::string> withdrawnByService()
     return identifiers;
 }
 
-// The prebuilt store's packs with their items, read from a copy of the file.
+// The prebuilt store's packs with their items, read from the bundle's file as it is: nothing is
+// written for it, so a root that cannot be written still gets the shipped packs.
 std::optional<std::vector<QZStoredPackCopy>> readShippedPacks(const std::string& prebuiltPath)
 {
-    auto fileManager = NSFileManager::defaultManager();
-    const std::string copy = QZFileSystemUtils::temporaryDirectory() + "/TesselContentPackCompiledDatabase." +
-                             std::to_string(::getpid()) + ".sqlite";
-    fileManager->removeItemAtPath(copy);
-    std::shared_ptr<NSError> error;
-    if (!fileManager->copyItemAtPath(prebuiltPath, copy, &error)) {
-        NSLog("%s %@", kMethod,
-              NSStringWithFormat("The prebuilt store could not be read: %@",
-                                 error ? error->localizedDescription() : std::string()));
-        return std::nullopt;
-    }
-    const Value options = Value::dictionary({{NSSQLitePragmasOption, Value::dictionary({{"journal_mode", "DELETE"}})}});
-    std::optional<std::vector<QZStoredPackCopy>> packs =
-        QZReadStoredPacks(copy, options, kMethod, "The prebuilt store does not open");
-    for (const char* suffix : {"", "-journal", "-wal", "-shm"}) fileManager->removeItemAtPath(copy + suffix);
-    return packs;
+    const Value options = Value::dictionary({{NSReadOnlyPersistentStoreOption, true}});
+    return QZReadStoredPacks(prebuiltPath, options, kMethod, "The prebuilt store does not open");
 }
 
 }  // namespace

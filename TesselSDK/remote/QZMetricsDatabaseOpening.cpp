@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iomanip>
 
+#include "CoreData/SQLiteOpening.h"
 #include "Foundation/NSDate.h"
 #include "Foundation/NSFileManager.h"
 #include "Foundation/NSPathUtilities.h"
@@ -76,7 +77,7 @@ void QZMetricsDatabase::moveDbToCaches()
 
 bool QZMetricsDatabase::openConnection()
 {
-    if (sqlite3_open(metricsDatabasePath().c_str(), &databaseConnection_) == SQLITE_OK) return true;
+    if (SQLiteOpenSharedFile(metricsDatabasePath(), &databaseConnection_) == SQLITE_OK) return true;
     closeConnection();
     return false;
 }
@@ -106,10 +107,9 @@ void QZMetricsDatabase::open()
             deleteDatabaseFiles();
             continue;
         }
-        // Set before the first statement: a store opened while another connection briefly held a
-        // lock would otherwise never wait on one.
-        sqlite3_busy_timeout(databaseConnection_, 30);
+        // The busy timeout is set as it opens: programs on one root add events at once.
         int pragma = execResult("PRAGMA foreign_keys = ON;");
+        if (pragma == SQLITE_OK) pragma = SQLiteUseWriteAheadLog(databaseConnection_);
         int reading = pragma;
         int version = 0;
         if (pragma == SQLITE_OK) version = schemaVersionReading(reading);
@@ -300,6 +300,13 @@ double QZMetricsDatabase::createdTimestamp() const
 
 std::uint64_t QZMetricsDatabase::databaseSize() const
 {
+    // As SQLite counts it, the pages in the write-ahead log included (in WAL the file itself
+    // grows only at a checkpoint); the file's size where the store does not answer.
+    if (databaseConnection_) {
+        QZMetricsStatement pages(databaseConnection_,
+                                 "SELECT page_count * page_size FROM pragma_page_count, pragma_page_size");
+        if (pages.step() == SQLITE_ROW) return static_cast<std::uint64_t>(pages.columnInt64(0));
+    }
     struct stat status {};
     if (::stat(metricsDatabasePath().c_str(), &status) != 0) return 0;
     return static_cast<std::uint64_t>(status.st_size);

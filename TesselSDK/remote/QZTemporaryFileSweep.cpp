@@ -1,13 +1,13 @@
 #include "TesselSDK/remote/QZTemporaryFileSweep.h"
 
-#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <optional>
 #include <regex>
 
-#include <signal.h>
 #include <unistd.h>
+
+#include "Files/FileLeftovers.h"
 
 namespace tessel {
 
@@ -16,20 +16,18 @@ namespace {
 // Longer than the 1800 s a pack archive's download may take in all.
 constexpr auto kUnnamedTemporaryAge = std::chrono::hours(1);
 
-bool processHasEnded(long pid)
-{
-    if (pid <= 0 || pid == static_cast<long>(::getpid())) return false;
-    return ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
-}
-
-// The process that wrote `name`, when it is one of our temporaries named with one.
-std::optional<long> writerOf(const std::string& name)
+// The process that wrote `name` (its digits, read by FileWriterIsGone), when it is one of our
+// temporaries named with one.
+std::optional<std::string> writerOf(const std::string& name)
 {
     static const std::regex download(R"(.+\.download-([0-9]+)\.[A-Za-z0-9]{7})");
     static const std::regex message(R"(message-([0-9]+)-[A-Za-z0-9]{6}\.zip)");
+    // An earlier version read the prebuilt store from a copy here.
+    static const std::regex prebuiltCopy(R"(TesselContentPackCompiledDatabase\.([0-9]+)\.sqlite(-journal|-wal|-shm)?)");
     std::smatch match;
-    if (std::regex_match(name, match, download) || std::regex_match(name, match, message))
-        return std::stol(match[1].str());
+    if (std::regex_match(name, match, download) || std::regex_match(name, match, message) ||
+        std::regex_match(name, match, prebuiltCopy))
+        return match[1].str();
     return std::nullopt;
 }
 
@@ -55,16 +53,20 @@ std::string QZMessageTemporaryPrefix()
 void QZRemoveTemporariesOfEndedProcesses(const std::string& directory)
 {
     std::error_code failure;
+    FileSweepLeftovers(directory);
     std::filesystem::directory_iterator entries(directory, failure);
     if (failure) return;
     const auto now = std::filesystem::file_time_type::clock::now();
-    for (const auto& entry : entries) {
+    // Stepped with an error code: a folder that fails while read ends the sweep, never the program.
+    for (; entries != std::filesystem::directory_iterator(); entries.increment(failure)) {
+        if (failure) return;
+        const std::filesystem::directory_entry& entry = *entries;
         std::error_code ignored;
         if (!entry.is_regular_file(ignored) || entry.is_symlink(ignored)) continue;
         const std::string name = entry.path().filename().string();
         bool remove = false;
-        if (std::optional<long> pid = writerOf(name))
-            remove = processHasEnded(*pid);
+        if (std::optional<std::string> writer = writerOf(name))
+            remove = FileWriterIsGone(*writer);
         else if (isUnnamedTemporary(name))
             remove = now - entry.last_write_time(ignored) > kUnnamedTemporaryAge;
         if (remove) std::filesystem::remove(entry.path(), ignored);

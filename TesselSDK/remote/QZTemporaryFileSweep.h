@@ -12,8 +12,9 @@ std::string QZDownloadTemporaryPrefix(const std::string& archiveName);
 std::string QZMessageTemporaryPrefix();
 
 // Removes from `directory` the download temporaries of processes no longer running, and those an
-// earlier version named without a process id once they are older than any download may last.
-// Anything else is left as it is.
+// earlier version named without a process id once they are older than any download may last,
+// with the partial files of every whole-file writer (FileSweepLeftovers). Any other name, however
+// odd, is left as it is.
 void QZRemoveTemporariesOfEndedProcesses(const std::string& directory);
 
 }  // namespace tessel

@@ -65,6 +65,9 @@ public:
     // Why the store runs in memory (a full disk, an unreadable file, ...), opening it first; empty
     // when it is on file.
     std::string storeFailure();
+    // True when the store's file is read as it is because its disk takes nothing (full, read-only):
+    // every pack it holds is there, nothing is saved, and storeFailure() names the disk's refusal.
+    bool storeReadAsItIs();
     // Main thread. Packs marked for deletion leave the store when it is created.
     std::shared_ptr<NSManagedObjectContext> contentPackManagedObjectContext();
     std::shared_ptr<NSManagedObjectContext> contentPackUpdateManagedObjectContext();
@@ -140,6 +143,11 @@ private:
     makePrivateContext(const std::shared_ptr<NSPersistentStoreCoordinator>& coordinator, const char* name,
                        std::vector<std::string> mergedClassNames, std::shared_ptr<NSObject>* observer);
     void waitUntilIdle();
+    // The set-up's fallback where the file does not open for writing because its disk refuses, or
+    // where the set-up lock could not be taken (`lockFailure`): the store added read-only; false
+    // when neither is the cause or the file does not open.
+    bool openReadOnlyOnARefusingDisk(const std::shared_ptr<NSPersistentStoreCoordinator>& coordinator,
+                                     const std::string& path, const std::string& lockFailure);
 
     std::once_flag modelOnce_, mainCoordinatorOnce_, updateCoordinatorOnce_;
     std::once_flag mainContextOnce_, updateContextOnce_, messagesContextOnce_;
@@ -148,6 +156,7 @@ private:
     std::shared_ptr<NSPersistentStoreCoordinator> updateCoordinator_;
     std::string storeFilePath_;  // empty while the store runs in memory
     std::string failure_;        // why it does
+    bool readAsItIs_ = false;    // the file opened read-only, its disk refusing writes
     std::shared_ptr<NSManagedObjectContext> mainContext_;
     std::shared_ptr<NSManagedObjectContext> updateContext_;
     std::shared_ptr<NSManagedObjectContext> messagesContext_;

@@ -8,12 +8,15 @@
 #include <filesystem>
 
 #include "CoreData/CoreDataErrors.h"
+#include "Files/FileFailure.h"
+#include "Files/FileLeftovers.h"
 #include "CoreData/NSPersistentStore.h"
 #include "TesselSDK/remote/QZManagedObjectClass.h"
 #include "CoreData/NSManagedObjectContext.h"
 #include "Foundation/NSBundle.h"
 #include "Foundation/NSFileManager.h"
 #include "Foundation/NSLog.h"
+#include "Foundation/NSPathUtilities.h"
 #include "Foundation/NSUserDefaults.h"
 #include "TesselSDKFoundation/QZFileSystemUtils.h"
 #include "TesselSDKFoundation/QZSDKResources.h"
@@ -171,21 +174,39 @@ std::shared_ptr<NSPersistentStoreCoordinator> QZTesselContentManager::contentPac
         if (path.empty()) {
             error = NSError::errorWithDescription(NSCocoaErrorDomain, kFileWriteUnknownError,
                                                   "The application support directory cannot be made.");
+            // The one line a person reads: the shipped packs still show, read into memory.
+            NSLogWarning("%s %@", kCoordinatorMethod,
+                         "Nothing is saved: the folder for the content store cannot be made under " +
+                             NSHomeDirectory() + "; the shipped packs are read into memory");
         } else {
             // Processes starting on one new root at once would copy the prebuilt store over each
             // other, or remove the copy another has open; the set-up runs in one of them at a time.
             QZInterprocessLock setUp(path + ".setup-lock");
-            std::string reason;
-            if (!setUp.lock(&reason)) NSLog("%s %@", kCoordinatorMethod, "The store's set-up runs unlocked: " + reason);
-            // Downloads a killed process left half-written in tmp/ would stay for good.
-            QZRemoveTemporariesOfEndedProcesses(QZFileSystemUtils::temporaryDirectory());
-            const std::vector<std::string> others =
-                QZOtherProgramsContentStores(std::filesystem::path(path).parent_path().string());
-            copyPrebuiltStoreIfNecessary(path, !others.empty());
-            bool added =
-                coordinator->addPersistentStoreWithType(NSSQLiteStoreType, path, storeOptions(true), &error) != nullptr;
-            if (!added && !isDamagedStore(error)) {
-                failure_ = error ? error->localizedDescription() : std::string("the store does not open");
+            std::string lockFailure;
+            // Never set up unlocked: without the lock the store is only read, as it is.
+            const bool locked = setUp.lock(&lockFailure);
+            std::vector<std::string> others;
+            if (locked) {
+                // What killed processes left half-written (downloads in tmp/, partial files of the
+                // store's folder, banners and preferences) would stay for good.
+                QZRemoveTemporariesOfEndedProcesses(QZFileSystemUtils::temporaryDirectory());
+                FileSweepLeftovers(std::filesystem::path(path).parent_path().string());
+                FileSweepLeftovers(
+                    std::filesystem::path(NSUserDefaults::standardUserDefaults()->path()).parent_path().string());
+                others = QZOtherProgramsContentStores(std::filesystem::path(path).parent_path().string());
+                copyPrebuiltStoreIfNecessary(path, !others.empty());
+            }
+            bool added = locked && coordinator->addPersistentStoreWithType(NSSQLiteStoreType, path, storeOptions(true),
+                                                                           &error) != nullptr;
+            const bool damaged = locked && isDamagedStore(error);
+            if (!added && !damaged && openReadOnlyOnARefusingDisk(coordinator, path, lockFailure)) {
+                NSLogWarning(
+                    "%s %@", kCoordinatorMethod,
+                    NSStringWithFormat("Nothing is saved: %@; the packs are read from the store as it is", failure_));
+            } else if (!added && !damaged) {
+                failure_ = !locked ? "the store's set-up lock cannot be taken: " + lockFailure
+                           : error ? error->localizedDescription()
+                                   : std::string("the store does not open");
                 NSLogWarning("%s %@", kCoordinatorMethod,
                              NSStringWithFormat("The content store %@ cannot be used now (%@); it is left as it is and "
                                                 "the shipped packs are read into memory",
@@ -216,7 +237,7 @@ std::shared_ptr<NSPersistentStoreCoordinator> QZTesselContentManager::contentPac
                     QZAddShippedPacksMissingFromStore(coordinator, *prebuilt);
             }
         }
-        if (storeFilePath_.empty()) {
+        if (storeFilePath_.empty() && !readAsItIs_) {
             reportUnresolved(kCoordinatorMethod, error);
             if (failure_.empty())
                 failure_ = error ? error->localizedDescription() : std::string("the store does not open");
@@ -235,6 +256,31 @@ std::string QZTesselContentManager::storeFailure()
 {
     contentPackPersistentStoreCoordinator();
     return failure_;
+}
+
+bool QZTesselContentManager::storeReadAsItIs()
+{
+    contentPackPersistentStoreCoordinator();
+    return readAsItIs_;
+}
+
+bool QZTesselContentManager::openReadOnlyOnARefusingDisk(
+    const std::shared_ptr<NSPersistentStoreCoordinator>& coordinator, const std::string& path,
+    const std::string& lockFailure)
+{
+    // Asked of the folder itself: SQLite's own error says "disk I/O error" for either.
+    const std::string folder = std::filesystem::path(path).parent_path().string();
+    const int refusal = FileFolderRefusal(folder);
+    const bool diskRefuses = FileFailureIsTheDisk(refusal);
+    if ((!diskRefuses && lockFailure.empty()) || !std::filesystem::exists(path)) return false;
+    std::shared_ptr<NSError> ignored;
+    if (!coordinator->addPersistentStoreWithType(
+            NSSQLiteStoreType, path, Value::dictionary({{NSReadOnlyPersistentStoreOption, true}}), &ignored))
+        return false;
+    readAsItIs_ = true;
+    failure_ =
+        diskRefuses ? FileFailureInFolder(refusal, folder) : "the store's set-up lock cannot be taken: " + lockFailure;
+    return true;
 }
 
 std::shared_ptr<NSPersistentStoreCoordinator> QZTesselContentManager::contentPackUpdatePersistentStoreCoordinator()

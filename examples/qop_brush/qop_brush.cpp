@@ -16,6 +16,7 @@
 #include "QopLite/QopAlloc.h"
 #include "QopLite/QopGL.h"
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -51,6 +52,8 @@ int main(int argc, char **argv)
         if (!end || *end != '\0' || !(radius >= 1.0 && radius <= 80.0))
             return usage("RADIUS must be a number from 1 to 80");
     }
+    // Past a file size limit a write then fails with its reason, and the partial file goes.
+    std::signal(SIGXFSZ, SIG_IGN);
     QopBitmap_t cpu, gpu;
     std::string error;
     if (!qop_examples::readBitmapFile(argv[1], &cpu, &error))

@@ -22,6 +22,7 @@
 #include "UIKit/UIWindow.h"
 
 #include <atomic>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -120,6 +121,8 @@ int main(int argc, char** argv)
                      kUsage);
         return kExitUsage;
     }
+    // Past a file size limit a write then fails with its reason, and the partial file goes.
+    std::signal(SIGXFSZ, SIG_IGN);
     QopBitmap_t image;
     std::string error;
     if (!qop_examples::readBitmapFile(argv[1], &image, &error)) return failed("cannot read " + error);

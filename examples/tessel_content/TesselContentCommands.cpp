@@ -160,7 +160,8 @@ int runUpdate(const Options&, const std::vector<std::string>&)
 
 int runList(const Options&, const std::vector<std::string>&)
 {
-    if (!contentStoreIsUsable()) return kExitFailure;
+    // A store whose disk takes nothing is read as it is: the warning said why nothing is saved.
+    if (!QZTesselContentManager::sharedManager()->storeReadAsItIs() && !contentStoreIsUsable()) return kExitFailure;
     printInstalledPacks();
     return kExitSuccess;
 }

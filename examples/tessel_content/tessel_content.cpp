@@ -5,6 +5,7 @@
 // prints them (`--help`: on stdout). Exit 0 on success, 1 when the work fails, 2 for a malformed command line.
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -87,6 +88,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "tessel_content: %s\n%s", fault.c_str(), usage().c_str());
         return kExitUsage;
     }
+
+    // Past a file size limit a write then fails with its reason (a download, the store), as on a
+    // full disk, rather than the signal ending the program without a word.
+    std::signal(SIGXFSZ, SIG_IGN);
 
     // The sandbox root comes before anything else reads a standard directory.
     std::error_code error;

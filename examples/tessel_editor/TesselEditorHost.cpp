@@ -57,6 +57,13 @@ bool isContentServiceRoot(const std::string& url)
 bool applyContentOptions(const ContentOptions& options, std::string* error)
 {
     const std::filesystem::path root = options.contentRoot.value_or(defaultContentRoot());
+    if (root.empty()) {
+        // Never a folder in /tmp that every user of the machine shares.
+        if (error)
+            *error = "no folder for the editor's data: HOME is not set and the password database gives no home "
+                     "for this user; name one with --content-root DIR";
+        return false;
+    }
     std::error_code made;
     std::filesystem::create_directories(root, made);
     if (made || !std::filesystem::is_directory(root)) {

@@ -4,7 +4,7 @@
 #include "TesselEditorScriptLine.h"
 
 #include "ImageIO/ImageIOImageFile.h"
-#include "ImageIO/ImageIOPartialFile.h"
+#include "Files/FilePartial.h"
 
 #include <cerrno>
 #include <cstring>
@@ -54,11 +54,14 @@ std::string editedPath(const std::string& input, int number)
 std::string cannotWrite(const std::optional<std::string>& output, const std::string& input)
 {
     const std::string target = output.value_or(editedPath(input, 1));
-    const std::string folder = ImageIOFolderOf(target);
+    // A link OUT is written through: the folder that takes the file is its file's.
+    std::string ignored;
+    const std::string file = FileFollowLinks(target, &ignored);
+    const std::string folder = FileFolderOf(file.empty() ? target : file);
     // A name longer than its folder takes, or a path through a file or a loop of links.
     struct stat status {};
     if (lstat(target.c_str(), &status) != 0 && errno != ENOENT) return ImageIOQuotedName(target) + ": " + std::strerror(errno);
-    const std::string reason = ImageIOProbeFolder(folder);
+    const std::string reason = FileProbeFolder(folder);
     if (reason.empty()) return "";
     // OUT is what the person named; without it, the folder is what takes no file.
     return output ? ImageIOQuotedName(*output) + ": " + reason : "in the folder " + (folder.empty() ? "." : folder) + ": " + reason;

@@ -11,6 +11,7 @@
 
 #include "GLES/EGLDisplayConnection.h"
 #include "testing/ProgramSpawn.h"
+#include "testing/StopBeforePlacing.h"
 
 #include <gtest/gtest.h>
 
@@ -25,6 +26,7 @@
 #include <vector>
 
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -121,11 +123,11 @@ protected:
         return runProgram(program.path, program.arguments(input.string(), out.string()));
     }
 
-    // Starts the program so that it stops itself once its file is whole, before the file takes its
-    // name; answers its id once it has stopped (-1 when it ended instead).
+    // Starts the program so that it stops once its file is whole, before the file takes its name;
+    // answers its id once it has stopped (-1 when it ended instead).
     pid_t startStoppingBeforePlacing(const std::string& path, const std::vector<std::string>& arguments)
     {
-        tessel_testing::ProgramSpawn spawn(path, arguments, {{"TESSEL_STOP_BEFORE_PLACING_FILE", "1"}});
+        tessel_testing::ProgramSpawn spawn(path, arguments, tessel_testing::stopBeforePlacingEnvironment());
         spawn.stdoutFile = spawn.stderrFile = (dir_ / "stopped.log").string();
         const pid_t child = tessel_testing::spawnProgram(spawn);
         int status = 0;
@@ -133,6 +135,13 @@ protected:
         if (WIFSTOPPED(status)) return child;
         ADD_FAILURE() << "the program ended before placing its file:\n" << textOf(dir_ / "stopped.log");
         return -1;
+    }
+    // The partial file a stopped program left beside its photo ("" when there is none).
+    std::string partialFileOf(pid_t child) const
+    {
+        for (const std::string& name : namesIn(photos_))
+            if (name.rfind(".tessel.partial-" + std::to_string(child) + "-", 0) == 0) return name;
+        return "";
     }
     static void killStopped(pid_t child)
     {
@@ -251,7 +260,7 @@ TEST_F(OutputFilesPrograms, AKillBeforeOutIsPlacedKeepsTheEarlierOutAndTheNextWr
         std::ofstream(out) << "earlier";
         const pid_t child = startStoppingBeforePlacing(program.path, program.arguments(input_.string(), out.string()));
         ASSERT_GT(child, 0);
-        const std::string litter = ".tessel.partial-" + std::to_string(child) + "-0";
+        const std::string litter = partialFileOf(child);
         EXPECT_EQ(namesIn(photos_), (std::set<std::string>{"input.png", "out.png", litter}));
         ASSERT_NO_FATAL_FAILURE(killStopped(child));
         EXPECT_EQ(textOf(out), "earlier");
@@ -268,6 +277,31 @@ TEST_F(OutputFilesPrograms, AKillBeforeOutIsPlacedKeepsTheEarlierOutAndTheNextWr
     }
 }
 
+// What ships reads no test hook: the variable an earlier version stopped itself on changes nothing,
+// and each program writes OUT and ends.
+TEST_F(OutputFilesPrograms, AStopVariableInTheEnvironmentChangesNothing)
+{
+    for (const Program& program : programs()) {
+        SCOPED_TRACE(program.name);
+        const fs::path out = photos_ / "out.png";
+        tessel_testing::ProgramSpawn spawn(program.path, program.arguments(input_.string(), out.string()),
+                                           {{"TESSEL_STOP_BEFORE_PLACING_FILE", "1"}});
+        spawn.stdoutFile = spawn.stderrFile = (dir_ / "hook.log").string();
+        const pid_t child = tessel_testing::spawnProgram(spawn);
+        ASSERT_GT(child, 0);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, WUNTRACED), child);
+        if (WIFSTOPPED(status)) {
+            ADD_FAILURE() << "the program stopped itself";
+            ASSERT_NO_FATAL_FAILURE(killStopped(child));
+            continue;
+        }
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << textOf(dir_ / "hook.log");
+        EXPECT_EQ(formatOf(out), Format::PNG);
+        fs::remove(out);
+    }
+}
+
 // Without --output the edited photo takes its name beside the photo only once it is whole: a kill
 // after Done leaves no NAME-edited.png (never an empty one), and the next run writes that very name.
 TEST_F(OutputFilesPrograms, TheEditorKilledAfterDoneLeavesNoEditedPhotoBesideThePhoto)
@@ -276,7 +310,7 @@ TEST_F(OutputFilesPrograms, TheEditorKilledAfterDoneLeavesNoEditedPhotoBesideThe
     const std::vector<std::string> arguments = {"--headless", "--content-root", root_.string(), input_.string()};
     const pid_t child = startStoppingBeforePlacing(TESSEL_EDITOR_PATH, arguments);
     ASSERT_GT(child, 0);
-    const std::string litter = ".tessel.partial-" + std::to_string(child) + "-0";
+    const std::string litter = partialFileOf(child);
     EXPECT_EQ(namesIn(photos_), (std::set<std::string>{"input.png", litter}));
     ASSERT_NO_FATAL_FAILURE(killStopped(child));
     EXPECT_EQ(namesIn(photos_), (std::set<std::string>{"input.png", litter}));
@@ -289,6 +323,51 @@ TEST_F(OutputFilesPrograms, TheEditorKilledAfterDoneLeavesNoEditedPhotoBesideThe
     std::string error;
     ASSERT_TRUE(qop_test::readImageFile(edited.string(), &written, &error)) << error;
     EXPECT_TRUE(written == photo_);
+}
+
+// A person's private photo stays private and a link stays a link: OUT keeps its mode (and owner)
+// and a link's file takes the new photo, in either format; a link to nothing is refused, naming it.
+TEST_F(OutputFilesPrograms, OutKeepsItsModeAndALinkOutWritesTheFileItNames)
+{
+    const fs::path kept = dir_ / "kept";
+    fs::create_directory(kept);
+    for (const Program& program : programs())
+        for (const std::string extension : {".png", ".jpg"}) {
+            SCOPED_TRACE(std::string(program.name) + " " + extension);
+            const fs::path out = photos_ / ("private" + extension);
+            std::ofstream(out) << "earlier";
+            ASSERT_EQ(chmod(out.c_str(), 0600), 0);
+            ASSERT_EQ(chown(out.c_str(), 4321, 4321), 0);
+            ASSERT_EQ(runEditing(program, input_, out), 0) << output();
+            struct stat status {};
+            ASSERT_EQ(stat(out.c_str(), &status), 0);
+            EXPECT_EQ(status.st_mode & 07777, 0600u);
+            EXPECT_EQ(status.st_uid, 4321u);
+            EXPECT_NE(formatOf(out), Format::None);
+
+            const fs::path target = kept / ("photo" + extension), link = photos_ / ("link" + extension);
+            std::ofstream(target) << "earlier";
+            ASSERT_EQ(chmod(target.c_str(), 0640), 0);
+            fs::create_symlink(fs::relative(target, photos_), link);
+            ASSERT_EQ(runEditing(program, input_, link), 0) << output();
+            EXPECT_TRUE(fs::is_symlink(link));
+            EXPECT_EQ(formatOf(target), extension == ".png" ? Format::PNG : Format::JPEG);
+            ASSERT_EQ(stat(target.c_str(), &status), 0);
+            EXPECT_EQ(status.st_mode & 07777, 0640u);
+            EXPECT_EQ(namesIn(kept), std::set<std::string>{"photo" + extension});
+
+            const fs::path dangling = photos_ / ("dangling" + extension);
+            fs::create_symlink("kept/gone" + extension, dangling);
+            // Refused as an OUT that is a folder is, before anything is read.
+            EXPECT_EQ(runEditing(program, input_, dangling), 2) << output();
+            EXPECT_NE(output().find(dangling.string() + ": is a link to " + (photos_ / "kept/gone").string() +
+                                    extension + ", which does not exist"),
+                      std::string::npos)
+                << output();
+            EXPECT_TRUE(fs::is_symlink(dangling));
+            for (const fs::path& made : {out, link, dangling, target}) fs::remove(made);
+            EXPECT_EQ(namesIn(photos_), std::set<std::string>{"input.png"});
+        }
 }
 
 // An OUT as long as a folder's names go (255 bytes) is written by every program: what each makes

@@ -8,6 +8,7 @@
 // that cannot be created.
 #include "ViewGallery.h"
 
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -41,6 +42,8 @@ int main(int argc, char** argv)
         return 2;
     }
     std::string error;
+    // Past a file size limit a write then fails with its reason, and the partial file goes.
+    std::signal(SIGXFSZ, SIG_IGN);
     if (!view_gallery::writeGallery(outdir, &error)) {
         std::fprintf(stderr, "view_gallery: %s\n", error.c_str());
         return 1;

@@ -3,8 +3,8 @@
 // takes its name, and the sweep of what killed writers left.
 #include "ImageIO/ImageIOCodec.h"
 #include "ImageIO/ImageIOImageFile.h"
-#include "ImageIO/ImageIOPartialFile.h"
 #include "ImageIOTestSupport.h"
+#include "testing/StopBeforePlacing.h"
 
 #include <gtest/gtest.h>
 
@@ -308,9 +308,8 @@ TEST_F(ImageIOImageFile, AWriteAsNewTakesTheFirstFreeNameAndReplacesNothing)
     EXPECT_EQ(namesIn(dir_).size(), 3u) << "a partial file was left";
 }
 
-// Killed once its file is whole and before it takes its name (the writer stops itself there when
-// asked), a writer leaves no file under the name, only its partial file; the next write into the
-// folder removes that and takes the name.
+// Killed once its file is whole and before it takes its name (the test's own rename stops it there), a writer leaves no
+// file under the name, only its partial file; the next write into the folder removes that and takes the name.
 TEST_F(ImageIOImageFile, AWriterKilledBeforeTheNameLeavesNoFileThereAndItsLitterIsSwept)
 {
     const Image image = photoLike(64, 64);
@@ -321,7 +320,7 @@ TEST_F(ImageIOImageFile, AWriterKilledBeforeTheNameLeavesNoFileThereAndItsLitter
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        setenv(kImageIOStopBeforePlacingVariable, "1", 1);
+        tessel_testing::stopBeforePlacingFiles(true);
         std::string error;
         const std::string written =
             ImageIOWriteImageFileAsNew(name, 10, ImageIOPixels{image.rgba.data(), 64, 64}, &error);
@@ -330,10 +329,12 @@ TEST_F(ImageIOImageFile, AWriterKilledBeforeTheNameLeavesNoFileThereAndItsLitter
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, WUNTRACED), child);
     ASSERT_TRUE(WIFSTOPPED(status)) << "the writer ended before its file was placed";
-    const std::string partial = ".tessel.partial-" + std::to_string(child) + "-0";
-    EXPECT_EQ(namesIn(dir_), std::set<std::string>{partial});
-    EXPECT_GT(fs::file_size(dir_ / partial), 0u);
+    const std::set<std::string> left = namesIn(dir_);
     kill(child, SIGKILL);
+    ASSERT_EQ(left.size(), 1u);
+    const std::string partial = *left.begin();
+    EXPECT_EQ(partial.rfind(".tessel.partial-" + std::to_string(child) + "-", 0), 0u) << partial;
+    EXPECT_GT(fs::file_size(dir_ / partial), 0u);
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFSIGNALED(status));
     EXPECT_EQ(namesIn(dir_), std::set<std::string>{partial});
@@ -341,31 +342,6 @@ TEST_F(ImageIOImageFile, AWriterKilledBeforeTheNameLeavesNoFileThereAndItsLitter
     std::string error;
     EXPECT_EQ(ImageIOWriteImageFileAsNew(name, 10, ImageIOPixels{image.rgba.data(), 64, 64}, &error), name(1)) << error;
     EXPECT_EQ(namesIn(dir_), std::set<std::string>{"photo-edited.jpg"});
-}
-
-// Only regular files of our shapes whose writer is gone go; a live writer's file, links, folders
-// and names of any other shape stay.
-TEST_F(ImageIOImageFile, TheSweepTakesOnlyWhatWritersNoLongerAliveLeft)
-{
-    const std::string dead = std::to_string(deadProcess());
-    const std::string alive = std::to_string(getpid());
-    const std::vector<std::string> swept = {".tessel.partial-" + dead + "-0", ".tessel.probe-" + dead,
-                                            "OUT.png.partial-" + dead + "-12", "photo.JPEG.partial-" + dead + "-3"};
-    const std::vector<std::string> kept = {".tessel.partial-" + alive + "-0", ".tessel.partial-1-4",
-                                           "OUT.png.partial-" + alive + "-1", "notes.txt.partial-" + dead + "-1",
-                                           ".tessel.partial-" + dead,         ".tessel.partial-0" + dead + "-1",
-                                           ".tessel.partial-" + dead + "-x",  "OUT.png",
-                                           "OUT.png.partial-" + dead};
-    for (const std::string& name : swept) std::ofstream(dir_ / name) << "litter";
-    for (const std::string& name : kept) std::ofstream(dir_ / name) << "kept";
-    const std::string link = "link.png.partial-" + dead + "-1", folder = "folder.png.partial-" + dead + "-2";
-    fs::create_symlink(dir_ / "OUT.png", dir_ / link);
-    fs::create_directory(dir_ / folder);
-
-    ImageIOSweepPartialFiles(dir_.string());
-    std::set<std::string> expected(kept.begin(), kept.end());
-    expected.insert({link, folder});
-    EXPECT_EQ(namesIn(dir_), expected);
 }
 
 }  // namespace

@@ -9,8 +9,11 @@
 namespace customizer {
 namespace {
 
-// A theme file may come from anyone: a busy wait is the most a locked one may cost.
-constexpr int kBusyTimeoutMilliseconds = 2000;
+// A theme file may come from anyone: a busy wait is the most a locked one may cost. The
+// customizer's own store waits as the editor's stores do: long enough for the longest writer, so
+// a write that meets another waits for it rather than failing.
+constexpr int kThemeFileBusyTimeoutMilliseconds = 2000;
+constexpr int kStoreBusyTimeoutMilliseconds = 30000;
 
 // A file in write-ahead-log mode, its header says (both format bytes 2).
 bool isWriteAheadLogFile(const std::string& path)
@@ -102,7 +105,8 @@ std::unique_ptr<QZSQLiteDatabase> QZSQLiteDatabase::open(const std::string& path
     }
     std::unique_ptr<QZSQLiteDatabase> database(new QZSQLiteDatabase(db, path));
     sqlite3_extended_result_codes(db, 1);
-    sqlite3_busy_timeout(db, kBusyTimeoutMilliseconds);
+    sqlite3_busy_timeout(db,
+                         mode == Mode::ReadOnly ? kThemeFileBusyTimeoutMilliseconds : kStoreBusyTimeoutMilliseconds);
     sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
     sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
     if (!database->execute("PRAGMA trusted_schema = OFF", error)) return nullptr;

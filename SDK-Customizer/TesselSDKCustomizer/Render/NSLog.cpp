@@ -44,6 +44,20 @@ const std::string& logFilePath()
     return path;
 }
 
+std::string folderOf(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+}
+
+// As the editor's programs say it: a full disk called full, a read-only one read-only, with the folder.
+std::string refusalIn(int error, const std::string& folder)
+{
+    if (error == ENOSPC || error == EDQUOT) return "the disk holding " + folder + " is full";
+    if (error == EROFS) return "the folder " + folder + " is on a read-only disk";
+    return folder + ": " + std::strerror(error);
+}
+
 std::string stamped(const std::string& line)
 {
     const std::time_t now = std::time(nullptr);
@@ -65,11 +79,21 @@ void sendToLog(const std::string& line, bool warning)
     }
     // Never destroyed: the export's thread may still log while the program exits.
     static NSLogFile* file = new NSLogFile;
+    static bool failureSaid = false;
     const std::string& path = logFilePath();
-    if (path.empty() || !file->append(path, stamped(line)))
+    if (path.empty()) {
         std::fprintf(stderr, "TesselSDKCustomizer: %s\n", line.c_str());
-    else if (warning)
-        std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, line.c_str());
+        return;
+    }
+    errno = 0;
+    if (!file->append(path, stamped(line)) && !failureSaid) {
+        // Said once, then quiet: each line is tried again, so a disk with room again takes them.
+        failureSaid = true;
+        const int failure = errno ? errno : ENOSPC;
+        std::fprintf(stderr, "%s: the log %s cannot be written (%s); nothing more is logged\n",
+                     program_invocation_short_name, path.c_str(), refusalIn(failure, folderOf(path)).c_str());
+    }
+    if (warning) std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, line.c_str());
 }
 
 void NSLog(const char* format, ...)

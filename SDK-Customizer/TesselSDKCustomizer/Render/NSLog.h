@@ -2,8 +2,10 @@
 // The customizer's log sink, kept as a desktop program keeps its log: one line per call, appended
 // to $XDG_DATA_HOME/TesselSDKCustomizer/Logs/<program>.log (~/.local/share when the variable is
 // unset or relative; at 1 MiB the file is moved aside as <program>.log.1 and begun again), or to
-// stderr instead when $TESSEL_LOG is "stderr" (both read at the first line) or the file cannot be
-// written. NSLogWarning is for what a person must act on: its line also reaches stderr, as
+// stderr instead when $TESSEL_LOG is "stderr" (both read at the first line). A file that cannot be
+// written (a full disk, a read-only folder) is said once on stderr, one line naming the folder, and
+// the lines it would have held are dropped. NSLogWarning is for what a person must act on: its
+// line also reaches stderr, as
 // "<program>: <line>". While an NSLogCapture is alive, lines of both go to the innermost one
 // instead (tests). printf formats; safe from any thread.
 

@@ -6,11 +6,13 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <sqlite3.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -266,6 +268,28 @@ TEST_F(QZExportCommandTest, TheLogIsOnStandardErrorWhenAskedFor)
     EXPECT_EQ(run.out, "Uncompressed\n");
     EXPECT_NE(run.err.find("TesselSDKCustomizer: 26 / 26 Image Groups Saved\n"), std::string::npos) << run.err;
     EXPECT_FALSE(fs::exists(logFile()));
+}
+
+// A log folder on a read-only disk (a mount the test makes) is said once, naming the folder, and the
+// export goes on quietly: at most three lines on stderr.
+TEST_F(QZExportCommandTest, ALogThatCannotBeWrittenIsSaidOnceAndTheExportStaysQuiet)
+{
+    const fs::path logs = fs::path(logFile()).parent_path();
+    fs::create_directories(logs);
+    if (::mount(logs.c_str(), logs.c_str(), nullptr, MS_BIND, nullptr) != 0)
+        GTEST_SKIP() << "no bind mount here: " << std::strerror(errno);
+    const bool readOnly = ::mount(nullptr, logs.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0;
+    CommandRun run;
+    if (readOnly) run = exportCommand({"--no-compress", "--out", scratch_ / "out"}, scratch_);
+    ::umount2(logs.c_str(), MNT_DETACH);
+    if (!readOnly) GTEST_SKIP() << "no read-only remount here";
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "Uncompressed\n");
+    EXPECT_LE(linesOf(run.err), 3) << run.err;
+    EXPECT_NE(run.err.find("the log " + logFile() + " cannot be written (the folder " + logs.string() +
+                           " is on a read-only disk); nothing more is logged\n"),
+              std::string::npos)
+        << run.err;
 }
 
 TEST_F(QZExportCommandTest, WithoutWorkingCompressionTheBundleSaysUncompressed)

@@ -1,10 +1,12 @@
 // How the content manager finds, copies, repairs or gives up on its store file, and what a
 // restart does to packs marked for deletion.
 
+#include <sys/mount.h>
 #include <sys/xattr.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -275,6 +277,28 @@ TEST_F(QZContentStoreSetUpTest, AStoreLackingAShippedPackGetsItOnceAtTheNextStar
     EXPECT_EQ(sqlite(storePath(), "SELECT COUNT(*) FROM E_PackItem"), "3");
 }
 
+// A root that cannot be written (a service account's home, a read-only mount): the shipped packs
+// are read from the bundle as it is, so they are there all the same, and nothing is written.
+TEST_F(QZContentStoreSetUpTest, ARootThatCannotBeWrittenStillShowsTheShippedPacks)
+{
+    writePrebuiltStore(prebuiltPath(), "seeded");
+    const std::string root = sandbox->sandboxRoot();
+    std::filesystem::create_directories(root);
+    if (mount(root.c_str(), root.c_str(), nullptr, MS_BIND, nullptr) != 0)
+        GTEST_SKIP() << "no bind mount here: " << std::strerror(errno);
+    const bool readOnly = mount(nullptr, root.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0;
+    if (readOnly) {
+        NSLogCapture log;
+        EXPECT_FALSE(manager()->storeFailure().empty());
+        EXPECT_TRUE(manager()->packWithIdentifier("seeded")) << "the shipped pack, from the bundle";
+    }
+    umount2(root.c_str(), MNT_DETACH);
+    if (!readOnly) GTEST_SKIP() << "no read-only remount here";
+    EXPECT_TRUE(std::filesystem::is_empty(root)) << "nothing was written under the root";
+}
+
+// A full disk: the store is read as it is (every pack it holds, nothing saved), left whole, and
+// the next start with room writes to it again.
 TEST_F(QZContentStoreSetUpTest, AFullDiskLeavesTheStoreWholeAndTheNextStartWithRoomFindsEveryPack)
 {
     SmallFileSystem disk(std::filesystem::path(sandbox->sandboxRoot()) / "Library" / "Application Support", 1 << 20);
@@ -293,10 +317,11 @@ TEST_F(QZContentStoreSetUpTest, AFullDiskLeavesTheStoreWholeAndTheNextStartWithR
 
     {
         NSLogCapture log;
-        EXPECT_FALSE(manager()->storeFailure().empty());
-        EXPECT_TRUE(manager()->packWithIdentifier("seeded")) << "the shipped packs, in memory";
-        EXPECT_FALSE(manager()->packWithIdentifier("downloaded"));
-        EXPECT_TRUE(log.contains("cannot be used now")) << "the reason is logged";
+        EXPECT_EQ(manager()->storeFailure(), "the disk holding " + supportDirectory().string() + " is full");
+        EXPECT_TRUE(manager()->storeReadAsItIs());
+        EXPECT_TRUE(manager()->packWithIdentifier("seeded"));
+        EXPECT_TRUE(manager()->packWithIdentifier("downloaded")) << "read from the store as it is";
+        EXPECT_TRUE(log.contains("Nothing is saved: the disk holding ")) << "the reason is logged";
         EXPECT_TRUE(damagedStoresKept().empty());
         EXPECT_EQ(readFile(storePath()), stored) << "the store is left as it is";
         EXPECT_EQ(defaults()->objectForKey(kQZContentManagerCurrentContentManifestVerion), Value("7.0.0"));
@@ -305,6 +330,7 @@ TEST_F(QZContentStoreSetUpTest, AFullDiskLeavesTheStoreWholeAndTheNextStartWithR
     std::filesystem::remove(filler);
     restart();
     EXPECT_TRUE(manager()->storeFailure().empty());
+    EXPECT_FALSE(manager()->storeReadAsItIs());
     EXPECT_TRUE(manager()->packWithIdentifier("downloaded")) << "found again once there is room";
     EXPECT_TRUE(manager()->packWithIdentifier("seeded"));
     restart();

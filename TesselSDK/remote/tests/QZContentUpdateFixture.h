@@ -112,8 +112,13 @@ protected:
     {
         return defaultsValue(kQZContentManagerCurrentContentManifestVerion).stringValue();
     }
-    // The next update is not held back by the spacing.
-    void forgetLastUpdate() { removeDefault(kQZCDSLastUpdate); }
+    // The next update is not held back by the spacing: forgotten in the preferences file too, which
+    // the update reads again once it holds the root's update lock.
+    void forgetLastUpdate()
+    {
+        removeDefault(kQZCDSLastUpdate);
+        NSUserDefaults::standardUserDefaults()->synchronize();
+    }
 
     // The main-queue context's packs by identifier.
     std::map<std::string, std::shared_ptr<QZContentPack>> packs()

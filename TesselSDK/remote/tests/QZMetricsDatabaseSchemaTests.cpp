@@ -202,8 +202,9 @@ TEST_F(QZMetricsDatabaseSchemaTest, LockedStoreIsNeverDeleted)
     {
         QZMetricsTestConnection other(path());
         other.exec("BEGIN EXCLUSIVE");
-        QZMetricsDatabase store;  // every read is busy for as long as the lock is held
-        EXPECT_EQ(store.eventCount(), 0);
+        // In WAL another program's write lock holds no reader back: the store opens and reads.
+        QZMetricsDatabase store;
+        EXPECT_EQ(store.eventCount(), 2);
         other.exec("COMMIT");
     }
     QZMetricsDatabase store;

@@ -207,7 +207,8 @@ TEST_F(QopApplyProgram, RefusesBadCommandLinesAndInputWithoutWriting)
 }
 
 // A FIFO a viewer reads, a device or a socket named as OUTPUT is refused before anything is read
-// or made, and stays what it was; a link to a regular file is replaced as before.
+// or made, and stays what it was; a link to a regular file stays a link, and that file takes the
+// photo.
 TEST_F(QopApplyProgram, AnOutputThatIsNoFileIsRefusedAndLeftAsItWas)
 {
     expectEveryHostileOutputRefused([&](const std::string &output) { return run({input_.string(), output, "sepia"}); });
@@ -215,7 +216,8 @@ TEST_F(QopApplyProgram, AnOutputThatIsNoFileIsRefusedAndLeftAsItWas)
     std::ofstream(target) << "earlier";
     fs::create_symlink(target, link);
     ASSERT_EQ(run({input_.string(), link.string(), "sepia"}), 0) << output();
-    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(link)));
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_GT(fs::file_size(target), 7u) << "the photo, not the earlier text";
 }
 
 // Under a file size limit the write fails with its reason instead of the program dying of the

@@ -13,10 +13,14 @@
 #include <sqlite3.h>
 
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -168,31 +172,85 @@ TEST_F(TesselContentExampleTest, FailedDownloadsAndHeldBackUpdatesSayWhy)
     EXPECT_NE(damaged.err.find("status.json"), std::string::npos) << "the refused file, named: " << damaged.err;
 }
 
-TEST_F(TesselContentExampleTest, AFullDiskLeavesTheStoreAndEachCommandExitsOneSayingWhy)
+// The root's disk full, then read-only (where this machine mounts them): list reads the store as it
+// is and lists every pack, exit 0; update, which must write, exits 1; each says in one line which
+// folder is full or read-only, and stderr stays within three lines (the log that cannot be written
+// said once); nothing already there is lost, and with room again every command runs as before.
+TEST_F(TesselContentExampleTest, AFullOrReadOnlyDiskIsNamedInOneLineAndListStillListsEveryPack)
 {
     serve("content-tree");
-    SmallFileSystem disk(fs::path(root) / "Library" / "Application Support", 4 << 20);
+    SmallFileSystem disk(root, 8 << 20);
     if (!disk.mounted()) GTEST_SKIP() << "no tmpfs can be mounted here: " << disk.reason();
     ASSERT_EQ(run({"update"}).status, 0);
     const ProgramRun before = run({"list"});
     ASSERT_EQ(before.status, 0);
     ASSERT_NE(before.out.find("st1 "), std::string::npos);
+    const std::string store = fs::path(installedArchive("TesselContentPackData.sqlite")).parent_path().string();
+    const auto lines = [](const std::string& text) { return std::count(text.begin(), text.end(), '\n'); };
 
-    const fs::path filler = disk.fill();
-    for (const char* command : {"list", "update"}) {
-        SCOPED_TRACE(command);
-        const ProgramRun full = run({command});
-        EXPECT_EQ(full.status, 1);
-        EXPECT_NE(full.err.find("the content store cannot be used: "), std::string::npos) << full.err;
-        EXPECT_EQ(full.out, "");
+    const struct {
+        const char* disk;
+        std::string said;
+    } refusals[] = {{"full", "the disk holding " + store + " is full"},
+                    {"read-only", "the folder " + store + " is on a read-only disk"}};
+    for (const auto& refusal : refusals) {
+        SCOPED_TRACE(refusal.disk);
+        fs::path filler;
+        bool readOnly = false;
+        if (std::string(refusal.disk) == "full") {
+            filler = disk.fill();
+        } else {
+            readOnly = mount(nullptr, root.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, "size=8388608") == 0;
+            if (!readOnly) {
+                ADD_FAILURE() << "no read-only remount: " << std::strerror(errno);
+                continue;
+            }
+        }
+        const ProgramRun list = run({"list"});
+        EXPECT_EQ(list.status, 0) << list.err;
+        EXPECT_EQ(list.out, before.out) << "every pack, from the store as it is";
+        EXPECT_NE(list.err.find(refusal.said), std::string::npos) << list.err;
+        EXPECT_LE(lines(list.err), 3) << list.err;
+
+        const ProgramRun update = run({"update"});
+        EXPECT_EQ(update.status, 1);
+        EXPECT_EQ(update.out, "");
+        EXPECT_NE(update.err.find("the content store cannot be used: " + refusal.said), std::string::npos)
+            << update.err;
+        EXPECT_LE(lines(update.err), 3) << update.err;
+        for (const auto& entry : fs::recursive_directory_iterator(root))
+            EXPECT_EQ(entry.path().filename().string().find(".damaged-"), std::string::npos) << entry.path();
+
+        if (!filler.empty()) fs::remove(filler);
+        if (readOnly) {
+            ASSERT_EQ(mount(nullptr, root.c_str(), nullptr, MS_REMOUNT, "size=8388608"), 0);
+        }
+        const ProgramRun after = run({"list"});
+        EXPECT_EQ(after.status, 0) << after.err;
+        EXPECT_EQ(after.out, before.out) << "every pack is found again";
     }
-    for (const auto& entry : fs::recursive_directory_iterator(disk.directory()))
-        EXPECT_EQ(entry.path().filename().string().find(".damaged-"), std::string::npos) << entry.path();
+}
 
-    fs::remove(filler);
-    const ProgramRun after = run({"list"});
-    EXPECT_EQ(after.status, 0) << after.err;
-    EXPECT_EQ(after.out, before.out) << "every pack is found again";
+// Under a file size limit (a shell's ulimit) a download that passes it fails with its reason, exit
+// 1, rather than the signal ending the program without a word; the packs stay as they were.
+TEST_F(TesselContentExampleTest, ADownloadPastAFileSizeLimitFailsSayingWhy)
+{
+    serve("content-tree");
+    ASSERT_EQ(run({"update"}).status, 0);
+    const std::string before = run({"list"}).out;
+    server.setRoute("/content/archives/st1.zip",
+                    TesselFixtureServer::Response::text(std::string(3 << 20, 'x'), 200, "application/zip"));
+    // 2048 blocks of 512 bytes: 1 MiB, above what the store and the log write in one run.
+    tessel_testing::ProgramSpawn limited{"/bin/sh",
+                                         {"-c", "ulimit -f 2048 && exec \"$0\" \"$@\"", TESSEL_CONTENT_PATH, "--root",
+                                          root, "--server", server.baseURL(), "--now", kNow, "download", "st1"}};
+    const std::string logs = sandbox.path("limited");
+    limited.stdoutFile = logs + ".out";
+    limited.stderrFile = logs + ".err";
+    const ProgramRun download = finish(tessel_testing::spawnProgram(limited), logs);
+    EXPECT_EQ(download.status, 1) << "ended by a signal: " << download.err;
+    EXPECT_NE(download.err.find("the download of st1 failed"), std::string::npos) << download.err;
+    EXPECT_EQ(run({"list"}).out, before);
 }
 
 // Damage that reading the schema does not meet (a page of an index overwritten): the next program
@@ -300,6 +358,50 @@ TEST_F(TesselContentExampleTest, TheNextProgramRemovesTheTemporariesAKilledProce
     EXPECT_EQ(run({"list"}).status, 0);
     EXPECT_FALSE(fs::exists(partial)) << "the killed download's temporary";
     for (const auto& file : files) EXPECT_EQ(fs::exists(tmp / file.name), !file.removed) << file.name;
+}
+
+// Names no version of ours makes, in every folder a start sweeps (tmp/, the store's folder,
+// the preferences'): absurd process numbers, odd suffixes. Every start lists as usual; what a gone
+// writer of ours left goes, whatever its number, and the rest stays.
+TEST_F(TesselContentExampleTest, StrayNamesInTheSweptFoldersNeitherStopAStartNorAreTaken)
+{
+    serve("content-tree");
+    ASSERT_EQ(run({"update"}).status, 0);
+    const fs::path tmp = fs::path(root) / "tmp";
+    const fs::path store = fs::path(installedArchive("TesselContentPackData.sqlite")).parent_path();
+    const fs::path preferences = fs::path(root) / "Library" / "Preferences";
+    ASSERT_FALSE(store.empty());
+    const std::string huge = "99999999999999999999";
+    const struct {
+        fs::path folder;
+        std::string name;
+        bool removed;
+    } files[] = {
+        {tmp, "x.zip.download-" + huge + ".abcdefg", true},
+        {tmp, "message-" + huge + huge + "-a1B2c3.zip", true},
+        {tmp, "TesselContentPackCompiledDatabase." + huge + ".sqlite", true},
+        {tmp, "TesselContentPackCompiledDatabase.1.sqlite-journal", false},
+        {tmp, "x.zip.download-0" + huge + ".abcdefg", false},
+        {tmp, "x.zip.download--5.abcdefg", false},
+        {tmp, "x.zip.download-" + huge, false},
+        {tmp, ".tessel.partial-" + huge + "-3", true},
+        {store, ".tessel.partial-" + huge + "-0", true},
+        {store, ".tessel.partial-" + huge + "-" + huge, true},
+        {store, ".tessel.partial-" + huge, false},
+        {store, ".tessel.partial-12x-1", false},
+        {store, "banner.png.partial-" + huge + "-1", true},
+        {preferences, "com.tessel.example.plist.tmp." + huge + ".0", true},
+        {preferences, "com.tessel.example.plist.tmp." + huge + ".x", false},
+        {preferences, ".tessel.partial-1-1", false},
+    };
+    for (const auto& file : files) std::ofstream(file.folder / file.name) << "bytes";
+    for (int start = 0; start < 2; ++start) {
+        const ProgramRun list = run({"list"});
+        EXPECT_EQ(list.status, 0) << list.err;
+        EXPECT_EQ(list.out, kShipped + "fr1 1.0 1\nfx1 1.0 1\nst1 1.0 1\n") << list.err;
+        EXPECT_EQ(list.err, "");
+    }
+    for (const auto& file : files) EXPECT_EQ(fs::exists(file.folder / file.name), !file.removed) << file.name;
 }
 
 std::string withIdentifier(std::string document, const std::string& identifier)
@@ -435,6 +537,9 @@ TEST_F(TesselContentExampleTest, FourUpdatesAtOnceOnANewRootLeaveEachPackOnce)
         EXPECT_EQ(update.out, installed) << update.err;
     }
     EXPECT_EQ(server.requestCount("/content/packs/st1.json"), 1) << "the later updates found the packs stored";
+    // Whichever waited on the update lock read the spacing again once it held it.
+    EXPECT_EQ(server.requestCount("/ios/cds/api/tessel-example/version.json"), 1)
+        << "one update; the others were held back";
 
     ProgramRun list = run({"list"});
     EXPECT_EQ(list.out, installed);

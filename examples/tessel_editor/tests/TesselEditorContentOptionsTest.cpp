@@ -13,8 +13,12 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <sys/mount.h>
 #include <sys/wait.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -110,11 +114,42 @@ TEST_F(TesselEditorContentOptions, ANewRootStartsFromTheShippedPacksAndARootLack
     // The store is the root's from now on, but a pack the editor ships that it lacks comes back at
     // the next start, once.
     storedPacks(root, "DELETE FROM E_Pack WHERE A_identifier = 'classic_effects'");
+    // A name of no shape a version of ours makes (an absurd process number) stops no start.
+    fs::create_directories(root / "tmp");
+    std::ofstream(root / "tmp" / "x.zip.download-99999999999999999999.abcdefg") << "stray";
+    std::ofstream(root / "tmp" / "message-123456789012345678901234567890-a1B2c3.zip") << "stray";
     for (const char* start : {"the next start brings it back", "the one after keeps the store as it is"}) {
         SCOPED_TRACE(start);
         ASSERT_EQ(run({"--headless", "--content-root", root.string(), input_.string()}), 0) << output();
         EXPECT_EQ(storedPacks(root), shipped);
     }
+}
+
+// A root on a read-only disk (a mount the test makes): the editor edits and writes OUT, its packs
+// read from the store as it is, and says so in at most three lines, one naming the folder.
+TEST_F(TesselEditorContentOptions, AReadOnlyRootIsSaidInOneLineAndTheEditorStillEdits)
+{
+    if (!haveGL()) GTEST_SKIP() << "no GL context here";
+    const fs::path root = dir_ / "root";
+    ASSERT_EQ(run({"--headless", "--content-root", root.string(), "--output", output_.string(), input_.string()}), 0)
+        << output();
+    fs::remove(output_);
+    if (mount(root.c_str(), root.c_str(), nullptr, MS_BIND, nullptr) != 0)
+        GTEST_SKIP() << "no bind mount here: " << std::strerror(errno);
+    const bool readOnly = mount(nullptr, root.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0;
+    int status = -1;
+    // As a person runs it: the log in its file (which cannot be written), not on stderr.
+    if (readOnly)
+        status = run({"--headless", "--content-root", root.string(), "--output", output_.string(), input_.string()},
+                     {{"TESSEL_LOG", ""}});
+    umount2(root.c_str(), MNT_DETACH);
+    if (!readOnly) GTEST_SKIP() << "no read-only remount here";
+    EXPECT_EQ(status, 0) << output();
+    EXPECT_TRUE(fs::is_regular_file(output_));
+    EXPECT_LE(std::count(output().begin(), output().end(), '\n'), 3) << output();
+    EXPECT_NE(output().find("the folder " + supportFolder(root).string() + " is on a read-only disk"),
+              std::string::npos)
+        << output();
 }
 
 // The update at start runs behind the script; `wait update` waits for it and the thumbnails it

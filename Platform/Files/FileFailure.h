@@ -1,0 +1,20 @@
+#pragma once
+// What a person reads when the disk says no: a full disk is called full and a read-only one
+// read-only, each with the folder, so that the one line says what to free or where to look.
+
+#include <string>
+
+namespace tessel {
+
+// "the disk holding FOLDER is full", "the folder FOLDER is on a read-only disk", else errno's
+// reason with the folder ("FOLDER: Permission denied").
+std::string FileFailureInFolder(int error, const std::string& folder);
+
+// Whether `folder` takes a byte: a small file is made there, written and removed. 0 when it does,
+// else errno's reason (ENOSPC on a full disk, which still makes an empty file; EROFS).
+int FileFolderRefusal(const std::string& folder);
+
+// Whether `error` is the disk saying no (full, over a quota or a file size limit, read-only).
+bool FileFailureIsTheDisk(int error);
+
+}  // namespace tessel
