@@ -259,8 +259,8 @@ void pushKey(SDL_Keycode key, Uint16 modifiers = KMOD_NONE)
     SDL_PushEvent(&event);
 }
 
-// Text typed on the desktop reaches a focused text view through the keyboard; with nothing
-// focused it reaches nothing.
+// Text typed on the desktop reaches a focused text view through the keyboard, as pressed; with
+// nothing focused it reaches nothing.
 TEST(UISDLHostSmokeTest, TypingReachesTheFocusedKeyInput)
 {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
@@ -285,12 +285,12 @@ TEST(UISDLHostSmokeTest, TypingReachesTheFocusedKeyInput)
     pushText("b");
     pushKey(SDLK_BACKSPACE);
     host->run(0.05);
-    EXPECT_EQ(text->text(), "Ol\u00e1\n") << "typed through the keyboard's capitalisation";
+    EXPECT_EQ(text->text(), "ol\u00e1\n") << "typed as pressed, without the on-screen keyboard's capitals";
 
     ASSERT_TRUE(text->resignFirstResponder());
     pushText("z");
     host->run(0.05);
-    EXPECT_EQ(text->text(), "Ol\u00e1\n") << "nothing after the key input resigned";
+    EXPECT_EQ(text->text(), "ol\u00e1\n") << "nothing after the key input resigned";
 }
 
 // The desktop keyboard's arrows, Home, End and Delete reach the focused text view (Shift extends),
