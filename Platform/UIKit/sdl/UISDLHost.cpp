@@ -1,5 +1,6 @@
 #include "UIKit/sdl/UISDLHost.h"
 #include "UIKit/sdl/UISDLClickCount.h"
+#include "UIKit/sdl/UISDLClipboardKeys.h"
 #include "UIKit/sdl/UISDLRestSignal.h"
 #include "UIKit/sdl/UISDLX11Desktop.h"
 #include "UIKit/sdl/UISDLX11Window.h"
@@ -184,6 +185,7 @@ struct UISDLHost::Impl {
         if (event.type == SDL_TEXTINPUT) {
             keyboard->typeHardwareText(event.text.text);
         } else if (event.type == SDL_KEYDOWN) {
+            if (UISDLHandleClipboardKey(event.key.keysym)) return;
             const SDL_Keycode key = event.key.keysym.sym;
             if (key == SDLK_RETURN || key == SDLK_KP_ENTER) {
                 if (keyboard->keyResponder())

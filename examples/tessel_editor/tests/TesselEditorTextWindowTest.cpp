@@ -9,6 +9,7 @@
 #include "ImageIO/ImageIOCodec.h"
 // After GoogleTest: Xlib defines macros (None, Bool) that its headers use as names.
 #include "testing/ProgramSpawn.h"
+#include "testing/display/ProgramClipboard.h"
 #include "testing/display/ProgramKeyboard.h"
 #include "testing/display/ProgramRestChannel.h"
 #include "testing/display/ProgramWindow.h"
@@ -402,6 +403,32 @@ TEST_F(TesselEditorTextWindowTest, TheHardwareKeyboardTypesWhatIsPressedTheOnScr
         EXPECT_EQ(c.onScreen ? baked.capitalFirst() : baked.sameCase(), true)
             << "tops " << baked.left << " and " << baked.right << " of " << baked.height;
     }
+}
+
+// The text box and the desktop's clipboard: Ctrl+A and Ctrl+C copy the box's text out to another
+// program; Ctrl+V pastes what another program copied over the selection, and that is written.
+TEST_F(TesselEditorTextWindowTest, CopyAndPasteGoThroughTheDesktopsClipboard)
+{
+    ASSERT_TRUE(start());
+    type("abc");
+    key(XK_a, ControlMask);
+    key(XK_c, ControlMask);
+    EXPECT_EQ(clipboardText(display_), std::optional<std::string>("abc")) << "Ctrl+C copied nothing out";
+
+    const ClipboardOwner other("Wxyz");
+    ASSERT_TRUE(other.owns());
+    key(XK_a, ControlMask);
+    key(XK_v, ControlMask);
+    const std::optional<WindowPixels> pasted = waitUntilStill();
+    ASSERT_TRUE(pasted);
+    // Copied out again: the box holds what was pasted, in place of what was selected.
+    key(XK_a, ControlMask);
+    key(XK_c, ControlMask);
+    EXPECT_EQ(clipboardText(display_), std::optional<std::string>("Wxyz")) << keepPicture(pasted, "pasted");
+    ASSERT_EQ(finish(), std::optional<int>(0)) << printed("stderr.txt");
+    const std::optional<TestBitmap> photo = written();
+    ASSERT_TRUE(photo) << "nothing written";
+    EXPECT_GT(bakedTextPixels(*photo), 1500) << "the pasted text is not in the photo";
 }
 
 // A click released in the turn it was pressed (a touchpad's tap) before the first letter puts the
