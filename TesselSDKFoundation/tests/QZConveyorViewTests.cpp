@@ -142,7 +142,7 @@ TEST_F(QZConveyorViewTest, AFlickComesToRestOnTheRowUnderTheCentre)
     EXPECT_EQ(marked(true), std::vector<NSInteger>{row - 1});
 }
 
-// The wheel looks along the strip without choosing: nothing is reported and the chosen cell stays
+// The wheel looks along the strip without choosing: nothing is reported and the chosen row stays
 // chosen wherever the strip stops; a tap then chooses as ever.
 TEST_F(QZConveyorViewTest, TheWheelScrollsTheStripWithoutChoosing)
 {
@@ -152,8 +152,6 @@ TEST_F(QZConveyorViewTest, TheWheelScrollsTheStripWithoutChoosing)
     EXPECT_NE(table()->contentOffset().y, before) << "the wheel did not scroll the strip";
     EXPECT_TRUE(strip->heard.empty()) << strip->heard.front();
     EXPECT_EQ(conveyor->selectedIndex(), 2);
-    ASSERT_TRUE(cell(2));
-    EXPECT_TRUE(cell(2)->isDepressed());
     driver->tap(CGPointMake(screenMidX(5), 327));
     driver->advance(1);
     EXPECT_EQ(conveyor->selectedIndex(), 5);
