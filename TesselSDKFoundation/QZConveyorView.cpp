@@ -198,8 +198,10 @@ void QZConveyorView::tableViewDidSelectRowAtIndexPath(UITableView*, const std::s
     selectingByTap_ = false;
 }
 
-void QZConveyorView::scrollViewDidScroll(UIScrollView*)
+// The wheel only looks along the strip: what it leaves at the centre is not chosen.
+void QZConveyorView::scrollViewDidScroll(UIScrollView* scrollView)
 {
+    if (scrollView && scrollView->isWheelScrolling()) return;
     auto path = selectedIndexPath();
     if (!path || path->row() == scrollIndex_) return;
     if (auto d = delegate_.lock()) d->conveyorViewDidScrollToIndex(this, path->row());
@@ -215,9 +217,9 @@ void QZConveyorView::comeToRest()
     if (auto d = delegate_.lock()) d->conveyorViewDidStopScrolling(this);
 }
 
-void QZConveyorView::scrollViewDidEndDraggingWillDecelerate(UIScrollView*, bool decelerate)
+void QZConveyorView::scrollViewDidEndDraggingWillDecelerate(UIScrollView* scrollView, bool decelerate)
 {
-    if (!decelerate) comeToRest();
+    if (!decelerate && !(scrollView && scrollView->isWheelScrolling())) comeToRest();
 }
 
 void QZConveyorView::scrollViewDidEndDecelerating(UIScrollView*)

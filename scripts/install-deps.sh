@@ -13,10 +13,10 @@ packages=(
   clang libclang-rt-14-dev
   nlohmann-json3-dev libplist-dev uuid-dev libicu-dev libcairo2-dev
   libpango1.0-dev libfontconfig-dev fontconfig fonts-liberation2 fonts-dejavu-core fonts-dejavu-extra
-  fonts-wqy-microhei fonts-tlwg-loma-otf
+  fonts-wqy-microhei fonts-tlwg-loma-otf fonts-noto-core fonts-noto-color-emoji
   librsvg2-bin libsdl2-dev
   libsqlite3-dev libcurl4-openssl-dev libminizip-dev libcpp-httplib-dev optipng
-  libgtkmm-4.0-dev libx11-dev xvfb xauth
+  libgtkmm-4.0-dev libx11-dev xvfb xauth openbox
 )
 if [[ "${1:-}" == "--bench" ]]; then
   packages+=(libvips-dev libvips-tools libopencv-dev python3-pil)

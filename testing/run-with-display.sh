@@ -14,7 +14,9 @@ for argument in "$@"; do
 done
 # TESSEL_VIRTUAL_SCREEN (WIDTHxHEIGHTxDEPTH) sets the virtual screen's size: a test of how a window
 # fits a given screen. By default it is tall enough for the editor's phone window at scale 2
-# (640 x 1136 pixels).
+# (640 x 1136 pixels). TESSEL_WINDOW_MANAGER=openbox runs that window manager on the virtual screen
+# (title bars, placement) before the test starts; a test asking for one where it is not installed
+# is skipped.
 if command -v Xvfb > /dev/null 2>&1; then
   work=$(mktemp -d)
   server=
@@ -39,6 +41,23 @@ if command -v Xvfb > /dev/null 2>&1; then
     echo "the virtual display did not start:" >&2
     cat "$work/xvfb.log" >&2
     exit 1
+  fi
+  if [[ -n "${TESSEL_WINDOW_MANAGER:-}" ]]; then
+    if [[ "$TESSEL_WINDOW_MANAGER" != openbox ]] || ! command -v openbox > /dev/null 2>&1; then
+      echo "skipped: no window manager \"$TESSEL_WINDOW_MANAGER\" (scripts/install-deps.sh installs openbox)"
+      exit 77
+    fi
+    # Its --startup command runs once it manages the screen.
+    mkfifo "$work/managing"
+    DISPLAY=":$number" openbox --sm-disable --startup "sh -c 'echo > $work/managing'" \
+      > "$work/wm.log" 2>&1 &
+    manager=$!
+    trap 'kill $manager 2> /dev/null; wait $manager 2> /dev/null; finish' EXIT
+    if ! read -r -t 30 _ < "$work/managing"; then
+      echo "the window manager did not start:" >&2
+      cat "$work/wm.log" >&2
+      exit 1
+    fi
   fi
   DISPLAY=":$number" "$@"
   exit $?

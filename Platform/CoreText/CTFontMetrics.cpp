@@ -1,7 +1,9 @@
 #include "CTFontMetrics.h"
 
+#include <fontconfig/fontconfig.h>
 #include <hb-ot.h>
 #include <hb.h>
+#include <pango/pangofc-font.h>
 
 namespace tessel {
 
@@ -21,14 +23,25 @@ double heightOf(hb_font_t* font, hb_ot_metrics_tag_t tag, hb_codepoint_t charact
 
 }  // namespace
 
+double CTFontDrawnSizeOf(PangoFont* font)
+{
+    PangoFontDescription* description = pango_font_describe_with_absolute_size(font);
+    double size = double(pango_font_description_get_size(description)) / PANGO_SCALE;
+    pango_font_description_free(description);
+    FcMatrix* matrix = nullptr;
+    if (PANGO_IS_FC_FONT(font))
+        if (FcPattern* pattern = pango_fc_font_get_pattern(PANGO_FC_FONT(font));
+            pattern && FcPatternGetMatrix(pattern, FC_MATRIX, 0, &matrix) == FcResultMatch && matrix && matrix->yy > 0)
+            size *= matrix->yy;
+    return size;
+}
+
 CTFontMetrics CTFontMetricsOf(PangoFont* font)
 {
     CTFontMetrics m;
     hb_font_t* hb = pango_font_get_hb_font(font);
     if (!hb) return m;
-    PangoFontDescription* description = pango_font_describe_with_absolute_size(font);
-    double em = double(pango_font_description_get_size(description)) / PANGO_SCALE;
-    pango_font_description_free(description);
+    const double em = CTFontDrawnSizeOf(font);
     int xScale = 0, yScale = 0;
     hb_font_get_scale(hb, &xScale, &yScale);
     if (yScale == 0) return m;

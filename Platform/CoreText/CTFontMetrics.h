@@ -12,4 +12,8 @@ struct CTFontMetrics {
 // Call with the text lock held.
 CTFontMetrics CTFontMetricsOf(PangoFont* font);
 
+// The font's size as drawn: its size times the scale of its matrix (a face of pictures at fixed
+// sizes is scaled by its matrix to the size asked for).
+double CTFontDrawnSizeOf(PangoFont* font);
+
 }  // namespace tessel

@@ -148,6 +148,46 @@ void drawInBands(cairo_t* cr, const std::vector<GlyphOutline>& outlines, double 
 
 }  // namespace
 
+void CTDrawColourGlyphRun(CGContextRef context, const CTGlyphRun& run, const CGAffineTransform& tm, CGColorRef color)
+{
+    // Each picture about its origin at the run's scale, in glyph space (y down) turned y up, then
+    // through the text matrix.
+    const double scale = run.colourScale;
+    CGRect bounds = CGRectNull;
+    for (const cairo_glyph_t& glyph : run.glyphs) {
+        cairo_glyph_t alone{glyph.index, 0, 0};
+        cairo_text_extents_t e;
+        cairo_scaled_font_glyph_extents(run.font, &alone, 1, &e);
+        if (e.width <= 0 || e.height <= 0) continue;
+        const CGRect box =
+            CGRectMake(CGFloat(glyph.x + e.x_bearing * scale), CGFloat(-(glyph.y + (e.y_bearing + e.height) * scale)),
+                       CGFloat(e.width * scale), CGFloat(e.height * scale));
+        bounds = CGRectUnion(bounds, box);
+    }
+    if (CGRectIsNull(bounds)) return;
+    bounds = CGRectInset(CGRectApplyAffineTransform(bounds, tm), -1, -1);
+    CGContextDrawWithCairo(context, bounds, [&](cairo_t* cr, const CGContextCairoSource& setSource) {
+        const double alpha = setSource(color);
+        const cairo_matrix_t text{double(tm.a), double(tm.b), double(tm.c), double(tm.d), double(tm.tx), double(tm.ty)};
+        cairo_transform(cr, &text);
+        cairo_scale(cr, 1, -1);
+        if (alpha < 1) cairo_push_group(cr);
+        for (const cairo_glyph_t& glyph : run.glyphs) {
+            cairo_save(cr);
+            cairo_translate(cr, glyph.x, glyph.y);
+            cairo_scale(cr, scale, scale);
+            cairo_set_scaled_font(cr, run.font);
+            const cairo_glyph_t alone{glyph.index, 0, 0};
+            cairo_show_glyphs(cr, &alone, 1);
+            cairo_restore(cr);
+        }
+        if (alpha < 1) {
+            cairo_pop_group_to_source(cr);
+            cairo_paint_with_alpha(cr, alpha);
+        }
+    });
+}
+
 void CTDrawGlyphRun(CGContextRef context, const CTGlyphRun& run, const CGAffineTransform& tm, CGColorRef color,
                     double strokeWidth)
 {

@@ -129,6 +129,8 @@ struct CTGlyphRun {
     bool colorFromContext = false;
     double strokeWidth = 0;            // percent of the font size, as the attribute says
     CGColorRef strokeColor = nullptr;  // retained; null: the fill colour
+    bool colourGlyphs = false;         // the face's glyphs are pictures in their own colours (emoji)
+    double colourScale = 1;            // what their pictures are drawn at, of the size the face gives them
     std::vector<cairo_glyph_t> glyphs;
 };
 
@@ -236,6 +238,8 @@ CFRange CTUTF16Range(const std::string& text, CFRange byteRange);
 // units) with the colour (null: the context's fill colour), glyph space through the text matrix
 // `tm` into user space, as one fill or stroke of the whole run draws it, in time that grows with
 // the number of glyphs.
+// A run of colour glyphs drawn as the face paints them, the colour's alpha over them all.
+void CTDrawColourGlyphRun(CGContextRef context, const CTGlyphRun& run, const CGAffineTransform& tm, CGColorRef color);
 void CTDrawGlyphRun(CGContextRef context, const CTGlyphRun& run, const CGAffineTransform& tm, CGColorRef color,
                     double strokeWidth);
 

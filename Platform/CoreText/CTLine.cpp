@@ -248,6 +248,11 @@ void CTLineDraw(CTLineRef line, CGContextRef context)
     double textScale = std::sqrt(std::abs(double(tm.a) * tm.d - double(tm.b) * tm.c));
     for (const CTGlyphRun& run : line->runs) {
         CGColorRef fill = run.colorFromContext ? nullptr : run.color ? run.color : black();
+        // Pictures in their own colours: no outline to fill or stroke.
+        if (run.colourGlyphs) {
+            CTDrawColourGlyphRun(context, run, tm, fill);
+            continue;
+        }
         if (run.strokeWidth <= 0) CTDrawGlyphRun(context, run, tm, fill, 0);
         if (run.strokeWidth == 0) continue;
         // Without a colour of its own, the outline takes the fill's (the context's stroke colour

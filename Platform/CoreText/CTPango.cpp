@@ -13,7 +13,9 @@
 #include <pango/pangofc-fontmap.h>
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
+#include <cstdio>
 #include <cmath>
 #include <cstring>
 #include <iterator>
@@ -23,6 +25,7 @@
 
 #include "CTInternal.h"
 #include "CTFontMetrics.h"
+#include "Foundation/NSLog.h"
 
 namespace tessel {
 
@@ -111,7 +114,8 @@ SystemFonts systemFonts(FcConfig* fixed)
 }
 
 // DejaVu Sans, bound as strongly as the asked family, comes before any face of the system whatever
-// the language. Faces whose glyphs have no outlines (bitmaps, colour emoji) would draw nothing.
+// the language; but emoji (for which Pango asks the family "emoji") come from the colour emoji face
+// first, as a desktop shows them. Bitmap faces that do not scale are left out.
 std::string fontConfiguration(const std::vector<std::string>& directories, const SystemFonts& system)
 {
     std::string xml = "<?xml version=\"1.0\"?>\n<fontconfig>\n";
@@ -123,7 +127,6 @@ std::string fontConfiguration(const std::vector<std::string>& directories, const
     xml += R"(  <selectfont>
     <rejectfont>
       <pattern><patelt name="scalable"><bool>false</bool></patelt></pattern>
-      <pattern><patelt name="color"><bool>true</bool></patelt></pattern>
 )";
     for (const std::string& file : system.copiesOfFixedFamilies)
         xml += "      <glob>" + xmlEscaped(file.c_str()) + "</glob>\n";
@@ -131,6 +134,27 @@ std::string fontConfiguration(const std::vector<std::string>& directories, const
   </selectfont>
   <match target="pattern">
     <edit name="family" mode="append_last" binding="strong"><string>DejaVu Sans</string></edit>
+  </match>
+  <match target="font">
+    <test name="color"><bool>true</bool></test>
+    <edit name="pixelsizefixupfactor" mode="assign">
+      <divide><name target="pattern">pixelsize</name><name target="font">pixelsize</name></divide>
+    </edit>
+  </match>
+  <match target="font">
+    <test name="color"><bool>true</bool></test>
+    <test name="pixelsizefixupfactor" compare="not_eq"><double>1.0</double></test>
+    <edit name="matrix" mode="assign">
+      <times>
+        <name>matrix</name>
+        <matrix><name>pixelsizefixupfactor</name><double>0</double><double>0</double><name>pixelsizefixupfactor</name></matrix>
+      </times>
+    </edit>
+    <edit name="size" mode="assign"><divide><name>size</name><name>pixelsizefixupfactor</name></divide></edit>
+  </match>
+  <match target="pattern">
+    <test name="family"><string>emoji</string></test>
+    <edit name="family" mode="prepend_first" binding="strong"><string>Noto Color Emoji</string></edit>
   </match>
 </fontconfig>
 )";
@@ -259,12 +283,17 @@ Paint paintAt(CFAttributedStringRef string, CFIndex index)
     return paint;
 }
 
+// The face draws its glyphs in colours of its own (a colour emoji face).
+bool hasColourGlyphs(PangoFont* font)
+{
+    FcBool colour = FcFalse;
+    FcPattern* pattern = pango_fc_font_get_pattern(PANGO_FC_FONT(font));
+    return pattern && FcPatternGetBool(pattern, FC_COLOR, 0, &colour) == FcResultMatch && colour;
+}
+
 double sizeOf(PangoFont* font)
 {
-    PangoFontDescription* description = pango_font_describe_with_absolute_size(font);
-    double size = double(pango_font_description_get_size(description)) / PANGO_SCALE;
-    pango_font_description_free(description);
-    return size;
+    return CTFontDrawnSizeOf(font);
 }
 
 // Invalid input and control characters are no characters a person reads.
@@ -272,6 +301,32 @@ bool showsMissingGlyph(PangoGlyph unknown)
 {
     if (unknown == PANGO_GLYPH_INVALID_INPUT) return false;
     return g_unichar_type(unknown & ~PANGO_GLYPH_UNKNOWN_FLAG) != G_UNICODE_CONTROL;
+}
+
+// The Debian package that has fonts for the character: CJK, emoji, else the one with most scripts.
+const char* fontPackageFor(gunichar c)
+{
+    switch (g_unichar_get_script(c)) {
+    case G_UNICODE_SCRIPT_HAN:
+    case G_UNICODE_SCRIPT_HIRAGANA:
+    case G_UNICODE_SCRIPT_KATAKANA:
+    case G_UNICODE_SCRIPT_HANGUL:
+    case G_UNICODE_SCRIPT_BOPOMOFO: return "fonts-noto-cjk";
+    default: break;
+    }
+    if (c >= 0x1F000 && c <= 0x1FAFF) return "fonts-noto-color-emoji";
+    return "fonts-noto-core";
+}
+
+// Said once a process, in the log: the text shows boxes until a font with the character is installed.
+void noteMissingCharacter(gunichar c)
+{
+    static std::atomic<bool> said{false};
+    if (said.exchange(true)) return;
+    char code[16];
+    std::snprintf(code, sizeof code, "U+%04X", unsigned(c));
+    NSLog("CoreText: no installed font has %s; it shows as a box (install %s, or another font package that has it)",
+          code, fontPackageFor(c));
 }
 
 double advanceOf(cairo_scaled_font_t* font, unsigned long glyph)
@@ -297,6 +352,7 @@ double appendGlyphs(CTLine& line, PangoLayoutLine* pangoLine, CFIndex textOffset
         cairo_scaled_font_t* font = pangoFont ? pango_cairo_font_get_scaled_font(PANGO_CAIRO_FONT(pangoFont)) : nullptr;
         CTFontMetrics metrics = pangoFont ? CTFontMetricsOf(pangoFont) : CTFontMetrics{};
         double fontSize = pangoFont ? sizeOf(pangoFont) : 0;
+        const bool colourGlyphs = pangoFont && hasColourGlyphs(pangoFont);
         line.ascent = std::max(line.ascent, metrics.ascent);
         line.descent = std::max(line.descent, metrics.descent);
         CFIndex itemStart = textOffset + run->item->offset;
@@ -310,6 +366,7 @@ double appendGlyphs(CTLine& line, PangoLayoutLine* pangoLine, CFIndex textOffset
             double glyphX = x + fromPango(g.geometry.x_offset);
             // A character no face has shows the face's missing-glyph box, centred in its room.
             if (font && (glyph & PANGO_GLYPH_UNKNOWN_FLAG) && showsMissingGlyph(glyph)) {
+                noteMissingCharacter(glyph & ~PANGO_GLYPH_UNKNOWN_FLAG);
                 glyph = 0;
                 glyphX += (fromPango(g.geometry.width) - advanceOf(font, 0)) / 2;
             }
@@ -326,6 +383,12 @@ double appendGlyphs(CTLine& line, PangoLayoutLine* pangoLine, CFIndex textOffset
                     r.colorFromContext = paint.fromContext;
                     r.strokeWidth = paint.strokeWidth;
                     r.strokeColor = CGColorRetain(paint.strokeColor);
+                    r.colourGlyphs = colourGlyphs;
+                    // A face of pictures at fixed sizes comes from Cairo at the size it has: drawn
+                    // scaled to the advance the layout gave it.
+                    const double pictureAdvance = colourGlyphs ? advanceOf(font, glyph) : 0;
+                    if (pictureAdvance > 0 && g.geometry.width > 0)
+                        r.colourScale = fromPango(g.geometry.width) / pictureAdvance;
                     line.runs.push_back(std::move(r));
                 }
                 line.runs.back().glyphs.push_back({glyph, glyphX, fromPango(g.geometry.y_offset - run->y_offset)});
@@ -472,7 +535,8 @@ void takeFontHeightWhenEmpty(CTLine& line, CFAttributedStringRef string, CFIndex
 CTGlyphRun::CTGlyphRun(CTGlyphRun&& o) noexcept
     : font(std::exchange(o.font, nullptr)), fontSize(o.fontSize), color(std::exchange(o.color, nullptr)),
       colorFromContext(o.colorFromContext), strokeWidth(o.strokeWidth),
-      strokeColor(std::exchange(o.strokeColor, nullptr)), glyphs(std::move(o.glyphs))
+      strokeColor(std::exchange(o.strokeColor, nullptr)), colourGlyphs(o.colourGlyphs), colourScale(o.colourScale),
+      glyphs(std::move(o.glyphs))
 {
 }
 

@@ -95,6 +95,16 @@ std::shared_ptr<UIResponder> UIKeyboard::keyResponder() const
 
 bool UIKeyboard::typeText(std::string_view utf8, const std::function<void()>& beforeEachKey)
 {
+    return typeKeys(utf8, true, beforeEachKey);
+}
+
+bool UIKeyboard::typeHardwareText(std::string_view utf8)
+{
+    return typeKeys(utf8, false, nullptr);
+}
+
+bool UIKeyboard::typeKeys(std::string_view utf8, bool autocapitalise, const std::function<void()>& beforeEachKey)
+{
     DispatchMainQueue::requireMainThread("-[UIKeyboard typeText:]");
     if (!NSStringIsValidUTF8(utf8) || !keyResponder()) return false;
     const NSUInteger length = NSStringUTF16Length(utf8);
@@ -105,7 +115,8 @@ bool UIKeyboard::typeText(std::string_view utf8, const std::function<void()>& be
         auto responder = keyResponder();
         if (!responder) return false;
         auto& input = dynamic_cast<UIKeyInput&>(*responder);
-        input.insertText(capitalized(NSStringSubstringWithUTF16Range(utf8, character), *responder, input));
+        std::string key = NSStringSubstringWithUTF16Range(utf8, character);
+        input.insertText(autocapitalise ? capitalized(key, *responder, input) : key);
     }
     return true;
 }

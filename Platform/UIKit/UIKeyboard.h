@@ -71,6 +71,10 @@ public:
     // clock there). Ill-formed UTF-8 answers NO and types nothing; typing stops (NO) if the
     // responder goes away between keys.
     bool typeText(std::string_view utf8, const std::function<void()>& beforeEachKey = nullptr);
+    // The keys of a hardware keyboard: as typeText, but the text as pressed, without the
+    // responder's autocapitalisation (which only the keyboard's own keys apply, as a phone does
+    // with a hardware keyboard attached).
+    bool typeHardwareText(std::string_view utf8);
     // insertText("\n").
     bool pressReturn();
     // deleteBackward.
@@ -100,6 +104,7 @@ private:
     void slide(CGRect begin, CGRect end, bool showing);
     void removeViews();
     void post(const char* name, CGRect begin, CGRect end) const;
+    bool typeKeys(std::string_view utf8, bool autocapitalise, const std::function<void()>& beforeEachKey);
 
     State state_ = State::Hidden;
     std::weak_ptr<UIWindow> window_;

@@ -263,17 +263,27 @@ bool UIScrollView::scrollByWheel(CGPoint delta)
     if (scrollsX && !scrollsY && delta.x == 0) delta = CGPointMake(delta.y, 0);
     if (scrollsY && !scrollsX && delta.y == 0) delta = CGPointMake(0, delta.x);
     const CGPoint from = contentOffset();
-    const CGPoint to = clampOffset(CGPointMake(scrollsX ? from.x + delta.x : from.x, scrollsY ? from.y + delta.y : from.y),
-                                   contentSize_);
+    const CGPoint to = clampOffset(
+        CGPointMake(scrollsX ? from.x + delta.x : from.x, scrollsY ? from.y + delta.y : from.y), contentSize_);
     if (CGPointEqualToPoint(to, from)) return false;
     auto keep = self<UIScrollView>();
     stopMotion();
     decelerating_ = false;
     dragging_ = true;
+    wheelScrolling_ = true;
     if (auto d = liveDelegate()) d->scrollViewWillBeginDragging(this);
     setContentOffset(to);
     endDragging(CGPointZero);
+    wheelScrolling_ = false;
     return true;
+}
+
+bool UIScrollView::scrollByWheelInWindow(UIWindow& window, CGPoint point, CGPoint delta)
+{
+    for (std::shared_ptr<UIView> view = window.hitTest(point, nullptr); view; view = view->superview())
+        if (auto scroll = std::dynamic_pointer_cast<UIScrollView>(view))
+            if (scroll->scrollByWheel(delta)) return true;
+    return false;
 }
 
 bool UIScrollView::zoomByWheel(CGFloat factor, CGPoint point)

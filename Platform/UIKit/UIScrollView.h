@@ -89,6 +89,11 @@ public:
     // scrolls along one axis only takes the other axis's scroll along it. Answers whether the
     // content could move that way (false: an enclosing scroll view may take it).
     virtual bool scrollByWheel(CGPoint delta);
+    // The same on the innermost scroll view under a point of the window that can move that way.
+    static bool scrollByWheelInWindow(UIWindow& window, CGPoint point, CGPoint delta);
+    // Inside scrollByWheel: the delegate hears a wheel's scroll, not a finger's (a picker that
+    // chooses what a finger leaves at its centre lets the wheel only look along it).
+    bool isWheelScrolling() const { return wheelScrolling_; }
     // A Ctrl+wheel notch or a touchpad's pinch: the zoom scale times `factor`, within the limits,
     // about `point` (in this view's coordinates), as a pinch there does, the delegate hearing the
     // zoom begin, the zoom and its end. Answers whether there is a zoom to change (false: an
@@ -220,6 +225,7 @@ private:
     bool canCancelContentTouches_ = true;
     bool tracking_ = false;
     bool dragging_ = false;
+    bool wheelScrolling_ = false;
     bool decelerating_ = false;
     bool stoppedByTouch_ = false;  // a deceleration stopped by a touch still down
     bool zooming_ = false;

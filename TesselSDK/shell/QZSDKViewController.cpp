@@ -378,7 +378,10 @@ void QZSDKViewController::setupImageWithDisplayCompletionBlock(std::function<voi
                 auto shown = weakSelf.lock();
                 if (!shown || !shown->scrollableImageView_) return;
                 shown->scrollableImageView_->showOpenGLView(true);
-                shown->scrollableImageView_->setTouchListeningEnabled(true);
+                // A tool opened meanwhile (the one asked for at launch) keeps its own say: a press
+                // that shows the original would take a brush's touches.
+                const std::shared_ptr<QZToolViewController> tool = shown->toolViewController();
+                shown->scrollableImageView_->setTouchListeningEnabled(!tool || tool->supportsViewOriginalWithTouch());
             });
         }
         self->presentQuickLaunchTool();

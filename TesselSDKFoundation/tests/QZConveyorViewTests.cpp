@@ -146,6 +146,22 @@ TEST_F(QZConveyorViewTest, AFlickComesToRestOnTheRowUnderTheCentre)
     EXPECT_EQ(marked(true), std::vector<NSInteger>{row - 1});
 }
 
+// The wheel looks along the strip without choosing: nothing is reported and the chosen row stays
+// chosen wherever the strip stops; a tap then chooses as ever.
+TEST_F(QZConveyorViewTest, TheWheelScrollsTheStripWithoutChoosing)
+{
+    const CGFloat before = table()->contentOffset().y;
+    for (int notch = 0; notch < 3; ++notch) ASSERT_TRUE(driver->wheel(CGPointMake(160, 327), CGPointMake(0, 40)));
+    driver->advance(1);
+    EXPECT_NE(table()->contentOffset().y, before) << "the wheel did not scroll the strip";
+    EXPECT_TRUE(strip->heard.empty()) << strip->heard.front();
+    EXPECT_EQ(conveyor->selectedIndex(), 2);
+    driver->tap(CGPointMake(screenMidX(5), 327));
+    driver->advance(1);
+    EXPECT_EQ(conveyor->selectedIndex(), 5);
+    EXPECT_EQ(strip->choices().front(), "select 5");
+}
+
 TEST_F(QZConveyorViewTest, ATapSlidesTheCellToTheCentreOverPointFourSeconds)
 {
     // Row 4 is two cells right of the centre.

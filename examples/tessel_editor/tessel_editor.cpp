@@ -41,6 +41,7 @@
 #include "TesselSDKFoundation/QZSDKResources.h"
 
 #include "Files/FileContents.h"
+#include "Foundation/NSLog.h"
 #include "Foundation/PlatformSettings.h"
 #include "ImageIO/ImageIOCodec.h"
 #include "ImageIO/ImageIOImageFile.h"
@@ -285,9 +286,9 @@ bool editorHasAppeared(const EditorHost& host)
     return editor->imageFinishedResizing() && (!canvas || !canvas->image());
 }
 
-// --scale as given; else the largest scale up to 2, in hundredths, at which the window fits the
-// display's usable area, said on stderr when below 2. Nullopt, with the reason, where no display
-// can be opened.
+// --scale as given; else the largest scale up to 2, in hundredths, at which the window, with the
+// window manager's frame, fits the display's usable area, said in the log when below 2. Nullopt,
+// with the reason, where no display can be opened.
 std::optional<float> windowScale(const Options& options, std::string* error)
 {
     const CGSize points = options.device == Device::Tablet ? CGSizeMake(768, 1024) : CGSizeMake(320, 568);
@@ -304,11 +305,13 @@ std::optional<float> windowScale(const Options& options, std::string* error)
     int hundredths = std::clamp(int(std::floor(ratio * 100)), 10, 200);
     while (hundredths > 10 && !fits(hundredths)) --hundredths;
     const double scale = hundredths / 100.0;
+    // Nothing to act on: said in the log only.
     if (hundredths < 200)
-        std::fprintf(stderr,
-                     "tessel_editor: the window at scale 2 (%d x %d pixels) does not fit the display's usable area "
-                     "(%d x %d): drawn at scale %g; --scale S draws it at S anyway\n",
-                     int(points.width * 2), int(points.height * 2), int(display->width), int(display->height), scale);
+        NSLog("%s %@", "tessel_editor",
+              NSStringWithFormat("the window at scale 2 (%d x %d pixels) does not fit the display's usable area "
+                                 "(%d x %d): drawn at scale %g; --scale S draws it at S anyway",
+                                 int(points.width * 2), int(points.height * 2), int(display->width),
+                                 int(display->height), scale));
     return float(scale);
 }
 

@@ -5,10 +5,12 @@
 
 #include <fontconfig/fontconfig.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "CTTestSupport.h"
+#include "Foundation/NSLogCapture.h"
 
 namespace tessel {
 
@@ -77,6 +79,10 @@ TEST(CTFontFallback, EveryScriptAPersonTypesIsDrawnByAnInstalledFaceThatHasIt)
         {"Japanese", "こんにちは世界"},
         {"Korean", "안녕하세요"},
         {"Thai", "สวัสดีครับ"},
+        {"Devanagari", "नमस्ते"},
+        {"Bengali", "নমস্কার"},
+        {"Tamil", "வணக்கம்"},
+        {"Ethiopic", "ሰላም"},
     };
     HeldFont helvetica = font("Helvetica", 40);
     std::string skipped;
@@ -127,13 +133,62 @@ TEST(CTFontFallback, CharactersTheFixedFacesHaveKeepThemBesideAnotherScript)
     EXPECT_TRUE(sawArabic);
 }
 
-// A character no installed face has takes its room and shows a box there, never nothing.
+// Emoji come in colour from the desktop's colour emoji face, where one is installed: a face, one
+// with a skin tone and a flag each draw as one picture of several colours, the caret never inside.
+TEST(CTFontFallback, EmojiAreDrawnInColourAsOnePicturePerCluster)
+{
+    if (!installedFaceHas(charactersOf("\U0001F600\U0001F44D\U0001F3FD\U0001F1EF\U0001F1F5")))
+        GTEST_SKIP() << "no installed face has the emoji (scripts/install-deps.sh installs fonts-noto-color-emoji)";
+    struct Case {
+        const char* name;
+        const char* text;
+        size_t utf16Length;
+    } cases[] = {
+        {"face", "\U0001F600", 2},
+        {"thumb with a skin tone", "\U0001F44D\U0001F3FD", 4},
+        {"flag", "\U0001F1EF\U0001F1F5", 4},
+    };
+    HeldFont helvetica = font("Helvetica", 40);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HeldLine line = lineOf(c.text, helvetica.get());
+        TextCanvas canvas(200, 80);
+        CGContextSetTextMatrix(canvas.context, CGAffineTransformMakeTranslation(10, 20));
+        CTLineDraw(line.get(), canvas.context);
+        const InkBox ink = canvas.ink();
+        ASSERT_FALSE(ink.empty()) << "nothing drawn";
+        EXPECT_GT(ink.right - ink.left, 25) << "not one picture the size of the text";
+        EXPECT_LT(ink.right - ink.left, 70) << "more than one picture";
+        // Colour, where black text would be drawn: opaque pixels far from grey.
+        long colourful = 0;
+        for (size_t y = 0; y < canvas.height; ++y)
+            for (size_t x = 0; x < canvas.width; ++x) {
+                const auto p = canvas.at(x, y);
+                colourful += p[3] > 250 && std::max({p[0], p[1], p[2]}) - std::min({p[0], p[1], p[2]}) > 60;
+            }
+        EXPECT_GT(colourful, 100) << "drawn without colour";
+        // A click anywhere on the picture puts the caret before or after the cluster, never inside.
+        const double width = CTLineGetTypographicBounds(line.get(), nullptr, nullptr, nullptr);
+        for (double x = 0; x <= width; x += 2) {
+            const CFIndex index = CTLineGetStringIndexForPosition(line.get(), CGPointMake(CGFloat(x), 0));
+            EXPECT_TRUE(index == 0 || index == CFIndex(c.utf16Length)) << "at " << x << ": " << index;
+        }
+    }
+}
+
+// A character no installed face has takes its room and shows a box there, never nothing; the log
+// says so once, naming a font package.
 TEST(CTFontFallback, ACharacterNoFaceHasShowsTheMissingGlyphBox)
 {
     const std::string missing = "\U0010FFFD";  // the last private use character of the last plane
     if (installedFaceHas(charactersOf(missing))) GTEST_SKIP() << "an installed face has U+10FFFD";
     HeldFont helvetica = font("Helvetica", 40);
+    NSLogCapture log;
     HeldLine alone = lineOf(missing, helvetica.get());
+    HeldLine again = lineOf(missing + missing, helvetica.get());
+    ASSERT_EQ(log.lines().size(), 1u) << "said more than once, or not at all";
+    EXPECT_TRUE(log.contains("U+10FFFD")) << log.lines()[0];
+    EXPECT_TRUE(log.contains("install fonts-noto-core")) << log.lines()[0];
     const Drawn box = draw(alone.get());
     ASSERT_GT(box.width, 5);
     ASSERT_FALSE(box.ink.empty()) << "the character vanished";

@@ -2,6 +2,8 @@
 // as a text field places its cursor and answers a tap.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -114,7 +116,9 @@ TEST(CTLineCarets, ALongTextHasEveryCaretInOrder)
     const CFRange range = CTLineGetStringRange(line.get());
     EXPECT_EQ(range.length, 2000 * 10);  // ten UTF-16 units a group, the emoji's pair counted
     const CGFloat end = CTLineGetOffsetForStringIndex(line.get(), range.length, nullptr);
-    EXPECT_NEAR(end, CTLineGetTypographicBounds(line.get(), nullptr, nullptr, nullptr), 0.01);
+    // Within a CGFloat's resolution there (1/32 of a point past 262 144).
+    const double width = CTLineGetTypographicBounds(line.get(), nullptr, nullptr, nullptr);
+    EXPECT_NEAR(end, width, std::max(0.01, double(std::nextafter(CGFloat(width), CGFloat(1e9)) - CGFloat(width))));
     CGFloat last = -1;
     for (CFIndex i = 0; i < 40; ++i) {  // "Wxyz abcd " four times: ten carets a word pair
         const CGFloat x = CTLineGetOffsetForStringIndex(line.get(), i, nullptr);

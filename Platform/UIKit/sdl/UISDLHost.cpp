@@ -1,6 +1,8 @@
 #include "UIKit/sdl/UISDLHost.h"
 #include "UIKit/sdl/UISDLClickCount.h"
+#include "UIKit/sdl/UISDLClipboardKeys.h"
 #include "UIKit/sdl/UISDLRestSignal.h"
+#include "UIKit/sdl/UISDLX11Desktop.h"
 #include "UIKit/sdl/UISDLX11Window.h"
 
 #include "Dispatch/DispatchMainQueue.h"
@@ -20,7 +22,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <utility>
+#include <vector>
 
 namespace tessel {
 
@@ -35,6 +39,12 @@ constexpr CGFloat kPinchZoomPerDistance = 4;
 
 // Points a wheel notch (or a touchpad's scroll of the same amount) moves the content.
 constexpr CGFloat kPointsPerWheelNotch = 40;
+
+// The smallest window: the frame at half a pixel a point, its controls still within reach.
+constexpr CGFloat kSmallestPixelsPerPoint = 0.5f;
+
+// How far a new window steps down and right from one standing where it would open.
+constexpr int kCascadeStep = 32;
 
 }  // namespace
 
@@ -59,6 +69,8 @@ struct UISDLHost::Impl {
     UISDLClickCount clickCount;
     std::uint32_t pressTime = 0;     // the X server's time of the left press SDL reports next
     unsigned long lastMoveTime = 0;  // the X server's time of the last pointer move handled
+    // The smallest the window may be made.
+    int minimumWidth = 1, minimumHeight = 1;
 
     // Where the frame is shown in the desktop window: the whole window at the size it was made,
     // else as large as fits with the frame's proportions, centred, the rest left black.
@@ -129,9 +141,7 @@ struct UISDLHost::Impl {
             UIScrollView::zoomByWheelInWindow(*window, p, std::pow(kZoomPerWheelNotch, event.wheel.preciseY * flip));
             return;
         }
-        for (std::shared_ptr<UIView> view = window->hitTest(p, nullptr); view; view = view->superview())
-            if (auto scroll = std::dynamic_pointer_cast<UIScrollView>(view))
-                if (scroll->scrollByWheel(delta)) return;
+        UIScrollView::scrollByWheelInWindow(*window, p, delta);
     }
 
     // A touchpad's pinch (SDL's two-finger gesture), about the pointer.
@@ -173,8 +183,9 @@ struct UISDLHost::Impl {
     {
         auto keyboard = UIKeyboard::sharedKeyboard();
         if (event.type == SDL_TEXTINPUT) {
-            keyboard->typeText(event.text.text);
+            keyboard->typeHardwareText(event.text.text);
         } else if (event.type == SDL_KEYDOWN) {
+            if (UISDLHandleClipboardKey(event.key.keysym)) return;
             const SDL_Keycode key = event.key.keysym.sym;
             if (key == SDLK_RETURN || key == SDLK_KP_ENTER) {
                 if (keyboard->keyResponder())
@@ -285,14 +296,49 @@ struct UISDLHost::Impl {
         SDL_RenderPresent(renderer);
     }
 
-    // Where the window goes: centred on the display's usable area, its top left inside it even
-    // when it is larger.
-    static SDL_Rect placement(int width, int height)
+    // Where the window goes: frame and all centred on the display's usable area, its top left
+    // inside it even when it is larger. Where windows already stand there (a second editor), the
+    // nearest place at that height that is free, else a step down and right from any window whose
+    // corner is there, kept inside the area as it steps.
+    static SDL_Rect placement(int width, int height, const UISDLFrameExtents& frame)
     {
         SDL_Rect area{};
         if (SDL_GetDisplayUsableBounds(0, &area) != 0)
             return {int(SDL_WINDOWPOS_CENTERED), int(SDL_WINDOWPOS_CENTERED), width, height};
-        return {area.x + std::max(0, (area.w - width) / 2), area.y + std::max(0, (area.h - height) / 2), width, height};
+        const int outerWidth = width + frame.left + frame.right, outerHeight = height + frame.top + frame.bottom;
+        const int centredX = area.x + std::max(0, (area.w - outerWidth) / 2);
+        int x = centredX, y = area.y + std::max(0, (area.h - outerHeight) / 2);
+        const std::vector<SDL_Rect> standing = UISDLX11TopLevelWindows();
+        auto free = [&](int atX) {
+            const SDL_Rect r{atX, y, outerWidth, outerHeight};
+            return std::none_of(standing.begin(), standing.end(),
+                                [&](const SDL_Rect& s) { return SDL_HasIntersection(&r, &s) == SDL_TRUE; });
+        };
+        if (free(x)) return {x, y, width, height};
+        std::optional<int> nearest;
+        for (int atX = area.x; atX + outerWidth <= area.x + area.w; atX += kCascadeStep / 2)
+            if (free(atX) && (!nearest || std::abs(atX - centredX) < std::abs(*nearest - centredX))) nearest = atX;
+        // A window manager takes the position asked for as its frame's (the gravity's default).
+        if (nearest) return {*nearest, y, width, height};
+        auto taken = [&](int atX, int atY) {
+            return std::any_of(standing.begin(), standing.end(), [&](const SDL_Rect& r) {
+                return std::abs(r.x - atX) < kCascadeStep / 2 && std::abs(r.y - atY) < kCascadeStep / 2;
+            });
+        };
+        const int lastX = std::max(x, area.x + area.w - outerWidth), lastY = std::max(y, area.y + area.h - outerHeight);
+        while (taken(x, y) && (x < lastX || y < lastY))
+            x = std::min(lastX, x + kCascadeStep), y = std::min(lastY, y + kCascadeStep);
+        return {x, y, width, height};
+    }
+
+    // Sized below its minimum from outside (a window manager that ignores the hint, another
+    // client): back to it.
+    void keepMinimumSize()
+    {
+        int w = 0, h = 0;
+        SDL_GetWindowSize(sdlWindow, &w, &h);
+        if (w < minimumWidth || h < minimumHeight)
+            SDL_SetWindowSize(sdlWindow, std::max(w, minimumWidth), std::max(h, minimumHeight));
     }
 
     // A window manager's frame may push the window down past the usable area's top or right:
@@ -361,7 +407,10 @@ std::optional<CGSize> UISDLHost::usableDisplaySize(std::string* error)
         if (error) *error = SDL_GetError();
         return std::nullopt;
     }
-    return CGSizeMake(CGFloat(area.w), CGFloat(area.h));
+    // The window manager's frame goes round the window inside the area too.
+    const UISDLFrameExtents frame = UISDLX11ExpectedFrameExtents();
+    return CGSizeMake(CGFloat(std::max(1, area.w - frame.left - frame.right)),
+                      CGFloat(std::max(1, area.h - frame.top - frame.bottom)));
 }
 
 std::unique_ptr<UISDLHost> UISDLHost::open(std::shared_ptr<UIWindow> window, const std::string& title,
@@ -388,9 +437,15 @@ std::unique_ptr<UISDLHost> UISDLHost::open(std::shared_ptr<UIWindow> window, con
     // asking first; SDL_QUIT then comes only from a quit signal.
     SDL_SetHintWithPriority(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0", SDL_HINT_OVERRIDE);
     // The frame's size: whole pixels covering the points, as a snapshot has them.
-    const SDL_Rect place = Impl::placement(int(std::ceil(b.size.width * scale)), int(std::ceil(b.size.height * scale)));
+    const SDL_Rect place = Impl::placement(int(std::ceil(b.size.width * scale)), int(std::ceil(b.size.height * scale)),
+                                           UISDLX11ExpectedFrameExtents());
     // Resizable, and so maximisable: the frame keeps its size in pixels and is shown scaled.
     impl->sdlWindow = SDL_CreateWindow(title.c_str(), place.x, place.y, place.w, place.h, SDL_WINDOW_RESIZABLE);
+    if (impl->sdlWindow) {
+        impl->minimumWidth = std::min(place.w, int(std::ceil(b.size.width * kSmallestPixelsPerPoint)));
+        impl->minimumHeight = std::min(place.h, int(std::ceil(b.size.height * kSmallestPixelsPerPoint)));
+        SDL_SetWindowMinimumSize(impl->sdlWindow, impl->minimumWidth, impl->minimumHeight);
+    }
     if (impl->sdlWindow) impl->renderer = SDL_CreateRenderer(impl->sdlWindow, -1, SDL_RENDERER_SOFTWARE);
     if (!impl->sdlWindow || !impl->renderer) {
         if (error) *error = SDL_GetError();
@@ -464,7 +519,10 @@ int UISDLHost::run(double seconds)
                 if (event.window.event == SDL_WINDOWEVENT_CLOSE && (!impl_->closeRequested || impl_->closeRequested()))
                     impl_->close();
                 if (event.window.event == SDL_WINDOWEVENT_EXPOSED) impl_->present();
+                // Framed by now, where a window manager frames it.
+                if (event.window.event == SDL_WINDOWEVENT_SHOWN) impl_->keepOnScreen();
                 if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                    impl_->keepMinimumSize();
                     impl_->compositor.invalidate();
                     impl_->present();
                 }

@@ -284,6 +284,16 @@ bool UITestDriver::pressEditingKey(UIKeyInputEditingKey key, bool extendSelectio
     return pressed;
 }
 
+bool UITestDriver::wheel(CGPoint point, CGPoint delta)
+{
+    auto window = UIApplication::sharedApplication()->keyWindow();
+    if (!window) return false;
+    advance(kFrame);
+    const bool scrolled = UIScrollView::scrollByWheelInWindow(*window, point, delta);
+    turn();
+    return scrolled;
+}
+
 bool UITestDriver::zoomWheel(CGPoint point, CGFloat factor)
 {
     auto window = UIApplication::sharedApplication()->keyWindow();

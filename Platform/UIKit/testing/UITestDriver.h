@@ -83,6 +83,9 @@ public:
     // A wheel notch with Ctrl held at a window point, as the desktop host turns it: a zoom by
     // `factor` of the scroll view there (UIScrollView::zoomByWheelInWindow); NO when none zooms.
     bool zoomWheel(CGPoint point, CGFloat factor);
+    // A wheel's scroll of `delta` points at a window point, as the desktop host turns it
+    // (UIScrollView::scrollByWheelInWindow); NO when nothing there scrolls that way.
+    bool wheel(CGPoint point, CGPoint delta);
 
     // ---- Keys ----
     // Typed as the keyboard types (UIKeyboard::typeText): one key per composed character, the

@@ -259,8 +259,8 @@ void pushKey(SDL_Keycode key, Uint16 modifiers = KMOD_NONE)
     SDL_PushEvent(&event);
 }
 
-// Text typed on the desktop reaches a focused text view through the keyboard; with nothing
-// focused it reaches nothing.
+// Text typed on the desktop reaches a focused text view through the keyboard, as pressed; with
+// nothing focused it reaches nothing.
 TEST(UISDLHostSmokeTest, TypingReachesTheFocusedKeyInput)
 {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
@@ -285,12 +285,57 @@ TEST(UISDLHostSmokeTest, TypingReachesTheFocusedKeyInput)
     pushText("b");
     pushKey(SDLK_BACKSPACE);
     host->run(0.05);
-    EXPECT_EQ(text->text(), "Ol\u00e1\n") << "typed through the keyboard's capitalisation";
+    EXPECT_EQ(text->text(), "ol\u00e1\n") << "typed as pressed, without the on-screen keyboard's capitals";
 
     ASSERT_TRUE(text->resignFirstResponder());
     pushText("z");
     host->run(0.05);
-    EXPECT_EQ(text->text(), "Ol\u00e1\n") << "nothing after the key input resigned";
+    EXPECT_EQ(text->text(), "ol\u00e1\n") << "nothing after the key input resigned";
+}
+
+// Ctrl+A selects all of the focused text view, Ctrl+C and Ctrl+Insert copy the selection to the
+// desktop's clipboard, Ctrl+X and Shift+Delete cut it, Ctrl+V and Shift+Insert paste over it.
+TEST(UISDLHostSmokeTest, ClipboardKeysCopyCutAndPasteThroughTheDesktopsClipboard)
+{
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    auto window = UIWindow::window();
+    auto text = UIView::viewWithFrame<UITextView>(CGRectMake(10, 10, 200, 40));
+    window->addSubview(text);
+    std::string error;
+    auto host = UISDLHost::open(window, "clipboard", &error);
+    if (!host) GTEST_SKIP() << "no SDL video: " << error;
+    ASSERT_TRUE(text->becomeFirstResponder());
+    pushText("hello world");
+    pushKey(SDLK_a, KMOD_LCTRL);
+    pushKey(SDLK_c, KMOD_LCTRL);
+    host->run(0.05);
+    EXPECT_EQ(text->selectedRange().length, 11u) << "Ctrl+A selected not all";
+    char* copied = SDL_GetClipboardText();
+    EXPECT_STREQ(copied, "hello world");
+    SDL_free(copied);
+
+    SDL_SetClipboardText("caf\u00e9\r\nbar");  // another program's copy, its line end CR LF
+    pushKey(SDLK_v, KMOD_LCTRL);
+    host->run(0.05);
+    EXPECT_EQ(text->text(), "caf\u00e9\nbar") << "the paste did not replace the selection";
+
+    for (int i = 0; i < 3; ++i) pushKey(SDLK_LEFT, KMOD_LSHIFT);
+    pushKey(SDLK_x, KMOD_LCTRL);
+    host->run(0.05);
+    EXPECT_EQ(text->text(), "caf\u00e9\n");
+    copied = SDL_GetClipboardText();
+    EXPECT_STREQ(copied, "bar");
+    SDL_free(copied);
+
+    pushKey(SDLK_INSERT, KMOD_LSHIFT);
+    pushKey(SDLK_LEFT, KMOD_LSHIFT);
+    pushKey(SDLK_INSERT, KMOD_LCTRL);
+    pushKey(SDLK_DELETE, KMOD_LSHIFT);
+    host->run(0.05);
+    EXPECT_EQ(text->text(), "caf\u00e9\nba") << "Shift+Insert pastes, Shift+Delete cuts";
+    copied = SDL_GetClipboardText();
+    EXPECT_STREQ(copied, "r") << "Ctrl+Insert copies";
+    SDL_free(copied);
 }
 
 // The desktop keyboard's arrows, Home, End and Delete reach the focused text view (Shift extends),

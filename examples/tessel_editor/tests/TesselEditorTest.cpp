@@ -67,6 +67,54 @@ TEST_F(TesselEditorProgram, DoneWithoutEditsGivesTheInputBack)
     EXPECT_TRUE(result == photo_) << "the output differs from the input";
 }
 
+// Text typed in the Text tool is written in the photo as drawn: emoji in their own colours (a face,
+// a thumb with a skin tone, a flag) on a grey photo where nothing else has colour, and Hindi's
+// Devanagari in letters, where the install script's fonts are there.
+TEST_F(TesselEditorProgram, EmojiAreWrittenInColourAndDevanagariInLetters)
+{
+    if (!haveGL()) GTEST_SKIP() << "no GL context here";
+    TestBitmap grey(1200, 800);
+    for (size_t y = 0; y < grey.height(); ++y)
+        for (size_t x = 0; x < grey.width(); ++x) {
+            const auto v = std::uint8_t(90 + (x / 40 + y / 40) % 2 * 30);
+            grey.at(x, y) = {v, v, v, 255};
+        }
+    const fs::path greyInput = dir_ / "grey.png";
+    ASSERT_NO_FATAL_FAILURE(writePNG(greyInput, grey));
+    struct Case {
+        const char* name;
+        const char* text;
+        bool colour;
+    } cases[] = {
+        {"emoji", "\U0001F600\U0001F44D\U0001F3FD\U0001F1EF\U0001F1F5", true},
+        {"Devanagari", "\u0928\u092E\u0938\u094D\u0924\u0947", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path typed =
+            script(std::string(c.name) + ".txt",
+                   std::string("wait 1\ntype ") + c.text + "\nwait 1\ntap Done\nwait 1\nexpect Done\ntap Done\n");
+        fs::remove(output_);
+        ASSERT_EQ(run({"--tool", "text", "--script", typed.string(), "--output", output_.string(), greyInput.string()}),
+                  0)
+            << output();
+        TestBitmap written;
+        std::string error;
+        ASSERT_TRUE(qop_test::readImageFile(output_.string(), &written, &error)) << error;
+        long colourful = 0, white = 0;
+        for (size_t y = 0; y < written.height(); ++y)
+            for (size_t x = 0; x < written.width(); ++x) {
+                const QopColor_t p = written.at(x, y);
+                colourful += std::max({p.r, p.g, p.b}) - std::min({p.r, p.g, p.b}) > 60;
+                white += p.r > 235 && p.g > 235 && p.b > 235;
+            }
+        if (c.colour)
+            EXPECT_GT(colourful, 2000) << "the emoji are not in colour";
+        else
+            EXPECT_GT(white, 2000) << "the letters are not drawn";
+    }
+}
+
 // A phone's portrait photo, stored 300 x 200 on its side with EXIF orientation 6 and a blue
 // square in its stored top-left corner: edited or not, OUT.png is the picture upright, 200 x 300
 // with the square at the top right.
@@ -344,9 +392,10 @@ TEST_F(TesselEditorProgram, WithoutADisplayTheWindowIsRefusedAndNothingIsWritten
 TEST_F(TesselEditorProgram, WithoutTheBundleItSaysWhereItLookedAndWritesNothing)
 {
     const std::string nowhere = (dir_ / "nowhere").string();
-    EXPECT_EQ(run({"--headless", "--output", output_.string(), input_.string()}, {{"TESSEL_RESOURCES_BUNDLE", nowhere},
-                                                                    {"TESSEL_SANDBOX_ROOT", (dir_ / "root").string()},
-                                                                    {"TESSEL_LOG", ""}}),
+    EXPECT_EQ(run({"--headless", "--output", output_.string(), input_.string()},
+                  {{"TESSEL_RESOURCES_BUNDLE", nowhere},
+                   {"TESSEL_SANDBOX_ROOT", (dir_ / "root").string()},
+                   {"TESSEL_LOG", ""}}),
               1)
         << output();
     EXPECT_EQ(output(), "tessel_editor: TesselSDKResources.bundle not found; looked in: " + nowhere + "\n");

@@ -9,6 +9,7 @@
 #include "ImageIO/ImageIOCodec.h"
 // After GoogleTest: Xlib defines macros (None, Bool) that its headers use as names.
 #include "testing/ProgramSpawn.h"
+#include "testing/display/ProgramClipboard.h"
 #include "testing/display/ProgramKeyboard.h"
 #include "testing/display/ProgramRestChannel.h"
 #include "testing/display/ProgramWindow.h"
@@ -100,6 +101,55 @@ long bakedTextPixels(const TestBitmap& written)
             n += p.r > 235 && p.g > 235 && p.b > 235;
         }
     return n;
+}
+
+// Where the ink of two letters side by side starts, from the top, in the left and the right
+// third of its width, and how tall it is: a capital beside a small letter starts well above it.
+struct LetterTops {
+    int left = -1, right = -1, height = 0;
+    // Both letters of one case: their tops within a tenth of the ink's height (an "o" overshoots
+    // an "x" by a little).
+    bool sameCase() const { return left >= 0 && right >= 0 && std::abs(left - right) * 10 <= height; }
+    bool capitalFirst() const { return left >= 0 && right >= 0 && (right - left) * 6 >= height; }
+};
+
+template <typename IsInk>
+LetterTops letterTops(const Box& ink, IsInk isInk)
+{
+    LetterTops tops;
+    if (ink.empty()) return tops;
+    tops.height = ink.bottom - ink.top + 1;
+    const int third = (ink.right - ink.left + 1) / 3;
+    auto topWithin = [&](int from, int to) {
+        for (int y = ink.top; y <= ink.bottom; ++y)
+            for (int x = from; x <= to; ++x)
+                if (isInk(x, y)) return y;
+        return -1;
+    };
+    tops.left = topWithin(ink.left, ink.left + third);
+    tops.right = topWithin(ink.right - third, ink.right);
+    return tops;
+}
+
+LetterTops letterTopsOnScreen(const WindowPixels& pixels)
+{
+    return letterTops(textInk(pixels), [&](int x, int y) {
+        const std::uint8_t* p = &pixels.rgb[(size_t(y) * size_t(pixels.width) + size_t(x)) * 3];
+        return p[0] > 235 && p[1] > 235 && p[2] > 235;
+    });
+}
+
+LetterTops letterTopsInPhoto(const TestBitmap& written)
+{
+    auto isInk = [&](int x, int y) {
+        const QopColor_t p = written.at(size_t(x), size_t(y));
+        return p.r > 235 && p.g > 235 && p.b > 235;
+    };
+    Box ink;
+    for (int y = 0; y < int(written.height()); ++y)
+        for (int x = 0; x < int(written.width()); ++x)
+            if (isInk(x, y)) ink.add(x, y);
+    return letterTops(ink, isInk);
 }
 
 // The characters no face the system's fontconfig lists has, of the text; empty when one has all.
@@ -231,6 +281,15 @@ protected:
         sendPointerEvent(display_, *window_, PointerEvent::Release, x, y, pressed);
         handled();
     }
+    // A click as a mouse makes it: pressed, then released.
+    void click(int x, int y)
+    {
+        pointerX_ = x, pointerY_ = y;
+        for (PointerEvent e : {PointerEvent::Move, PointerEvent::Press, PointerEvent::Release}) {
+            sendPointerEvent(display_, *window_, e, x, y);
+            handled();
+        }
+    }
     // Clicks the bar's right button until the program ends (a click that lands while the screen
     // still moves is not heard); its exit status.
     std::optional<int> finish()
@@ -309,6 +368,67 @@ TEST_F(TesselEditorTextWindowTest, EveryScriptTypedShowsOnTheScreenAndInThePhoto
         EXPECT_GT(bakedTextPixels(*photo), 1500) << "the text is not in the photo";
     }
     if (!skipped.empty()) GTEST_SKIP() << "skipped (scripts/install-deps.sh installs the fonts):" << skipped;
+}
+
+// The hardware keyboard types what is pressed: "xo" is written "xo", though the box capitalises
+// sentences. The on-screen keyboard's keys still do: x and o clicked there are "Xo".
+TEST_F(TesselEditorTextWindowTest, TheHardwareKeyboardTypesWhatIsPressedTheOnScreenOneCapitalises)
+{
+    // The on-screen keys, in pixels at one a point: four 54-point rows from 352, ten 32-point units
+    // across, the bottom letters a unit and a half in.
+    constexpr int kOnScreenX[] = {96, 487}, kOnScreenO[] = {272, 379};
+    struct Case {
+        const char* name;
+        bool onScreen;
+    } cases[] = {{"hardware keyboard", false}, {"on-screen keyboard", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(start());
+        if (c.onScreen) {
+            click(kOnScreenX[0], kOnScreenX[1]);
+            click(kOnScreenO[0], kOnScreenO[1]);
+        } else {
+            type("xo");
+        }
+        const std::optional<WindowPixels> typed = waitUntilStill();
+        ASSERT_TRUE(typed);
+        const LetterTops shown = letterTopsOnScreen(*typed);
+        EXPECT_EQ(c.onScreen ? shown.capitalFirst() : shown.sameCase(), true)
+            << "tops " << shown.left << " and " << shown.right << " of " << shown.height << "; "
+            << keepPicture(typed, c.onScreen ? "on-screen-xo" : "hardware-xo");
+        ASSERT_EQ(finish(), std::optional<int>(0)) << printed("stderr.txt");
+        const std::optional<TestBitmap> photo = written();
+        ASSERT_TRUE(photo) << "nothing written";
+        const LetterTops baked = letterTopsInPhoto(*photo);
+        EXPECT_EQ(c.onScreen ? baked.capitalFirst() : baked.sameCase(), true)
+            << "tops " << baked.left << " and " << baked.right << " of " << baked.height;
+    }
+}
+
+// The text box and the desktop's clipboard: Ctrl+A and Ctrl+C copy the box's text out to another
+// program; Ctrl+V pastes what another program copied over the selection, and that is written.
+TEST_F(TesselEditorTextWindowTest, CopyAndPasteGoThroughTheDesktopsClipboard)
+{
+    ASSERT_TRUE(start());
+    type("abc");
+    key(XK_a, ControlMask);
+    key(XK_c, ControlMask);
+    EXPECT_EQ(clipboardText(display_), std::optional<std::string>("abc")) << "Ctrl+C copied nothing out";
+
+    const ClipboardOwner other("Wxyz");
+    ASSERT_TRUE(other.owns());
+    key(XK_a, ControlMask);
+    key(XK_v, ControlMask);
+    const std::optional<WindowPixels> pasted = waitUntilStill();
+    ASSERT_TRUE(pasted);
+    // Copied out again: the box holds what was pasted, in place of what was selected.
+    key(XK_a, ControlMask);
+    key(XK_c, ControlMask);
+    EXPECT_EQ(clipboardText(display_), std::optional<std::string>("Wxyz")) << keepPicture(pasted, "pasted");
+    ASSERT_EQ(finish(), std::optional<int>(0)) << printed("stderr.txt");
+    const std::optional<TestBitmap> photo = written();
+    ASSERT_TRUE(photo) << "nothing written";
+    EXPECT_GT(bakedTextPixels(*photo), 1500) << "the pasted text is not in the photo";
 }
 
 // A click released in the turn it was pressed (a touchpad's tap) before the first letter puts the

@@ -24,6 +24,7 @@
 #include "testing/display/ProgramRestChannel.h"
 #include "testing/display/ProgramWindow.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 #include <signal.h>
@@ -221,6 +222,47 @@ std::string keepPicture(const std::optional<WindowPixels>& pixels, const std::st
     if (!ImageIOWritePNGFile(path.string(), rgba.data(), size_t(pixels->width), size_t(pixels->height), &error))
         return "the picture could not be kept: " + error;
     return "the window as it was: " + path.string();
+}
+
+// A window manager manages the screen (the launcher's TESSEL_WINDOW_MANAGER started one).
+bool windowManaged(Display* display)
+{
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    const bool managed =
+        XGetWindowProperty(display, DefaultRootWindow(display), XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False),
+                           0, 1, False, XA_WINDOW, &type, &format, &count, &after, &data) == Success &&
+        count == 1;
+    if (data) XFree(data);
+    return managed;
+}
+
+// A program's window with the frame its manager put round it, in root coordinates.
+struct FramedWindow {
+    int x = 0, y = 0, width = 0, height = 0;  // the frame's outer edges
+    int frameTop = 0;                         // the title bar's height
+};
+FramedWindow framedWindow(Display* display, Window window)
+{
+    XWindowAttributes attributes{};
+    XGetWindowAttributes(display, window, &attributes);
+    int x = 0, y = 0;
+    Window child = 0;
+    XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &x, &y, &child);
+    long sides[4] = {0, 0, 0, 0};  // left, right, top, bottom
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, window, XInternAtom(display, "_NET_FRAME_EXTENTS", False), 0, 4, False, XA_CARDINAL,
+                           &type, &format, &count, &after, &data) == Success &&
+        count == 4)
+        std::copy_n(reinterpret_cast<long*>(data), 4, sides);
+    if (data) XFree(data);
+    return {x - int(sides[0]), y - int(sides[2]), attributes.width + int(sides[0] + sides[1]),
+            attributes.height + int(sides[2] + sides[3]), int(sides[2])};
 }
 
 // Xlib's default answer to a refused request ends the process; a window that has just gone away
@@ -597,7 +639,7 @@ TEST_F(TesselEditorWindowTest, WithoutGLTheAlertsButtonEndsTheProgramWithItsMess
 
 // The phone's and the tablet's windows open at the largest scale up to 2, in hundredths, that
 // fits the screen (run on the launcher's screen and on 1920 x 1080, 1366 x 768 and 3840 x 2160),
-// wholly on it, showing the editor, and saying so on stderr when below 2.
+// wholly on it, showing the editor, and saying so in the log (on stderr here) when below 2.
 TEST_F(TesselEditorWindowTest, TheWindowOpensAtTheLargestScaleThatFits)
 {
     const Screen* screen = DefaultScreenOfDisplay(display_);
@@ -638,6 +680,92 @@ TEST_F(TesselEditorWindowTest, TheWindowOpensAtTheLargestScaleThatFits)
         closeWindow();
         EXPECT_EQ(waitForExit(kStepSeconds), std::optional<int>(0));
     }
+}
+
+// A slow, careful Splash stroke (the button held, 1.3 s between its 30 moves) paints its whole
+// path: the written photo keeps its colour under the stroke's end as under its start, and is grey
+// beside it.
+TEST_F(TesselEditorWindowTest, ASlowSplashStrokePaintsItsWholePath)
+{
+    const std::optional<double> scale = start({}, {"--scale", "1", "--tool", "splash"});
+    ASSERT_TRUE(scale);
+    ASSERT_TRUE(atRest());
+    constexpr int kMoves = 30;
+    constexpr double kFromX = 30, kToX = 290, kY = 180;
+    pointer(PointerEvent::Move, kFromX, kY, *scale);
+    pointer(PointerEvent::Press, kFromX, kY, *scale);
+    for (int i = 1; i <= kMoves; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1300));
+        pointer(PointerEvent::Drag, kFromX + (kToX - kFromX) * i / kMoves, kY, *scale);
+    }
+    pointer(PointerEvent::Release, kToX, kY, *scale);
+    ASSERT_EQ(clickUntilExit(kDoneX, kBarButtonY, *scale), std::optional<int>(0)) << printed("stderr.txt");
+    TestBitmap written;
+    std::string error;
+    ASSERT_TRUE(qop_test::readImageFile(output().string(), &written, &error)) << error;
+    // Window points to the photo's pixels: fitted to the canvas's width and centred in its height.
+    const Fitted fitted = photoOnCanvas(1);
+    auto colourfulness = [&](double x, double y) {
+        const QopColor_t p = written.at(size_t((x - fitted.left) * double(kPhotoWidth) / fitted.width),
+                                        size_t((y - fitted.top) * double(kPhotoHeight) / fitted.height));
+        return std::max({p.r, p.g, p.b}) - std::min({p.r, p.g, p.b});
+    };
+    EXPECT_LE(colourfulness(160, kY + 40), 3) << "beside the stroke is not grey";
+    for (const double x : {kFromX + 10, (kFromX + kToX) / 2, kToX - 10}) {
+        SCOPED_TRACE(x);
+        EXPECT_GT(colourfulness(x, kY), 10) << "the stroke did not paint there";
+    }
+}
+
+// Under a window manager (run on 1920 x 1080 and 1366 x 768 with openbox): the window opens with
+// its frame wholly on the screen and nothing said on stderr; a second editor does not open over the
+// first, whose title bar stays in sight; dragged smaller than its minimum (half a pixel a point),
+// the window stays at the minimum.
+TEST_F(TesselEditorWindowTest, UnderAWindowManagerTheFramedWindowFitsAndASecondStandsApart)
+{
+    if (!windowManaged(display_)) GTEST_SKIP() << "no window manager (TESSEL_WINDOW_MANAGER=openbox runs one)";
+    const Screen* screen = DefaultScreenOfDisplay(display_);
+    ASSERT_TRUE(start({{"TESSEL_LOG", ""}}, {"--content-root", (dir_ / "content").string()}));
+    const FramedWindow first = framedWindow(display_, *window_);
+    EXPECT_GT(first.frameTop, 0) << "no title bar: the manager did not frame the window";
+    EXPECT_GE(first.x, 0);
+    EXPECT_GE(first.y, 0);
+    EXPECT_LE(first.x + first.width, screen->width);
+    EXPECT_LE(first.y + first.height, screen->height);
+    EXPECT_EQ(printed("stderr.txt"), "");
+
+    tessel_testing::ProgramSpawn spawn{TESSEL_EDITOR_PATH, {"--output", (dir_ / "second.png").string()}};
+    ProgramRestChannel secondRest{std::chrono::seconds(kStepSeconds)};
+    ASSERT_TRUE(secondRest.openInto(spawn));
+    spawn.arguments.push_back(input().string());
+    spawn.stderrFile = (dir_ / "second-stderr.txt").string();
+    const pid_t second = tessel_testing::spawnProgram(spawn);
+    secondRest.programStarted();
+    ASSERT_GT(second, 0);
+    std::optional<Window> secondWindow;
+    const bool shown = awaitWindowOnScreen(display_, second, secondRest, secondWindow, 10, 10).has_value();
+    const FramedWindow other = secondWindow ? framedWindow(display_, *secondWindow) : FramedWindow{};
+    kill(second, SIGKILL);
+    waitpid(second, nullptr, 0);
+    secondRest.close();
+    ASSERT_TRUE(shown) << "the second editor's window is not wholly on the screen; " << printed("second-stderr.txt");
+    EXPECT_TRUE(other.y >= first.y + first.frameTop || other.x >= first.x + first.width ||
+                other.x + other.width <= first.x || other.y + other.height <= first.y)
+        << "the second window (" << other.x << ", " << other.y << ") covers the first's title bar (" << first.x << ", "
+        << first.y << ")";
+
+    XResizeWindow(display_, *window_, 60, 40);
+    XSync(display_, False);
+    ASSERT_TRUE(handled());
+    XWindowAttributes attributes{};
+    for (int i = 0; i < 20; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        ASSERT_TRUE(XGetWindowAttributes(display_, *window_, &attributes));
+    }
+    EXPECT_GE(attributes.width, kPhoneWidth / 2);
+    EXPECT_GE(attributes.height, kPhoneHeight / 2);
+    closeWindow();
+    EXPECT_EQ(waitForExit(kStepSeconds), std::optional<int>(0));
 }
 
 // Resized to a shape of its own (as a tiling window manager or a maximise does), the window shows
