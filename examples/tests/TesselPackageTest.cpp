@@ -303,7 +303,8 @@ TEST_F(TesselPackage, EveryInstalledHeaderCompilesAloneWithBothCompilers)
                               TESSEL_PKG_CONFIG + "' --cflags " + window + ")\" ";
     for (const char* compiler : {TESSEL_GXX, TESSEL_CLANGXX}) {
         SCOPED_TRACE(compiler);
-        ASSERT_EQ(shell("cd '" + includes.string() + "' && " + flags + "xargs -P 4 -n 1 sh '" +
+        ASSERT_EQ(shell("cd '" + includes.string() + "' && " + flags + "xargs -P " +
+                        std::to_string(std::max(2u, std::thread::hardware_concurrency())) + " -n 1 sh '" +
                         (dir_ / "one-header.sh").string() + "' '" + compiler + "' < '" +
                         (dir_ / "headers.txt").string() + "'"),
                   0);
