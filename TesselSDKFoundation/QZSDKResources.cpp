@@ -35,7 +35,19 @@ Resources& shared()
     return resources;
 }
 
+// Named by the host's files as they are initialised, before main.
+std::string& namedInstalledBundle()
+{
+    static std::string path;
+    return path;
+}
+
 }  // namespace
+
+void QZNameInstalledResourcesBundle(const char* path)
+{
+    namedInstalledBundle() = path ? path : "";
+}
 
 QZResourceBundleSearch QZResourceBundleSearch::current()
 {
@@ -46,7 +58,7 @@ QZResourceBundleSearch QZResourceBundleSearch::current()
     std::error_code error;
     const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", error);
     search.executableFolder = error ? std::string(".") : executable.parent_path().string();
-    search.dataFolder = TESSEL_INSTALL_DATADIR;
+    search.installedBundle = namedInstalledBundle();
     return search;
 }
 
@@ -56,10 +68,11 @@ std::vector<std::string> QZResourceBundleSearch::places() const
     const std::filesystem::path candidates[] = {
         std::filesystem::path(mainBundle) / kBundleName,
         std::filesystem::path(executableFolder) / ".." / "share" / "tessel" / kBundleName,
-        std::filesystem::path(dataFolder) / kBundleName,
+        std::filesystem::path(installedBundle),
     };
     std::vector<std::string> places;
     for (const std::filesystem::path& candidate : candidates) {
+        if (candidate.empty()) continue;
         const std::string place = candidate.lexically_normal().string();
         if (std::find(places.begin(), places.end(), place) == places.end()) places.push_back(place);
     }

@@ -10,7 +10,8 @@
 //      executable's folder): a host carrying its own or a themed bundle;
 //   3. ../share/tessel/TesselSDKResources.bundle from the executable's folder: a host installed
 //      into the package's prefix;
-//   4. TesselSDKResources.bundle under the data folder the package was configured to install to.
+//   4. the bundle of the installed package the host was built against, named by the host's files
+//      that include TesselSDK/TesselSDK.h (QZInstalledResourcesBundle.h).
 // Found nowhere, the first miss logs "TesselSDKResources.bundle not found; looked in: A, B, C" (once
 // until unloadResources), and the editor's root screen has that text as its set-up failure.
 // A bundle found without its tool table "TesselSDKPlugins.plist" is read all the same, but its
@@ -41,9 +42,9 @@ struct QZResourceBundleSearch {
     std::optional<std::string> variable;  // $TESSEL_RESOURCES_BUNDLE
     std::string mainBundle;
     std::string executableFolder;
-    std::string dataFolder;
+    std::string installedBundle;  // empty: the host was not built against an installed package
 
-    // The process's own: the environment, the main bundle, /proc/self/exe, the installed data folder.
+    // The process's own: the environment, the main bundle, /proc/self/exe, the installed bundle.
     static QZResourceBundleSearch current();
     // The places in order, each once.
     std::vector<std::string> places() const;

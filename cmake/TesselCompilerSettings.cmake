@@ -2,6 +2,12 @@
 # The imaging kernels fix every result to the bit and the order of evaluation, so floating point
 # contraction (fused multiply-add) and -ffast-math stay off everywhere.
 add_compile_options(-Wall -Wextra -ffp-contract=off)
+# GCC marks the statics of inline functions and templates STB_GNU_UNIQUE, which the loader never
+# unloads: a plugin holding the archives could then not be let go by dlclose. Plain weak symbols
+# instead (clang makes no others).
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  add_compile_options(-fno-gnu-unique)
+endif()
 
 # Applies the stricter warning set to a target of ours (not to generated or third-party code).
 function(tessel_target_warnings target)

@@ -2,8 +2,10 @@
 #   lib/libQopLite.a, lib/libTesselSDK.a (the editor, the platform stand-ins, zip reading: one
 #   archive, so the libraries that name each other resolve in one pass), lib/libTesselScript.a
 #   (the script player) and, with SDL2, lib/libTesselWindow.a (the desktop window);
-#   include/tessel/ (every header of those, at its in-tree path below its include root);
-#   share/tessel/TesselSDKResources.bundle; share/doc/tessel/ (licences);
+#   include/tessel/ (every header of those, at its in-tree path below its include root, and
+#   TesselSDKFoundation/QZInstalledLayout.h, the bundle's place from there, and the made
+#   TesselSDK/TesselVersion.h);
+#   share/tessel/TesselSDKResources.bundle and lsan-suppressions.txt; share/doc/tessel/ (licences);
 #   lib/cmake/Tessel/ (the package) and lib/pkgconfig/ (tessel.pc, tessel-script.pc, tessel-window.pc).
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
@@ -73,6 +75,17 @@ install(DIRECTORY ${PROJECT_SOURCE_DIR}/Platform/ DESTINATION ${TESSEL_INSTALL_I
 
 # The bundle is copied file by file (the build's links beside programs never reach the prefix).
 install(DIRECTORY ${TESSEL_SDK_RESOURCES_BUNDLE_DIR} DESTINATION ${TESSEL_INSTALL_DATADIR})
+# The bundle's place from the installed QZInstalledResourcesBundle.h (the file, hence the first
+# ".."): a host built against the prefix names it, so finds the bundle wherever the prefix is.
+file(RELATIVE_PATH TESSEL_BUNDLE_FROM_HEADER /${TESSEL_INSTALL_INCLUDEDIR}/TesselSDKFoundation
+     /${TESSEL_INSTALL_DATADIR}/TesselSDKResources.bundle)
+set(TESSEL_BUNDLE_FROM_HEADER "../${TESSEL_BUNDLE_FROM_HEADER}")
+configure_file(${PROJECT_SOURCE_DIR}/cmake/QZInstalledLayout.h.in ${CMAKE_BINARY_DIR}/package/QZInstalledLayout.h @ONLY)
+install(FILES ${CMAKE_BINARY_DIR}/package/QZInstalledLayout.h
+        DESTINATION ${TESSEL_INSTALL_INCLUDEDIR}/TesselSDKFoundation)
+install(FILES ${PROJECT_BINARY_DIR}/generated/TesselSDK/TesselVersion.h DESTINATION ${TESSEL_INSTALL_INCLUDEDIR}/TesselSDK)
+# What LeakSanitizer takes for leaks in a host built with AddressSanitizer over these archives.
+install(FILES ${PROJECT_SOURCE_DIR}/cmake/lsan-suppressions.txt DESTINATION ${TESSEL_INSTALL_DATADIR})
 
 # Licences: the root's, by pattern at install time (one added later ships as it is), and the
 # licence of the bundle's one third-party file.

@@ -5,12 +5,14 @@
 #include "Dispatch/DispatchMainQueue.h"
 #include "Foundation/NSLog.h"
 #include "GLES/EGLCoreContext.h"
+#include "GLES/EGLForeignContext.h"
 
 #include <GLES2/gl2ext.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 namespace tessel {
@@ -26,9 +28,11 @@ std::string& lastCreationFailure()
 }
 
 // The calling thread's current context. A thread that ends with one current lets it go, so that
-// the context can be made current elsewhere afterwards.
+// the context can be made current elsewhere afterwards. While one of ours is current, `aside` holds
+// what the thread had current before (a host's own context), put back when ours goes.
 struct CurrentSlot {
     std::shared_ptr<EAGLContext> context;
+    std::optional<EGLForeignContext> aside;
     ~CurrentSlot()
     {
         if (context) EAGLContext::setCurrentContext(nullptr);
@@ -83,10 +87,16 @@ bool EAGLContext::setCurrentContext(const std::shared_ptr<EAGLContext>& context)
         std::thread::id nobody;
         if (!context->owner_.compare_exchange_strong(nobody, std::this_thread::get_id()))
             return false;  // current on another thread
+        std::optional<EGLForeignContext>& aside = currentSlot().aside;
+        if (!current) aside = EGLForeignContext::putAside();
         std::string why;
         if (!context->core_->makeCurrent(&why)) {
             context->owner_.store(std::thread::id());
             NSLog("EAGLContext: %@", why);
+            if (!current) {
+                if (!aside->putBack(&why)) NSLog("EAGLContext: %@", why);
+                aside.reset();
+            }
             return false;
         }
     } else {
@@ -95,6 +105,10 @@ bool EAGLContext::setCurrentContext(const std::shared_ptr<EAGLContext>& context)
             NSLog("EAGLContext: %@", why);
             return false;
         }
+        // Ours is gone; what the thread had current before comes back.
+        std::optional<EGLForeignContext>& aside = currentSlot().aside;
+        if (aside && !aside->putBack(&why)) NSLog("EAGLContext: %@", why);
+        aside.reset();
     }
     if (current) current->owner_.store(std::thread::id());
     current = context;

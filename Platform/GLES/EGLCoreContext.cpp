@@ -8,7 +8,9 @@ std::unique_ptr<EGLCoreContext> EGLCoreContext::create(std::string* why)
 {
     std::shared_ptr<EGLDisplayConnection> connection = EGLDisplayConnection::open(why);
     if (!connection) return nullptr;
-    // The API is per thread in EGL: name it on the thread that creates.
+    // The API is per thread in EGL: named on the thread that creates, and the thread's own (a
+    // host's, perhaps) bound again after.
+    const EGLenum threadAPI = eglQueryAPI();
     if (eglBindAPI(EGL_OPENGL_ES_API) != EGL_TRUE) {
         if (why) *why = "the EGL display has no OpenGL ES API: " + EGLLastErrorName();
         return nullptr;
@@ -17,8 +19,10 @@ std::unique_ptr<EGLCoreContext> EGLCoreContext::create(std::string* why)
     EGLContext context = eglCreateContext(connection->display(), connection->config(), EGL_NO_CONTEXT, attributes);
     if (context == EGL_NO_CONTEXT) {
         if (why) *why = "eglCreateContext refused an OpenGL ES 2 context: " + EGLLastErrorName();
+        eglBindAPI(threadAPI);
         return nullptr;
     }
+    eglBindAPI(threadAPI);
     return std::unique_ptr<EGLCoreContext>(new EGLCoreContext(std::move(connection), context));
 }
 
@@ -30,6 +34,8 @@ EGLCoreContext::~EGLCoreContext()
 
 bool EGLCoreContext::makeCurrent(std::string* why)
 {
+    // A host may have bound another API on this thread; ours is current under its own.
+    eglBindAPI(EGL_OPENGL_ES_API);
     if (eglMakeCurrent(connection_->display(), EGL_NO_SURFACE, EGL_NO_SURFACE, context_) == EGL_TRUE) return true;
     if (why) *why = "eglMakeCurrent failed: " + EGLLastErrorName();
     return false;

@@ -7,6 +7,7 @@
 #include "QopLite/QopBorders.h"
 #include "QopLite/QopLegacyBorders.h"
 #include "QopLite/QopRandom.h"
+#include "QopLegacyBordersPrivate.h"
 
 #include <gtest/gtest.h>
 

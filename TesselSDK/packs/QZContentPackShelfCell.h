@@ -18,6 +18,7 @@ class QZContentPack;
 class QZContentPackShelfCell : public UIView {
 public:
     using UIView::UIView;
+    using UIView::initWithFrame;  // the plain frame's, beside the one with a descriptor
     static std::shared_ptr<QZContentPackShelfCell> make(CGRect frame, const std::string& contentPackDescriptor);
     virtual bool initWithFrame(CGRect frame, const std::string& contentPackDescriptor);
 

@@ -33,6 +33,7 @@ public:
     static constexpr CGFloat kCellWidth = 70;
 
     using UIView::UIView;
+    using UIView::initWithFrame;  // the plain frame's, beside the one with a descriptor
     static std::shared_ptr<QZContentPackShelfView> make(CGRect frame, const std::string& contentPackDescriptor);
     virtual bool initWithFrame(CGRect frame, const std::string& contentPackDescriptor);
 

@@ -1,5 +1,7 @@
 #include "TesselSDK/shell/QZPhotoEditorController.h"
 
+#include "TesselSDK/TesselVersion.h"
+
 #include "TesselSDK/shell/QZSDKViewController.h"
 
 #include "TesselSDK/remote/QZRemoteRegisterClasses.h"
@@ -52,7 +54,7 @@ QZPhotoEditorController::initWithImageQuickLaunchContentIdentifier(const std::sh
 
 std::string QZPhotoEditorController::versionString()
 {
-    return "3.3.11";
+    return TESSEL_VERSION_STRING;
 }
 
 void QZPhotoEditorController::fetchContent()

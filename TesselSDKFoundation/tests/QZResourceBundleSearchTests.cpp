@@ -60,7 +60,7 @@ TEST_F(QZResourceBundleSearchTest, TheFirstPlaceHoldingTheBundleWinsAndAMissName
         {"the variable, missing", at("nowhere"), {"host"}, std::nullopt, at("nowhere")},
         {"the main bundle first", std::nullopt, {"host", "prefix/share/tessel", "data"}, main, ""},
         {"then ../share from the executable", std::nullopt, {"prefix/share/tessel", "data"}, share, ""},
-        {"then the data folder", std::nullopt, {"data"}, data, ""},
+        {"then the installed bundle the host was built against", std::nullopt, {"data"}, data, ""},
         {"none", std::nullopt, {}, std::nullopt, main + ", " + share + ", " + data},
     };
     for (const Case& c : cases) {
@@ -68,19 +68,21 @@ TEST_F(QZResourceBundleSearchTest, TheFirstPlaceHoldingTheBundleWinsAndAMissName
         for (const char* folder : {"host", "prefix/share/tessel", "data"})
             fs::remove_all(root_ / folder / "TesselSDKResources.bundle");
         for (const std::string& folder : c.bundles) makeBundle(folder);
-        const QZResourceBundleSearch search{c.variable, at("host"), at("prefix/bin"), at("data")};
+        const QZResourceBundleSearch search{c.variable, at("host"), at("prefix/bin"), data};
         std::string failure;
         EXPECT_EQ(search.find(&failure), c.found);
         EXPECT_EQ(failure, c.found ? "" : "TesselSDKResources.bundle not found; looked in: " + c.looked);
     }
 }
 
-// One folder serves as two places (a host installed into the configured prefix): named once.
-TEST_F(QZResourceBundleSearchTest, APlaceIsNamedOnce)
+// One folder serves as two places (a host installed into the prefix it was built against): named
+// once. A host built against no installed package has no such place.
+TEST_F(QZResourceBundleSearchTest, APlaceIsNamedOnceAndAnUnnamedOneNotAtAll)
 {
-    const QZResourceBundleSearch search{std::nullopt, at("host"), at("prefix/bin"), at("prefix/share/tessel")};
-    EXPECT_EQ(search.places(), (std::vector<std::string>{at("host/TesselSDKResources.bundle"),
-                                                         at("prefix/share/tessel/TesselSDKResources.bundle")}));
+    const std::string share = at("prefix/share/tessel/TesselSDKResources.bundle");
+    const std::vector<std::string> places = {at("host/TesselSDKResources.bundle"), share};
+    EXPECT_EQ((QZResourceBundleSearch{std::nullopt, at("host"), at("prefix/bin"), share}.places()), places);
+    EXPECT_EQ((QZResourceBundleSearch{std::nullopt, at("host"), at("prefix/bin"), ""}.places()), places);
 }
 
 // Through the process's own search: a missing bundle gives nil lookups, its failure, and one log

@@ -4,7 +4,7 @@
 // bin/ with no bundle beside it, then pointed at a bundle that is nowhere), the version check, and
 // a host built with nothing but the pkg-config line.
 #include "QopTestBitmap.h"
-#include "support/ProgramTest.h"
+#include "TesselPackageFixture.h"
 
 #include "ImageIO/ImageIOCodec.h"
 
@@ -29,17 +29,11 @@
 namespace tessel {
 
 using qop_test::TestBitmap;
+using example_test::readFile;
+using example_test::TesselPackage;
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string readFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 double meanLevel(const TestBitmap& bitmap)
 {
@@ -52,60 +46,19 @@ double meanLevel(const TestBitmap& bitmap)
     return sum / (3.0 * bitmap.width() * bitmap.height());
 }
 
-class TesselPackage : public example_test::ProgramTest {
-protected:
-    void SetUp() override
-    {
-        ASSERT_NO_FATAL_FAILURE(ProgramTest::SetUp());
-        prefix_ = dir_ / "prefix";
-        ASSERT_EQ(runProgram(TESSEL_CMAKE, {"--install", TESSEL_BUILD_DIR, "--prefix", prefix_.string()}), 0)
-            << output();
+// Files of the tree that hold `text`; with `textOnly`, files with a NUL byte are passed over as
+// binary (as grep -I does).
+std::vector<std::string> filesHolding(const fs::path& tree, const std::string& text, bool textOnly)
+{
+    std::vector<std::string> holding;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(tree)) {
+        if (!entry.is_regular_file()) continue;
+        const std::string contents = readFile(entry.path());
+        if ((!textOnly || contents.find('\0') == std::string::npos) && contents.find(text) != std::string::npos)
+            holding.push_back(entry.path().string());
     }
-    int shell(const std::string& command) { return runProgram("/bin/sh", {"-c", command}); }
-
-    // Files of the tree that hold `text` as text (files with a NUL byte count as binary, as grep -I).
-    static std::vector<std::string> textFilesHolding(const fs::path& tree, const std::string& text)
-    {
-        std::vector<std::string> holding;
-        for (const fs::directory_entry& entry : fs::recursive_directory_iterator(tree)) {
-            if (!entry.is_regular_file()) continue;
-            const std::string contents = readFile(entry.path());
-            if (contents.find('\0') == std::string::npos && contents.find(text) != std::string::npos)
-                holding.push_back(entry.path().string());
-        }
-        return holding;
-    }
-
-    // examples/tests/hosts, copied out of the tree and built against the prefix; its build folder.
-    fs::path buildHosts()
-    {
-        const fs::path source = dir_ / "hosts", build = dir_ / "hosts-build";
-        fs::copy(fs::path(TESSEL_SOURCE_DIR) / "examples/tests/hosts", source, fs::copy_options::recursive);
-        EXPECT_EQ(runProgram(TESSEL_CMAKE,
-                             {"-S", source.string(), "-B", build.string(), "-G", TESSEL_CMAKE_GENERATOR,
-                              "-DCMAKE_C_COMPILER=" TESSEL_C_COMPILER, "-DCMAKE_CXX_COMPILER=" TESSEL_CXX_COMPILER,
-                              "-DCMAKE_PREFIX_PATH=" + prefix_.string()}),
-                  0)
-            << output();
-        EXPECT_EQ(runProgram(TESSEL_CMAKE, {"--build", build.string()}), 0) << output();
-        return build;
-    }
-
-    // A mid-grey photo in the test's folder; its path.
-    fs::path greyPhoto()
-    {
-        TestBitmap grey(300, 200);
-        for (size_t y = 0; y < grey.height(); ++y)
-            for (size_t x = 0; x < grey.width(); ++x) grey.at(x, y) = {128, 128, 128, 255};
-        const fs::path photo = dir_ / "grey.png";
-        writePNG(photo, grey);
-        return photo;
-    }
-
-    example_test::Environment sandbox() const { return {{"TESSEL_SANDBOX_ROOT", (dir_ / "root").string()}}; }
-
-    fs::path prefix_;
-};
+    return holding;
+}
 
 // A busy loop on every core while it lives, ended by its own process ids.
 class BusyCores {
@@ -144,7 +97,10 @@ TEST_F(TesselPackage, AHostBuiltOutsideTheTreeAgainstTheCMakePackageEdits)
         EXPECT_FALSE(fs::exists(prefix_ / folder)) << folder;
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(prefix_))
         EXPECT_FALSE(entry.is_symlink()) << entry.path();
-    EXPECT_EQ(textFilesHolding(prefix_, TESSEL_SOURCE_DIR), std::vector<std::string>{});
+    EXPECT_EQ(filesHolding(prefix_, TESSEL_SOURCE_DIR, true), std::vector<std::string>{});
+    // Nor the data folder the build was configured to install to: the bundle is found from the
+    // prefix a host is built against, wherever that is.
+    EXPECT_EQ(filesHolding(prefix_ / "lib", TESSEL_CONFIGURED_DATADIR, false), std::vector<std::string>{});
 
     // The example, copied out of the tree, configured with nothing but the prefix.
     const fs::path source = dir_ / "src", build = dir_ / "b";
@@ -219,21 +175,41 @@ TEST_F(TesselPackage, TheVersionIsCheckedAsSameMajorVersion)
     }
 }
 
-TEST_F(TesselPackage, AHostBuildsWithThePkgConfigLineAlone)
+// A host built with nothing but the pkg-config line tests the version with #if, and finds the
+// bundle of the prefix it was built against, with nothing set, run from anywhere; so it does once the prefix has moved and the host
+// is built against it there (PKG_CONFIG_PATH written with a slash at its end, as people do).
+TEST_F(TesselPackage, AHostBuiltWithThePkgConfigLineFindsThePrefixsBundle)
 {
-    std::ofstream(dir_ / "host.cpp") << "#include \"TesselSDK/TesselSDK.h\"\n#include <cstdio>\n"
-                                        "int main() { std::puts(tessel::QZPhotoEditorController::versionString().c_str()); }\n";
-    const std::string pkgConfig =
-        "PKG_CONFIG_PATH='" + (prefix_ / "lib/pkgconfig").string() + "' '" TESSEL_PKG_CONFIG "' ";
-    ASSERT_EQ(shell(pkgConfig + "--cflags --libs tessel tessel-script"), 0) << output();
-    ASSERT_EQ(shell("cd '" + dir_.string() + "' && '" TESSEL_CXX_COMPILER "' -std=c++20 host.cpp $(" + pkgConfig +
-                    "--cflags --libs tessel) -o host"),
-              0)
-        << output();
-    ASSERT_EQ(runProgram((dir_ / "host").string(), {}), 0) << output();
-    EXPECT_EQ(output(), "3.3.11\n");
-    ASSERT_EQ(shell(pkgConfig + "--variable=resourcesbundle tessel"), 0);
-    EXPECT_TRUE(fs::is_directory(output().substr(0, output().find('\n')))) << output();
+    fs::create_directories(dir_ / "host");
+    std::ofstream(dir_ / "host/host.cpp")
+        << "#include \"TesselSDK/TesselSDK.h\"\n#include \"Foundation/NSBundle.h\"\n#include <cstdio>\n"
+           "#if !defined(TESSEL_VERSION_NUMBER) || TESSEL_VERSION_NUMBER < 30300 || TESSEL_VERSION_MAJOR != 3\n"
+           "#error the version macros\n"
+           "#endif\n"
+           "int main() {\n"
+           "    std::printf(\"%s %s\\n\", TESSEL_VERSION_STRING, tessel::QZPhotoEditorController::versionString().c_str());\n"
+           "    auto bundle = tessel::QZSDKResources::resourceBundle();\n"
+           "    std::puts(bundle ? bundle->bundlePath().c_str() : tessel::QZSDKResources::resourceBundleFailure().c_str());\n"
+           "}\n";
+    for (const char* place : {"tessel", "moved/elsewhere"}) {
+        SCOPED_TRACE(place);
+        const fs::path prefix = dir_ / place;
+        if (prefix != prefix_) {
+            fs::create_directories(prefix.parent_path());
+            fs::rename(prefix_, prefix);
+        }
+        const std::string pkgConfig =
+            "PKG_CONFIG_PATH='" + (prefix / "lib/pkgconfig/").string() + "' '" TESSEL_PKG_CONFIG "' ";
+        ASSERT_EQ(shell(pkgConfig + "--cflags --libs tessel tessel-script"), 0) << output();
+        ASSERT_EQ(shell("cd '" + (dir_ / "host").string() + "' && '" TESSEL_CXX_COMPILER "' host.cpp $(" + pkgConfig +
+                        "--cflags --libs tessel) -o host"),
+                  0)
+            << output();
+        ASSERT_EQ(runProgram((dir_ / "host/host").string(), {}, sandbox(), "/"), 0) << output();
+        EXPECT_EQ(output(), "3.3.11 3.3.11\n" + (prefix / "share/tessel/TesselSDKResources.bundle").string() + "\n");
+        ASSERT_EQ(shell(pkgConfig + "--variable=resourcesbundle tessel"), 0);
+        EXPECT_TRUE(fs::is_directory(output().substr(0, output().find('\n')))) << output();
+    }
 }
 
 // A host may return from main wherever it is: whatever the editor queued is waited for as the
@@ -285,7 +261,7 @@ TEST_F(TesselPackage, AHostWithItsOwnNamesAndAPluginEdit)
     std::string error;
     ASSERT_TRUE(qop_test::readImageFile(photo.string(), &grey, &error)) << error;
     const std::vector<std::pair<std::string, std::vector<std::string>>> hosts = {
-        {(build / "own_names_host").string(), {"after-done", photo.string(), (dir_ / "own.png").string()}},
+        {(build / "apart/own_names_host").string(), {"after-done", photo.string(), (dir_ / "own.png").string()}},
         {(build / "plugin_loader").string(),
          {(build / "libeditor_plugin.so").string(), photo.string(), (dir_ / "plugin.png").string()}},
     };
@@ -302,6 +278,77 @@ TEST_F(TesselPackage, AHostWithItsOwnNamesAndAPluginEdit)
         ASSERT_TRUE(qop_test::readImageFile(args.back(), &edited, &error)) << error;
         EXPECT_GE(meanLevel(edited), meanLevel(grey) + 20);
     }
+}
+
+// Every installed header compiles alone, with g++ and with clang++ under -Wall -Wextra -Werror,
+// given nothing but the package's pkg-config flags.
+TEST_F(TesselPackage, EveryInstalledHeaderCompilesAloneWithBothCompilers)
+{
+    const fs::path includes = prefix_ / "include/tessel";
+    int headers = 0;
+    std::ofstream list(dir_ / "headers.txt");
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(includes))
+        if (entry.is_regular_file() && entry.path().extension() == ".h") {
+            list << fs::relative(entry.path(), includes).string() << "\n";
+            ++headers;
+        }
+    list.close();
+    EXPECT_GT(headers, 400);
+    const std::string window = fs::exists(prefix_ / "lib/pkgconfig/tessel-window.pc") ? "tessel-window" : "tessel-script";
+    // One header in a file of its own; what a failing one says, prefixed by its name.
+    std::ofstream(dir_ / "one-header.sh")
+        << "printf '#include \"%s\"\\n' \"$2\" | \"$1\" -fsyntax-only -Wall -Wextra -Werror $TESSEL_FLAGS -x c++ - 2>&1 "
+           "| head -5 | sed \"s|^|$2: |\"\n";
+    const std::string flags = "TESSEL_FLAGS=\"$(PKG_CONFIG_PATH='" + (prefix_ / "lib/pkgconfig").string() + "' '" +
+                              TESSEL_PKG_CONFIG + "' --cflags " + window + ")\" ";
+    for (const char* compiler : {TESSEL_GXX, TESSEL_CLANGXX}) {
+        SCOPED_TRACE(compiler);
+        ASSERT_EQ(shell("cd '" + includes.string() + "' && " + flags + "xargs -P " +
+                        std::to_string(std::max(2u, std::thread::hardware_concurrency())) + " -n 1 sh '" +
+                        (dir_ / "one-header.sh").string() + "' '" + compiler + "' < '" +
+                        (dir_ / "headers.txt").string() + "'"),
+                  0);
+        EXPECT_EQ(output(), "");
+    }
+}
+
+// The loader never unloads an object holding a symbol marked STB_GNU_UNIQUE (GCC's mark for the
+// statics of inline functions and templates): the archives hold none, so a plugin made of them
+// can be unloaded.
+TEST_F(TesselPackage, TheArchivesHoldNoSymbolThatKeepsAPluginLoaded)
+{
+    int archives = 0;
+    for (const fs::directory_entry& entry : fs::directory_iterator(prefix_ / "lib")) {
+        if (entry.path().extension() != ".a") continue;
+        SCOPED_TRACE(entry.path().string());
+        ++archives;
+        ASSERT_EQ(shell("readelf -sW '" + entry.path().string() + "' | grep -w UNIQUE || true"), 0);
+        EXPECT_EQ(output(), "");
+    }
+    EXPECT_GE(archives, 3);
+}
+
+// A host built with AddressSanitizer over the release archives edits and exits 0 when run with the
+// installed LeakSanitizer suppressions, as the page says; without them, fontconfig's caches are
+// reported as leaks.
+TEST_F(TesselPackage, AnAddressSanitizerHostRunWithTheInstalledSuppressionsExitsCleanly)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a sanitizer build's package brings its sanitizer, and its suppressions, itself";
+#endif
+    const fs::path build = buildHosts({"-DCMAKE_CXX_FLAGS=-fsanitize=address -fno-omit-frame-pointer",
+                                       "-DCMAKE_EXE_LINKER_FLAGS=-fsanitize=address"},
+                                      "asan-hosts");
+    const fs::path photo = greyPhoto();
+    const fs::path suppressions = prefix_ / "share/tessel/lsan-suppressions.txt";
+    ASSERT_TRUE(fs::is_regular_file(suppressions));
+    const std::vector<std::string> args = {"after-done", photo.string(), (dir_ / "edited.png").string()};
+    example_test::Environment environment = sandbox();
+    environment.push_back({"LSAN_OPTIONS", ""});
+    EXPECT_NE(runProgram((build / "exit_host").string(), args, environment), 0) << "no leak reported without them";
+    EXPECT_NE(output().find("libfontconfig"), std::string::npos) << output();
+    environment.back().second = "suppressions=" + suppressions.string() + ":print_suppressions=0";
+    EXPECT_EQ(runProgram((build / "exit_host").string(), args, environment), 0) << output();
 }
 
 // The editor holds its delegate weakly: a temporary one is told of once, with what to do, on stderr
@@ -322,25 +369,55 @@ TEST_F(TesselPackage, ATemporaryDelegateIsSaidOnce)
     EXPECT_EQ(output().find(said), output().rfind(said)) << output();
 }
 
+// A component asks for the system libraries it needs and no others: without SDL2 on the search
+// path (the system's pkg-config files but sdl2's), only the window is missing.
 TEST_F(TesselPackage, ComponentsAreFoundByNameAndAMissingOneIsNamed)
 {
-    const std::vector<std::pair<std::string, int>> cases = {
-        {"SDK", 0}, {"Script", 0}, {"QopLite", 0}, {"SDK Script QopLite", 0}, {"Brushes", 1}};
-    for (const auto& [components, status] : cases) {
-        SCOPED_TRACE(components);
-        const fs::path source = dir_ / ("c-" + std::to_string(std::hash<std::string>()(components)));
+    const fs::path withoutSDL = dir_ / "pkgconfig-without-sdl2";
+    fs::create_directories(withoutSDL);
+    ASSERT_EQ(runProgram(TESSEL_PKG_CONFIG, {"--variable", "pc_path", "pkg-config"}), 0) << output();
+    std::istringstream searchPath(output().substr(0, output().find('\n')));
+    for (std::string folder; std::getline(searchPath, folder, ':');) {
+        std::error_code missing;
+        for (const fs::directory_entry& entry : fs::directory_iterator(folder, missing))
+            if (entry.path().extension() == ".pc" && entry.path().filename() != "sdl2.pc" &&
+                !fs::exists(withoutSDL / entry.path().filename()))
+                fs::create_symlink(entry.path(), withoutSDL / entry.path().filename());
+    }
+    struct Case {
+        std::string components;
+        bool sdl;
+        int status;
+        std::string said;  // in the output
+    };
+    const std::vector<Case> cases = {
+        {"SDK", true, 0, ""},
+        {"Script", true, 0, ""},
+        {"QopLite", true, 0, ""},
+        {"SDK Script QopLite", true, 0, ""},
+        {"SDK Script", false, 0, "window: no"},
+        {"", false, 0, "window: no"},
+        {"Window", false, 1, "Tessel's Window needs the pkg-config modules sdl2;x11"},
+        {"Brushes", true, 1, "Tessel has no component Brushes (its components: QopLite;SDK;Script;Window)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.components + (c.sdl ? "" : ", no SDL2"));
+        const fs::path source = dir_ / ("c-" + std::to_string(std::hash<std::string>()(c.components)) + (c.sdl ? "" : "-no-sdl"));
         fs::create_directories(source);
-        std::ofstream(source / "CMakeLists.txt") << "cmake_minimum_required(VERSION 3.25)\nproject(p LANGUAGES C CXX)\n"
-                                                 << "find_package(Tessel 3.3 REQUIRED COMPONENTS " << components
-                                                 << ")\n";
-        EXPECT_EQ(runProgram(TESSEL_CMAKE, {"-S", source.string(), "-B", (source / "b").string(), "-G",
-                                            TESSEL_CMAKE_GENERATOR, "-DCMAKE_PREFIX_PATH=" + prefix_.string()}),
-                  status)
+        std::ofstream(source / "CMakeLists.txt")
+            << "cmake_minimum_required(VERSION 3.25)\nproject(p LANGUAGES C CXX)\n"
+            << "find_package(Tessel 3.3 REQUIRED" << (c.components.empty() ? "" : " COMPONENTS " + c.components) << ")\n"
+            << "if(TARGET Tessel::Window)\n  message(STATUS \"window: yes\")\nelse()\n  message(STATUS \"window: no\")\nendif()\n";
+        example_test::Environment environment;
+        if (!c.sdl) environment.emplace_back("PKG_CONFIG_LIBDIR", withoutSDL.string());
+        EXPECT_EQ(runProgram(TESSEL_CMAKE,
+                             {"-S", source.string(), "-B", (source / "b").string(), "-G", TESSEL_CMAKE_GENERATOR,
+                              "-DCMAKE_PREFIX_PATH=" + prefix_.string()},
+                             environment),
+                  c.status)
             << output();
-        if (status != 0) {
-            EXPECT_NE(output().find("Tessel has no component Brushes (its components: QopLite;SDK;Script;Window)"),
-                      std::string::npos)
-                << output();
+        if (!c.said.empty()) {
+            EXPECT_NE(output().find(c.said), std::string::npos) << output();
         }
     }
 }

@@ -287,4 +287,64 @@ TEST_F(GLESTest, HandOverAnswersNoWhenTheMainThreadKeepsTheContext)
     EXPECT_TRUE(EAGLContext::setCurrentContext(nullptr));
 }
 
+// A context of the host's own current on the thread (here one of its own on the same display,
+// drawing into a framebuffer of its own) is put aside while ours is current there and is current
+// again, drawing, once ours is let go; so it is after a hand-over of ours to the main thread.
+TEST_F(GLESTest, AHostsOwnContextIsCurrentAgainOnceOursIsLetGo)
+{
+    ASSERT_TRUE(EAGLContext::setCurrentContext(context_));
+    const EGLDisplay display = eglGetCurrentDisplay();  // ours, which the host's shares here
+    ASSERT_TRUE(EAGLContext::setCurrentContext(nullptr));
+    EGLConfig config = nullptr;
+    EGLint configs = 0;
+    const EGLint wanted[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_ES2_BIT, EGL_NONE};
+    ASSERT_TRUE(eglChooseConfig(display, wanted, &config, 1, &configs) && configs == 1);
+    const EGLint version[] = {EGL_CONTEXT_CLIENT_VERSION, 2, EGL_NONE};
+    EGLContext own = eglCreateContext(display, config, EGL_NO_CONTEXT, version);
+    ASSERT_NE(own, EGL_NO_CONTEXT);
+    ASSERT_TRUE(eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, own));
+    GLuint texture = 0, framebuffer = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 4, 4, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glGenFramebuffers(1, &framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+    auto draws = [](RGBA colour) {
+        clearTo(colour);
+        RGBA read{};
+        glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, read.data());
+        return read == colour;
+    };
+    ASSERT_TRUE(draws(kBlue));
+
+    ASSERT_TRUE(EAGLContext::setCurrentContext(context_));
+    EXPECT_NE(eglGetCurrentContext(), own);
+    clearTo(kOrange);  // ours, into nothing of the host's
+    ASSERT_TRUE(EAGLContext::setCurrentContext(nullptr));
+    EXPECT_EQ(eglGetCurrentContext(), own);
+    EXPECT_EQ(binding(GL_FRAMEBUFFER_BINDING), GLint(framebuffer));
+    EXPECT_TRUE(draws(kOrange));
+
+    // Lent to the main thread (this one) from a GL thread and taken back: the host's again after.
+    auto queue = DispatchThreadBoundQueue::make("com.tessel.tests.gl");
+    bool lent = false;
+    ASSERT_TRUE(runOn(queue, [&] {
+        ASSERT_TRUE(EAGLContext::setCurrentContext(context_));
+        lent = EAGLContext::dispatchSyncToMainHandingOverCurrentContext([&] {
+            EXPECT_TRUE(EAGLContext::setCurrentContext(context_));
+            EXPECT_TRUE(EAGLContext::setCurrentContext(nullptr));
+        });
+        EAGLContext::setCurrentContext(nullptr);
+    }));
+    EXPECT_TRUE(lent);
+    EXPECT_EQ(eglGetCurrentContext(), own);
+    EXPECT_TRUE(draws(kBlue));
+
+    glDeleteFramebuffers(1, &framebuffer);
+    glDeleteTextures(1, &texture);
+    eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    eglDestroyContext(display, own);
+}
+
 }  // namespace tessel

@@ -7,8 +7,6 @@
  * every pass return before touching GL state. */
 #pragma once
 
-#include "QopLite/QopLinkName.h"
-
 #include "QopLite/QopGLData.h"
 #include "QopLite/QopTypes.h"
 
@@ -61,11 +59,6 @@ void QopGLRedrawBitmapWithGLMask(QopBitmap_t *bitmap, GLuint maskID, GLuint texI
  * two), then the effect is finished. */
 void QopGLBitmapDrawExistingProcessedTextureWithMaskTexture(QopBitmap_t *bitmap, GLuint texID, GLuint maskID,
                                                             bool flip);
-
-/* A LINEAR, clamped texture of the bitmap's pixels on unit texIndex (client format of the record). */
-GLuint createTextureFromBitmap(QopBitmap_t *bitmap, int texIndex, QopGLData_t *glData) QOP_LINK_NAME(createTextureFromBitmap);
-/* A LINEAR, clamped RGBA texture of width x height mask bytes on unit texIndex. */
-GLuint createTextureFromMaskBitmap(const uint8_t *data, float width, float height, int texIndex) QOP_LINK_NAME(createTextureFromMaskBitmap);
 
 #ifdef __cplusplus
 }

@@ -3,8 +3,6 @@
  * to the current effect and draws nothing once the record's failure latch is set. */
 #pragma once
 
-#include "QopLite/QopLinkName.h"
-
 #include "QopLite/QopBorders.h"
 #include "QopLite/QopGLData.h"
 
@@ -24,11 +22,6 @@ void QopGLAddBorderVignette(QopBitmap_t *bitmap, const QopBorderParams_t *params
 void QopGLAddBorderHardRand(QopBitmap_t *bitmap, const QopColor_t *color, float dw, float scale, float offset,
                             float randomSeed, float w2, float h2, const float *lineL, const float *lineR,
                             const float *lineT, const float *lineB);
-/* The four lines packed into a maxDim x 4 RGBA texture on unit texIndex: rows L, R (height
- * values), T, B (width values), each value stored as (value - trans) x multiplier in 32-bit fixed
- * point, most significant byte last. 0 when the buffer cannot be made. */
-GLuint createLinesTexture(float width, float height, const float *lineL, const float *lineR, const float *lineT,
-                          const float *lineB, float maxDim, double multiplier, double trans, GLuint texIndex) QOP_LINK_NAME(createLinesTexture);
 
 /* Side strips, drawn over the current result: Begin once, one Add per side in side order (left,
  * top, bottom, right), End once. Strips blend Normal whatever the blend mode. */

@@ -3,8 +3,6 @@
  * white conversion. Each is one pass inside the caller's effect; a Failed record draws nothing. */
 #pragma once
 
-#include "QopLite/QopLinkName.h"
-
 #include "QopLite/QopGLData.h"
 #include "QopLite/QopHistogram.h"
 
@@ -16,14 +14,9 @@ extern "C" {
 void QopGLAddColorTransform(const float colorMat[12], QopGLData_t *glData);
 /* The matrix result overlaid on the pixel (the pixel is the base layer), mixed in at overlayAmount. */
 void QopGLAddColorTransformAndOverlayWithOriginal(const float colorMat[12], QopGLData_t *glData, float overlayAmount);
-/* multMat: the 3 x 3 part column-major for GL; transMat: the offsets / 255. */
-void populateGLMultAndTransMatrices(const float srcMat[12], float multMat[9], float transMat[3]) QOP_LINK_NAME(populateGLMultAndTransMatrices);
 
 /* Each channel through its table. */
 void QopGLAddColorMap(const QopHistMap_t *map, QopGLData_t *glData);
-/* A 1 x 256 RGBA texture on unit texIndex, texel i = (red[i], green[i], blue[i], 0), NEAREST, clamped. */
-GLuint createColorMapTexture(const uint8_t *red, const uint8_t *green, const uint8_t *blue, QopGLData_t *glData,
-                             GLuint texIndex) QOP_LINK_NAME(createColorMapTexture);
 /* The luminance level's table entry blended onto the pixel in Normal, Overlay or Multiply mode at
  * alpha; any other mode prints a message and records nothing. */
 void QopGLAddIntensityMap(const QopHistMap_t *map, QopBlendMode_t blendMode, double alpha, QopGLData_t *glData);
@@ -35,9 +28,6 @@ void QopGLAddNoise(QopBitmap_t *bitmap, float intensity, uint32_t seed);
 /* Adds the counts of the current result (or of the bitmap's pixels when no pass has run) to the
  * histogram, which is not cleared first. */
 void QopGLHistogramBuild(QopBitmap_t *bitmap, QopHistogram_t *histogram);
-/* Reserved; do nothing. */
-void generateHistogram(void) QOP_LINK_NAME(generateHistogram);
-void setupHistogramFBO(void) QOP_LINK_NAME(setupHistogramFBO);
 
 /* White overlaid at dotAlpha on even rows, every fourth column (shifted by two on alternate even
  * rows), drawn over the current result. */

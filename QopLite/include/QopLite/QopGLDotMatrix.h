@@ -2,8 +2,6 @@
  * over the current result of the open effect with alpha blending. */
 #pragma once
 
-#include "QopLite/QopLinkName.h"
-
 #include "QopLite/QopGLData.h"
 #include "QopLite/QopTypes.h"
 
@@ -15,9 +13,6 @@ extern "C" {
  * of half the image width. */
 void QopGLAddDotMatrix(QopBitmap_t *bitmap, const QopColor_t *color, const float *positions, int numberOfDots,
                        float dotSize);
-/* The dot sprite in the colour, built on texture unit texIndex: ceil(10 r) texels across, r at least
- * 3.3 and made odd in tenths. 0 when its buffer cannot be built. */
-GLuint createMatrixDotTexture(const QopColor_t *color, float radius, GLuint texIndex) QOP_LINK_NAME(createMatrixDotTexture);
 
 /* The segment of QopDrawLine, its coverage computed per fragment; the quad covers the box
  * (startX, startY) ... (endX, endY) in pixels. */

@@ -2,8 +2,6 @@
  * group loaders the GL manager queues at start-up, and the small GL helpers every pass uses. */
 #pragma once
 
-#include "QopLite/QopLinkName.h"
-
 #include "QopLite/QopGLData.h"
 #include "QopLite/QopTypes.h"
 
@@ -50,20 +48,12 @@ bool QopGLLoadAllShaders(QopGLData_t *glData, bool shouldPrewarm);
 /* Deletes every loaded program and zeroes its slot. */
 void QopGLDeleteAllShaders(QopGLData_t *glData);
 
-/* A linked program, or 0 (objects deleted, log printed) when compiling or linking fails. */
-GLuint createProgram(const char *vertexShaderSource, const char *fragmentShaderSource) QOP_LINK_NAME(createProgram);
-/* The compiled shader's name (also when compilation failed: the log is printed). */
-GLuint compileShader(const char *source, GLenum shaderType) QOP_LINK_NAME(compileShader);
-
 /* floatColor = (r, g, b, a) / 255. */
 void QopGLFillFloatColorWithQopColorVals(float floatColor[4], const QopColor_rgba *color);
 /* Parameters of the texture bound to GL_TEXTURE_2D (wrap S, wrap T, min, mag). */
 void QopGLSetCurrentlyBoundTexture2DProperties(GLint min_filter, GLint mag_filter, GLint wrap_s, GLint wrap_t);
 void QopGLSetCurrentlyBoundTexture2DWrapProperties(GLint wrap_s, GLint wrap_t);
 void QopGLSetCurrentlyBoundTexture2DFilterProperties(GLint min_filter, GLint mag_filter);
-
-/* result = t2 - t1 (computed in microseconds, 32-bit); returns 1 when the difference is negative. */
-int timeval_subtract(struct timeval *result, const struct timeval *t2, const struct timeval *t1) QOP_LINK_NAME(timeval_subtract);
 
 #ifdef __cplusplus
 }

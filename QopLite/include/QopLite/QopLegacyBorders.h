@@ -2,8 +2,6 @@
  * parameter set of the border engine and reads only seed and intensity of the parameters. */
 #pragma once
 
-#include "QopLite/QopLinkName.h"
-
 #include "QopLite/QopTypes.h"
 
 #include <time.h>
@@ -34,7 +32,6 @@ void QopEffectOrcaBorder(QopBitmap_t *bitmap, QopEffectParams_t *params);
 void QopEffectChronoBorder(QopBitmap_t *bitmap, QopEffectParams_t *params);
 void QopEffectTitanBorder(QopBitmap_t *bitmap, QopEffectParams_t *params);
 void QopEffectCabanaBorder(QopBitmap_t *bitmap, QopEffectParams_t *params);
-void QoeEffectBordeauxBorder(QopBitmap_t *bitmap, QopEffectParams_t *params) QOP_LINK_NAME(QoeEffectBordeauxBorder);
 void QopEffectCovertBorder(QopBitmap_t *bitmap, QopEffectParams_t *params);
 void QopEffectPellarBWBorder(QopBitmap_t *bitmap, QopEffectParams_t *params);
 void QopEffectPellarTintypeBorder(QopBitmap_t *bitmap, QopEffectParams_t *params);

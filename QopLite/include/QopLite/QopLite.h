@@ -27,7 +27,6 @@
 #include "QopLite/QopGLFlare.h"
 #include "QopLite/QopGLGradient.h"
 #include "QopLite/QopGLMask.h"
-#include "QopLite/QopGLShaders.h"
 #include "QopLite/QopGLUtils.h"
 #include "QopLite/QopGradientMap.h"
 #include "QopLite/QopHistogram.h"

@@ -3,6 +3,7 @@
 #include "QopLite/QLPL.h"
 #include "QopLite/QopLegacy.h"
 #include "QopLite/QopLegacyBorders.h"
+#include "QopLegacyBordersPrivate.h"
 
 namespace {
 

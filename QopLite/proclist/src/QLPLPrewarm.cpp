@@ -6,7 +6,7 @@
 #include "QLPLJSONValues.h"
 #include "QopLite/QLPL.h"
 #include "QopLite/QopGLData.h"
-#include "QopLite/QopGLShaders.h"
+#include "gl/QopGLShaders.h"
 #include "QopLite/QopGLUtils.h"
 
 #include <cstddef>

@@ -11,6 +11,7 @@
 #include "QopLite/QopFlare.h"
 #include "QopLite/QopGLDotMatrix.h"
 #include "QopLite/QopRandom.h"
+#include "QopLegacyBordersPrivate.h"
 
 #include <algorithm>
 #include <atomic>

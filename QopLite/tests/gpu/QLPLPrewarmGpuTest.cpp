@@ -7,8 +7,9 @@
 #include "../QLPLTestSupport.h"
 #include "QopLite/QLPL.h"
 #include "QopLite/QopBitmap.h"
-#include "QopLite/QopGLShaders.h"
+#include "gl/QopGLShaders.h"
 #include "QopLite/QopGLUtils.h"
+#include "gl/QopGLHelpers.h"
 
 #include <cstddef>
 #include <cstring>

@@ -7,6 +7,7 @@
 #include "QopLite/QopBitmap.h"
 #include "QopLite/QopGLBitmapBlend.h"
 #include "QopLite/QopGLColor.h"
+#include "gl/QopGLHelpers.h"
 
 #include <algorithm>
 #include <cmath>

@@ -10,6 +10,7 @@
 #include "QopLite/QopGLColor.h"
 #include "QopLite/QopHistogram.h"
 #include "QopLite/QopNoise.h"
+#include "gl/QopGLHelpers.h"
 
 #include <array>
 #include <cmath>

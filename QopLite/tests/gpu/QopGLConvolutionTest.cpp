@@ -14,6 +14,7 @@
 #include "QopLite/QopGLConvolution.h"
 #include "QopLite/QopGLEnhance.h"
 #include "QopLite/QopHistogram.h"
+#include "gl/QopGLHelpers.h"
 
 #include <algorithm>
 #include <cstdio>

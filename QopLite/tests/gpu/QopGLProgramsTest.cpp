@@ -4,8 +4,9 @@
 #include "QopGLTestSupport.h"
 
 #include "QopLite/QopGLBitmapBlend.h"
-#include "QopLite/QopGLShaders.h"
+#include "gl/QopGLShaders.h"
 #include "QopLite/QopGLUtils.h"
+#include "gl/QopGLHelpers.h"
 
 #include <cstddef>
 #include <cstring>

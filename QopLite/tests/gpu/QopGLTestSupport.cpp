@@ -1,7 +1,7 @@
 // GL fixture, texture read-back and the test-only passes.
 #include "QopGLTestSupport.h"
 
-#include "QopLite/QopGLShaders.h"
+#include "gl/QopGLShaders.h"
 #include "QopLite/QopGLUtils.h"
 
 #include <cstdlib>

@@ -13,6 +13,7 @@
 #include "QopLite/QopGLMask.h"
 #include "QopLite/QopMask.h"
 #include "QopLite/QopTools.h"
+#include "gl/QopGLHelpers.h"
 
 #include <cmath>
 #include <cstdio>

@@ -1,5 +1,8 @@
 // A host's own names that the editor's archives once defined too: a class Value with members out
-// of line, and the usual GL helpers. This file includes nothing of Tessel.
+// of line, and the usual GL helpers, defined beside the imaging library's whole interface (whose
+// headers declare only prefixed names).
+#include "QopLite/QopLite.h"
+
 #include <GLES2/gl2.h>
 
 #include <string>

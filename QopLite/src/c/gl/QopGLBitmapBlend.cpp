@@ -4,7 +4,7 @@
 #include "QopGLInternal.h"
 #include "QopLite/QopBitmap.h"
 #include "QopLite/QopGL.h"
-#include "QopLite/QopGLShaders.h"
+#include "gl/QopGLShaders.h"
 #include "QopLite/QopGLUtils.h"
 
 #include <cmath>

@@ -2,8 +2,9 @@
 #include "QopLite/QopGLColor.h"
 
 #include "QopLite/QopGL.h"
-#include "QopLite/QopGLShaders.h"
+#include "gl/QopGLShaders.h"
 #include "QopLite/QopGLUtils.h"
+#include "gl/QopGLHelpers.h"
 
 #include <cstdio>
 

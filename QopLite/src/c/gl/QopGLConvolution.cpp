@@ -6,7 +6,7 @@
 #include "QopLite/QopConvolution.h"
 #include "QopLite/QopGL.h"
 #include "QopLite/QopGLBitmapBlend.h"
-#include "QopLite/QopGLShaders.h"
+#include "gl/QopGLShaders.h"
 #include "QopLite/QopGLUtils.h"
 
 #include <cassert>

@@ -5,7 +5,7 @@
 #include "QopLite/QopBitmap.h"
 #include "QopLite/QopColorMatrix.h"
 #include "QopLite/QopGL.h"
-#include "QopLite/QopGLShaders.h"
+#include "gl/QopGLShaders.h"
 #include "QopLite/QopGLUtils.h"
 
 #include <cassert>

@@ -12,8 +12,9 @@
 
 #include "QopLite/QopBitmap.h"
 #include "QopLite/QopGL.h"
-#include "QopLite/QopGLShaders.h"
+#include "gl/QopGLShaders.h"
 #include "QopLite/QopGLUtils.h"
+#include "gl/QopGLHelpers.h"
 
 #include <cmath>
 #include <initializer_list>

@@ -4,7 +4,7 @@
 
 #include "QopLite/QopAlloc.h"
 #include "QopLite/QopGL.h"
-#include "QopLite/QopGLShaders.h"
+#include "gl/QopGLShaders.h"
 #include "QopLite/QopGLUtils.h"
 
 #include <cmath>

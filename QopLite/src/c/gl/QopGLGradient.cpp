@@ -5,7 +5,7 @@
 #include "QopGLInternal.h"
 
 #include "QopLite/QopGL.h"
-#include "QopLite/QopGLShaders.h"
+#include "gl/QopGLShaders.h"
 #include "QopLite/QopGLUtils.h"
 
 #include <cstdio>

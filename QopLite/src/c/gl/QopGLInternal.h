@@ -3,8 +3,9 @@
 
 #include "QopLite/QopGL.h"
 #include "QopLite/QopGLData.h"
-#include "QopLite/QopGLShaders.h"
+#include "gl/QopGLShaders.h"
 #include "QopLite/QopGLUtils.h"
+#include "gl/QopGLHelpers.h"
 
 #include <atomic>
 

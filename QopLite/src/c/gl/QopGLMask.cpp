@@ -7,7 +7,7 @@
 
 #include "QopLite/QopColor.h"
 #include "QopLite/QopGL.h"
-#include "QopLite/QopGLShaders.h"
+#include "gl/QopGLShaders.h"
 #include "QopLite/QopGLUtils.h"
 
 #include "QopGLInternal.h"

@@ -2,7 +2,7 @@
 #include "QopLite/QopGLColor.h"
 
 #include "QopLite/QopGL.h"
-#include "QopLite/QopGLShaders.h"
+#include "gl/QopGLShaders.h"
 #include "QopLite/QopGLUtils.h"
 
 #include <cmath>

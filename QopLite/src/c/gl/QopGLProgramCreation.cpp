@@ -1,5 +1,6 @@
 // Compiling, linking and loading shader programs into their records, once per record.
 #include "QopLite/QopGLUtils.h"
+#include "gl/QopGLHelpers.h"
 
 #include <cstdio>
 #include <cstring>

@@ -8,7 +8,7 @@
 #include "QopLite/QopGL.h"
 #include "QopLite/QopGLBitmapBlend.h"
 #include "QopLite/QopGLConvolution.h"
-#include "QopLite/QopGLShaders.h"
+#include "gl/QopGLShaders.h"
 #include "QopLite/QopGLUtils.h"
 
 #include <cstdio>

@@ -3,7 +3,7 @@
 
 #include "QopLite/QopGL.h"
 #include "QopLite/QopGLBitmapBlend.h"
-#include "QopLite/QopGLShaders.h"
+#include "gl/QopGLShaders.h"
 #include "QopLite/QopGLUtils.h"
 
 #include <cstdio>

@@ -1,7 +1,7 @@
 // Program groups, deletion, and the small GL helpers every pass uses.
 #include "QopGLInternal.h"
 #include "QopLite/QopGL.h"
-#include "QopLite/QopGLShaders.h"
+#include "gl/QopGLShaders.h"
 #include "QopLite/QopGLUtils.h"
 
 #include <cstddef>

@@ -1,5 +1,5 @@
 # Writes OUTPUT: one read-only string per GLSL source in SHADER_DIR, named after its file
-# (VertexShader.glsl -> VertexShader), as QopLite/QopGLShaders.h declares them.
+# (VertexShader.glsl -> VertexShader), as gl/QopGLShaders.h declares them.
 #
 # GLSL ES 1.00 has no includes, so shaders that share functions name them with a line
 #   #include "common/Overlay.glsl"
@@ -37,7 +37,7 @@ endfunction()
 
 file(GLOB shaders ${SHADER_DIR}/*.glsl)
 list(SORT shaders)
-set(text "// Generated from ${SHADER_DIR}; edit the .glsl files.\n#include \"QopLite/QopGLShaders.h\"\n\n")
+set(text "// Generated from ${SHADER_DIR}; edit the .glsl files.\n#include \"gl/QopGLShaders.h\"\n\n")
 foreach(shader IN LISTS shaders)
   get_filename_component(name ${shader} NAME_WE)
   qop_expand_includes(${shader} "" source)

@@ -2,7 +2,7 @@
  * src/c/gl/shaders (one file per source, named after it). */
 #pragma once
 
-#include "QopLite/QopLinkName.h"
+#include "QopLinkName.h"
 
 #ifdef __cplusplus
 extern "C" {

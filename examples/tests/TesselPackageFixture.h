@@ -1,0 +1,41 @@
+#pragma once
+// The package tests' fixture: this build installed into a fresh prefix, $HOME/tessel of the test's
+// folder (the prefix docs/EMBEDDING.md installs into), and hosts built outside the tree against it.
+
+#include "support/ProgramTest.h"
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace tessel {
+
+namespace example_test {
+
+class TesselPackage : public ProgramTest {
+protected:
+    void SetUp() override;
+
+    // The command run by /bin/sh, its status; its output in output().
+    int shell(const std::string& command, const Environment& environment = {});
+    // The environment of a host run: a data root of its own.
+    Environment sandbox() const;
+    // examples/tests/hosts, copied out of the tree and built against the prefix (configured with
+    // the extra arguments given); its build folder.
+    std::filesystem::path buildHosts(const std::vector<std::string>& configureArguments = {},
+                                     const std::string& folder = "hosts-build");
+    // A 300 x 200 mid-grey photo in the test's folder; its path.
+    std::filesystem::path greyPhoto();
+    // The fenced block of docs/EMBEDDING.md of that language (cpp, sh, cmake) that comes first
+    // after the heading `section`, as the page writes it; empty when there is none.
+    static std::string pageBlock(const std::string& section, const std::string& language);
+
+    std::filesystem::path prefix_;
+};
+
+// The file's bytes; empty when it cannot be read.
+std::string readFile(const std::filesystem::path& path);
+
+}  // namespace example_test
+
+}  // namespace tessel

@@ -1,0 +1,175 @@
+// The installed package in hosts with windows, on the display the launcher gives each case: the
+// page's complete host, its code and its build lines taken from docs/EMBEDDING.md as written, run
+// with nothing set and clicked through X11.
+#include "QopTestBitmap.h"
+#include "TesselPackageFixture.h"
+#include "testing/ProgramSpawn.h"
+#include "testing/display/ProgramWindow.h"
+
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+
+namespace tessel {
+
+namespace {
+
+namespace fs = std::filesystem;
+using example_test::readFile;
+
+// Done on the phone's bar, in points (the same on every screen the phone's layout is shown on; the
+// page's host shows no status band above the bar).
+constexpr int kDoneX = 286, kBarButtonY = 22, kPhoneWidth = 320, kPhoneHeight = 568;
+constexpr int kStepSeconds = 60;
+
+// A window that has just gone away refuses the events sent to it, which is no failure of the host.
+int ignoreRefusal(Display*, XErrorEvent*)
+{
+    return 0;
+}
+
+class TesselPackageWindow : public example_test::TesselPackage {
+protected:
+    void SetUp() override
+    {
+        display_ = XOpenDisplay(nullptr);
+        if (!display_) GTEST_SKIP() << "no display";
+        XSetErrorHandler(ignoreRefusal);
+        ASSERT_NO_FATAL_FAILURE(TesselPackage::SetUp());
+    }
+    void TearDown() override
+    {
+        if (child_ > 0) {
+            kill(child_, SIGKILL);
+            waitpid(child_, nullptr, 0);
+        }
+        if (display_) XCloseDisplay(display_);
+        TesselPackage::TearDown();
+    }
+
+    // The host started with its output in printed.txt; false when it could not be started.
+    bool start(const fs::path& host, const std::vector<std::string>& arguments,
+               const example_test::Environment& environment)
+    {
+        tessel_testing::ProgramSpawn spawn{host.string(), arguments, environment, dir_.string()};
+        spawn.stdoutFile = spawn.stderrFile = (dir_ / "printed.txt").string();
+        child_ = tessel_testing::spawnProgram(spawn);
+        return child_ > 0;
+    }
+    std::string printed() const { return readFile(dir_ / "printed.txt"); }
+    std::optional<int> waitForExit(double seconds)
+    {
+        std::optional<int> status = waitForProgramExit(child_, seconds);
+        if (status) child_ = -1;
+        return status;
+    }
+    // The host's window once it shows, or nullopt when it has not within a step's time.
+    std::optional<Window> awaitWindow()
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(kStepSeconds);
+        while (std::chrono::steady_clock::now() < end && child_ > 0) {
+            if (std::optional<Window> window = findWindowOfProcess(display_, DefaultRootWindow(display_), child_)) {
+                XWindowAttributes attributes{};
+                if (XGetWindowAttributes(display_, *window, &attributes) && attributes.map_state == IsViewable)
+                    return window;
+            }
+            if (waitForExit(0.1)) return std::nullopt;
+        }
+        return std::nullopt;
+    }
+
+    Display* display_ = nullptr;
+    pid_t child_ = -1;
+};
+
+// The page's host, built with the page's own lines in a folder of its own against $HOME/tessel
+// and run with nothing set: its window fits the screen, and Done without an edit writes the photo.
+TEST_F(TesselPackageWindow, ThePagesCompleteHostBuiltAsWrittenOpensAndDoneWithoutAnEditWritesThePhoto)
+{
+    const std::string code = pageBlock("A complete host", "cpp");
+    const std::string lines = pageBlock("A complete host", "sh");
+    ASSERT_NE(code, "");
+    ASSERT_NE(lines.find("pkg-config"), std::string::npos) << lines;
+    std::ofstream(dir_ / "host.cpp") << code;
+    // The build lines as the page gives them; the run is the test's own, below.
+    std::string build;
+    std::istringstream lineStream(lines);
+    for (std::string line; std::getline(lineStream, line);)
+        if (line.rfind("./host", 0) != 0) build += line + "\n";
+    ASSERT_EQ(runProgram("/bin/sh", {"-ec", build}, {{"HOME", dir_.string()}}, dir_.string()), 0) << build << output();
+
+    const fs::path photo = greyPhoto(), edited = dir_ / "edited.png";
+    example_test::Environment environment = sandbox();
+    environment.emplace_back("HOME", dir_.string());
+    ASSERT_TRUE(start(dir_ / "host", {photo.string(), edited.string()}, environment));
+    const std::optional<Window> window = awaitWindow();
+    ASSERT_TRUE(window) << "the host showed no window: " << printed();
+
+    XWindowAttributes attributes{};
+    ASSERT_TRUE(XGetWindowAttributes(display_, *window, &attributes));
+    const Screen* screen = DefaultScreenOfDisplay(display_);
+    EXPECT_LE(attributes.width, WidthOfScreen(screen));
+    EXPECT_LE(attributes.height, HeightOfScreen(screen));
+    const double scale = double(attributes.width) / kPhoneWidth;
+    EXPECT_NEAR(attributes.height, kPhoneHeight * scale, 1.5);
+
+    // Clicked again each second: a click that lands while the editor is still coming in is not
+    // heard, and the next one is.
+    std::optional<int> status;
+    for (int second = 0; second < kStepSeconds && !status; ++second) {
+        const int x = int(kDoneX * scale), y = int(kBarButtonY * scale);
+        // Spaced as a person's click is: each event reaches the host at a turn of its own.
+        for (PointerEvent event : {PointerEvent::Move, PointerEvent::Press, PointerEvent::Release}) {
+            sendPointerEvent(display_, *window, event, x, y);
+            std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        }
+        status = waitForExit(1);
+    }
+    ASSERT_EQ(status, std::optional<int>(0)) << printed();
+
+    qop_test::TestBitmap grey, written;
+    std::string error;
+    ASSERT_TRUE(qop_test::readImageFile(photo.string(), &grey, &error)) << error;
+    ASSERT_TRUE(qop_test::readImageFile(edited.string(), &written, &error)) << error << printed();
+    ASSERT_EQ(written.width(), grey.width());
+    ASSERT_EQ(written.height(), grey.height());
+    for (size_t y = 0; y < grey.height(); y += 17)
+        for (size_t x = 0; x < grey.width(); x += 13) ASSERT_EQ(written.at(x, y).r, grey.at(x, y).r) << x << "," << y;
+}
+
+// Hosts with a GL context of their own current on the main thread, SDL's OpenGL renderer's (GLX)
+// and an EGL one, open the editor and edit through it; after, their own context is current and
+// draws, and the edit is written.
+TEST_F(TesselPackageWindow, AHostsOwnGLContextIsLeftAsItWas)
+{
+    const fs::path build = buildHosts();
+    const fs::path photo = greyPhoto();
+    qop_test::TestBitmap grey;
+    std::string error;
+    ASSERT_TRUE(qop_test::readImageFile(photo.string(), &grey, &error)) << error;
+    for (const std::string host : {"sdl_gl_host", "egl_host"}) {
+        SCOPED_TRACE(host);
+        const fs::path edited = dir_ / (host + ".png");
+        ASSERT_EQ(runProgram((build / "apart" / host).string(), {photo.string(), edited.string()}, sandbox()), 0)
+            << output();
+        EXPECT_NE(output().find("the host's own context is current and draws"), std::string::npos) << output();
+        qop_test::TestBitmap written;
+        ASSERT_TRUE(qop_test::readImageFile(edited.string(), &written, &error)) << error;
+        EXPECT_GE(int(written.at(150, 100).r), int(grey.at(150, 100).r) + 20);
+    }
+}
+
+}  // namespace
+
+}  // namespace tessel
