@@ -75,8 +75,8 @@ CGFloat unwrappedWidth(const std::string& text, CTFontRef font)
 // A text box's layout narrowed to the box's own width when its text is wider than that: it wraps
 // there whatever the enlargement, as the box on the screen wrapped it. A text that fits is laid
 // out as it always was.
-CGRect wrappedLayoutRect(CGRect layoutRect, const std::string& text, CTFontRef font, CGRect relativeRect,
-                         CGFloat width, CGFloat height, CGFloat scale)
+CGRect wrappedLayoutRect(CGRect layoutRect, const std::string& text, CTFontRef font, CGRect relativeRect, CGFloat width,
+                         CGFloat height, CGFloat scale)
 {
     const CGFloat wrapWidth = QZTextWrapWidth(relativeRect, width, height, scale);
     if (wrapWidth <= 0 || unwrappedWidth(text, font) <= wrapWidth) return layoutRect;
@@ -210,8 +210,8 @@ void QZText(CGContextRef context, const std::atomic<bool>* stop, const std::stri
     CGContextScaleCTM(context, 1, -1);
     CGRect textRect = pixelRect(relativeRect, w, h);
     textRect = isMeme ? memeLayoutRect(textRect, imgResScale)
-                      : wrappedLayoutRect(QZTextLayoutRectForScale(textRect, imgResScale), text, font, relativeRect,
-                                          w, h, scale);
+                      : wrappedLayoutRect(QZTextLayoutRectForScale(textRect, imgResScale), text, font, relativeRect, w,
+                                          h, scale);
     CGContextSetTextMatrix(context, CGAffineTransformIdentity);
     CGPoint centre = QZCGRectGetCenter(textRect);
     CGContextTranslateCTM(context, centre.x, centre.y);
@@ -244,8 +244,8 @@ void QZQopText(QopBitmap_t* bitmap, const std::atomic<bool>* stop, const std::st
     if (!context) return;
     CGRect layoutRect = QZScaledAndCenteredRectForMaxSize(textRect, maxSize, nullptr);
     layoutRect = isMeme ? CGRectIntegral(memeLayoutRect(layoutRect, imgResScale))
-                        : wrappedLayoutRect(QZTextLayoutRectForScale(layoutRect, imgResScale), text, font,
-                                            relativeRect, w, h, scale);
+                        : wrappedLayoutRect(QZTextLayoutRectForScale(layoutRect, imgResScale), text, font, relativeRect,
+                                            w, h, scale);
     layoutRect = QZCGRectCenterInRect(layoutRect, CGRectMake(0, 0, contextSize.width, contextSize.height));
     CGContextSetTextMatrix(context, CGAffineTransformIdentity);
     CGPoint centre = QZCGRectGetCenter(layoutRect);

@@ -257,10 +257,10 @@ TEST(QZTextProcessor, ATextWiderThanItsBoxWrapsAtTheBoxsWidthAtEveryEnlargement)
         const CGFloat k = enlargements[i];
         const CGFloat w = CGFloat(width) * k / 800, h = CGFloat(height) * k / 400;
         qop_test::TestBitmap drawn = photo;
-        qz_test::drawOnCPU(textProcessor(text, CGRectMake(0.5f - w / 2, 0.5f - h / 2, w, h), k / 800, 0,
-                                         UIColor::blackColor())
-                               ->bitmapBlock(),
-                           drawn);
+        qz_test::drawOnCPU(
+            textProcessor(text, CGRectMake(0.5f - w / 2, 0.5f - h / 2, w, h), k / 800, 0, UIColor::blackColor())
+                ->bitmapBlock(),
+            drawn);
         inks[i] = inkOf(drawn, photo);
         ASSERT_FALSE(inks[i].empty()) << "enlargement " << k;
         EXPECT_LE(inks[i].right - inks[i].left, width * k) << "enlargement " << k;
@@ -298,7 +298,8 @@ TEST(QZTextProcessor, TextIsCentredInItsBoxWhateverItsParagraphsDirection)
     std::string hebrew = "\u202e";
     for (int i = 0; i < 20; ++i) hebrew += "\u05e9\u05dc\u05d5\u05dd ";
     hebrew += "\u202c";
-    for (const std::string& text : {std::string("\u05e9\u05dc\u05d5\u05dd abc"), std::string("\u0645\u0631\u062d\u0628\u0627"), hebrew}) {
+    for (const std::string& text :
+         {std::string("\u05e9\u05dc\u05d5\u05dd abc"), std::string("\u0645\u0631\u062d\u0628\u0627"), hebrew}) {
         const Ink ink = draw(text);
         ASSERT_FALSE(ink.empty());
         EXPECT_NEAR(ink.cx, 300, 15);

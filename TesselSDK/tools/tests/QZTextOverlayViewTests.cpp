@@ -149,7 +149,9 @@ TEST_F(QZTextOverlayTest, ALongUnbrokenLineWrapsAndStaysInThePhotoWhileTypingAnd
     EXPECT_GT(typing.size.width, 0.7f * photo.size.width);
     EXPECT_GT(typing.size.height, 0.7f * photo.size.height);
     const CGFloat placed = box_->placedScale();
-    EXPECT_NEAR(placed, std::min(photo.size.width / box_->bounds().size.width, photo.size.height / box_->bounds().size.height), 1e-4);
+    EXPECT_NEAR(placed,
+                std::min(photo.size.width / box_->bounds().size.width, photo.size.height / box_->bounds().size.height),
+                1e-4);
 
     ASSERT_TRUE(overlay_->endEditing(true));
     driver_.advance(0.3);

@@ -311,8 +311,9 @@ std::vector<std::string> textSessionLines(tessel_editor::Device device, bool aft
     if (afterAdjust) {
         // Brightness raised about halfway and applied.
         if (phone) lines.insert(lines.end(), {swipe, "wait 1"});
-        lines.insert(lines.end(), {"tap Adjust", "wait 0.5", phone ? "drag 160,485 220,485 0.5" : "drag 384,941 534,941 0.5",
-                                   "wait 0.5", "tap Apply", "wait 1", swipe, "wait 1"});
+        lines.insert(lines.end(),
+                     {"tap Adjust", "wait 0.5", phone ? "drag 160,485 220,485 0.5" : "drag 384,941 534,941 0.5",
+                      "wait 0.5", "tap Apply", "wait 1", swipe, "wait 1"});
     } else {
         lines.insert(lines.end(), {swipe, "wait 1"});
         if (phone) lines.insert(lines.end(), {swipe, "wait 1"});
@@ -395,8 +396,8 @@ TEST_F(QZTextScriptsTest, ALongLineIsWrittenAsTheBoxShowedItInsideThePhoto)
         const auto shot = readPNG(dir_ / name / "05-placed.png");
         ASSERT_TRUE(shot);
         const double k = double(shot->width) / 320;  // pixels per window point
-        const double x0 = photoOnScreen.origin.x * k, y0 = photoOnScreen.origin.y * k,
-                     w = photoOnScreen.size.width * k, h = photoOnScreen.size.height * k;
+        const double x0 = photoOnScreen.origin.x * k, y0 = photoOnScreen.origin.y * k, w = photoOnScreen.size.width * k,
+                     h = photoOnScreen.size.height * k;
         double left = 1, top = 1, right = 0, bottom = 0;
         for (std::size_t y = std::size_t(y0); y < std::size_t(y0 + h); ++y)
             for (std::size_t x = std::size_t(std::max(0.0, x0)); x < std::min(double(shot->width), x0 + w); ++x) {
@@ -450,8 +451,8 @@ TEST_F(QZTextScriptsTest, ApplyWhileEditingBakesTheBoxWhereThePersonPutIt)
     ASSERT_GT(ink.area, 0u);
     EXPECT_LE(ink.right, 0.5 * double(photo_.width));
     EXPECT_LE(ink.bottom, 0.5 * double(photo_.height));
-    expectSameInk(qz_test::pixelsOf(played_.host->editor()->resizedImage()), played_.seen, *replay(
-        played_.host->editor()->session()->editingSize()));
+    expectSameInk(qz_test::pixelsOf(played_.host->editor()->resizedImage()), played_.seen,
+                  *replay(played_.host->editor()->session()->editingSize()));
 }
 
 }  // namespace

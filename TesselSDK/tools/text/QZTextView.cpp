@@ -302,8 +302,8 @@ void QZTextView::transformWithHandlePoint(CGPoint point)
 CGRect QZTextView::rectForTextInView(const UIView& view)
 {
     auto parent = superview();
-    return rectForTextInView(
-        view, parent ? convertPointToView(contentView_->center(), parent.get()) : contentView_->center());
+    return rectForTextInView(view, parent ? convertPointToView(contentView_->center(), parent.get())
+                                          : contentView_->center());
 }
 
 CGRect QZTextView::rectForTextInView(const UIView& view, CGPoint centre)
