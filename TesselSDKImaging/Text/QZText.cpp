@@ -7,6 +7,7 @@
 #include "QopLite/QopGLBitmapBlend.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -57,6 +58,29 @@ CGFloat cappedEnlargement(CGFloat imgResScale, CTFontRef font)
 {
     const CGFloat fontSize = CTFontGetSize(font);
     return fontSize > 0 ? std::min(imgResScale, kCTFontLargestSize / fontSize) : imgResScale;
+}
+
+// The text's own width on one line, as the text field measures it (less its margin).
+CGFloat unwrappedWidth(const std::string& text, CTFontRef font)
+{
+    CFMutableAttributedStringRef string = QZTextAttributedString(text, font, nullptr, nullptr);
+    CTFramesetterRef framesetter = CTFramesetterCreateWithAttributedString(string);
+    CFRelease(string);
+    const CGSize size = CTFramesetterSuggestFrameSizeWithConstraints(framesetter, CFRangeMake(0, 0), nullptr,
+                                                                     CGSizeMake(FLT_MAX, FLT_MAX), nullptr);
+    CFRelease(framesetter);
+    return size.width;
+}
+
+// A text box's layout narrowed to the box's own width when its text is wider than that: it wraps
+// there whatever the enlargement, as the box on the screen wrapped it. A text that fits is laid
+// out as it always was.
+CGRect wrappedLayoutRect(CGRect layoutRect, const std::string& text, CTFontRef font, CGRect relativeRect, CGFloat width,
+                         CGFloat height, CGFloat scale)
+{
+    const CGFloat wrapWidth = QZTextWrapWidth(relativeRect, width, height, scale);
+    if (wrapWidth <= 0 || unwrappedWidth(text, font) <= wrapWidth) return layoutRect;
+    return QZTextWrapRect(layoutRect, wrapWidth);
 }
 
 // The GL limit of the shared manager; no limit where none was made (no GL).
@@ -185,7 +209,9 @@ void QZText(CGContextRef context, const std::atomic<bool>* stop, const std::stri
     CGContextTranslateCTM(context, 0, h);
     CGContextScaleCTM(context, 1, -1);
     CGRect textRect = pixelRect(relativeRect, w, h);
-    textRect = isMeme ? memeLayoutRect(textRect, imgResScale) : QZTextLayoutRectForScale(textRect, imgResScale);
+    textRect = isMeme ? memeLayoutRect(textRect, imgResScale)
+                      : wrappedLayoutRect(QZTextLayoutRectForScale(textRect, imgResScale), text, font, relativeRect, w,
+                                          h, scale);
     CGContextSetTextMatrix(context, CGAffineTransformIdentity);
     CGPoint centre = QZCGRectGetCenter(textRect);
     CGContextTranslateCTM(context, centre.x, centre.y);
@@ -218,7 +244,8 @@ void QZQopText(QopBitmap_t* bitmap, const std::atomic<bool>* stop, const std::st
     if (!context) return;
     CGRect layoutRect = QZScaledAndCenteredRectForMaxSize(textRect, maxSize, nullptr);
     layoutRect = isMeme ? CGRectIntegral(memeLayoutRect(layoutRect, imgResScale))
-                        : QZTextLayoutRectForScale(layoutRect, imgResScale);
+                        : wrappedLayoutRect(QZTextLayoutRectForScale(layoutRect, imgResScale), text, font, relativeRect,
+                                            w, h, scale);
     layoutRect = QZCGRectCenterInRect(layoutRect, CGRectMake(0, 0, contextSize.width, contextSize.height));
     CGContextSetTextMatrix(context, CGAffineTransformIdentity);
     CGPoint centre = QZCGRectGetCenter(layoutRect);

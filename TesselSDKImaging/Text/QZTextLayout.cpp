@@ -33,6 +33,20 @@ CGRect QZTextLayoutRectForScale(CGRect box, CGFloat scale)
     return QZCGRectCenterInRect(QZCGRectScale(box, 1 / scale), box);
 }
 
+CGFloat QZTextWrapWidth(CGRect relativeRect, CGFloat imageWidth, CGFloat imageHeight, CGFloat scale)
+{
+    const CGFloat enlargement = std::max(imageWidth, imageHeight) * scale;
+    const CGFloat width = std::round(relativeRect.size.width * imageWidth / enlargement);
+    return std::isfinite(width) && width > 0 ? width : 0;
+}
+
+CGRect QZTextWrapRect(CGRect layoutRect, CGFloat wrapWidth)
+{
+    if (!(wrapWidth > 0) || !(wrapWidth < layoutRect.size.width)) return layoutRect;
+    return CGRectMake(CGRectGetMidX(layoutRect) - wrapWidth / 2, layoutRect.origin.y, wrapWidth,
+                      layoutRect.size.height);
+}
+
 CGRect QZTextPaddedRect(CGRect textRect)
 {
     CGFloat pad = std::max(textRect.size.height / 80, 2.0f);

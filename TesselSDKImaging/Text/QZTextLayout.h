@@ -40,6 +40,16 @@ std::vector<CGPoint> QZTextLinePositions(const std::vector<QZTextLineMetrics>& l
 // rather than wrapped into lines the box has no room for (and then dropped).
 CGRect QZTextLayoutRectForScale(CGRect box, CGFloat scale);
 
+// A text box's own width in the text's units: the pixel width of `relativeRect` on an image
+// `imageWidth` x `imageHeight` over the enlargement `scale` x the larger side, whole units (the
+// box's text field wraps at a whole width, and a whole width survives the conversions). 0 when
+// there is none.
+CGFloat QZTextWrapWidth(CGRect relativeRect, CGFloat imageWidth, CGFloat imageHeight, CGFloat scale);
+// `layoutRect` narrowed about its centre to `wrapWidth`, its height kept: a text wider than its
+// box wraps at the box's width at every enlargement. The rectangle itself when wrapWidth is not
+// positive or not narrower.
+CGRect QZTextWrapRect(CGRect layoutRect, CGFloat wrapWidth);
+
 // The GPU path pads the text box by max(height / 80, 2) pixels on every side, whole pixels.
 CGRect QZTextPaddedRect(CGRect textRect);
 // The rectangle shrunk, if need be, to fit within `maxSize` (its proportions and centre kept); the

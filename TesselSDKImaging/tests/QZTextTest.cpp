@@ -104,6 +104,20 @@ TEST(QZTextLayout, TheEnlargementIsTheLargerSideTimesTheScaleOrNothing)
             << c.rect.size.width << " x " << c.rect.size.height << " scale " << c.scale;
 }
 
+TEST(QZTextLayout, ATextBoxWrapsAtItsOwnWidthNarrowedAboutItsCentre)
+{
+    // 0.3 of a 1000-pixel-wide image is 300 pixels; enlarged 1000 x 0.002 = 2 times: 150 units.
+    EXPECT_FLOAT_EQ(QZTextWrapWidth(CGRectMake(0.1f, 0.1f, 0.3f, 0.2f), 1000, 750, 0.002f), 150);
+    EXPECT_FLOAT_EQ(QZTextWrapWidth(CGRectMake(0.1f, 0.1f, 0.3001f, 0.2f), 1000, 750, 0.002f), 150) << "whole units";
+    EXPECT_FLOAT_EQ(QZTextWrapWidth(CGRectMake(0.1f, 0.1f, 0.3f, 0.2f), 1000, 750, 0), 0);
+    EXPECT_FLOAT_EQ(QZTextWrapWidth(CGRectMake(0.1f, 0.1f, 0.3f, 0.2f), 1000, 750, std::nanf("")), 0);
+
+    const CGRect box = CGRectMake(100, 50, 300, 40);
+    EXPECT_TRUE(CGRectEqualToRect(QZTextWrapRect(box, 100), CGRectMake(200, 50, 100, 40)));
+    for (const CGFloat none : {CGFloat(0), CGFloat(-5), CGFloat(300), CGFloat(400), std::nanf("")})
+        EXPECT_TRUE(CGRectEqualToRect(QZTextWrapRect(box, none), box)) << none;
+}
+
 std::shared_ptr<QZTextProcessor> textProcessor(std::string text, CGRect rect, CGFloat scale, CGFloat rotation,
                                                std::shared_ptr<UIColor> colour)
 {
@@ -220,6 +234,45 @@ TEST(QZTextProcessor, EnlargementsBelowOneShrinkTheTextIntoItsBoxRatherThanWrapp
     EXPECT_NEAR(inks[1].cx, inks[0].cx, 2);
 }
 
+// A text twice as wide as its box (the box the text tool gives a wrapped text: its own width and
+// two lines, times the enlargement) wraps at the box's width at every enlargement: drawn at 0.5, 1
+// and 2 its ink is the same two lines in proportion, inside the box. Before, from an enlargement of
+// 1 on it was laid out in the enlarged box and drawn as one line, twice the box's width.
+TEST(QZTextProcessor, ATextWiderThanItsBoxWrapsAtTheBoxsWidthAtEveryEnlargement)
+{
+    const qop_test::TestBitmap photo = qz_test::makeBackground(800, 400);
+    const std::string text = "Hello world Hello world";
+    CTFontRef arial = CTFontCreateWithName("ArialMT", 30);
+    CFMutableAttributedStringRef string = QZTextAttributedString("Hello world", arial, nullptr, nullptr);
+    CFRelease(arial);
+    CTLineRef line = CTLineCreateWithAttributedString(string);
+    CFRelease(string);
+    CGFloat ascent = 0, descent = 0;
+    const double width = std::round(CTLineGetTypographicBounds(line, &ascent, &descent, nullptr) + 20);
+    CFRelease(line);
+    const double height = 2.5 * (ascent + descent);
+    Ink inks[3];
+    const CGFloat enlargements[3] = {0.5f, 1, 2};
+    for (int i = 0; i < 3; ++i) {
+        const CGFloat k = enlargements[i];
+        const CGFloat w = CGFloat(width) * k / 800, h = CGFloat(height) * k / 400;
+        qop_test::TestBitmap drawn = photo;
+        qz_test::drawOnCPU(
+            textProcessor(text, CGRectMake(0.5f - w / 2, 0.5f - h / 2, w, h), k / 800, 0, UIColor::blackColor())
+                ->bitmapBlock(),
+            drawn);
+        inks[i] = inkOf(drawn, photo);
+        ASSERT_FALSE(inks[i].empty()) << "enlargement " << k;
+        EXPECT_LE(inks[i].right - inks[i].left, width * k) << "enlargement " << k;
+        EXPECT_GT(inks[i].bottom - inks[i].top, 1.5 * (ascent + descent) * k) << "two lines at " << k;
+    }
+    for (int i : {0, 2}) {
+        const double k = enlargements[i];
+        EXPECT_NEAR(inks[i].right - inks[i].left, (inks[1].right - inks[1].left) * k, 3);
+        EXPECT_NEAR(inks[i].bottom - inks[i].top, (inks[1].bottom - inks[1].top) * k, 3);
+    }
+}
+
 // Text is centred in its box whatever direction its paragraph takes: a leading RLM, RLE or RLO
 // before Latin letters (a right-to-left paragraph of left-to-right letters) draws where the
 // letters alone draw, and Hebrew or Arabic between RLO and PDF, however long, stays on the photo
@@ -245,7 +298,8 @@ TEST(QZTextProcessor, TextIsCentredInItsBoxWhateverItsParagraphsDirection)
     std::string hebrew = "\u202e";
     for (int i = 0; i < 20; ++i) hebrew += "\u05e9\u05dc\u05d5\u05dd ";
     hebrew += "\u202c";
-    for (const std::string& text : {std::string("\u05e9\u05dc\u05d5\u05dd abc"), std::string("\u0645\u0631\u062d\u0628\u0627"), hebrew}) {
+    for (const std::string& text :
+         {std::string("\u05e9\u05dc\u05d5\u05dd abc"), std::string("\u0645\u0631\u062d\u0628\u0627"), hebrew}) {
         const Ink ink = draw(text);
         ASSERT_FALSE(ink.empty());
         EXPECT_NEAR(ink.cx, 300, 15);

@@ -14,13 +14,15 @@ namespace tessel {
 
 namespace {
 
-// Answers the image rectangles it is given, one per question (the last one again once used up).
+// Answers the image rectangles it is given, one per question (the last one again once used up;
+// none: no image).
 struct ImageRects : QZTextOverlayViewDelegate {
     std::vector<CGRect> rects;
     std::size_t asked = 0;
     std::vector<std::string> heard;
     CGRect rectForImageInTextOverlayView(QZTextOverlayView*) override
     {
+        if (rects.empty()) return CGRectZero;
         const CGRect rect = rects[std::min(asked, rects.size() - 1)];
         ++asked;
         return rect;
@@ -123,31 +125,46 @@ TEST_F(QZTextOverlayTest, TheBoxWaitsAboveTheKeyboardAndComesBack)
     EXPECT_EQ(box_->center().y, 200);
 }
 
-// A line of 700 "W" with no space is far wider than the screen: while it is typed the box is
-// shown shrunk into the area above the keyboard, its own size (and so the text it bakes) as the
-// text needs; with the keyboard gone it is shown at that size again. Before, it ran off both
-// sides of the screen.
-TEST_F(QZTextOverlayTest, ALongUnbrokenLineKeepsTheBoxOnTheScreenWhileTyping)
+// A line of 700 "W" with no space is far wider than the photo: it wraps, and the box, larger than
+// the photo, is shown shrunk into it, at the same size while typing (above the
+// keyboard) and afterwards (back in its place), and so baked. Before, it ran off both sides of the
+// screen while typing was shown shrunk to a hairline and baked at its own size.
+TEST_F(QZTextOverlayTest, ALongUnbrokenLineWrapsAndStaysInThePhotoWhileTypingAndAfter)
 {
+    const CGRect photo = CGRectMake(0, 40, 320, 213);
+    rects_->rects = {photo};
     overlay_->startObservingKeyboard();
-    box_->setCenter(CGPointMake(100, 300));
+    box_->setCenter(CGPointMake(160, 146.5f));
     ASSERT_TRUE(box_->textField()->becomeFirstResponder());
     driver_.advance(0.3);
     ASSERT_TRUE(driver_.typeText(std::string(700, 'W')));
     driver_.advance(0.3);
-    const CGRect shown = box_->frame();
+    const CGRect typing = box_->frame();
     // 112 points of the overlay lie under the keyboard (as above).
     const CGRect visible = CGRectMake(0, 0, 320, 288);
-    EXPECT_TRUE(CGRectContainsRect(CGRectInset(visible, -0.01f, -0.01f), shown))
-        << shown.origin.x << " " << shown.origin.y << " " << shown.size.width << " " << shown.size.height;
-    EXPECT_GT(box_->bounds().size.width, 10 * visible.size.width) << "the box keeps the size of its text";
-    const CGRect inWindow = box_->convertRectToView(box_->bounds(), window_.get());
-    EXPECT_TRUE(CGRectContainsRect(CGRectInset(window_->bounds(), -0.01f, -0.01f), inWindow));
+    EXPECT_TRUE(CGRectContainsRect(CGRectInset(visible, -0.01f, -0.01f), typing))
+        << typing.origin.x << " " << typing.origin.y << " " << typing.size.width << " " << typing.size.height;
+    EXPECT_GT(box_->bounds().size.height, 2 * photo.size.height) << "wrapped into many lines";
+    // Wrapped into a block of about the photo's proportions: shrunk, it spans most of the photo.
+    EXPECT_GT(typing.size.width, 0.7f * photo.size.width);
+    EXPECT_GT(typing.size.height, 0.7f * photo.size.height);
+    const CGFloat placed = box_->placedScale();
+    EXPECT_NEAR(placed,
+                std::min(photo.size.width / box_->bounds().size.width, photo.size.height / box_->bounds().size.height),
+                1e-4);
 
     ASSERT_TRUE(overlay_->endEditing(true));
     driver_.advance(0.3);
-    EXPECT_EQ(box_->frame().size.width, box_->bounds().size.width) << "shown at its own size again";
-    EXPECT_EQ(box_->center().x, 100);
+    const CGRect after = box_->frame();
+    EXPECT_NEAR(after.size.width, typing.size.width, 0.01) << "the same size as while typing";
+    EXPECT_NEAR(after.size.height, typing.size.height, 0.01);
+    EXPECT_TRUE(CGRectContainsRect(CGRectInset(photo, -0.01f, -0.01f), after))
+        << after.origin.x << " " << after.origin.y << " " << after.size.width << " " << after.size.height;
+    EXPECT_EQ(box_->placedScale(), placed);
+    // What Apply bakes: the text at the placed scale, centred where the box is.
+    const CGRect baked = box_->rectForTextInView(*overlay_);
+    EXPECT_NEAR(box_->applyScale(), placed, 1e-5);
+    EXPECT_TRUE(CGRectContainsRect(CGRectInset(after, -0.01f, -0.01f), baked));
 }
 
 TEST_F(QZTextOverlayTest, ATapDeselectsTheBoxOrEndsTheTyping)

@@ -311,8 +311,9 @@ std::vector<std::string> textSessionLines(tessel_editor::Device device, bool aft
     if (afterAdjust) {
         // Brightness raised about halfway and applied.
         if (phone) lines.insert(lines.end(), {swipe, "wait 1"});
-        lines.insert(lines.end(), {"tap Adjust", "wait 0.5", phone ? "drag 160,485 220,485 0.5" : "drag 384,941 534,941 0.5",
-                                   "wait 0.5", "tap Apply", "wait 1", swipe, "wait 1"});
+        lines.insert(lines.end(),
+                     {"tap Adjust", "wait 0.5", phone ? "drag 160,485 220,485 0.5" : "drag 384,941 534,941 0.5",
+                      "wait 0.5", "tap Apply", "wait 1", swipe, "wait 1"});
     } else {
         lines.insert(lines.end(), {swipe, "wait 1"});
         if (phone) lines.insert(lines.end(), {swipe, "wait 1"});
@@ -356,25 +357,81 @@ TEST_F(QZTextScriptsTest, TextAfterAnotherToolIsAsWideAsWhenItIsTheFirst)
     }
 }
 
-// A line of a thousand W with no place to break, far wider than the photo: it is laid out at its
-// own size however far the full-size texture had to shrink to the GL limit (past about 575
-// characters the text was wrapped into lines its box had no room for, and nothing was drawn), and
-// written clipped to the photo, right across it, where the preview shows it.
-TEST_F(QZTextScriptsTest, AnUnbrokenLineWiderThanThePhotoIsWrittenAcrossIt)
+// A line typed without Return, far wider than the photo: 1000 characters of words, 1000 of one
+// unbroken word, and 4000 of words. The box wraps it and, larger than the photo, shows it shrunk
+// into it; the photo is written with the text at the size and in the place the box showed it once
+// the keyboard had gone, inside the photo. (Before, the box showed one line running off both sides
+// of the photo, and so it was written, cut.) The photo is dark and larger than the editing size, so
+// the full-size text is drawn enlarged and wraps at the width the box gave it all the same.
+TEST_F(QZTextScriptsTest, ALongLineIsWrittenAsTheBoxShowedItInsideThePhoto)
 {
-    ASSERT_TRUE(playNotingApply("long-line", textScript({"type " + std::string(1000, 'W')}), photo_));
-    auto processor = onlyTextProcessor();
-    ASSERT_NE(processor, nullptr);
-    EXPECT_EQ(processor->text(), std::string(1000, 'W'));
-    for (const Pixels* image : {&played_.result, &played_.seen}) {
-        const Ink ink = inkOf(photo_, *image, 48);
-        EXPECT_GT(ink.area, 0.02 * double(photo_.width * photo_.height));
-        EXPECT_LT(ink.left, 0.02 * double(photo_.width));
-        EXPECT_GT(ink.right, 0.98 * double(photo_.width));
-        EXPECT_LT(ink.bottom - ink.top, 0.2 * double(photo_.height)) << "one line, not a wrapped block";
+    const auto words = [](std::size_t length) {
+        static const char* const kWords[] = {"caption", "of", "a", "photo", "typed", "without", "return"};
+        std::string text = "A ";  // the box's sentence capital
+        for (std::size_t i = 0; text.size() < length; ++i) text += std::string(kWords[i * 5 % 7]) + " ";
+        text.resize(length);
+        return text;
+    };
+    const Pixels dark = qz_test::makePixels(1600, 1200, [](std::size_t x, std::size_t y) {
+        return std::array<std::uint8_t, 4>{std::uint8_t(30 + x * 40 / 1600), std::uint8_t(40 + y * 40 / 1200), 70, 255};
+    });
+    const std::pair<const char*, std::string> rows[] = {
+        {"words-1000", words(1000)}, {"unbroken-1000", std::string(1000, 'W')}, {"words-4000", words(4000)}};
+    for (const auto& [name, text] : rows) {
+        SCOPED_TRACE(name);
+        CGRect photoOnScreen = CGRectZero;  // window points
+        const auto closeAndLook = [&](QZTextViewController& tool) -> std::vector<std::string> {
+            auto imageView = tool.scrollableImageView()->imageView();
+            photoOnScreen = imageView->convertRectToView(imageView->bounds(), nullptr);
+            // A tap above the photo deselects the box: its glass and handle go, the text stays.
+            return {"tap 160,100", "wait 1", "screenshot 05-placed"};
+        };
+        ASSERT_TRUE(playNotingApply(name, textScript({"type " + text, "tap Done", "wait 1"}), dark, closeAndLook));
+        auto processor = onlyTextProcessor();
+        ASSERT_NE(processor, nullptr);
+        EXPECT_EQ(processor->text(), text);
+
+        // The text's ink in the box's last screenshot (white on the dark photo), as fractions of
+        // the photo's rectangle there.
+        const auto shot = readPNG(dir_ / name / "05-placed.png");
+        ASSERT_TRUE(shot);
+        const double k = double(shot->width) / 320;  // pixels per window point
+        const double x0 = photoOnScreen.origin.x * k, y0 = photoOnScreen.origin.y * k, w = photoOnScreen.size.width * k,
+                     h = photoOnScreen.size.height * k;
+        double left = 1, top = 1, right = 0, bottom = 0;
+        for (std::size_t y = std::size_t(y0); y < std::size_t(y0 + h); ++y)
+            for (std::size_t x = std::size_t(std::max(0.0, x0)); x < std::min(double(shot->width), x0 + w); ++x) {
+                const auto& p = shot->at(x, y);
+                if (std::min({p[0], p[1], p[2]}) < 160) continue;
+                left = std::min(left, (double(x) - x0) / w);
+                right = std::max(right, (double(x) + 1 - x0) / w);
+                top = std::min(top, (double(y) - y0) / h);
+                bottom = std::max(bottom, (double(y) + 1 - y0) / h);
+            }
+        ASSERT_LT(left, right) << "no text in the screenshot";
+        EXPECT_GT(right - left, 0.5) << "shown across most of the photo, not as a hairline";
+
+        // The written photo: its text inside the photo, where and as large as the box showed it.
+        const Ink ink = inkOf(dark, played_.result, 48);
+        ASSERT_GT(ink.area, 0u);
+        const double W = double(dark.width), H = double(dark.height);
+        EXPECT_GT(ink.left, 0);
+        EXPECT_GT(ink.top, 0);
+        EXPECT_LT(ink.right, W);
+        EXPECT_LT(ink.bottom, H);
+        EXPECT_NEAR(ink.left / W, left, 0.01);
+        EXPECT_NEAR(ink.right / W, right, 0.01);
+        EXPECT_NEAR(ink.top / H, top, 0.015);
+        EXPECT_NEAR(ink.bottom / H, bottom, 0.015);
+        // And what the person saw at Done.
+        const CGSize editing = played_.host->editor()->session()->editingSize();
+        const Ink seen = inkOf(qz_test::pixelsOf(played_.host->editor()->resizedImage()), played_.seen, 48);
+        const double w0 = double(editing.width), h0 = double(editing.height);
+        EXPECT_NEAR(seen.left / w0, left, 0.01);
+        EXPECT_NEAR(seen.right / w0, right, 0.01);
+        EXPECT_NEAR(seen.top / h0, top, 0.015);
+        EXPECT_NEAR(seen.bottom / h0, bottom, 0.015);
     }
-    const Ink full = inkOf(photo_, played_.result, 48), seen = inkOf(photo_, played_.seen, 48);
-    EXPECT_NEAR(full.cy, seen.cy, 0.02 * double(photo_.height));
 }
 
 // The box dragged to the upper left and turned with the keyboard down, then tapped to edit again
@@ -394,8 +451,8 @@ TEST_F(QZTextScriptsTest, ApplyWhileEditingBakesTheBoxWhereThePersonPutIt)
     ASSERT_GT(ink.area, 0u);
     EXPECT_LE(ink.right, 0.5 * double(photo_.width));
     EXPECT_LE(ink.bottom, 0.5 * double(photo_.height));
-    expectSameInk(qz_test::pixelsOf(played_.host->editor()->resizedImage()), played_.seen, *replay(
-        played_.host->editor()->session()->editingSize()));
+    expectSameInk(qz_test::pixelsOf(played_.host->editor()->resizedImage()), played_.seen,
+                  *replay(played_.host->editor()->session()->editingSize()));
 }
 
 }  // namespace

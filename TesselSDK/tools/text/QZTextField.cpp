@@ -205,17 +205,51 @@ CTFrameRef QZTextField::formatedCTFrameWithPath(CGPathRef path) const
     return frame;
 }
 
-CGSize QZTextField::textSize() const
+namespace {
+
+CGSize suggestedSize(CTFramesetterRef framesetter, CGFloat width)
+{
+    return CTFramesetterSuggestFrameSizeWithConstraints(framesetter, CFRangeMake(0, 0), nullptr,
+                                                        CGSizeMake(width, FLT_MAX), nullptr);
+}
+
+}  // namespace
+
+void QZTextField::setWrapWidth(CGFloat width)
+{
+    wrapWidth_ = std::isfinite(width) && width > 0 ? std::round(width) : 0;
+}
+
+CGSize QZTextField::unwrappedTextSize() const
 {
     if (text_.empty()) return CGSizeZero;
     CFMutableAttributedStringRef string = attributedStringWithString(text_);
     CTFramesetterRef framesetter = CTFramesetterCreateWithAttributedString(string);
     CFRelease(string);
-    CGSize size = CTFramesetterSuggestFrameSizeWithConstraints(framesetter, CFRangeMake(0, 0), nullptr,
-                                                               CGSizeMake(FLT_MAX, FLT_MAX), nullptr);
+    CGSize size = suggestedSize(framesetter, FLT_MAX);
     CFRelease(framesetter);
     if (endsWithLineFeed(text_)) size.height += fontSize_;
     size.width += 20;
+    return size;
+}
+
+CGRect QZTextField::layoutRectInRect(CGRect rect) const
+{
+    if (wrapWidth_ <= 0 || text_.empty()) return rect;
+    // As the text core decides it: the text wraps when it is wider than its box.
+    return unwrappedTextSize().width > wrapWidth_ ? QZTextWrapRect(rect, wrapWidth_) : rect;
+}
+
+CGSize QZTextField::textSize() const
+{
+    const CGSize unwrapped = unwrappedTextSize();
+    if (wrapWidth_ <= 0 || unwrapped.width <= wrapWidth_) return unwrapped;
+    CFMutableAttributedStringRef string = attributedStringWithString(text_);
+    CTFramesetterRef framesetter = CTFramesetterCreateWithAttributedString(string);
+    CFRelease(string);
+    CGSize size = CGSizeMake(wrapWidth_, suggestedSize(framesetter, wrapWidth_).height);
+    CFRelease(framesetter);
+    if (endsWithLineFeed(text_)) size.height += fontSize_;
     return size;
 }
 
@@ -237,7 +271,7 @@ void QZTextField::drawTextInRect(CGRect rect) const
     CGContextTranslateCTM(context, centre.x, centre.y);
     CGContextScaleCTM(context, scale_, -scale_);
     CGContextTranslateCTM(context, -centre.x, -centre.y);
-    const CGRect layout = QZTextLayoutRectForScale(rect, scale_);
+    const CGRect layout = layoutRectInRect(QZTextLayoutRectForScale(rect, scale_));
     CGPathRef path = CGPathCreateWithRect(layout, nullptr);
     CTFrameRef frame = formatedCTFrameWithPath(path);
     drawTextLinesCenteredInContextWithBounds(frame, context, layout);
@@ -251,7 +285,7 @@ void QZTextField::drawRect(CGRect rect)
     QZView::drawRect(rect);
     CGContextRef context = UIGraphicsGetCurrentContext();
     if (!context) return;
-    const CGRect b = bounds();
+    const CGRect b = layoutRectInRect(bounds());
     CGContextSaveGState(context);
     CGContextSetTextMatrix(context, CGAffineTransformIdentity);
     const CGPoint centre = QZCGRectGetCenter(b);
@@ -344,8 +378,10 @@ CGPoint QZTextField::scalePointInRect(CGPoint point, CGRect rect) const
 
 NSInteger QZTextField::textPostionForLocation(CGPoint location) const
 {
-    const CGRect scaled = scaleBounds(bounds());
-    const CGPoint p = scalePointInRect(location, scaled);
+    const CGRect whole = scaleBounds(bounds());
+    const CGRect scaled = layoutRectInRect(whole);
+    CGPoint p = scalePointInRect(location, whole);
+    p.x -= CGRectGetMinX(scaled) - CGRectGetMinX(whole);
     CGPathRef path = CGPathCreateWithRect(scaled, nullptr);
     CTFrameRef frame = formatedCTFrameWithPath(path);
     CGPathRelease(path);

@@ -86,8 +86,16 @@ public:
     // The text laid out in the path; the caller releases it.
     CTFrameRef formatedCTFrameWithPath(CGPathRef path) const;
     // The unscaled size the text takes: (0, 0) for none; one fontSize taller when it ends with a
-    // line feed; 20 wider than its lines, always.
+    // line feed; 20 wider than its lines, or the wrap width when that is narrower.
     CGSize textSize() const;
+    // textSize as if the text never wrapped.
+    CGSize unwrappedTextSize() const;
+    // The width (unscaled, whole units) at which the text wraps into more lines: every layout of the
+    // field (drawing, the cursor, hit testing, baking) is then that wide. 0: never wraps.
+    CGFloat wrapWidth() const { return wrapWidth_; }
+    void setWrapWidth(CGFloat width);
+    // `rect` narrowed about its centre to the wrap width while the text is wider than it.
+    CGRect layoutRectInRect(CGRect rect) const;
 
     // ---- Drawing ----
     // Behind the selected glyphs while editing, as a text field shows its selection.
@@ -153,6 +161,7 @@ private:
     std::shared_ptr<UILongPressGestureRecognizer> longPressRecognizer_;
     std::shared_ptr<UITextView> textView_;
     CGFloat textAlpha_ = 1;
+    CGFloat wrapWidth_ = 0;
 };
 
 }  // namespace tessel

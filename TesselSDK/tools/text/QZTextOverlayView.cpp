@@ -32,6 +32,21 @@ double durationOf(const std::shared_ptr<NSNotification>& notification)
 
 }  // namespace
 
+void QZTextOverlayView::keepBoxWithin(CGRect image)
+{
+    auto box = textView();
+    if (!box) return;
+    // The photo's rectangle, or the whole overlay before there is one.
+    const CGRect within = hasArea(image) ? image : bounds();
+    box->setPlacedSizeLimit(hasArea(within) ? within.size : CGSizeMake(0, 0));
+}
+
+void QZTextOverlayView::keepBoxWithinImage()
+{
+    auto d = delegate();
+    keepBoxWithin(d ? d->rectForImageInTextOverlayView(this) : CGRectZero);
+}
+
 QZTextOverlayView::~QZTextOverlayView()
 {
     if (observingKeyboard_) NSNotificationCenter::defaultCenter()->removeObserver(this);
@@ -149,6 +164,7 @@ void QZTextOverlayView::keyboardWillShow_QZ(const std::shared_ptr<NSNotification
 {
     auto box = textView();
     if (!box) return;
+    keepBoxWithinImage();
     savedCenter_ = box->center();
     savedScale_ = box->scale();
     savedRotation_ = box->rotation();
@@ -239,6 +255,7 @@ void QZTextOverlayView::didRotateFromInterfaceOrientation(UIInterfaceOrientation
     const CGRect image = d ? d->rectForImageInTextOverlayView(this) : CGRectZero;
     // Without an image rectangle before or after (no image view yet) there is no proportion to
     // keep: the box stays where it is rather than taking 0 / 0.
+    keepBoxWithin(image);
     if (hasArea(preRotationImageRect_) && hasArea(image)) {
         const CGRect old = preRotationImageRect_;
         box->setCenter(

@@ -63,6 +63,11 @@ protected:
     void prepareView() override;
 
 private:
+    // The box's text wraps at, and the box stays within, the image's rectangle (the overlay's
+    // bounds without one).
+    void keepBoxWithin(CGRect image);
+    void keepBoxWithinImage();
+
     std::weak_ptr<QZTextView> textView_;
     std::weak_ptr<QZTextOverlayViewDelegate> delegate_;
     bool observingKeyboard_ = false;

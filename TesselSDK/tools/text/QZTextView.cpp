@@ -87,6 +87,7 @@ void QZTextView::setScale(CGFloat scale)
 {
     scale_ = std::max(scale, kMinimumScale);
     textField_->setScale(scale_);
+    updateWrapWidth();
     setBounds(boundsFromTextSize(textField_->textSize()));
     updateTransform();
     layoutSubviews();
@@ -105,12 +106,50 @@ void QZTextView::setShownSizeLimit(CGSize limit)
     updateTransform();
 }
 
-void QZTextView::updateTransform()
+void QZTextView::setPlacedSizeLimit(CGSize limit)
+{
+    placedSizeLimit_ = limit;
+    updateWrapWidth();
+    setBounds(boundsFromTextSize(textField_->textSize()));
+    updateTransform();
+    layoutSubviews();
+    textField_->setNeedsDisplay();
+}
+
+void QZTextView::updateWrapWidth()
+{
+    const CGSize limit = placedSizeLimit_;
+    if (!(limit.width > 0) || !(limit.height > 0)) {
+        textField_->setWrapWidth(0);
+        return;
+    }
+    // boundsFromTextSize's width solved for the text's: the box is then no wider than the limit.
+    const CGFloat chrome = std::min<CGFloat>(20, 20 * scale_) + 24;
+    const CGFloat fitting = std::floor((limit.width - chrome) / scale_);
+    // A text too long for the limit even wrapped is wrapped wider, into a block of the limit's
+    // proportions, so that shrunk to fit it spans the photo rather than a narrow column of it.
+    CTFontRef font = textField_->font();
+    const CGFloat lineHeight = font ? CTFontGetAscent(font) + CTFontGetDescent(font) + CTFontGetLeading(font) : 0;
+    const CGFloat filling =
+        std::floor(std::sqrt(textField_->unwrappedTextSize().width * lineHeight * limit.width / limit.height));
+    textField_->setWrapWidth(std::max({kFontSize, fitting, std::isfinite(filling) ? filling : 0}));
+}
+
+CGFloat QZTextView::shrinkWithin(CGSize limit) const
 {
     const CGSize size = bounds().size;
-    CGFloat shrink = 1;
-    if (shownSizeLimit_.width > 0 && shownSizeLimit_.height > 0 && size.width > 0 && size.height > 0)
-        shrink = std::min({CGFloat(1), shownSizeLimit_.width / size.width, shownSizeLimit_.height / size.height});
+    if (!(limit.width > 0) || !(limit.height > 0) || !(size.width > 0) || !(size.height > 0)) return 1;
+    return std::min({CGFloat(1), limit.width / size.width, limit.height / size.height});
+}
+
+CGFloat QZTextView::placedScale() const
+{
+    return scale_ * shrinkWithin(placedSizeLimit_);
+}
+
+void QZTextView::updateTransform()
+{
+    const CGFloat shrink = std::min(shrinkWithin(placedSizeLimit_), shrinkWithin(shownSizeLimit_));
     setTransform(CGAffineTransformScale(CGAffineTransformMakeRotation(rotation_), shrink, shrink));
 }
 
@@ -200,6 +239,7 @@ void QZTextView::textFieldDidBeginEditing(QZTextField*)
 
 void QZTextView::textFieldDidChange(QZTextField*)
 {
+    updateWrapWidth();
     setBounds(boundsFromTextSize(textField_->textSize()));
     updateTransform();
     layoutSubviews();
@@ -262,20 +302,21 @@ void QZTextView::transformWithHandlePoint(CGPoint point)
 CGRect QZTextView::rectForTextInView(const UIView& view)
 {
     auto parent = superview();
-    return rectForTextInView(
-        view, parent ? convertPointToView(contentView_->center(), parent.get()) : contentView_->center());
+    return rectForTextInView(view, parent ? convertPointToView(contentView_->center(), parent.get())
+                                          : contentView_->center());
 }
 
 CGRect QZTextView::rectForTextInView(const UIView& view, CGPoint centre)
 {
     const CGSize text = textField_->textSize();
-    const CGSize size = CGSizeMake(text.width * scale_, text.height * scale_);
+    const CGFloat placed = placedScale();
+    const CGSize size = CGSizeMake(text.width * placed, text.height * placed);
     auto parent = superview();
     CGRect rect = CGRectMake(centre.x - size.width / 2, centre.y - size.height / 2, size.width, size.height);
     if (parent) rect = parent->convertRectToView(rect, &view);
     CGFloat k = std::min(rect.size.width / size.width, rect.size.height / size.height);
     if (!std::isfinite(k)) k = 0;
-    applyScale_ = scale_ * k;
+    applyScale_ = placed * k;
     return rect;
 }
 

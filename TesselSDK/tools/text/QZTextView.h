@@ -39,10 +39,18 @@ public:
     CGFloat rotation() const { return rotation_; }
     // Radians; the box turns about its centre.
     void setRotation(CGFloat rotation);
+    // The size the box keeps within (the photo's rectangle): its text wraps so that the box is no
+    // wider, and a box still taller is shown shrunk about its centre to that height, and baked as
+    // shown. A zero size: no limit, the text never wraps.
+    CGSize placedSizeLimit() const { return placedSizeLimit_; }
+    void setPlacedSizeLimit(CGSize limit);
     // While set (a positive size), the box is shown shrunk about its centre so that it is no wider
     // and no taller than the size, however long its text grows; its bounds, scale and the text it
-    // bakes stay as they are. A zero size shows it at its own size again.
+    // bakes stay as they are. A zero size shows it at its placed size again.
     void setShownSizeLimit(CGSize limit);
+    // The scale the text is placed (and baked) at: the box's scale, less the shrink the placed size
+    // limit asks for.
+    CGFloat placedScale() const;
     CGFloat editingScale() const { return editingScale_; }
     bool isDraggingEnabled() const { return draggingEnabled_; }
     void setDraggingEnabled(bool enabled) { draggingEnabled_ = enabled; }
@@ -81,7 +89,8 @@ public:
     // content's diagonal, and scales it by the point's distance from the centre over the corner's.
     // A point at the centre changes nothing.
     void transformWithHandlePoint(CGPoint point);
-    // The text's rectangle (unturned) in `view`'s coordinates; also sets applyScale. The second
+    // The text's rectangle (unturned, at the placed scale) in `view`'s coordinates; also sets
+    // applyScale. The second
     // form centres it on a point of the superview in place of the box's own centre.
     CGRect rectForTextInView(const UIView& view);
     CGRect rectForTextInView(const UIView& view, CGPoint centreInSuperview);
@@ -105,8 +114,12 @@ protected:
     void prepareView() override;
 
 private:
-    // The turn, and the shrink the shown-size limit asks for at the present bounds.
+    // The turn, and the shrink the size limits ask for at the present bounds.
     void updateTransform();
+    // The shrink that keeps the present bounds within `limit` (1 without one).
+    CGFloat shrinkWithin(CGSize limit) const;
+    // The text field's wrap width for the placed size limit at the box's scale.
+    void updateWrapWidth();
 
     std::shared_ptr<QZTextField> textField_;
     std::shared_ptr<QZView> contentView_;
@@ -114,6 +127,7 @@ private:
     CGFloat scale_ = 1;
     CGFloat rotation_ = 0;
     CGSize shownSizeLimit_ = CGSizeMake(0, 0);
+    CGSize placedSizeLimit_ = CGSizeMake(0, 0);
     CGFloat editingScale_ = 0;
     bool draggingEnabled_ = false;
     bool rotationEnabled_ = false;

@@ -214,7 +214,7 @@ void QZTextViewController::finishApplying()
         const CGFloat k = finiteOrZero(
             std::min(relativeTextRect_.size.width / r.size.width, relativeTextRect_.size.height / r.size.height));
         auto box = overlay->textView();
-        scale_ = finiteOrZero(box->scale() / z * k);
+        scale_ = finiteOrZero(box->placedScale() / z * k);
         text_ = box->text();
         backgroundColor_ = overlay->textBackgroundColor();
         rotation_ = overlay->placedRotation();
