@@ -293,7 +293,8 @@ TEST_F(QZExportCommandTest, ALogThatCannotBeWrittenIsSaidOnceAndTheExportStaysQu
         GTEST_SKIP() << "no bind mount here: " << std::strerror(errno);
     const bool readOnly = ::mount(nullptr, logs.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0;
     CommandRun run;
-    if (readOnly) run = exportCommand({"--no-compress", "--out", scratch_ / "out"}, scratch_);
+    const std::string out = application("out");
+    if (readOnly) run = exportCommand({"--no-compress", "--out", out}, scratch_);
     ::umount2(logs.c_str(), MNT_DETACH);
     if (!readOnly) GTEST_SKIP() << "no read-only remount here";
     EXPECT_EQ(run.status, 0) << run.err;
