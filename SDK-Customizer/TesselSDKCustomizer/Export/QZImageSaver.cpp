@@ -13,7 +13,6 @@
 #include "Export/QZEditorBundleCheck.h"
 #include "Export/QZExportStaging.h"
 #include "Export/QZImageGroups.h"
-#include "Export/QZExportPausePoint.h"
 #include "Model/QZFileOperations.h"
 #include "Render/NSLog.h"
 
@@ -202,7 +201,6 @@ QZExportResult QZImageSaver::saveImages(const std::string& exportFolder, bool cr
             status = CompletedStatus;
     }
     if (shouldStop()) return failBeforeTheBundle(kQZExportStoppedText);
-    QZExportPausePoint("images-written");
 
     // The new bundle is assembled whole beside the images, the earlier one's other files kept in
     // it, and swapped in by renaming folders: a kill leaves the earlier bundle or the new one.
@@ -217,13 +215,11 @@ QZExportResult QZImageSaver::saveImages(const std::string& exportFolder, bool cr
         (earlierBundle && !QZCarryOverBundleFiles(bundle, staged, &error)) || !saveExportFile(staged, status, &error))
         return failBeforeTheBundle(error);
     syncFileSystemOf(staging->root());
-    QZExportPausePoint("bundle-staged");
 
     if (bundleIsLink()) return failBeforeTheBundle(linkRefusal);
     if (shouldStop()) return failBeforeTheBundle(kQZExportStoppedText);
     if (!QZSwapBundleIn(staged, bundle, staging->previousBundleFolder(), &error)) return failBeforeTheBundle(error);
     QZSyncFolder(exportFolder, nullptr);
-    QZExportPausePoint("bundle-swapped");
     result.status = status;
     return result;
 }

@@ -13,6 +13,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <memory>
+#include <vector>
 
 #include "Export/QZBundleFormat.h"
 #include "GTK/QZCustomizerWindow.h"
@@ -21,6 +23,12 @@
 #include "GTK/QZSubViewsEnabled.h"
 #include "support/QZAppFakes.h"
 #include "support/QZThemeStoreFixture.h"
+
+// X11 last: its macros (None, Status) would spoil the headers above.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <gdk/x11/gdkx.h>
 
 namespace fs = std::filesystem;
 
@@ -159,21 +167,88 @@ TEST_F(QZCustomizerWindowSmokeTest, OpensOnOverallAndShowsEachSection)
     }
 }
 
-// A click on either logo radio shows that one checked and the other not, and stores the choice.
+// The pixels the X server shows of a widget's box (RGB), as a person sees them.
+std::vector<int> pixelsOnScreen(Display* display, Window window, Gtk::Widget& widget, Gtk::Widget& top)
+{
+    double x = 0, y = 0;
+    widget.translate_coordinates(top, 0, 0, x, y);
+    const int width = widget.get_width(), height = widget.get_height();
+    XImage* image = XGetImage(display, window, int(x), int(y), unsigned(width), unsigned(height), AllPlanes, ZPixmap);
+    std::vector<int> rgb;
+    if (!image) return rgb;
+    for (int row = 0; row < height; ++row)
+        for (int column = 0; column < width; ++column) {
+            const unsigned long value = XGetPixel(image, column, row);
+            rgb.insert(rgb.end(), {int((value >> 16) & 255), int((value >> 8) & 255), int(value & 255)});
+        }
+    XDestroyImage(image);
+    return rgb;
+}
+
+double meanDifference(const std::vector<int>& a, const std::vector<int>& b)
+{
+    if (a.size() != b.size() || a.empty()) return 255;
+    double sum = 0;
+    for (size_t i = 0; i < a.size(); ++i) sum += std::abs(a[i] - b[i]);
+    return sum / double(a.size());
+}
+
+// A click on either logo radio, by the X server's pointer on the radio as drawn, shows that one
+// checked on the screen and the other not, and stores the choice. What a checked and an unchecked
+// radio look like is read from the window as it opens (White logo chosen), whatever the theme.
 TEST_F(QZCustomizerWindowSmokeTest, TheLogoRadioClickedShowsChecked)
 {
+    GdkSurface* surface = window_->get_surface() ? window_->get_surface()->gobj() : nullptr;
+    if (!surface || !GDK_IS_X11_SURFACE(surface)) GTEST_SKIP() << "not on X11";
+    const std::unique_ptr<Display, int (*)(Display*)> connection(XOpenDisplay(nullptr), XCloseDisplay);
+    Display* display = connection.get();
+    int events = 0, errors = 0, major = 0, minor = 0;
+    if (!display || !XTestQueryExtension(display, &events, &errors, &major, &minor)) GTEST_SKIP() << "no XTEST";
+    const Window xid = gdk_x11_surface_get_xid(surface);
     showSection(1);
-    auto radio = [this](const char* outlet) {
-        return window_->currentControls().checkNamed(outlet);
-    };
+    auto radio = [this](const char* outlet) { return window_->currentControls().checkNamed(outlet); };
     ASSERT_TRUE(radio("tesselIsBlack") && radio("tesselIsWhite"));
+    ASSERT_FALSE(start()->overallAppearance().usesBlackTesselLogo());
+    // The round indicator is the check button's first child.
+    auto indicator = [&](const char* outlet) {
+        return pixelsOnScreen(display, xid, *radio(outlet)->get_first_child(), *window_);
+    };
+    auto pointerTo = [&](int x, int y) {
+        XTestFakeMotionEvent(display, DefaultScreen(display), x, y, CurrentTime);
+        XSync(display, False);
+        pump(100);
+    };
+    auto offTheWindow = [&] {
+        pointerTo(DisplayWidth(display, DefaultScreen(display)) - 1,
+                  DisplayHeight(display, DefaultScreen(display)) - 1);
+    };
+    offTheWindow();
+    pump(200);
+    const std::vector<int> checked = indicator("tesselIsWhite"), unchecked = indicator("tesselIsBlack");
+    ASSERT_GT(meanDifference(checked, unchecked), 10) << "the two looks cannot be told apart";
+
     for (bool black : {true, false, true}) {
         SCOPED_TRACE(black ? "Black logo" : "White logo");
-        Gtk::CheckButton* clicked = radio(black ? "tesselIsBlack" : "tesselIsWhite");
-        clicked->activate();
-        pump(50);
-        EXPECT_EQ(radio("tesselIsBlack")->get_active(), black);
-        EXPECT_EQ(radio("tesselIsWhite")->get_active(), !black);
+        Gtk::Widget& target = *radio(black ? "tesselIsBlack" : "tesselIsWhite")->get_first_child();
+        double x = 0, y = 0;
+        target.translate_coordinates(*window_, target.get_width() / 2.0, target.get_height() / 2.0, x, y);
+        int rootX = 0, rootY = 0;
+        Window child = 0;
+        XTranslateCoordinates(display, xid, DefaultRootWindow(display), int(x), int(y), &rootX, &rootY, &child);
+        pointerTo(rootX, rootY);
+        XTestFakeButtonEvent(display, 1, True, CurrentTime);
+        XSync(display, False);
+        pump(80);
+        XTestFakeButtonEvent(display, 1, False, CurrentTime);
+        XSync(display, False);
+        pump(100);
+        offTheWindow();  // no hover on the radios
+        pump(300);
+        screenshot(*window_, std::string("logo-radios-") + (black ? "black" : "white"));
+        const std::vector<int> blackLook = indicator("tesselIsBlack"), whiteLook = indicator("tesselIsWhite");
+        EXPECT_LT(meanDifference(black ? blackLook : whiteLook, checked), 3) << "the chosen radio is not drawn checked";
+        EXPECT_LT(meanDifference(black ? whiteLook : blackLook, unchecked), 3)
+            << "the other radio is not drawn unchecked";
         EXPECT_EQ(start()->overallAppearance().usesBlackTesselLogo(), black);
     }
 }

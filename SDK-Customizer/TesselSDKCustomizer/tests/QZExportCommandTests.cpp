@@ -28,6 +28,7 @@
 #include "UIKit/UIColor.h"
 #include "UIKit/UIImage.h"
 #include "support/QZExpectedBundleFiles.h"
+#include "support/QZExportPause.h"
 #include "support/QZTestFolders.h"
 #include "testing/SmallFileSystem.h"
 
@@ -166,6 +167,18 @@ bool waitForPause(pid_t child, const std::string& stderrFile, const std::string&
     return false;
 }
 
+// The exit status, or nullopt when the child still runs after the time given.
+std::optional<int> waitForExit(pid_t child, std::chrono::steady_clock::duration patience)
+{
+    const auto deadline = std::chrono::steady_clock::now() + patience;
+    do {
+        int status = 0;
+        if (waitpid(child, &status, WNOHANG) == child) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    } while (std::chrono::steady_clock::now() < deadline);
+    return std::nullopt;
+}
+
 void killAndReap(pid_t child)
 {
     ::kill(child, SIGKILL);
@@ -280,7 +293,8 @@ TEST_F(QZExportCommandTest, ALogThatCannotBeWrittenIsSaidOnceAndTheExportStaysQu
         GTEST_SKIP() << "no bind mount here: " << std::strerror(errno);
     const bool readOnly = ::mount(nullptr, logs.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0;
     CommandRun run;
-    if (readOnly) run = exportCommand({"--no-compress", "--out", scratch_ / "out"}, scratch_);
+    const std::string out = application("out");
+    if (readOnly) run = exportCommand({"--no-compress", "--out", out}, scratch_);
     ::umount2(logs.c_str(), MNT_DETACH);
     if (!readOnly) GTEST_SKIP() << "no read-only remount here";
     EXPECT_EQ(run.status, 0) << run.err;
@@ -550,6 +564,30 @@ TEST_F(QZExportCommandTest, ABundleFolderThatIsALinkIsRefusedAndNothingWritten)
     EXPECT_EQ(entries, 1u) << "no staging folder left behind";
 }
 
+// The programs have no pause of their own: an export started with the variable that once named a
+// step to wait at (and the test library's own, without the library) runs to its end.
+TEST_F(QZExportCommandTest, AnExportWithAPauseVariableInItsEnvironmentFinishes)
+{
+    const fs::path out = application("out");
+    for (const char* step : {"images-written", "bundle-staged", "bundle-swapped"}) {
+        SCOPED_TRACE(step);
+        QZScopedEnvironment shippedOnce("TESSEL_CUSTOMIZER_EXPORT_PAUSE", step);
+        QZScopedEnvironment testLibraryStep("QZ_TEST_EXPORT_PAUSE_STEP", step);
+        fs::remove_all(out / "TesselSDKResources.bundle" / "Status.plist");
+        const pid_t child = startExportCommand({"--no-compress", "--out", out.string()}, scratch_);
+        ASSERT_GT(child, 0);
+        const std::optional<int> status = waitForExit(child, std::chrono::minutes(2));
+        if (!status) killAndReap(child);
+        const CommandRun run{status.value_or(-1), readFile(scratch_ / "stdout").value_or(""),
+                             readFile(scratch_ / "stderr").value_or("")};
+        ASSERT_EQ(run.status, 0) << "the export did not finish: " << run.err;
+        EXPECT_EQ(run.out, "Uncompressed\n");
+        EXPECT_EQ(run.err, "");
+        EXPECT_TRUE(fs::exists(out / "TesselSDKResources.bundle" / "Status.plist"));
+        EXPECT_EQ(entriesOf(out), std::set<std::string>{"TesselSDKResources.bundle"});
+    }
+}
+
 // Killed at any step, an export leaves the earlier bundle as it was or the whole new one, never a
 // mixture; what a killed export leaves beside the bundle goes with the next export into the folder.
 TEST_F(QZExportCommandTest, AKilledExportLeavesTheEarlierBundleOrTheWholeNewOne)
@@ -579,7 +617,7 @@ TEST_F(QZExportCommandTest, AKilledExportLeavesTheEarlierBundleOrTheWholeNewOne)
     } rows[] = {{"images-written", false}, {"bundle-staged", false}, {"bundle-swapped", true}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.step);
-        QZScopedEnvironment pause("TESSEL_CUSTOMIZER_EXPORT_PAUSE", row.step);
+        QZExportPauseEnvironment pause(row.step);
         const pid_t child = startExportCommand(exportNavy, scratch_);
         ASSERT_GT(child, 0);
         const bool paused = waitForPause(child, scratch_ / "stderr", row.step);
