@@ -19,6 +19,7 @@
 #include "ImageIO/ImageIOCodec.h"
 #include "QopLite/QopAlloc.h"
 #include "UIKit/UIWindow.h"
+#include "TesselSDKFoundation/QZShutdown.h"
 
 #include <atomic>
 #include <cstdio>
@@ -107,6 +108,8 @@ int present(const QopBitmap_t& image, const std::string& output)
 
 int main(int argc, char** argv)
 {
+    // The SDK's background work stops as main ends, before anything it uses is torn down.
+    tessel::QZShutdown sdk;
     if (argc != 3 || argv[1][0] == '\0' || argv[2][0] == '\0') {
         std::fprintf(stderr, "usage: qz_present INPUT OUTPUT.png\n"
                              "Presents INPUT (PNG or JPEG) through the editor's GL pipeline and writes what the "

@@ -17,6 +17,7 @@
 #include "TesselContentCommands.h"
 #include "TesselSDK/remote/QZRemoteConfiguration.h"
 #include "TesselSDK/remote/QZRemoteRegisterClasses.h"
+#include "TesselSDKFoundation/QZShutdown.h"
 
 using namespace tessel;
 
@@ -52,6 +53,8 @@ bool parse(int argc, char** argv, CommandLine* line)
 
 int main(int argc, char** argv)
 {
+    // The SDK's background work stops as main ends, before anything it uses is torn down.
+    tessel::QZShutdown sdk;
     CommandLine line;
     if (!parse(argc, argv, &line)) {
         std::fputs(usage().c_str(), stderr);

@@ -40,6 +40,7 @@
 
 #include "Files/FileContents.h"
 #include "Foundation/PlatformSettings.h"
+#include "TesselSDKFoundation/QZShutdown.h"
 #include "ImageIO/ImageIOCodec.h"
 #include "ImageIO/ImageIOImageFile.h"
 
@@ -381,6 +382,8 @@ int runWindow(const Options& options, PhotoReading& reading)
 
 int main(int argc, char** argv)
 {
+    // The SDK's background work stops as main ends, before anything it uses is torn down.
+    tessel::QZShutdown sdk;
     const std::optional<Options> options = parse(argc, argv);
     if (!options) {
         std::fputs(kUsage, stderr);

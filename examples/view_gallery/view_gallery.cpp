@@ -6,6 +6,7 @@
 // Exit status: 0 written; 1 a picture could not be drawn or written; 2 no OUTDIR, or a folder
 // that cannot be created.
 #include "ViewGallery.h"
+#include "TesselSDKFoundation/QZShutdown.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -15,6 +16,8 @@ using namespace tessel;
 
 int main(int argc, char** argv)
 {
+    // The SDK's background work stops as main ends, before anything it uses is torn down.
+    tessel::QZShutdown sdk;
     if (argc != 2 || argv[1][0] == '\0') {
         std::fprintf(stderr, "view_gallery: expected one output folder\nusage: view_gallery OUTDIR\n");
         return 2;
