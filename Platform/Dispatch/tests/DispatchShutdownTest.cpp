@@ -21,6 +21,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// The threads of this process, a sanitizer's own among them: compare with threadsBeforeOurs().
 int threadsOfThisProcess()
 {
     int count = 0;
@@ -30,6 +31,13 @@ int threadsOfThisProcess()
         closedir(tasks);
     }
     return count;
+}
+
+// The count before any thread of ours, once a sanitizer has started its own (on the first thread made).
+int threadsBeforeOurs()
+{
+    std::thread([] {}).join();
+    return threadsOfThisProcess();
 }
 
 void waitFor(const std::atomic<bool>& flag)
@@ -97,6 +105,7 @@ TEST(DispatchShutdownTest, ExitWaitsForTheBlocksUnderWayAndRunsNothingQueued)
 // does not wait for it, and it goes no further.
 TEST(DispatchShutdownTest, BlocksWaitingForAnotherQueueDoNotHoldTheStopUp)
 {
+    const int threadsBefore = threadsBeforeOurs();
     std::atomic<int> waiting{0};
     std::atomic<bool> wentOn{false};
     auto waitForTheMainQueue = [&] {
@@ -122,11 +131,12 @@ TEST(DispatchShutdownTest, BlocksWaitingForAnotherQueueDoNotHoldTheStopUp)
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_FALSE(wentOn);
     // The three waiters stay, parked; every other thread of ours has been joined.
-    EXPECT_EQ(threadsOfThisProcess(), 4);
+    EXPECT_EQ(threadsOfThisProcess(), threadsBefore + 3);
 }
 
 TEST(DispatchShutdownTest, AfterTheStopNoBlockRunsAndNoThreadOfOursIsLeft)
 {
+    const int threadsBefore = threadsBeforeOurs();
     std::atomic<int> ran{0};
     dispatch_queue_t serial = dispatch_queue_create("com.tessel.tests.after", DISPATCH_QUEUE_SERIAL);
     auto bound = DispatchThreadBoundQueue::make("com.tessel.tests.after-bound");
@@ -136,7 +146,7 @@ TEST(DispatchShutdownTest, AfterTheStopNoBlockRunsAndNoThreadOfOursIsLeft)
     });
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
     EXPECT_TRUE(DispatchShutdown::stop(20));
-    EXPECT_EQ(threadsOfThisProcess(), 1);
+    EXPECT_EQ(threadsOfThisProcess(), threadsBefore);
     const int ranByTheStop = ran;
 
     dispatch_async(serial, [&] { ++ran; });
@@ -147,7 +157,7 @@ TEST(DispatchShutdownTest, AfterTheStopNoBlockRunsAndNoThreadOfOursIsLeft)
     dispatch_sync(serial, [&] { ++ran; });  // the main thread goes on without it
     DispatchRunLoop::runUntil([] { return false; }, 0.05);
     EXPECT_EQ(ran, ranByTheStop);
-    EXPECT_EQ(threadsOfThisProcess(), 1);
+    EXPECT_EQ(threadsOfThisProcess(), threadsBefore);
     EXPECT_TRUE(DispatchShutdown::stop(1));  // again: nothing left
 }
 
@@ -155,12 +165,13 @@ TEST(DispatchShutdownTest, AfterTheStopNoBlockRunsAndNoThreadOfOursIsLeft)
 // made and ended.
 TEST(DispatchShutdownTest, ThreadsMadeAndEndedManyTimesRegisterOneExitHandler)
 {
+    const int threadsBefore = threadsBeforeOurs();
     for (int i = 0; i < 1000; ++i) {
         auto bound = DispatchThreadBoundQueue::make("com.tessel.tests.many");
         bound->sync([] {});
     }
     EXPECT_EQ(DispatchShutdown::exitRegistrations(), 1);
-    EXPECT_LE(threadsOfThisProcess(), 4);  // the ended threads were joined
+    EXPECT_LE(threadsOfThisProcess(), threadsBefore + 3);  // the ended threads were joined
 }
 
 }  // namespace
