@@ -5,6 +5,7 @@
 #include "TesselSDKFoundation/QZPhotoEditorCustomization.h"
 
 #include "Dispatch/DispatchMainQueue.h"
+#include "Dispatch/DispatchShutdown.h"
 #include "Foundation/NSLog.h"
 #include "GLES/EAGLContext.h"
 #include "QopLite/QopGL.h"
@@ -124,7 +125,8 @@ void QZOpenGLManager::waitForSetupBlocks()
     std::unique_lock lock(blocks.mutex);
     while (blocks.pending > 0) {
         lock.unlock();
-        if (paused()) return;
+        // Once the background work has stopped, the blocks left never run.
+        if (paused() || DispatchShutdown::isStopping()) return;
         // A block ahead of them on the GPU queue may be waiting for the main thread.
         const bool ran = DispatchMainQueue::runWaitingSyncs() > 0;
         lock.lock();

@@ -2,6 +2,7 @@
 
 #include "Dispatch/DispatchMainQueue.h"
 #include "Dispatch/DispatchRunLoop.h"
+#include "Dispatch/DispatchShutdown.h"
 
 #include <algorithm>
 #include <chrono>
@@ -27,6 +28,16 @@ struct Scheduler {
     bool isVirtual = false;
     dispatch_time_t virtualNow = kVirtualStart;
     bool threadStarted = false;
+    bool stopped = false;  // the background work has stopped: nothing fires any more
+
+    // The mutex held.
+    void stopLocked()
+    {
+        stopped = true;
+        for (auto& entry : entries) DispatchShutdown::abandon(std::move(entry.second));
+        entries.clear();
+        changed.notify_all();
+    }
 
     // Seconds since 1970 that virtual time read at its start; set when virtual time is switched on.
     double wallClockAtStart = 0;
@@ -55,6 +66,7 @@ struct Scheduler {
     {
         std::unique_lock lock(mutex);
         for (;;) {
+            if (stopped) return;
             if (isVirtual || entries.empty()) {
                 changed.wait(lock);
                 continue;
@@ -69,7 +81,12 @@ struct Scheduler {
             auto fire = std::move(first->second);
             entries.erase(first);
             lock.unlock();
-            fire();
+            {
+                DispatchShutdown::Work work;
+                if (!work.started()) return DispatchShutdown::abandon(std::move(fire));
+                fire();
+                fire = nullptr;
+            }
             lock.lock();
         }
     }
@@ -89,7 +106,14 @@ dispatch_time_t nextFrameAfter(dispatch_time_t time, dispatch_time_t origin)
 Scheduler& scheduler()
 {
     // Leaked on purpose: its thread lives as long as the process.
-    static auto* s = new Scheduler;
+    static auto* s = [] {
+        auto* made = new Scheduler;
+        DispatchShutdown::addStopper([made] {
+            std::lock_guard lock(made->mutex);
+            made->stopLocked();
+        });
+        return made;
+    }();
     return *s;
 }
 
@@ -158,7 +182,7 @@ void DispatchClock::advanceNanoseconds(std::uint64_t nanoseconds)
     dispatch_time_t target;
     {
         std::lock_guard lock(s.mutex);
-        if (!s.isVirtual) return;
+        if (!s.isVirtual || s.stopped) return;
         target = s.virtualNow + nanoseconds;
     }
     for (;;) {
@@ -192,6 +216,7 @@ void DispatchClock::schedule(dispatch_time_t when, std::function<void()> fire)
     auto& s = scheduler();
     {
         std::unique_lock lock(s.mutex);
+        if (s.stopped) return DispatchShutdown::abandon(std::move(fire));
         if (s.isVirtual && when <= s.virtualNow) {
             // Already due: virtual time moves only when advanced, so hand it on now.
             lock.unlock();
@@ -201,7 +226,7 @@ void DispatchClock::schedule(dispatch_time_t when, std::function<void()> fire)
         s.entries.emplace(std::make_pair(when, s.sequence++), std::move(fire));
         if (!s.threadStarted) {
             s.threadStarted = true;
-            std::thread([&s] { s.realLoop(); }).detach();
+            DispatchShutdown::startThread([&s] { s.realLoop(); });
         }
     }
     s.changed.notify_all();

@@ -1,6 +1,7 @@
 #include "Dispatch/DispatchGlobalQueue.h"
 
 #include "Dispatch/Dispatch.h"
+#include "Dispatch/DispatchShutdown.h"
 
 #include <sys/resource.h>
 #include <sys/syscall.h>
@@ -42,6 +43,7 @@ public:
         bool startThread;
         {
             std::lock_guard lock(mutex_);
+            if (stopping_) return DispatchShutdown::abandon(std::move(body));
             requests_.push_back(std::move(body));
             startThread = !running_;
             running_ = true;
@@ -69,22 +71,29 @@ private:
     {
         running_ = true;
         start();
+        DispatchShutdown::addStopper([this] {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+            wake_.notify_all();
+        });
     }
     void start()
     {
-        std::thread([this] {
+        DispatchShutdown::startThread([this] {
             std::unique_lock lock(mutex_);
             for (;;) {
-                wake_.wait(lock, [this] { return !requests_.empty(); });
+                wake_.wait(lock, [this] { return !requests_.empty() || stopping_; });
+                if (stopping_) return;
                 auto body = std::move(requests_.front());
                 requests_.pop_front();
                 lock.unlock();
-                std::thread(std::move(body)).detach();
+                DispatchShutdown::startThread(std::move(body));
                 lock.lock();
             }
-        }).detach();
+        });
     }
     bool running_ = false;
+    bool stopping_ = false;
     std::mutex mutex_;
     std::condition_variable wake_;
     std::deque<std::function<void()>> requests_;
@@ -154,6 +163,9 @@ std::shared_ptr<DispatchGlobalQueue> DispatchGlobalQueue::queueForPriority(long 
         pools[0] = defaultQueue->get();
         pools[1] = backgroundQueue->get();
         pools[2] = highQueue->get();
+        DispatchShutdown::addStopper([] {
+            for (auto& pool : pools) pool.load()->stop();
+        });
         return true;
     }();
     (void)registered;
@@ -166,12 +178,22 @@ long DispatchGlobalQueue::currentThreadPriority()
     return workerPriority;
 }
 
+void DispatchGlobalQueue::stop()
+{
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+    for (dispatch_block_t& block : pending_) DispatchShutdown::abandon(std::move(block));
+    pending_.clear();
+    wake_.notify_all();
+}
+
 void DispatchGlobalQueue::async(dispatch_block_t block)
 {
     if (!block) return;
     bool spawn = false;
     {
         std::lock_guard lock(mutex_);
+        if (stopping_) return DispatchShutdown::abandon(std::move(block));
         pending_.push_back(std::move(block));
         if (idle_ < static_cast<int>(pending_.size()) && threads_ < kMaxThreadsPerQueue) {
             ++threads_;
@@ -198,18 +220,28 @@ void DispatchGlobalQueue::workerLoop()
     std::unique_lock lock(mutex_);
     for (;;) {
         ++idle_;
-        wake_.wait(lock, [this] { return !pending_.empty(); });
+        wake_.wait(lock, [this] { return !pending_.empty() || stopping_; });
         --idle_;
+        if (stopping_) break;
         dispatch_block_t block = std::move(pending_.front());
         pending_.pop_front();
         lock.unlock();
         {
-            CurrentScope scope(this);
-            block();
+            DispatchShutdown::Work work;
+            if (!work.started()) {
+                DispatchShutdown::abandon(std::move(block));
+                lock.lock();
+                break;
+            }
+            {
+                CurrentScope scope(this);
+                block();
+            }
+            block = nullptr;  // captured objects die outside the lock, as part of the block's work
         }
-        block = nullptr;  // captured objects die outside the lock
         lock.lock();
     }
+    --threads_;
 }
 
 }  // namespace tessel

@@ -35,6 +35,8 @@ private:
     static void unlockInParent();
     static void restartInChild();
     void workerLoop();
+    // The background work stops: pending blocks are dropped, workers end.
+    void stop();
 
     long priority_;
     int niceness_;  // the OS niceness every worker takes at start
@@ -43,6 +45,7 @@ private:
     std::deque<dispatch_block_t> pending_;
     int threads_ = 0;
     int idle_ = 0;
+    bool stopping_ = false;
 };
 
 }  // namespace tessel

@@ -1,5 +1,7 @@
 #include "Dispatch/DispatchMainQueue.h"
 
+#include "Dispatch/DispatchShutdown.h"
+
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -13,7 +15,17 @@ DispatchMainQueue::DispatchMainQueue() : DispatchQueue("com.tessel.main") {}
 
 std::shared_ptr<DispatchMainQueue> DispatchMainQueue::shared()
 {
-    static auto* queue = new std::shared_ptr<DispatchMainQueue>(std::make_shared<DispatchMainQueue>());
+    static auto* queue = [] {
+        auto* made = new std::shared_ptr<DispatchMainQueue>(std::make_shared<DispatchMainQueue>());
+        // Once the background work stops, what was queued for the main thread never runs: it may
+        // lay out, draw or call a delegate.
+        DispatchShutdown::addStopper([main = made->get()] {
+            std::lock_guard lock(main->mutex_);
+            for (Pending& pending : main->pending_) DispatchShutdown::abandon(std::move(pending.block));
+            main->pending_.clear();
+        });
+        return made;
+    }();
     return *queue;
 }
 
@@ -47,6 +59,8 @@ void DispatchMainQueue::post(Pending pending)
     std::shared_ptr<const std::function<void()>> wake;
     {
         std::lock_guard lock(mutex_);
+        // Checked under the queue's lock, which the stop's drop takes too: a block is dropped either way.
+        if (DispatchShutdown::isStopping()) return DispatchShutdown::abandon(std::move(pending.block));
         if (pending.isSync && mainWaitsFor_ &&
             std::find(pending.owned.begin(), pending.owned.end(), mainWaitsFor_) != pending.owned.end())
             reportDeadlock(*mainWaitsFor_);
@@ -121,6 +135,8 @@ void DispatchMainQueue::sync(const dispatch_block_t& block)
               done->cv.notify_one();
           },
           true, currentQueues()});
+    // A block still queued when the background work stops never runs: the worker stays here.
+    DispatchShutdown::SafePoint waiting;
     std::unique_lock lock(done->m);
     done->cv.wait(lock, [&] { return done->done; });
 }

@@ -2,6 +2,8 @@
 // The main queue: blocks run on the main thread, in order, in the first stage of each turn of the
 // main run loop (DispatchRunLoop). A host loop that sleeps between turns installs a wake handler
 // to hear of new work.
+// Once the background work has stopped (DispatchShutdown), the blocks queued and those posted
+// later never run.
 
 #include "Dispatch/DispatchQueue.h"
 

@@ -23,7 +23,9 @@ public:
     // Runs the block on the calling thread once the queue has reached it (serial queues) or at
     // once (global queues); returns after the block. Waiting on a queue the calling thread is
     // already running (directly or through nested syncs) would never return: that is reported and
-    // the process stops, as the platform does.
+    // the process stops, as the platform does. Once the background work has stopped
+    // (DispatchShutdown), a sync on the main thread returns without running the block, and a
+    // worker's stays where it is.
     virtual void sync(const dispatch_block_t& block) = 0;
     // Only serial queues can be retargeted; the others ignore it.
     virtual void setTargetQueue(std::shared_ptr<DispatchQueue>) {}

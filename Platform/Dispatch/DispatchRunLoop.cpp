@@ -1,6 +1,7 @@
 #include "Dispatch/DispatchRunLoop.h"
 
 #include "Dispatch/DispatchMainQueue.h"
+#include "Dispatch/DispatchShutdown.h"
 
 #include <algorithm>
 #include <array>
@@ -77,6 +78,8 @@ void DispatchRunLoop::removeObserver(ObserverId id)
 int DispatchRunLoop::drain()
 {
     DispatchMainQueue::requireMainThread("DispatchRunLoop::drain");
+    // Stopped: no block, layout or drawing any more.
+    if (DispatchShutdown::isStopping()) return 0;
     int ran = DispatchMainQueue::shared()->runQueuedBlocks();
     for (std::size_t stage = 0; stage < kStageCount; ++stage) runObservers(stage);
     return ran;
@@ -90,6 +93,7 @@ bool DispatchRunLoop::runUntil(const std::function<bool()>& predicate, double ti
         Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(timeoutSeconds));
     for (;;) {
         if (predicate()) return true;
+        if (DispatchShutdown::isStopping()) return predicate();
         if (drain() > 0) continue;
         if (Clock::now() >= deadline) return predicate();
         // Conditions may also change on other threads without a main-queue post, so wake up

@@ -3,6 +3,7 @@
 #include "Dispatch/Dispatch.h"
 #include "Dispatch/DispatchGlobalQueue.h"
 #include "Dispatch/DispatchMainQueue.h"
+#include "Dispatch/DispatchShutdown.h"
 
 namespace tessel {
 
@@ -32,6 +33,7 @@ void DispatchSerialQueue::setTargetQueue(std::shared_ptr<DispatchQueue> target)
 void DispatchSerialQueue::async(dispatch_block_t block)
 {
     if (!block) return;
+    if (DispatchShutdown::isStopping()) return DispatchShutdown::abandon(std::move(block));
     std::lock_guard lock(mutex_);
     items_.push_back({std::move(block), nullptr});
     if (!busy_) {
@@ -44,6 +46,12 @@ void DispatchSerialQueue::sync(const dispatch_block_t& block)
 {
     if (!block) return;
     checkNotCurrentForSync();
+    // Once the background work has stopped no turn comes: the main thread goes on without the
+    // block, a worker goes no further.
+    if (DispatchShutdown::isStopping()) {
+        if (DispatchMainQueue::isMainThread()) return;
+        DispatchShutdown::park();
+    }
     std::shared_ptr<SyncTurn> turn;
     {
         std::lock_guard lock(mutex_);
@@ -59,6 +67,7 @@ void DispatchSerialQueue::sync(const dispatch_block_t& block)
         bool onMain = DispatchMainQueue::isMainThread();
         if (onMain) DispatchMainQueue::shared()->mainWillWaitFor(*this);
         {
+            DispatchShutdown::SafePoint waiting;
             std::unique_lock lock(turn->mutex);
             turn->cv.wait(lock, [&] { return turn->go; });
         }

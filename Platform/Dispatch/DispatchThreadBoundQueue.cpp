@@ -1,5 +1,7 @@
 #include "Dispatch/DispatchThreadBoundQueue.h"
 
+#include "Dispatch/DispatchMainQueue.h"
+
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -31,7 +33,17 @@ DispatchThreadBoundQueue::DispatchThreadBoundQueue(std::string label)
     : DispatchQueue(std::move(label)), state_(std::make_shared<State>())
 {
     state_->queue = this;
-    thread_ = std::thread(run, state_);
+    thread_ = DispatchShutdown::startThread([state = state_] { run(state); });
+    threadId_ = thread_->id();
+    DispatchShutdown::addStopper([weak = std::weak_ptr<State>(state_)] {
+        if (std::shared_ptr<State> state = weak.lock()) {
+            std::lock_guard lock(state->mutex);
+            state->stopping = true;
+            for (State::Item& item : state->items) DispatchShutdown::abandon(std::move(item.block));
+            state->items.clear();
+            state->wake.notify_one();
+        }
+    });
 }
 
 DispatchThreadBoundQueue::~DispatchThreadBoundQueue()
@@ -42,11 +54,8 @@ DispatchThreadBoundQueue::~DispatchThreadBoundQueue()
         state_->queue = nullptr;
     }
     state_->wake.notify_one();
-    // The last reference may go inside one of the queue's own blocks.
-    if (std::this_thread::get_id() == thread_.get_id())
-        thread_.detach();
-    else
-        thread_.join();
+    // The last reference may go inside one of the queue's own blocks, which join() allows for.
+    DispatchShutdown::join(thread_);
 }
 
 void DispatchThreadBoundQueue::run(const std::shared_ptr<State>& state)
@@ -60,14 +69,18 @@ void DispatchThreadBoundQueue::run(const std::shared_ptr<State>& state)
         const DispatchQueue* queue = state->queue;
         lock.unlock();
         {
-            std::optional<CurrentScope> scope;
-            if (queue) scope.emplace(queue);
-            if (item.syncBlock)
-                (*item.syncBlock)();
-            else
-                item.block();
+            DispatchShutdown::Work work;
+            if (!work.started()) return DispatchShutdown::abandon(std::move(item.block));
+            {
+                std::optional<CurrentScope> scope;
+                if (queue) scope.emplace(queue);
+                if (item.syncBlock)
+                    (*item.syncBlock)();
+                else
+                    item.block();
+            }
+            item.block = nullptr;  // captured objects die before the next block starts
         }
-        item.block = nullptr;  // captured objects die before the next block starts
         lock.lock();
         if (item.syncDone) {
             *item.syncDone = true;
@@ -81,6 +94,7 @@ void DispatchThreadBoundQueue::async(dispatch_block_t block)
     if (!block) return;
     {
         std::lock_guard lock(state_->mutex);
+        if (state_->stopping) return DispatchShutdown::abandon(std::move(block));
         state_->items.push_back({std::move(block)});
     }
     state_->wake.notify_one();
@@ -91,10 +105,19 @@ void DispatchThreadBoundQueue::sync(const dispatch_block_t& block)
     if (!block) return;
     checkNotCurrentForSync();
     bool done = false;
+    // Once the background work has stopped the block never runs: the main thread goes on without
+    // it, a worker goes no further.
     std::unique_lock lock(state_->mutex);
+    if (state_->stopping) {
+        lock.unlock();
+        if (DispatchMainQueue::isMainThread()) return;
+        DispatchShutdown::park();
+    }
     state_->items.push_back({nullptr, &block, &done});
     state_->wake.notify_one();
+    DispatchShutdown::SafePoint waiting;
     state_->syncFinished.wait(lock, [&] { return done; });
+    lock.unlock();  // before the safe point ends, where a stopped worker stays
 }
 
 }  // namespace tessel

@@ -1,5 +1,7 @@
 #include "Foundation/NSOperationQueue.h"
 
+#include "Dispatch/DispatchShutdown.h"
+
 #include "Dispatch/Dispatch.h"
 
 #include <algorithm>
@@ -91,7 +93,8 @@ void NSOperationQueue::cancelAllOperations()
 void NSOperationQueue::waitUntilAllOperationsAreFinished()
 {
     std::unique_lock lock(mutex_);
-    drained_.wait(lock, [&] { return operations_.empty(); });
+    // Once the background work has stopped, operations left never finish.
+    drained_.wait(lock, [&] { return operations_.empty() || DispatchShutdown::isStopping(); });
 }
 
 void NSOperationQueue::operationStateChanged(const NSOperation* changed)

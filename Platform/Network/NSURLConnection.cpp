@@ -1,6 +1,7 @@
 #include "Network/NSURLConnection.h"
 
 #include "Dispatch/DispatchMainQueue.h"
+#include "Dispatch/DispatchShutdown.h"
 #include "Network/NSURLError.h"
 #include "Network/NetworkTransferThread.h"
 
@@ -132,7 +133,13 @@ public:
     std::optional<Value::Data> wait(std::shared_ptr<NSURLResponse>* response, std::shared_ptr<NSError>* error)
     {
         std::unique_lock lock(mutex_);
-        finished_.wait(lock, [&] { return done_; });
+        {
+            // Once the background work stops the transfer is dropped: the caller goes no further.
+            DispatchShutdown::SafePoint waiting;
+            finished_.wait(lock, [&] { return done_; });
+            lock.unlock();
+        }
+        lock.lock();
         if (response) *response = response_;
         NSError::assign(error, error_);
         if (error_) return std::nullopt;

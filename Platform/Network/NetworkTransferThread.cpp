@@ -1,5 +1,6 @@
 #include "Network/NetworkTransferThread.h"
 
+#include "Dispatch/DispatchShutdown.h"
 #include "Foundation/PlatformSettings.h"
 #include "Network/NSURLError.h"
 
@@ -92,7 +93,13 @@ public:
 
     void run()
     {
-        std::thread([this] { loop(); }).detach();
+        DispatchShutdown::startThread([this] { loop(); });
+        // Transfers under way are dropped, their sinks never called again: a server that never
+        // answers holds nothing up.
+        DispatchShutdown::addStopper([this] {
+            stopping_ = true;
+            curl_multi_wakeup(multi_);
+        });
     }
 
     std::uint64_t enqueueStart(std::shared_ptr<NSURLRequest> request, std::shared_ptr<NetworkTransferSink> sink)
@@ -125,12 +132,17 @@ private:
 
     void loop()
     {
-        for (;;) {
-            runCommands();
-            int running = 0;
-            curl_multi_perform(multi_, &running);
-            collectFinished();
-            expireOverdue();
+        while (!stopping_) {
+            {
+                // The sinks' calls are work of ours: the stop waits for the one under way.
+                DispatchShutdown::Work work;
+                if (!work.started()) return;
+                runCommands();
+                int running = 0;
+                curl_multi_perform(multi_, &running);
+                collectFinished();
+                expireOverdue();
+            }
             curl_multi_poll(multi_, nullptr, 0, pollMilliseconds(), nullptr);
         }
     }
@@ -333,6 +345,7 @@ private:
 
     CURLM* multi_;
     std::mutex mutex_;
+    std::atomic<bool> stopping_{false};
     std::deque<Command> commands_;
     std::uint64_t lastId_ = 0;
     std::map<std::uint64_t, std::unique_ptr<Transfer>> transfers_;  // network thread only

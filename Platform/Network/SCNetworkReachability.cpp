@@ -1,5 +1,7 @@
 #include "Network/SCNetworkReachability.h"
 
+#include "Dispatch/DispatchShutdown.h"
+
 #include <arpa/inet.h>
 #include <ifaddrs.h>
 #include <net/if.h>
@@ -29,6 +31,24 @@ struct Monitor {
 
 std::mutex monitorsMutex;
 std::vector<std::weak_ptr<Monitor>> monitors;
+
+// The monitors' threads end with the background work.
+void stopEveryMonitor()
+{
+    std::vector<std::shared_ptr<Monitor>> running;
+    {
+        std::lock_guard registry(monitorsMutex);
+        for (const auto& weak : monitors)
+            if (auto monitor = weak.lock()) running.push_back(monitor);
+    }
+    for (const auto& monitor : running) {
+        {
+            std::lock_guard lock(monitor->mutex);
+            monitor->stopped = true;
+        }
+        monitor->wake.notify_all();
+    }
+}
 
 SCNetworkReachabilityTargetKind kindOfAddress(const sockaddr* address)
 {
@@ -95,7 +115,12 @@ private:
             std::lock_guard registry(monitorsMutex);
             monitors.push_back(monitor_);
         }
-        std::thread([monitor = monitor_, weak = weak_from_this(), last = flags()]() mutable {
+        static const bool stopsWithTheBackgroundWork = [] {
+            DispatchShutdown::addStopper(stopEveryMonitor);
+            return true;
+        }();
+        (void)stopsWithTheBackgroundWork;
+        DispatchShutdown::startThread([monitor = monitor_, weak = weak_from_this(), last = flags()]() mutable {
             std::unique_lock held(monitor->mutex);
             while (!monitor->stopped) {
                 monitor->wake.wait_for(held, std::chrono::seconds(1),
@@ -103,17 +128,20 @@ private:
                 if (monitor->stopped) break;
                 monitor->changedOverride = false;
                 held.unlock();
-                auto target = weak.lock();
-                if (!target) return;
-                SCNetworkReachabilityFlags now = target->flags();
-                if (now != last) {
-                    last = now;
-                    target->deliver(now);
+                {
+                    DispatchShutdown::Work work;
+                    if (!work.started()) return;
+                    auto target = weak.lock();
+                    if (!target) return;
+                    SCNetworkReachabilityFlags now = target->flags();
+                    if (now != last) {
+                        last = now;
+                        target->deliver(now);
+                    }
                 }
-                target.reset();
                 held.lock();
             }
-        }).detach();
+        });
     }
 
     void stopMonitor()

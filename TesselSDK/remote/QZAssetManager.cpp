@@ -56,6 +56,19 @@ void QZAssetManager::uncacheResourceProvider(const QZContentPackResourceProvider
         resourceProviders_.erase(found);
 }
 
+void QZAssetManager::uncacheReleasedProvider(const std::string& key)
+{
+    auto erase = [manager = self<QZAssetManager>(), key] {
+        auto found = manager->resourceProviders_.find(key);
+        if (found != manager->resourceProviders_.end() && found->second.provider.expired())
+            manager->resourceProviders_.erase(found);
+    };
+    if (DispatchMainQueue::isMainThread())
+        erase();
+    else
+        dispatch_async(dispatch_get_main_queue(), erase);
+}
+
 void QZAssetManager::startDownload(const std::shared_ptr<NSOperation>& operation)
 {
     downloadQueue_->addOperation(operation);

@@ -30,8 +30,12 @@ public:
     // The registered provider of the pack's identifier and type, else a new one (registered).
     std::shared_ptr<QZContentPackResourceProvider>
     resourceProviderForContentPack(QZContentPack& pack, QZContentPackResourceProviderType type);
-    // Removes the provider's entry, only while the entry still names that provider.
+    // Removes the provider's entry, only while the entry still names that provider. Main thread only:
+    // a provider released on a worker hands its removal to the main queue (uncacheReleasedProvider).
     void uncacheResourceProvider(const QZContentPackResourceProvider& provider);
+    // Removes the entry of `key` once its provider has been released (a newer live one stays).
+    // Any thread: the removal runs on the main queue, at once when called there.
+    void uncacheReleasedProvider(const std::string& key);
 
     // "%@-%@" over the identifier and "highRes" or "thumbnail".
     static std::string registryKey(const std::string& identifier, QZContentPackResourceProviderType type);

@@ -63,7 +63,9 @@ bool QZContentPackResourceProvider::initWithType(QZContentPackResourceProviderTy
 
 QZContentPackResourceProvider::~QZContentPackResourceProvider()
 {
-    if (auto manager = contentManager_.lock()) manager->uncacheResourceProvider(*this);
+    // The last reference may go on a worker (a download's end): the registry is the main thread's.
+    if (auto manager = contentManager_.lock())
+        manager->uncacheReleasedProvider(QZAssetManager::registryKey(identifier_, type_));
 }
 
 std::string QZContentPackResourceProvider::archiveNameForPack(const std::string& identifier,

@@ -1,5 +1,7 @@
 #include "TesselSDK/remote/QZInterprocessLock.h"
 
+#include "Dispatch/DispatchShutdown.h"
+
 #include <cerrno>
 #include <cstring>
 
@@ -28,9 +30,13 @@ bool QZInterprocessLock::lock(std::string* reason)
         return false;
     }
     int result;
-    do {
-        result = flock(descriptor, LOCK_EX);
-    } while (result != 0 && errno == EINTR);
+    {
+        // Another program may hold the lock for long: the background work's stop does not wait.
+        DispatchShutdown::SafePoint waiting;
+        do {
+            result = flock(descriptor, LOCK_EX);
+        } while (result != 0 && errno == EINTR);
+    }
     if (result != 0) {
         if (reason) *reason = path_ + ": " + std::strerror(errno);
         close(descriptor);

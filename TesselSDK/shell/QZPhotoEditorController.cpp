@@ -19,7 +19,7 @@ template <class Init>
 std::shared_ptr<QZSDKViewController> makeRootScreen(const std::shared_ptr<UIImage>& image, Init init)
 {
     if (!image) return nullptr;
-    QZWaitForEditorWorkAtExit();
+    QZStopBackgroundWorkAtExit();
     return NSObject::create<QZSDKViewController>(std::move(init));
 }
 
@@ -72,6 +72,11 @@ void QZPhotoEditorController::fetchContent()
 bool QZPhotoEditorController::waitUntilIdle(double seconds)
 {
     return QZWaitForEditorWork(seconds);
+}
+
+bool QZPhotoEditorController::shutdown(double seconds)
+{
+    return QZShutdown::stop(seconds);
 }
 
 }  // namespace tessel

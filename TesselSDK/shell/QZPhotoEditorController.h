@@ -6,6 +6,7 @@
 #include "UIKit/UIImage.h"
 
 #include "Foundation/Value.h"
+#include "TesselSDKFoundation/QZShutdown.h"
 
 #include <memory>
 #include <optional>
@@ -32,8 +33,6 @@ using QZPhotoEditorControllerDelegate_Private = QZPhotoEditorControllerDelegate;
 // The keys of initWithImage(image, options) are kQZPhotoEditorControllerToolsKey and its neighbours
 // (QZPhotoEditorCustomization.h).
 
-// How long an exiting process waits for the editor's queued work before its exit handlers run.
-inline constexpr double kQZExitWaitSeconds = 30;
 
 class QZPhotoEditorController {
 public:
@@ -50,9 +49,11 @@ public:
     static void fetchContent();
     // Turns the main queue until every block queued so far on the editor's GPU and CPU queues has
     // run and the main queue has nothing left, for at most `seconds` of real time: false when work
-    // was still under way then. On the main thread only. A host returning from main need not call
-    // it: once an editor has been made, the process waits so (at most kQZExitWaitSeconds) as it exits.
+    // was still under way then, or after shutdown. On the main thread only.
     static bool waitUntilIdle(double seconds = 30);
+    // QZShutdown::stop (TesselSDKFoundation/QZShutdown.h): the SDK's background work stopped for
+    // good, at most `seconds` waited for the blocks under way. Main thread.
+    static bool shutdown(double seconds = kQZExitWaitSeconds);
 };
 
 }  // namespace tessel

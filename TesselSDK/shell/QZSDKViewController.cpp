@@ -2,7 +2,6 @@
 // The tool flow is in QZSDKViewControllerTools.cpp, Done/Cancel/reset and the panels in
 // QZSDKViewControllerFinish.cpp.
 #include "TesselSDK/shell/QZSDKViewController.h"
-#include "TesselSDK/shell/QZExitWait.h"
 
 #include "TesselSDK/packs/QZContentPackSelectionViewController.h"
 #include "TesselSDK/shell/QZEditorClassRegistration.h"
@@ -164,7 +163,6 @@ QZSDKViewController::~QZSDKViewController()
     unloadResourcesIfNeeded();
     // The host may end the process next (one that gives up on a set-up failure does at once).
     QZOpenGLManager::waitForSetupBlocks();
-    QZWaitForEditorWorkAtExit();
 }
 
 // ---- Bar buttons ----

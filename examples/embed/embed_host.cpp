@@ -147,6 +147,8 @@ int runWindow(const std::shared_ptr<UIWindow>& window, Host& host, const std::sh
 
 int main(int argc, char** argv)
 {
+    // The SDK's background work stops as main ends, before anything it uses is torn down.
+    tessel::QZShutdown sdk;
     std::optional<std::string> script;
     int first = 1;
     if (argc == 5 && std::string(argv[1]) == "--script") {

@@ -20,6 +20,7 @@
 #include "ImageIO/ImageIOCodec.h"
 #include "QopLite/QopAlloc.h"
 #include "UIKit/UIWindow.h"
+#include "TesselSDKFoundation/QZShutdown.h"
 
 #include <atomic>
 #include <csignal>
@@ -112,6 +113,8 @@ int main(int argc, char** argv)
     constexpr const char* kUsage = "usage: qz_present INPUT OUTPUT.png\n"
                                    "Presents INPUT (PNG or JPEG) through the editor's GL pipeline and writes what the "
                                    "view shows to OUTPUT as PNG.\n";
+    // The SDK's background work stops as main ends, before anything it uses is torn down.
+    tessel::QZShutdown sdk;
     if (argc == 2 && std::string(argv[1]) == "--help") {
         std::fputs(kUsage, stdout);
         return 0;

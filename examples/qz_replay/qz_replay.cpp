@@ -29,6 +29,7 @@
 #include "ImageIO/ImageIOImageFile.h"
 #include "UIKit/UIImage.h"
 #include "UIKit/UIImageCodecs.h"
+#include "TesselSDKFoundation/QZShutdown.h"
 
 #include <atomic>
 #include <cmath>
@@ -290,6 +291,8 @@ int replay(const Invocation& invocation)
 
 int main(int argc, char** argv)
 {
+    // The SDK's background work stops as main ends, before anything it uses is torn down.
+    tessel::QZShutdown sdk;
     Invocation invocation;
     std::string error;
     if (!parseCommandLine(argc, argv, &invocation, &error)) return usageError(error);

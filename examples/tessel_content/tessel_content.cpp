@@ -19,6 +19,7 @@
 #include "TesselContentCommands.h"
 #include "TesselSDK/remote/QZRemoteConfiguration.h"
 #include "TesselSDK/remote/QZRemoteRegisterClasses.h"
+#include "TesselSDKFoundation/QZShutdown.h"
 
 using namespace tessel;
 
@@ -77,6 +78,8 @@ bool parse(int argc, char** argv, CommandLine* line, std::string* fault, bool* h
 
 int main(int argc, char** argv)
 {
+    // The SDK's background work stops as main ends, before anything it uses is torn down.
+    tessel::QZShutdown sdk;
     CommandLine line;
     std::string fault;
     bool help = false;

@@ -43,6 +43,7 @@
 #include "Files/FileContents.h"
 #include "Foundation/NSLog.h"
 #include "Foundation/PlatformSettings.h"
+#include "TesselSDKFoundation/QZShutdown.h"
 #include "ImageIO/ImageIOCodec.h"
 #include "ImageIO/ImageIOImageFile.h"
 
@@ -403,6 +404,8 @@ int runWindow(const Options& options, PhotoReading& reading)
 
 int main(int argc, char** argv)
 {
+    // The SDK's background work stops as main ends, before anything it uses is torn down.
+    tessel::QZShutdown sdk;
     std::string fault;
     bool help = false;
     const std::optional<Options> options = parse(argc, argv, &fault, &help);

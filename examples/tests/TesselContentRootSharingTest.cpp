@@ -1,7 +1,9 @@
-// Programs started together on one content root, as a person runs them: editors with --server,
-// tessel_content list, update and messages, two to eight at once, round after round. After each
-// round the pack store must pass SQLite's integrity check, nothing may have been moved aside as
-// damaged, and list must print every pack the update installed.
+// Programs started together on one content root, as a person runs them: editors with --server
+// (done, or cancelled at once while the update runs), tessel_content list, update and messages, two
+// to eight at once, round after round, from a service of three packs and from one listing 300.
+// No program may die of a signal (every one exits 0); after each round the pack store must pass
+// SQLite's integrity check, nothing may have been moved aside as damaged, and list must print every
+// pack the update installed.
 //
 // The suite runs as many rounds as fit in about a minute; TESSEL_STORE_STRESS_ROUNDS asks for an
 // exact number instead (scripts/stress-store.sh).
@@ -61,12 +63,15 @@ std::string integrityOf(const fs::path& store)
     return result;
 }
 
-enum class Kind { EditorWaitingForTheUpdate, HeadlessEditor, List, Update, Messages };
+enum class Kind { EditorWaitingForTheUpdate, HeadlessEditor, CancelledEditor, List, Update, Messages };
 
 struct Mix {
     const char* name;
     std::vector<Kind> programs;
+    bool manyPacks = false;  // from the service listing 300 packs
 };
+
+constexpr int kManyPacks = 300;
 
 // The mixes that damaged the store, the worst first.
 const std::vector<Mix>& mixes()
@@ -78,6 +83,9 @@ const std::vector<Mix>& mixes()
         {"eight programs",
          {EditorWaitingForTheUpdate, EditorWaitingForTheUpdate, HeadlessEditor, List, List, Update, Update, Messages}},
         {"an editor and two updates", {HeadlessEditor, Update, Update}},
+        {"editors cancelled and done beside update and list, 300 packs",
+         {CancelledEditor, HeadlessEditor, Update, List, CancelledEditor},
+         true},
     };
     return all;
 }
@@ -90,8 +98,11 @@ protected:
         std::string error;
         ASSERT_TRUE(ImageIOWritePNGFile(photo.string(), pixels.data(), 64, 48, &error)) << error;
         std::ofstream(script) << "wait update\ntap Done\n";
+        std::ofstream(cancelScript) << "tap Cancel\n";
         fs::copy(std::string(TESSEL_CONTENT_FIXTURES_DIR) + "/content-tree", tree, fs::copy_options::recursive);
         server.serveDirectory(tree.string());
+        writeManyPacks();
+        manyPacksServer.serveDirectory(manyPacksTree.string());
         // A service that sends thumbnails slowly keeps the editors writing while others come and go.
         for (const char* pack : {"fr1", "fx1", "st1"}) {
             const std::string path = std::string("/content/archives/") + pack + "_thumbnail.zip";
@@ -102,7 +113,34 @@ protected:
         }
     }
 
-    pid_t start(Kind kind, const fs::path& root, int round, const fs::path& logs)
+    // The content tree's service with 297 more effect packs (copies of fx1 under names of their
+    // own, sharing its archives): 300 packs listed.
+    void writeManyPacks()
+    {
+        fs::copy(tree, manyPacksTree, fs::copy_options::recursive);
+        const std::string fx1 = readFile(tree / "content/packs/fx1.json");
+        std::string packs;
+        for (int i = 0; i < kManyPacks; ++i) {
+            std::string identifier = i < 3 ? std::string(i == 0 ? "fx1" : i == 1 ? "fr1" : "st1")
+                                           : "many" + std::to_string(i);
+            if (i >= 3) {
+                std::string pack = fx1;
+                // The pack's and its items' names; the archives' addresses stay fx1's.
+                for (const char* field : {"\"identifier\": \"fx1", "\"codeName\": \"fx1"})
+                    for (std::size_t at = pack.find(field); at != std::string::npos; at = pack.find(field, at + 1))
+                        pack.replace(at + std::string(field).size() - 3, 3, identifier);
+                std::ofstream(manyPacksTree / ("content/packs/" + identifier + ".json")) << pack;
+                manyPackNames.push_back(identifier);
+            }
+            packs += std::string(i ? ",\n" : "") + "    {\"identifier\": \"" + identifier +
+                     "\", \"packVersion\": \"1.0\", \"manifestURL\": \"@BASE@/content/packs/" + identifier + ".json\"}";
+        }
+        std::ofstream(manyPacksTree / "content/manifest.json")
+            << "{\n  \"sdkVersion\": \"3.3\",\n  \"manifestVersion\": \"1.1\",\n  \"deletedPacks\": [],\n"
+            << "  \"packs\": [\n" << packs << "\n  ]\n}\n";
+    }
+
+    pid_t start(Kind kind, const fs::path& root, int round, const fs::path& logs, const TesselFixtureServer& service)
     {
         const std::string now = std::to_string(std::stoll(kNow) + round * 2000);
         std::vector<std::string> arguments;
@@ -110,18 +148,20 @@ protected:
         switch (kind) {
         case Kind::EditorWaitingForTheUpdate:
         case Kind::HeadlessEditor:
+        case Kind::CancelledEditor:
             program = TESSEL_EDITOR_PATH;
-            arguments = {kind == Kind::HeadlessEditor ? "--headless" : "--script"};
-            if (kind != Kind::HeadlessEditor) arguments.push_back(script.string());
-            arguments.insert(arguments.end(), {"--content-root", root.string(), "--server", server.baseURL(),
+            if (kind == Kind::EditorWaitingForTheUpdate) arguments = {"--script", script.string()};
+            if (kind == Kind::HeadlessEditor) arguments = {"--headless"};
+            if (kind == Kind::CancelledEditor) arguments = {"--headless", "--script", cancelScript.string()};
+            arguments.insert(arguments.end(), {"--content-root", root.string(), "--server", service.baseURL(),
                                                "--output", (logs.string() + ".png"), photo.string()});
             break;
-        case Kind::List: arguments = {"--root", root.string(), "--server", server.baseURL(), "list"}; break;
+        case Kind::List: arguments = {"--root", root.string(), "--server", service.baseURL(), "list"}; break;
         case Kind::Update:
-            arguments = {"--root", root.string(), "--server", server.baseURL(), "--now", now, "update"};
+            arguments = {"--root", root.string(), "--server", service.baseURL(), "--now", now, "update"};
             break;
         case Kind::Messages:
-            arguments = {"--root", root.string(), "--server", server.baseURL(), "--now", now, "messages"};
+            arguments = {"--root", root.string(), "--server", service.baseURL(), "--now", now, "messages"};
             break;
         }
         tessel_testing::ProgramSpawn spawn{program, arguments};
@@ -139,7 +179,8 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds((i * 197 + round * 31) % 400));
             const fs::path logs = sandbox.path("logs/" + std::to_string(round) + "-" + std::to_string(i));
             fs::create_directories(logs.parent_path());
-            started.emplace_back(start(mix.programs[i], root, round, logs), logs);
+            started.emplace_back(start(mix.programs[i], root, round, logs, mix.manyPacks ? manyPacksServer : server),
+                                 logs);
         }
         std::string problems;
         for (std::size_t i = 0; i < started.size(); ++i) {
@@ -150,8 +191,8 @@ protected:
                 continue;
             }
             const std::string output = readFile(logs.string() + ".out");
-            const bool editor =
-                mix.programs[i] == Kind::EditorWaitingForTheUpdate || mix.programs[i] == Kind::HeadlessEditor;
+            const bool editor = mix.programs[i] == Kind::EditorWaitingForTheUpdate ||
+                                mix.programs[i] == Kind::HeadlessEditor || mix.programs[i] == Kind::CancelledEditor;
             // The service's message card, fetched meanwhile by another program, may cover Done.
             const bool coveredByTheCard = editor && WIFEXITED(status) && WEXITSTATUS(status) == 3 &&
                                           output.find("is covered") != std::string::npos;
@@ -172,16 +213,26 @@ protected:
         const pid_t pid = tessel_testing::spawnProgram(list);
         if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
             problems += "list after the round failed\n";
-        else if (readFile(listed) != kInstalled)
+        else if (!mix.manyPacks && readFile(listed) != kInstalled)
             problems += "list after the round printed\n" + readFile(listed);
+        else if (mix.manyPacks)
+            for (const std::string& name : manyPackNames)
+                if (readFile(listed).find("\n" + name + " 1.0 ") == std::string::npos) {
+                    problems += name + " is not listed after the round:\n" + readFile(listed);
+                    break;
+                }
         return problems;
     }
 
     TestSandbox sandbox;
     fs::path photo = sandbox.path("photo.png");
     fs::path script = sandbox.path("script.txt");
+    fs::path cancelScript = sandbox.path("cancel.txt");
     fs::path tree = sandbox.path("tree");
+    fs::path manyPacksTree = sandbox.path("many-packs-tree");
+    std::vector<std::string> manyPackNames;
     TesselFixtureServer server;
+    TesselFixtureServer manyPacksServer;
 };
 
 TEST_F(TesselContentRootSharing, ProgramsStartedTogetherOnOneRootKeepTheStoreWholeAndEveryPackListed)

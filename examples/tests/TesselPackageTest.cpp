@@ -7,6 +7,7 @@
 #include "TesselPackageFixture.h"
 
 #include "ImageIO/ImageIOCodec.h"
+#include "testing/TesselFixtureServer.h"
 
 #include <gtest/gtest.h>
 
@@ -212,41 +213,137 @@ TEST_F(TesselPackage, AHostBuiltWithThePkgConfigLineFindsThePrefixsBundle)
     }
 }
 
-// A host may return from main wherever it is: whatever the editor queued is waited for as the
-// process exits, before the exit handlers tear down what it uses.
+// Runs `program` with each list of arguments `runs` times, eight at a time, each run on a sandbox
+// root of its own; answers the first failure (a status other than 0, or a run longer than
+// `secondsEach`) and how many failed, empty when none did.
+std::string runManyTimes(const fs::path& program, const std::vector<std::vector<std::string>>& argumentLists, int runs,
+                         const fs::path& roots, double secondsEach = 1e9)
+{
+    std::atomic<int> next{0};
+    std::mutex failuresLock;
+    std::vector<std::string> failures;
+    std::vector<std::thread> workers;
+    const int total = runs * static_cast<int>(argumentLists.size());
+    for (int worker = 0; worker < 8; ++worker)
+        workers.emplace_back([&] {
+            for (int run = next++; run < total; run = next++) {
+                const std::vector<std::string>& arguments = argumentLists[run % argumentLists.size()];
+                const auto start = std::chrono::steady_clock::now();
+                const example_test::ProgramRun ran = example_test::runProgram(
+                    program.string(), arguments, {{"TESSEL_SANDBOX_ROOT", (roots / std::to_string(run)).string()}});
+                const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+                if (ran.status != 0 || seconds > secondsEach) {
+                    std::string line;
+                    for (const std::string& argument : arguments) line += argument + " ";
+                    std::lock_guard<std::mutex> lock(failuresLock);
+                    failures.push_back(line + "-> exit " + std::to_string(ran.status) + " after " +
+                                       std::to_string(seconds) + " s: " + ran.output);
+                }
+            }
+        });
+    for (std::thread& worker : workers) worker.join();
+    if (failures.empty()) return "";
+    return std::to_string(failures.size()) + " of " + std::to_string(total) + " runs failed; the first: " +
+           failures.front();
+}
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+// A sanitizer's host runs several times slower; its reports find what the runs would.
+constexpr int kRunsPerMoment = 10;
+#else
+constexpr int kRunsPerMoment = 30;
+#endif
+
+// The moments of an edit a host may end at (HostEdit.h).
+const std::vector<std::string> kEditMoments = {"after-init", "before", "laid-out", "in-tool", "after-done",
+                                               "after-cancel"};
+
+// A host may return from main, or call exit, wherever it is: the SDK's background work is stopped
+// before anything it uses is torn down, and nothing of the editor runs during exit. Each ending
+// is a test of its own, on idle cores and then with every core busy.
+void expectEveryMomentEndsCleanly(const fs::path& build, const fs::path& photo, bool exitThere, const fs::path& roots)
+{
+    for (const bool loaded : {false, true}) {
+        std::unique_ptr<BusyCores> busy = loaded ? std::make_unique<BusyCores>() : nullptr;
+        for (const std::string& moment : kEditMoments) {
+            SCOPED_TRACE(moment + (loaded ? ", loaded" : ""));
+            std::vector<std::string> arguments = {moment, photo.string()};
+            if (exitThere) arguments.insert(arguments.begin(), "--exit");
+            EXPECT_EQ(runManyTimes(build / "exit_host", {arguments}, kRunsPerMoment, roots / moment), "");
+        }
+    }
+}
+
 TEST_F(TesselPackage, AHostReturningFromMainAtAnyMomentExitsCleanly)
 {
     const fs::path build = buildHosts();
-    const fs::path photo = greyPhoto();
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    // A sanitizer's host runs several times slower; its reports find what the runs would.
-    const int runs = 15;
-#else
-    const int runs = 50;
-#endif
-    for (const bool loaded : {false, true}) {
-        std::unique_ptr<BusyCores> busy = loaded ? std::make_unique<BusyCores>() : nullptr;
-        for (const char* moment : {"before", "laid-out", "in-tool", "after-done", "after-cancel"}) {
-            SCOPED_TRACE(std::string(moment) + (loaded ? ", loaded" : ""));
-            std::atomic<int> next{0};
-            std::mutex failuresLock;
-            std::vector<std::string> failures;
-            std::vector<std::thread> workers;
-            for (int worker = 0; worker < 8; ++worker)
-                workers.emplace_back([&] {
-                    for (int run = next++; run < runs; run = next++) {
-                        const example_test::ProgramRun ran = example_test::runProgram(
-                            (build / "exit_host").string(), {moment, photo.string()},
-                            {{"TESSEL_SANDBOX_ROOT", (dir_ / ("root-" + std::to_string(run))).string()}});
-                        if (ran.status != 0) {
-                            std::lock_guard<std::mutex> lock(failuresLock);
-                            failures.push_back("exit " + std::to_string(ran.status) + ": " + ran.output);
-                        }
-                    }
-                });
-            for (std::thread& worker : workers) worker.join();
-            EXPECT_EQ(failures.size(), 0u) << (failures.empty() ? "" : failures.front());
-        }
+    expectEveryMomentEndsCleanly(build, greyPhoto(), false, dir_ / "roots");
+}
+
+TEST_F(TesselPackage, AHostCallingExitAtAnyMomentExitsCleanly)
+{
+    const fs::path build = buildHosts();
+    expectEveryMomentEndsCleanly(build, greyPhoto(), true, dir_ / "roots");
+}
+
+// A content update, a pack's download and an analytics upload under way as the host returns from
+// main or calls exit, against a loopback service that answers (slowly enough to be caught in
+// flight) and one that never does: every run exits 0 at once, the silent service's transfers
+// abandoned rather than waited for.
+TEST_F(TesselPackage, AHostEndingWithATransferUnderWayExitsCleanly)
+{
+    const fs::path build = buildHosts();
+    const fs::path tree = fs::path(TESSEL_CONTENT_FIXTURES_DIR) / "content-tree";
+    const std::string version = "/ios/cds/api/tessel-example/version.json";
+    const std::string archive = "/content/archives/fx1.zip";
+    const std::string uploads = "/api/v2/applications/exit-content-host/uploads";
+    auto answer = [&](const std::string& path) {
+        auto response = TesselFixtureServer::Response::text(readFile(tree.string() + path), 200, "application/zip");
+        response.substitutesBase = path != archive;
+        return response;
+    };
+    // Answers, each after a while.
+    TesselFixtureServer answering;
+    answering.serveDirectory(tree.string());
+    for (const std::string& path : {version, archive}) {
+        auto slow = answer(path);
+        slow.delaySeconds = 0.2;
+        answering.setRoute(path, slow);
+    }
+    auto accepted = TesselFixtureServer::Response::text("{}", 200);
+    accepted.delaySeconds = 0.2;
+    answering.setRoute(uploads, accepted);
+    // Never answers what the moment waits on: the documents an update asks first, the pack's
+    // archive, the upload.
+    TesselFixtureServer silent;
+    silent.serveDirectory(tree.string());
+    for (const std::string& path : {archive, uploads}) {
+        TesselFixtureServer::Response never;
+        never.stalls = true;
+        silent.setRoute(path, never);
+    }
+    TesselFixtureServer silentDocuments;
+    TesselFixtureServer::Response never;
+    never.stalls = true;
+    silentDocuments.setRoute(version, never);
+
+    struct Case {
+        const char* moment;
+        const TesselFixtureServer* server;
+        const char* service;
+    };
+    const Case cases[] = {
+        {"update", &answering, "answering"}, {"update", &silentDocuments, "silent"},
+        {"download", &answering, "answering"}, {"download", &silent, "silent"},
+        {"upload", &answering, "answering"}, {"upload", &silentDocuments, "silent"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.moment) + ", " + c.service + " service");
+        const std::vector<std::vector<std::string>> endings = {{c.moment, c.server->baseURL()},
+                                                               {"--exit", c.moment, c.server->baseURL()}};
+        EXPECT_EQ(runManyTimes(build / "exit_content_host", endings, kRunsPerMoment,
+                               dir_ / "roots" / (std::string(c.moment) + "-" + c.service), 20),
+                  "");
     }
 }
 

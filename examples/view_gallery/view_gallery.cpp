@@ -7,6 +7,7 @@
 // Exit status: 0 written; 1 a picture could not be drawn or written; 2 no OUTDIR, or a folder
 // that cannot be created.
 #include "ViewGallery.h"
+#include "TesselSDKFoundation/QZShutdown.h"
 
 #include <csignal>
 #include <cstdio>
@@ -25,6 +26,8 @@ constexpr const char* kUsage = "usage: view_gallery OUTDIR\n"
 
 int main(int argc, char** argv)
 {
+    // The SDK's background work stops as main ends, before anything it uses is torn down.
+    tessel::QZShutdown sdk;
     if (argc == 2 && std::string(argv[1]) == "--help") {
         std::fputs(kUsage, stdout);
         return 0;

@@ -128,31 +128,6 @@ TEST(DispatchTest, MainWaitingInSyncOnAQueueWhoseBlockSyncsToMainStopsWithAMessa
     }
 }
 
-// exit() destroys the main thread's thread_local objects before it runs the exit handlers; a
-// handler that still turns the main queue (the editor's waits for its work there) must find the
-// blocks and their syncs running on the right queues, and a heap left whole.
-TEST(DispatchTest, MainQueueBlocksRunInAnExitHandlerKnowTheirQueues)
-{
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    auto exitTurningTheMainQueue = [] {
-        dispatch_async(dispatch_get_main_queue(), [] {});
-        DispatchRunLoop::drain();  // the main thread's bookkeeping exists before exit
-        std::atexit([] {
-            dispatch_queue_t main = dispatch_get_main_queue();
-            dispatch_queue_t serial = dispatch_queue_create("com.tessel.tests.at-exit", DISPATCH_QUEUE_SERIAL);
-            bool knewTheirQueues = false;
-            for (int block = 0; block < 64; ++block)
-                dispatch_async(main, [&] {
-                    dispatch_sync(serial, [&] { knewTheirQueues = main->isCurrent() && serial->isCurrent(); });
-                });
-            DispatchRunLoop::drain();
-            std::_Exit(knewTheirQueues && !main->isCurrent() ? 0 : 3);
-        });
-        std::exit(1);
-    };
-    EXPECT_EXIT(exitTurningTheMainQueue(), ::testing::ExitedWithCode(0), "");
-}
-
 TEST(DispatchTest, QueuesCarryOurLabels)
 {
     EXPECT_STREQ(dispatch_queue_get_label(dispatch_get_main_queue()), "com.tessel.main");

@@ -1,7 +1,9 @@
 #include "Network/NSURLConnection.h"
 
 #include "Dispatch/DispatchMainQueue.h"
+#include "Dispatch/Dispatch.h"
 #include "Dispatch/DispatchRunLoop.h"
+#include "Dispatch/DispatchShutdown.h"
 #include "Foundation/PlatformSettings.h"
 #include "Network/NSHTTPURLResponse.h"
 #include "Network/NSMutableURLRequest.h"
@@ -15,6 +17,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <functional>
@@ -391,6 +394,39 @@ TEST_F(NSURLConnectionTest, SynchronousSendCapsTheBody)
             EXPECT_EQ(error->code(), NSURLErrorDataLengthExceedsMaximum);
         }
     }
+}
+
+// A service that never answers: the stop of the background work drops the transfers under way at
+// once, a load's delegate hears nothing more, and a block waiting in a synchronous load goes no
+// further. (The stop is for good: this case's process does nothing else.)
+TEST_F(NSURLConnectionTest, TheStopDropsTransfersToAServiceThatNeverAnswers)
+{
+    Response never;
+    never.stalls = true;
+    server.setRoute("/never", never);
+    auto delegate = std::make_shared<RecordingDelegate>();
+    auto connection = NSURLConnection::connectionWithRequest(
+        NSURLRequest::requestWithURL(NSURL::URLWithString(server.url("/never")), NSURLRequestUseProtocolCachePolicy,
+                                     kPatient),
+        delegate, true);
+    std::atomic<bool> waiting{false}, wentOn{false};
+    dispatch_async(dispatch_get_global_queue(DISPATCH_QUEUE_PRIORITY_DEFAULT, 0), [&] {
+        waiting = true;
+        NSURLConnection::sendSynchronousRequest(
+            NSURLRequest::requestWithURL(NSURL::URLWithString(server.url("/never")), NSURLRequestUseProtocolCachePolicy,
+                                         kPatient),
+            nullptr, nullptr);
+        wentOn = true;
+    });
+    while (server.requestCount("/never") < 2 || !waiting) DispatchRunLoop::runUntil([] { return false; }, 0.01);
+
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(DispatchShutdown::stop(20));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    server.releaseStalls();
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_FALSE(wentOn);
+    EXPECT_EQ(delegate->steps, std::vector<std::string>{});
 }
 
 }  // namespace

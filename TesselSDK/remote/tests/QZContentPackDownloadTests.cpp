@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Dispatch/Dispatch.h"
@@ -231,6 +232,24 @@ TEST_F(QZContentPackDownloadTest, TheRegistryHandsOutOneLiveProviderPerPackAndTy
     ASSERT_TRUE(again);
     auto fresh = again->highResolutionResourceProvider();
     EXPECT_EQ(assets->resourceProviderForContentPack(*again, QZContentPackResourceProviderTypeHighResolution), fresh);
+}
+
+// A provider's last reference may go on a worker (a download's end): the registry, which is the
+// main thread's, hears of it through the main queue, and a later ask makes a fresh provider.
+TEST_F(QZContentPackDownloadTest, AProviderReleasedOnAWorkerLeavesTheRegistryThroughTheMainQueue)
+{
+    auto assets = QZAssetManager::sharedManager();
+    auto stored = pack("fx");
+    auto provider = assets->resourceProviderForContentPack(*stored, QZContentPackResourceProviderTypeThumbnail);
+    std::weak_ptr<QZContentPackResourceProvider> old = provider;
+    stored.reset();
+    restart();
+    std::thread([provider = std::move(provider)]() mutable { provider.reset(); }).join();
+    ASSERT_TRUE(old.expired());
+    settle();
+    auto again = manager()->packWithIdentifier("fx");
+    ASSERT_TRUE(again);
+    EXPECT_TRUE(assets->resourceProviderForContentPack(*again, QZContentPackResourceProviderTypeThumbnail));
 }
 
 TEST_F(QZContentPackDownloadTest, ThumbnailDownloadsStartOnTheMainThreadForPacksThatCannotShow)

@@ -1,9 +1,12 @@
-// Faults provoked for real during a content update: a disk that fills while packs are saved.
+// Faults provoked for real during a content update: a disk that fills while packs are saved, a
+// service that stops answering midway as the background work stops.
 
 #include "TesselSDK/remote/tests/QZContentUpdateFixture.h"
 
+#include <chrono>
 #include <filesystem>
 
+#include "Dispatch/DispatchShutdown.h"
 #include "Foundation/NSLogCapture.h"
 #include "TesselSDK/remote/QZContentPackFetchOperation.h"
 #include "testing/CurrentTestName.h"
@@ -96,6 +99,27 @@ TEST_F(QZContentUpdateTest, ADiskFillingDuringPackSavesFailsThoseFetchesAndCommi
     // The packs the child stored reach the main-queue context through its merges.
     EXPECT_TRUE(DispatchRunLoop::runUntil([&] { return packs().size() == 3; }, kTimeout)) << packs().size();
     for (const auto& [identifier, pack] : packs()) EXPECT_FALSE(pack->orderedItems().empty()) << identifier;
+}
+
+// The service answers the version and never the manifest: the stop of the background work leaves
+// the update at once, and its end is never heard. (The stop is for good: this case's process does
+// nothing else.)
+TEST_F(QZContentUpdateTest, TheStopLeavesAnUpdateWhoseServiceStoppedAnsweringAtOnce)
+{
+    Response never;
+    never.stalls = true;
+    server.setRoute(kManifestPath, never);
+    auto running = update();
+    const std::uint64_t before = running->lastResult().sequence;
+    running->updateContentPacks();
+    ASSERT_TRUE(DispatchRunLoop::runUntil([&] { return server.requestCount(kManifestPath) > 0; }, kTimeout));
+
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(DispatchShutdown::stop(20));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    server.releaseStalls();
+    DispatchRunLoop::runUntil([] { return false; }, 0.3);
+    EXPECT_EQ(running->lastResult().sequence, before);
 }
 
 }  // namespace tessel

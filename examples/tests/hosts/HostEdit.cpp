@@ -6,6 +6,7 @@
 #include "Dispatch/DispatchRunLoop.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <memory>
 #include <vector>
@@ -42,8 +43,13 @@ std::vector<std::string> linesFor(const std::string& moment)
 }  // namespace
 
 int editUntil(const std::string& moment, const std::string& photoPath, const std::string& output,
-              bool temporaryDelegate)
+              bool temporaryDelegate, bool exitThere)
 {
+    // The moment reached: main returns from here, or the process exits on the spot.
+    auto reached = [exitThere] {
+        if (exitThere) std::exit(0);
+        return 0;
+    };
     PlatformSettings::setInterfaceIdiom(UIUserInterfaceIdiomPhone);
     PlatformSettings::setScreenSize(320, 568);
     PlatformSettings::setScreenScale(2);
@@ -56,7 +62,7 @@ int editUntil(const std::string& moment, const std::string& photoPath, const std
     }
     // Laid out in real time, as a host's own loop would turn: the photo's first GL work is then
     // at any point of its way when main returns.
-    const bool realTime = moment == "before" || moment == "laid-out";
+    const bool realTime = moment == "after-init" || moment == "before" || moment == "laid-out";
     if (!realTime) tessel_editor::ScriptPlayer::useVirtualClock();
 
     auto host = std::make_shared<Host>();
@@ -69,6 +75,7 @@ int editUntil(const std::string& moment, const std::string& photoPath, const std
         std::fprintf(stderr, "the editor cannot edit here: %s\n", editor ? editor->setupFailure().c_str() : "");
         return 1;
     }
+    if (moment == "after-init") return reached();
     if (temporaryDelegate)
         editor->setDelegate(std::make_shared<Host>());
     else
@@ -84,7 +91,7 @@ int editUntil(const std::string& moment, const std::string& photoPath, const std
         const double seconds = 0.1 + std::uniform_real_distribution<double>(0, 0.5)(seed);
         DispatchRunLoop::runUntil([] { return false; }, seconds);
     }
-    if (realTime) return 0;
+    if (realTime) return reached();
 
     tessel_editor::ScriptPlayer player(
         window,
@@ -98,7 +105,7 @@ int editUntil(const std::string& moment, const std::string& photoPath, const std
         std::fprintf(stderr, "line %d: %s\n", played.line, played.message.c_str());
         return 1;
     }
-    if (output.empty()) return 0;  // returned at the moment, whatever still runs
+    if (output.empty()) return reached();  // whatever still runs
 
     // The full-size replay, written once delivered.
     while (!*result && !context->renderJobs().empty()) QZPhotoEditorController::waitUntilIdle(1);

@@ -4,9 +4,12 @@
 
 #include <string>
 
-// moment: "before" (the photo not yet laid out), "laid-out" (the loop turned in real time for
+// moment: "after-init" (right after initWithImage, nothing presented), "before" (right after
+// presenting: the photo not yet laid out), "laid-out" (the loop turned in real time for
 // 0.1-0.6 s, the photo's first GL work anywhere on its way), "in-tool" (a slider just dragged, its
 // previews under way), "after-done" (the full-size replay under way) or "after-cancel". With `output`, Done
 // waits for the replay and writes it there. With `temporaryDelegate`, the delegate is a temporary
-// the editor cannot keep. 0 when the moment was reached (and the output written), else 1.
-int editUntil(const std::string& moment, const std::string& photo, const std::string& output, bool temporaryDelegate);
+// the editor cannot keep. With `exitThere`, std::exit(0) at the moment (the editor and everything
+// else of main's left as they are). 0 when the moment was reached (and the output written), else 1.
+int editUntil(const std::string& moment, const std::string& photo, const std::string& output, bool temporaryDelegate,
+              bool exitThere = false);

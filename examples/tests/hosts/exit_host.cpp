@@ -1,22 +1,31 @@
-// exit_host [--temporary-delegate] MOMENT PHOTO [OUTPUT.png]: opens the editor on PHOTO, plays it
-// to MOMENT (HostEdit.h) and returns from main there, the editor released on the way out and
-// whatever it queued perhaps still running.
+// exit_host [--temporary-delegate] [--exit] MOMENT PHOTO [OUTPUT.png]: opens the editor on PHOTO,
+// plays it to MOMENT (HostEdit.h) and returns from main there, or with --exit calls std::exit(0)
+// there, the editor and whatever it queued left as they are.
 #include "HostEdit.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 int main(int argc, char** argv)
 {
     int first = 1;
     bool temporaryDelegate = false;
-    if (argc > 1 && std::string(argv[1]) == "--temporary-delegate") {
-        temporaryDelegate = true;
-        first = 2;
+    bool exitThere = false;
+    for (; first < argc && std::string(argv[first]).rfind("--", 0) == 0; ++first) {
+        const std::string option = argv[first];
+        if (option == "--temporary-delegate")
+            temporaryDelegate = true;
+        else if (option == "--exit")
+            exitThere = true;
+        else
+            break;
     }
     if (argc - first < 2 || argc - first > 3) {
-        std::fputs("usage: exit_host [--temporary-delegate] MOMENT PHOTO [OUTPUT.png]\n", stderr);
+        std::fputs("usage: exit_host [--temporary-delegate] [--exit] MOMENT PHOTO [OUTPUT.png]\n", stderr);
         return 2;
     }
-    return editUntil(argv[first], argv[first + 1], argc - first == 3 ? argv[first + 2] : "", temporaryDelegate);
+    const int status = editUntil(argv[first], argv[first + 1], argc - first == 3 ? argv[first + 2] : "",
+                                 temporaryDelegate, exitThere);
+    return status;
 }

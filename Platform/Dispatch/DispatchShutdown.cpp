@@ -1,0 +1,274 @@
+#include "Dispatch/DispatchShutdown.h"
+
+#include "Dispatch/DispatchMainQueue.h"
+
+#include <pthread.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <list>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace tessel {
+
+namespace {
+
+// This thread's Work and SafePoint scopes; it is busy inside Work outside any SafePoint.
+thread_local int workDepth = 0;
+thread_local int safeDepth = 0;
+thread_local bool threadIsOurs = false;
+
+bool busyNow()
+{
+    return workDepth > 0 && safeDepth == 0;
+}
+
+// Never destroyed: threads of ours reach it until the process ends.
+struct Owner {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool stopping = false;
+    std::atomic<bool> stoppingSeen{false};  // the same, read without the lock
+    int busy = 0;  // threads running Work outside a SafePoint
+    int held = 0;  // threads of ours inside a SafePoint (or parked there)
+    std::list<std::shared_ptr<DispatchShutdown::Thread>> threads;
+    std::vector<std::function<void()>> stoppers;
+    std::vector<std::function<void()>> abandoned;
+    int exitRegistrations = 0;
+};
+
+void forgetThreadsInChild();
+
+Owner& owner()
+{
+    static auto* shared = [] {
+        pthread_atfork(nullptr, nullptr, forgetThreadsInChild);
+        return new Owner;
+    }();
+    return *shared;
+}
+
+void stopAtExit()
+{
+    DispatchShutdown::stop(DispatchShutdown::kStopAtExitSeconds);
+}
+
+// Made once on the main thread: exit destroys it before the exit handlers and statics.
+struct StopAtExit {
+    ~StopAtExit() { stopAtExit(); }
+};
+
+// A forked child has only the forking thread: the parent's threads are not its own to join.
+void forgetThreadsInChild()
+{
+    Owner& o = owner();
+    new (&o.mutex) std::mutex();
+    new (&o.changed) std::condition_variable();
+    auto* kept = new std::list<std::shared_ptr<DispatchShutdown::Thread>>();  // never destroyed
+    kept->swap(o.threads);
+    o.busy = 0;
+    o.held = 0;
+}
+
+// The owner's mutex held.
+void enterSafePointLocked(Owner& o)
+{
+    if (busyNow()) --o.busy;
+    if (safeDepth == 0 && threadIsOurs) ++o.held;
+    ++safeDepth;
+    o.changed.notify_all();
+}
+
+}  // namespace
+
+bool DispatchShutdown::isStopping()
+{
+    return owner().stoppingSeen.load();
+}
+
+bool DispatchShutdown::registerAtExit()
+{
+    if (!DispatchMainQueue::isMainThread()) return exitRegistrations() > 0;
+    static const bool registered = [] {
+        thread_local StopAtExit stopAtExitOfMainThread;
+        (void)stopAtExitOfMainThread;
+        std::at_quick_exit(stopAtExit);
+        std::lock_guard lock(owner().mutex);
+        ++owner().exitRegistrations;
+        return true;
+    }();
+    return registered;
+}
+
+int DispatchShutdown::exitRegistrations()
+{
+    std::lock_guard lock(owner().mutex);
+    return owner().exitRegistrations;
+}
+
+std::shared_ptr<DispatchShutdown::Thread> DispatchShutdown::startThread(std::function<void()> body)
+{
+    registerAtExit();
+    auto record = std::make_shared<Thread>();
+    Owner& o = owner();
+    std::vector<std::shared_ptr<Thread>> ended;  // threads that ended on their own, joined here
+    std::unique_lock lock(o.mutex);
+    for (auto it = o.threads.begin(); it != o.threads.end();) {
+        if ((*it)->finished && !(*it)->joined && (*it)->id() != std::this_thread::get_id()) {
+            (*it)->joined = true;
+            ended.push_back(*it);
+            it = o.threads.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    o.threads.push_back(record);
+    record->thread = std::thread([record, body = std::move(body)]() mutable {
+        threadIsOurs = true;
+        body();
+        body = nullptr;
+        Owner& shared = owner();
+        std::lock_guard finishing(shared.mutex);
+        record->finished = true;
+        shared.changed.notify_all();
+    });
+    lock.unlock();
+    for (const auto& thread : ended) thread->thread.join();
+    return record;
+}
+
+void DispatchShutdown::join(const std::shared_ptr<Thread>& thread)
+{
+    if (!thread || thread->thread.get_id() == std::this_thread::get_id()) return;
+    Owner& o = owner();
+    {
+        std::unique_lock lock(o.mutex);
+        // A thread parked by the stop never ends: it is left where it is.
+        o.changed.wait(lock, [&] { return thread->finished || o.stopping; });
+        if (!thread->finished) o.changed.wait_for(lock, std::chrono::milliseconds(100), [&] { return thread->finished; });
+        if (!thread->finished || thread->joined) return;
+        thread->joined = true;
+        o.threads.remove(thread);
+    }
+    thread->thread.join();
+}
+
+void DispatchShutdown::addStopper(std::function<void()> stopper)
+{
+    Owner& o = owner();
+    {
+        std::lock_guard lock(o.mutex);
+        if (!o.stopping) {
+            o.stoppers.push_back(std::move(stopper));
+            return;
+        }
+    }
+    stopper();
+}
+
+void DispatchShutdown::abandon(std::function<void()> block)
+{
+    if (!block) return;
+    Owner& o = owner();
+    std::lock_guard lock(o.mutex);
+    o.abandoned.push_back(std::move(block));
+}
+
+DispatchShutdown::Work::Work()
+{
+    Owner& o = owner();
+    std::lock_guard lock(o.mutex);
+    started_ = !o.stopping;
+    if (!started_) return;
+    const bool was = busyNow();
+    ++workDepth;
+    if (!was && busyNow()) ++o.busy;
+}
+
+DispatchShutdown::Work::~Work()
+{
+    if (!started_) return;
+    Owner& o = owner();
+    std::lock_guard lock(o.mutex);
+    const bool was = busyNow();
+    --workDepth;
+    if (was && !busyNow()) --o.busy;
+    o.changed.notify_all();
+}
+
+DispatchShutdown::SafePoint::SafePoint()
+{
+    Owner& o = owner();
+    std::lock_guard lock(o.mutex);
+    enterSafePointLocked(o);
+}
+
+DispatchShutdown::SafePoint::~SafePoint()
+{
+    Owner& o = owner();
+    std::unique_lock lock(o.mutex);
+    --safeDepth;
+    if (safeDepth == 0 && threadIsOurs) --o.held;
+    // A block whose wait ended after the stop began goes no further.
+    if (safeDepth == 0 && workDepth > 0 && o.stopping) {
+        enterSafePointLocked(o);
+        for (;;) o.changed.wait(lock, [] { return false; });
+    }
+    if (busyNow()) ++o.busy;
+}
+
+void DispatchShutdown::park()
+{
+    Owner& o = owner();
+    std::unique_lock lock(o.mutex);
+    enterSafePointLocked(o);
+    for (;;) o.changed.wait(lock, [] { return false; });
+}
+
+bool DispatchShutdown::stop(double seconds)
+{
+    Owner& o = owner();
+    std::vector<std::function<void()>> stoppers;
+    {
+        std::lock_guard lock(o.mutex);
+        if (!o.stopping) {
+            o.stopping = true;
+            o.stoppingSeen = true;
+            stoppers.swap(o.stoppers);
+        }
+    }
+    for (auto& stopper : stoppers) stopper();
+
+    const auto deadline = std::chrono::steady_clock::now() +
+                          std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                              std::chrono::duration<double>(seconds > 0 ? seconds : 0));
+    std::unique_lock lock(o.mutex);
+    auto settled = [&] {
+        if (o.busy > 0) return false;
+        int running = 0;
+        for (const auto& thread : o.threads)
+            if (!thread->finished) ++running;
+        return running <= o.held;
+    };
+    const bool quiet = o.changed.wait_until(lock, deadline, settled);
+    std::vector<std::shared_ptr<Thread>> ended;
+    for (auto it = o.threads.begin(); it != o.threads.end();) {
+        if ((*it)->finished && !(*it)->joined && (*it)->thread.get_id() != std::this_thread::get_id()) {
+            (*it)->joined = true;
+            ended.push_back(*it);
+            it = o.threads.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    const bool idle = o.busy == 0;
+    lock.unlock();
+    for (const auto& thread : ended) thread->thread.join();
+    return quiet || idle;
+}
+
+}  // namespace tessel

@@ -1,0 +1,95 @@
+#pragma once
+// The one owner of the background work: every thread the platform layer starts (queue workers,
+// thread-bound queues such as the GPU queue, the clock, the network thread, reachability
+// monitors) is started here, runs its blocks inside a Work scope and waits inside a SafePoint, so
+// that one stop can end all of it.
+//
+// stop(seconds), on the main thread: from then on no block starts. Blocks queued on any queue (the
+// main queue too) and blocks queued later are kept, never run and never destroyed, since what they
+// hold may reach what exit tears down; each piece's own stop runs (the network thread drops its
+// transfers); then it waits, at most `seconds`, until every block under way has ended or waits at a
+// safe point, where it stays for good, and joins the threads that ended. True when no block of ours
+// runs any more. A later call waits again for what still runs.
+//
+// Exit runs the same stop, registered once: by a thread_local object of the main thread, whose
+// destructor exit() (and a return from main) runs before any exit handler or destructor of a
+// static, and by at_quick_exit. The first thread started from the main thread makes the
+// registration; hosts that start nothing of ours register nothing.
+
+#include <functional>
+#include <memory>
+#include <thread>
+
+namespace tessel {
+
+class DispatchShutdown {
+public:
+    // How long the stop at exit waits for the blocks under way.
+    static constexpr double kStopAtExitSeconds = 30;
+
+    static bool stop(double seconds);
+    static bool isStopping();
+
+    // Registers the stop at exit, once per process (later calls do nothing); main thread only,
+    // ignored elsewhere. Answers whether the registration exists.
+    static bool registerAtExit();
+    // How many exit registrations this process made: one at most.
+    static int exitRegistrations();
+
+    // Starts a thread of ours. The body returns once isStopping() holds and it has nothing under
+    // way; stop joins it then. An owner that ends its thread earlier joins it with join(), which
+    // leaves a thread the stop parked where it is.
+    class Thread {
+    public:
+        std::thread::id id() const { return thread.get_id(); }
+
+    private:
+        friend class DispatchShutdown;
+        std::thread thread;
+        bool finished = false;  // guarded by the owner's lock
+        bool joined = false;
+    };
+    static std::shared_ptr<Thread> startThread(std::function<void()> body);
+    static void join(const std::shared_ptr<Thread>& thread);
+
+    // A piece's own part of the stop (wake its thread, drop its transfers), run once by stop on its
+    // thread before it waits. Kept for the process's life; called at once when already stopping.
+    static void addStopper(std::function<void()> stopper);
+
+    // Keeps a block that will never run, for good (its captures are never destroyed).
+    static void abandon(std::function<void()> block);
+
+    // A block under way on a thread of ours. A thread takes the scope before it runs a block;
+    // started() is false once the stop has begun, and the block must then not run.
+    class Work {
+    public:
+        Work();
+        ~Work();
+        Work(const Work&) = delete;
+        Work& operator=(const Work&) = delete;
+        bool started() const { return started_; }
+
+    private:
+        bool started_;
+    };
+
+    // A wait that touches nothing exit tears down (a lock, another queue's turn, the main queue):
+    // the stop does not wait for a block inside one. When the wait ends after the stop has begun,
+    // the thread stays here for good. Nothing on threads that run no Work (the main thread).
+    class SafePoint {
+    public:
+        SafePoint();
+        ~SafePoint();
+        SafePoint(const SafePoint&) = delete;
+        SafePoint& operator=(const SafePoint&) = delete;
+
+    private:
+        bool counted_;
+    };
+
+    // A thread of ours that may not go on (its wait will never end, or it would run past the
+    // stop) stays here for good, at a safe point.
+    [[noreturn]] static void park();
+};
+
+}  // namespace tessel

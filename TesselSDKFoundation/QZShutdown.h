@@ -1,0 +1,29 @@
+#pragma once
+// The host's end of the SDK's background work (the GPU queue, the dispatch queues, content updates
+// and downloads, analytics uploads, reachability): kept in main, its end stops all of it for good,
+// once main's other objects are gone. QZShutdown::stop does the same at any point. Exit without it
+// runs the same stop (Dispatch/DispatchShutdown.h says how).
+
+#include "Dispatch/DispatchShutdown.h"
+
+namespace tessel {
+
+// How long the stop waits for the blocks under way to end, at exit too.
+inline constexpr double kQZExitWaitSeconds = DispatchShutdown::kStopAtExitSeconds;
+
+class QZShutdown {
+public:
+    // Registers the stop at exit as well (main thread).
+    QZShutdown();
+    ~QZShutdown();
+    QZShutdown(const QZShutdown&) = delete;
+    QZShutdown& operator=(const QZShutdown&) = delete;
+
+    // On the main thread: no queued block runs any more (the main queue's neither), transfers
+    // under way are dropped, and the call waits at most `seconds` for the blocks under way to end,
+    // then joins the SDK's threads. After it no SDK thread runs and no SDK block is queued; true
+    // when everything ended in time. The SDK does nothing more in this process afterwards.
+    static bool stop(double seconds = kQZExitWaitSeconds);
+};
+
+}  // namespace tessel
