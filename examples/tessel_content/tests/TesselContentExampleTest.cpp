@@ -398,7 +398,7 @@ TEST_F(TesselContentExampleTest, StrayNamesInTheSweptFoldersNeitherStopAStartNor
     for (int start = 0; start < 2; ++start) {
         const ProgramRun list = run({"list"});
         EXPECT_EQ(list.status, 0) << list.err;
-        EXPECT_EQ(list.out, kShipped + "fr1 1.0 1\nfx1 1.0 1\nst1 1.0 1\n") << list.err;
+        EXPECT_EQ(list.out, kShipped + "fr1 1.0 not downloaded\nfx1 1.0 not downloaded\nst1 1.0 not downloaded\n") << list.err;
         EXPECT_EQ(list.err, "");
     }
     for (const auto& file : files) EXPECT_EQ(fs::exists(file.folder / file.name), !file.removed) << file.name;
