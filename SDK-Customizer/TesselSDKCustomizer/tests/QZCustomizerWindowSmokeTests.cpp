@@ -1,8 +1,9 @@
 // The window on a real display: it opens on Overall, each section shows its panel, a colour
 // chosen in a well reaches the store and the preview, Reset and theme files through answered
 // dialogs, a whole export into a project tree with the controls disabled while it runs, and an
-// alert before the end when the store fails. Screenshots of each panel and of the export go to
-// the build tree for people; nothing compares them.
+// alert before the end when the store fails; with the window's own dialogs, a refused export
+// folder's alert answered before the chooser comes back. Screenshots of each panel and of the
+// export go to the build tree for people; nothing compares them.
 
 #include <gtest/gtest.h>
 
@@ -108,9 +109,9 @@ protected:
     {
         static Glib::RefPtr<Gtk::Application> application = Gtk::Application::create("org.tessel.SDKCustomizerTests");
         if (!gtk_init_check()) GTEST_SKIP() << "no display";
-        window_ =
-            std::make_unique<QZCustomizerWindow>(*manager_, TESSEL_CUSTOMIZER_RESOURCES_DIR,
-                                                 QZDefaultExportRunner(TESSEL_CUSTOMIZER_RESOURCES_DIR), &dialogs_);
+        window_ = std::make_unique<QZCustomizerWindow>(*manager_, TESSEL_CUSTOMIZER_RESOURCES_DIR,
+                                                       QZDefaultExportRunner(TESSEL_CUSTOMIZER_RESOURCES_DIR),
+                                                       windowsOwnDialogs_ ? nullptr : &dialogs_);
         window_->present();
         pump(400);
     }
@@ -153,6 +154,7 @@ protected:
     QZScopedEnvironment config_;
     std::unique_ptr<QZCustomizationDataManager> manager_;
     QZScriptedDialogs dialogs_;
+    bool windowsOwnDialogs_ = false;  // the real alerts and choosers in place of the scripted ones
     std::unique_ptr<QZCustomizerWindow> window_;
 };
 
@@ -431,6 +433,176 @@ TEST_F(QZCustomizerWindowExportTest, ClosingDuringAnExportAsksAndStoppingLeavesT
     EXPECT_EQ(dialogs_.alerts[0].title, kQZExportedTitle);
 }
 
+// The window with its own alerts and choosers, answered as a person would: by the X server's
+// pointer on the buttons as drawn.
+class QZCustomizerWindowRealDialogsTest : public QZCustomizerWindowSmokeTest {
+protected:
+    QZCustomizerWindowRealDialogsTest() { windowsOwnDialogs_ = true; }
+    void SetUp() override
+    {
+        QZCustomizerWindowSmokeTest::SetUp();
+        if (IsSkipped()) return;
+        GdkSurface* surface = window_->get_surface() ? window_->get_surface()->gobj() : nullptr;
+        if (!surface || !GDK_IS_X11_SURFACE(surface)) GTEST_SKIP() << "not on X11";
+        display_ = XOpenDisplay(nullptr);
+        int events = 0, errors = 0, major = 0, minor = 0;
+        if (!display_ || !XTestQueryExtension(display_, &events, &errors, &major, &minor)) GTEST_SKIP() << "no XTEST";
+    }
+    void TearDown() override
+    {
+        QZCustomizerWindowSmokeTest::TearDown();
+        if (display_) XCloseDisplay(display_);
+    }
+
+    static bool shown(Gtk::Window& window)
+    {
+        return window.get_visible() && window.get_mapped() && window.get_width() > 0;
+    }
+    std::vector<Gtk::Window*> shownAlerts()
+    {
+        std::vector<Gtk::Window*> alerts;
+        for (Gtk::Window* window : Gtk::Window::list_toplevels())
+            if (GTK_IS_MESSAGE_DIALOG(window->gobj()) && shown(*window)) alerts.push_back(window);
+        return alerts;
+    }
+    // The chooser's own window (GTK's file chooser dialog, as the native chooser shows it here).
+    Gtk::Window* shownChooser()
+    {
+        for (Gtk::Window* window : Gtk::Window::list_toplevels())
+            if (GTK_IS_FILE_CHOOSER_DIALOG(window->gobj()) && shown(*window)) return window;
+        return nullptr;
+    }
+    static Gtk::Widget* buttonLabelled(Gtk::Widget& root, const std::string& label)
+    {
+        for (Gtk::Widget* child = root.get_first_child(); child; child = child->get_next_sibling()) {
+            if (GTK_IS_BUTTON(child->gobj()) && child->is_drawable()) {
+                const char* text = gtk_button_get_label(GTK_BUTTON(child->gobj()));
+                std::string shownText = text ? text : "";
+                std::erase(shownText, '_');  // the mnemonic's mark
+                if (shownText == label) return child;
+            }
+            if (Gtk::Widget* found = buttonLabelled(*child, label)) return found;
+        }
+        return nullptr;
+    }
+    // Where the widget's centre is on the screen.
+    std::pair<int, int> onScreen(Gtk::Widget& widget)
+    {
+        Gtk::Native* native = widget.get_native();
+        double x = 0, y = 0, surfaceX = 0, surfaceY = 0;
+        widget.translate_coordinates(*dynamic_cast<Gtk::Widget*>(native), widget.get_width() / 2.0,
+                                     widget.get_height() / 2.0, x, y);
+        native->get_surface_transform(surfaceX, surfaceY);
+        int rootX = 0, rootY = 0;
+        Window child = 0;
+        XTranslateCoordinates(display_, xidOf(widget), DefaultRootWindow(display_), int(x + surfaceX),
+                              int(y + surfaceY), &rootX, &rootY, &child);
+        return {rootX, rootY};
+    }
+    static Window xidOf(Gtk::Widget& widget)
+    {
+        return gdk_x11_surface_get_xid(widget.get_native()->get_surface()->gobj());
+    }
+    // The top-level X window a person sees at the widget's centre.
+    Window topmostAt(Gtk::Widget& widget)
+    {
+        const auto [x, y] = onScreen(widget);
+        int ignoredX = 0, ignoredY = 0;
+        Window child = 0;
+        const Window root = DefaultRootWindow(display_);
+        XTranslateCoordinates(display_, root, root, x, y, &ignoredX, &ignoredY, &child);
+        return child;
+    }
+    void clickOn(Gtk::Widget& widget)
+    {
+        const auto [x, y] = onScreen(widget);
+        XTestFakeMotionEvent(display_, DefaultScreen(display_), x, y, CurrentTime);
+        XSync(display_, False);
+        pump(100);
+        XTestFakeButtonEvent(display_, 1, True, CurrentTime);
+        XSync(display_, False);
+        pump(80);
+        XTestFakeButtonEvent(display_, 1, False, CurrentTime);
+        XSync(display_, False);
+        pump(100);
+    }
+    // The top-level windows mapped on the screen (override-redirect popups aside).
+    int mappedTopLevels()
+    {
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned count = 0;
+        int mapped = 0;
+        if (!XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &count)) return -1;
+        for (unsigned i = 0; i < count; ++i) {
+            XWindowAttributes attributes;
+            if (XGetWindowAttributes(display_, children[i], &attributes) && attributes.map_state == IsViewable &&
+                !attributes.override_redirect)
+                ++mapped;
+        }
+        if (children) XFree(children);
+        return mapped;
+    }
+
+    // The chooser keeps its settings in memory, not in a settings daemon.
+    QZScopedEnvironment settings_{"GSETTINGS_BACKEND", std::string("memory")};
+    Display* display_ = nullptr;
+};
+
+// A folder refused three times in a row: each time the reason's alert is on top and its OK, clicked,
+// closes it; only then does the chooser come back, and once it is cancelled no alert is left.
+TEST_F(QZCustomizerWindowRealDialogsTest, ThreeRefusalsInARowLeaveNoAlertUnderTheChooser)
+{
+    const fs::path refused = home_.path() / "NoEditorHere";
+    fs::create_directories(refused);
+    ASSERT_EQ(mappedTopLevels(), 1);
+    click(outlet("applyButton"));
+    for (int refusal = 1; refusal <= 3; ++refusal) {
+        SCOPED_TRACE("refusal " + std::to_string(refusal));
+        Gtk::Window* chooser = nullptr;
+        ASSERT_TRUE(pumpUntil([&] { return (chooser = shownChooser()) != nullptr; }, 30)) << "no chooser";
+        pump(200);
+        EXPECT_TRUE(shownAlerts().empty()) << "the chooser came back over an alert";
+        G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+        ASSERT_TRUE(gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(chooser->gobj()),
+                                                        Gio::File::create_for_path(refused.string())->gobj(), nullptr));
+        G_GNUC_END_IGNORE_DEPRECATIONS
+        pump(300);  // the chooser shows the folder
+        Gtk::Widget* select = buttonLabelled(*chooser, "Select");
+        ASSERT_NE(select, nullptr);
+        clickOn(*select);
+
+        std::vector<Gtk::Window*> alerts;
+        ASSERT_TRUE(pumpUntil([&] { return !(alerts = shownAlerts()).empty(); }, 30)) << "no alert";
+        pump(300);  // a chooser come back too soon would be shown by now
+        ASSERT_EQ(alerts.size(), 1u);
+        Gtk::Window& alert = *alerts[0];
+        auto* message = dynamic_cast<Gtk::MessageDialog*>(&alert);
+        ASSERT_NE(message, nullptr);
+        EXPECT_NE(message->property_text().get_value().find(refused.string()), std::string::npos)
+            << "the reason does not name the folder chosen";
+        EXPECT_EQ(shownChooser(), nullptr) << "the chooser is back while the alert is open";
+        Gtk::Widget* ok = buttonLabelled(alert, "OK");
+        ASSERT_NE(ok, nullptr);
+        EXPECT_EQ(topmostAt(*ok), xidOf(alert)) << "the alert is covered";
+        screenshot(alert, "refusal-alert-" + std::to_string(refusal));
+        clickOn(*ok);
+        EXPECT_TRUE(pumpUntil([&] { return shownAlerts().empty(); }, 10)) << "OK does not close the alert";
+    }
+    Gtk::Window* chooser = nullptr;
+    ASSERT_TRUE(pumpUntil([&] { return (chooser = shownChooser()) != nullptr; }, 30)) << "no chooser at the end";
+    pump(200);
+    EXPECT_TRUE(shownAlerts().empty());
+    Gtk::Widget* cancel = buttonLabelled(*chooser, "Cancel");
+    ASSERT_NE(cancel, nullptr);
+    clickOn(*cancel);
+    ASSERT_TRUE(pumpUntil([&] { return shownChooser() == nullptr; }, 10)) << "Cancel does not close the chooser";
+    pump(300);
+    EXPECT_TRUE(shownAlerts().empty());
+    EXPECT_EQ(mappedTopLevels(), 1) << "a window besides the customizer's is left on the screen";
+    EXPECT_FALSE(window_->appDelegate().isExporting());
+    EXPECT_TRUE(fs::is_empty(refused));
+}
+
 // An alert naming a long folder (names as long as a file system takes, nowhere to break a word)
 // wraps its texts: it stays narrower than the screen.
 TEST_F(QZCustomizerWindowSmokeTest, AnAlertWithALongPathFitsTheScreen)
@@ -444,7 +616,8 @@ TEST_F(QZCustomizerWindowSmokeTest, AnAlertWithALongPathFitsTheScreen)
     ASSERT_TRUE(pumpUntil(
         [&] {
             for (Gtk::Window* window : Gtk::Window::list_toplevels())
-                if (auto* found = dynamic_cast<Gtk::MessageDialog*>(window); found && found->get_width() > 0) alert = found;
+                if (auto* found = dynamic_cast<Gtk::MessageDialog*>(window); found && found->get_width() > 0)
+                    alert = found;
             return alert != nullptr;
         },
         10));
