@@ -7,7 +7,7 @@
 // bundle (QZInstalledResourcesBundle.h).
 
 #include "TesselSDK/TesselVersion.h"
-#include "TesselSDK/remote/QZRemoteRegisterClasses.h"
+#include "TesselSDK/remote/service/QZRemoteRegisterClasses.h"
 #include "TesselSDK/shell/QZPhotoEditorContext.h"
 #include "TesselSDK/shell/QZPhotoEditorController.h"
 #include "TesselSDK/shell/QZPhotoEditorSession.h"

@@ -4,8 +4,8 @@
 #include "TesselSDK/packs/QZContentPackIAPPageItemView.h"
 #include "TesselSDK/packs/QZContentPackStoreStyle.h"
 #include "TesselSDK/packs/QZDetailIAPContainerView.h"
-#include "TesselSDK/remote/QZContentPack.h"
-#include "TesselSDK/remote/QZContentPackItem.h"
+#include "TesselSDK/remote/store/QZContentPack.h"
+#include "TesselSDK/remote/store/QZContentPackItem.h"
 #include "TesselSDK/shell/QZNavigationItemButton.h"
 
 #include "TesselSDKFoundation/QZAnalytics.h"

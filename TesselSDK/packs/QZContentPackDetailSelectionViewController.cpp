@@ -1,8 +1,8 @@
 #include "TesselSDK/packs/QZContentPackDetailSelectionViewController.h"
 
 #include "TesselSDK/packs/QZContentPackListSelectionViewController.h"
-#include "TesselSDK/remote/QZContentPack.h"
-#include "TesselSDK/remote/QZContentPackItem.h"
+#include "TesselSDK/remote/store/QZContentPack.h"
+#include "TesselSDK/remote/store/QZContentPackItem.h"
 #include "TesselSDK/shell/QZNavigationItemButton.h"
 
 namespace tessel {

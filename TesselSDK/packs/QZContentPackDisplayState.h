@@ -3,7 +3,7 @@
 // needs no download or its archive is on the device (state 3), "Download" while not downloaded
 // (state 1), otherwise installing, with a progress bar (downloading, or not known yet).
 
-#include "TesselSDK/remote/QZContentPack.h"
+#include "TesselSDK/remote/store/QZContentPack.h"
 
 namespace tessel {
 

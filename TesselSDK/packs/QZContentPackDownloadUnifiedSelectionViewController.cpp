@@ -1,8 +1,8 @@
 #include "TesselSDK/packs/QZContentPackDownloadUnifiedSelectionViewController.h"
 
 #include "TesselSDK/packs/QZContentPackUnifiedSelectionViewCell.h"
-#include "TesselSDK/remote/QZContentPack.h"
-#include "TesselSDK/remote/QZContentPackItem.h"
+#include "TesselSDK/remote/store/QZContentPack.h"
+#include "TesselSDK/remote/store/QZContentPackItem.h"
 
 #include "Foundation/NSLog.h"
 

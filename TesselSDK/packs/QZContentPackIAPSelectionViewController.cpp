@@ -1,11 +1,11 @@
 #include "TesselSDK/packs/QZContentPackIAPSelectionViewController.h"
 
 #include "TesselSDK/packs/QZContentPackUnifiedSelectionViewCell.h"
-#include "TesselSDK/remote/QZContentPack.h"
-#include "TesselSDK/remote/QZContentPackResourceProvider.h"
-#include "TesselSDK/remote/QZContentPackUpdate.h"
-#include "TesselSDK/remote/QZManagedObjectClass.h"
-#include "TesselSDK/remote/QZTesselContentManager.h"
+#include "TesselSDK/remote/store/QZContentPack.h"
+#include "TesselSDK/remote/downloads/QZContentPackResourceProvider.h"
+#include "TesselSDK/remote/store/QZContentPackUpdate.h"
+#include "TesselSDK/remote/store/QZManagedObjectClass.h"
+#include "TesselSDK/remote/store/QZTesselContentManager.h"
 
 #include "TesselSDKFoundation/QZAnalytics.h"
 #include "TesselSDKFoundation/QZLocalizedString.h"

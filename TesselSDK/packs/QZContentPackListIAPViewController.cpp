@@ -3,7 +3,7 @@
 #include "TesselSDK/packs/QZContentPackListIAPViewLoadingCell.h"
 #include "TesselSDK/packs/QZContentPackStoreStyle.h"
 #include "TesselSDK/packs/QZDropdownIAPContainerView.h"
-#include "TesselSDK/remote/QZContentPack.h"
+#include "TesselSDK/remote/store/QZContentPack.h"
 #include "TesselSDK/shell/QZNavigationItemButton.h"
 
 #include "TesselSDKFoundation/QZAnalytics.h"

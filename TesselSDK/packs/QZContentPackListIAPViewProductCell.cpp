@@ -2,7 +2,7 @@
 
 #include "TesselSDK/packs/QZContentPackDisplayState.h"
 #include "TesselSDK/packs/QZContentPackStoreStyle.h"
-#include "TesselSDK/remote/QZContentPack.h"
+#include "TesselSDK/remote/store/QZContentPack.h"
 
 #include "TesselSDKFoundation/QZLocalizedString.h"
 #include "TesselSDKFoundation/QZSDKResources.h"

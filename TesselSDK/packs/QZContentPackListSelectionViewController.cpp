@@ -1,8 +1,8 @@
 #include "TesselSDK/packs/QZContentPackListSelectionViewController.h"
 
 #include "TesselSDK/packs/QZContentPackUnifiedSelectionViewCell.h"
-#include "TesselSDK/remote/QZContentPack.h"
-#include "TesselSDK/remote/QZTesselContentManager.h"
+#include "TesselSDK/remote/store/QZContentPack.h"
+#include "TesselSDK/remote/store/QZTesselContentManager.h"
 
 #include "TesselSDKFoundation/QZAnalytics.h"
 

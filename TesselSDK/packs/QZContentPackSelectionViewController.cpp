@@ -1,6 +1,6 @@
 #include "TesselSDK/packs/QZContentPackSelectionViewController.h"
 
-#include "TesselSDK/remote/QZContentPack.h"
+#include "TesselSDK/remote/store/QZContentPack.h"
 
 namespace tessel {
 

@@ -2,10 +2,10 @@
 
 #include "TesselSDK/packs/QZContentAppliedNotification.h"
 #include "TesselSDK/packs/QZContentPackUnifiedSelectionViewCell.h"
-#include "TesselSDK/remote/QZContentPack.h"
-#include "TesselSDK/remote/QZContentPackItem.h"
-#include "TesselSDK/remote/QZManagedObjectClass.h"
-#include "TesselSDK/remote/QZTesselContentManager.h"
+#include "TesselSDK/remote/store/QZContentPack.h"
+#include "TesselSDK/remote/store/QZContentPackItem.h"
+#include "TesselSDK/remote/store/QZManagedObjectClass.h"
+#include "TesselSDK/remote/store/QZTesselContentManager.h"
 
 #include "TesselSDKFoundation/QZAnalytics.h"
 #include "TesselSDKFoundation/QZLocalizedString.h"

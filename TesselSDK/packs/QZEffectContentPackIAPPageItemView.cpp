@@ -1,8 +1,8 @@
 #include "TesselSDK/packs/QZEffectContentPackIAPPageItemView.h"
 
 #include "TesselSDK/packs/QZEffectContentPackIAPPageItemImageLabelView.h"
-#include "TesselSDK/remote/QZEffectContentPackItem.h"
-#include "TesselSDK/remote/QZEffectContentPackThumnailGenerator.h"
+#include "TesselSDK/remote/store/QZEffectContentPackItem.h"
+#include "TesselSDK/remote/downloads/QZEffectContentPackThumnailGenerator.h"
 
 #include "UIKit/UIDevice.h"
 

@@ -1,6 +1,6 @@
 #include "TesselSDK/packs/QZEffectContentPackUnifiedSelectionViewCell.h"
 
-#include "TesselSDK/remote/QZContentPack.h"
+#include "TesselSDK/remote/store/QZContentPack.h"
 
 #include "TesselSDKFoundation/QZSDKResources.h"
 #include "TesselSDKFoundation/QZView.h"

@@ -1,7 +1,7 @@
 #include "TesselSDK/packs/QZFrameContentPackUnifiedSelectionViewCell.h"
 
-#include "TesselSDK/remote/QZContentPack.h"
-#include "TesselSDK/remote/QZContentPackItem.h"
+#include "TesselSDK/remote/store/QZContentPack.h"
+#include "TesselSDK/remote/store/QZContentPackItem.h"
 
 #include "TesselSDKFoundation/QZLocalizedString.h"
 #include "TesselSDKFoundation/QZSDKResources.h"

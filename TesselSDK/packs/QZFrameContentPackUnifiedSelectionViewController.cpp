@@ -4,9 +4,9 @@
 #include "TesselSDK/packs/QZFrameContentPackListIAPViewController.h"
 #include "TesselSDK/packs/QZFrameContentPackUnifiedSelectionViewCell.h"
 #include "TesselSDK/packs/QZFrameLayout.h"
-#include "TesselSDK/remote/QZContentPack.h"
-#include "TesselSDK/remote/QZFrameContentPackItem.h"
-#include "TesselSDK/remote/QZManagedObjectClass.h"
+#include "TesselSDK/remote/store/QZContentPack.h"
+#include "TesselSDK/remote/store/QZFrameContentPackItem.h"
+#include "TesselSDK/remote/store/QZManagedObjectClass.h"
 
 #include "TesselSDKFoundation/QZAnalytics.h"
 #include "TesselSDKImaging/Modules/QZBlockModule.h"

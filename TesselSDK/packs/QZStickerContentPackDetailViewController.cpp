@@ -1,7 +1,7 @@
 #include "TesselSDK/packs/QZStickerContentPackDetailViewController.h"
 
 #include "TesselSDK/packs/QZContentPackListSelectionViewController.h"
-#include "TesselSDK/remote/QZStickerContentPackItem.h"
+#include "TesselSDK/remote/store/QZStickerContentPackItem.h"
 
 #include "TesselSDKFoundation/QZAnalytics.h"
 

@@ -1,6 +1,6 @@
 #include "TesselSDK/packs/QZStickerContentPackItemSelectionViewCell.h"
 
-#include "TesselSDK/remote/QZStickerContentPackItem.h"
+#include "TesselSDK/remote/store/QZStickerContentPackItem.h"
 
 #include "TesselSDKFoundation/QZGeometry.h"
 

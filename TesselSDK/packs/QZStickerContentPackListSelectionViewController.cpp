@@ -4,9 +4,9 @@
 #include "TesselSDK/packs/QZStickerContentPackDetailIAPViewController.h"
 #include "TesselSDK/packs/QZStickerContentPackListIAPViewController.h"
 #include "TesselSDK/packs/QZStickerContentPackListSelectionViewCell.h"
-#include "TesselSDK/remote/QZContentPack.h"
-#include "TesselSDK/remote/QZManagedObjectClass.h"
-#include "TesselSDK/remote/QZStickerContentPackItem.h"
+#include "TesselSDK/remote/store/QZContentPack.h"
+#include "TesselSDK/remote/store/QZManagedObjectClass.h"
+#include "TesselSDK/remote/store/QZStickerContentPackItem.h"
 #include "TesselSDK/tools/QZDrawingBlend.h"
 
 #include "TesselSDKFoundation/QZAnalytics.h"

@@ -1,8 +1,8 @@
 #include "TesselScriptPlayer.h"
 #include "TesselScriptQueueWatch.h"
 
-#include "TesselSDK/remote/QZAssetManager.h"
-#include "TesselSDK/remote/QZTesselContentManager.h"
+#include "TesselSDK/remote/store/QZAssetManager.h"
+#include "TesselSDK/remote/store/QZTesselContentManager.h"
 #include "TesselSDKImaging/QZDispatchPriorityQueue.h"
 
 #include "Dispatch/Dispatch.h"

@@ -4,8 +4,8 @@
 
 #include "TesselSDK/shell/QZSDKViewController.h"
 
-#include "TesselSDK/remote/QZRemoteRegisterClasses.h"
-#include "TesselSDK/remote/QZTesselContentManager.h"
+#include "TesselSDK/remote/service/QZRemoteRegisterClasses.h"
+#include "TesselSDK/remote/store/QZTesselContentManager.h"
 
 #include "TesselSDK/shell/QZExitWait.h"
 

@@ -10,10 +10,10 @@
 #include "TesselSDKFoundation/QZLocalizedString.h"
 #include "TesselSDKFoundation/QZViewAnimation.h"
 #include "TesselSDKFoundation/QZAnalytics.h"
-#include "TesselSDK/remote/QZContentPack.h"
-#include "TesselSDK/remote/QZMessage.h"
-#include "TesselSDK/remote/QZMessageView.h"
-#include "TesselSDK/remote/QZTesselContentManager.h"
+#include "TesselSDK/remote/store/QZContentPack.h"
+#include "TesselSDK/remote/messages/QZMessage.h"
+#include "TesselSDK/remote/messages/QZMessageView.h"
+#include "TesselSDK/remote/store/QZTesselContentManager.h"
 
 #include "TesselSDKImaging/QZOpenGLManager.h"
 

@@ -4,7 +4,7 @@
 
 #include "TesselSDK/shell/QZScrollingImageView.h"
 
-#include "TesselSDK/remote/QZStickerContentPackItem.h"
+#include "TesselSDK/remote/store/QZStickerContentPackItem.h"
 
 #include "TesselSDKFoundation/QZSDKResources.h"
 

@@ -1,6 +1,6 @@
 #include "TesselSDK/tools/QZStickersOverlayView.h"
 
-#include "TesselSDK/remote/QZStickerContentPackItem.h"
+#include "TesselSDK/remote/store/QZStickerContentPackItem.h"
 
 #include "TesselSDKFoundation/QZAnalytics.h"
 

@@ -2,7 +2,7 @@
 
 #include "Network/NSURL.h"
 #include "Network/SCNetworkReachability.h"
-#include "TesselSDK/remote/QZRemoteConfiguration.h"
+#include "TesselSDK/remote/service/QZRemoteConfiguration.h"
 
 namespace tessel {
 

@@ -4,9 +4,9 @@
 
 #include "Dispatch/Dispatch.h"
 #include "TesselSDKFoundation/QZAnalytics.h"
-#include "TesselSDK/remote/QZMetricsDatabase.h"
-#include "TesselSDK/remote/QZMetricsSession.h"
-#include "TesselSDK/remote/QZRemoteConfiguration.h"
+#include "TesselSDK/remote/analytics/QZMetricsDatabase.h"
+#include "TesselSDK/remote/analytics/QZMetricsSession.h"
+#include "TesselSDK/remote/service/QZRemoteConfiguration.h"
 
 namespace tessel {
 

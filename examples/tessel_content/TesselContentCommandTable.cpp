@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "TesselContentAnalyticsCommands.h"
-#include "TesselSDK/remote/QZRemoteConfiguration.h"
+#include "TesselSDK/remote/service/QZRemoteConfiguration.h"
 
 namespace tessel {
 

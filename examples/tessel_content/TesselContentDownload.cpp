@@ -9,10 +9,10 @@
 
 #include "Dispatch/DispatchRunLoop.h"
 #include "Foundation/NSNotificationCenter.h"
-#include "TesselSDK/remote/QZAssetManager.h"
-#include "TesselSDK/remote/QZContentPack.h"
-#include "TesselSDK/remote/QZDownloadOperation.h"
-#include "TesselSDK/remote/QZTesselContentManager.h"
+#include "TesselSDK/remote/store/QZAssetManager.h"
+#include "TesselSDK/remote/store/QZContentPack.h"
+#include "TesselSDK/remote/downloads/QZDownloadOperation.h"
+#include "TesselSDK/remote/store/QZTesselContentManager.h"
 
 namespace tessel {
 

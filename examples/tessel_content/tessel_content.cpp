@@ -17,8 +17,8 @@
 #include "ExampleContentService.h"
 #include "TesselContentAnalyticsCommands.h"
 #include "TesselContentCommands.h"
-#include "TesselSDK/remote/QZRemoteConfiguration.h"
-#include "TesselSDK/remote/QZRemoteRegisterClasses.h"
+#include "TesselSDK/remote/service/QZRemoteConfiguration.h"
+#include "TesselSDK/remote/service/QZRemoteRegisterClasses.h"
 #include "TesselSDKFoundation/QZShutdown.h"
 
 using namespace tessel;

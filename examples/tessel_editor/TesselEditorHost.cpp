@@ -5,11 +5,11 @@
 #include "TesselSDK/script/TesselScriptPlayer.h"
 #include "TesselSDK/script/TesselScriptQueueWatch.h"
 
-#include "TesselSDK/remote/QZAssetManager.h"
-#include "TesselSDK/remote/QZRemoteConfiguration.h"
-#include "TesselSDK/remote/QZRemoteRegisterClasses.h"
-#include "TesselSDK/remote/QZTesselContentManager.h"
-#include "TesselSDK/remote/QZTranslationManager.h"
+#include "TesselSDK/remote/store/QZAssetManager.h"
+#include "TesselSDK/remote/service/QZRemoteConfiguration.h"
+#include "TesselSDK/remote/service/QZRemoteRegisterClasses.h"
+#include "TesselSDK/remote/store/QZTesselContentManager.h"
+#include "TesselSDK/remote/translations/QZTranslationManager.h"
 
 #include "TesselSDKFoundation/QZPhotoEditorCustomization.h"
 #include "TesselSDKImaging/QZDispatchPriorityQueue.h"

@@ -24,13 +24,13 @@
 #include "CoreData/NSPersistentStoreCoordinator.h"
 #include "Foundation/Value.h"
 #include "ImageIO/ImageIOCodec.h"
-#include "TesselSDK/remote/QZContentPacksDataModel.h"
-#include "TesselSDK/remote/QZContentUpdateDocuments.h"
-#include "TesselSDK/remote/QZManagedObject.h"
-#include "TesselSDK/remote/QZManagedObjectClass.h"
-#include "TesselSDK/remote/QZRemoteRegisterClasses.h"
-#include "TesselSDK/remote/QZSafePathName.h"
-#include "TesselSDK/remote/QZTesselContentManager.h"
+#include "TesselSDK/remote/store/QZContentPacksDataModel.h"
+#include "TesselSDK/remote/store/QZContentUpdateDocuments.h"
+#include "TesselSDK/remote/store/QZManagedObject.h"
+#include "TesselSDK/remote/store/QZManagedObjectClass.h"
+#include "TesselSDK/remote/service/QZRemoteRegisterClasses.h"
+#include "TesselSDK/remote/files/QZSafePathName.h"
+#include "TesselSDK/remote/store/QZTesselContentManager.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -6,7 +6,7 @@
 #include "QZPackToolTestSupport.h"
 
 #include "TesselSDK/packs/QZFrameContentPackUnifiedSelectionViewController.h"
-#include "TesselSDK/remote/QZFrameContentPackItem.h"
+#include "TesselSDK/remote/store/QZFrameContentPackItem.h"
 
 #include "TesselSDKImaging/Processors/QZBeginQopEffectProcessor.h"
 #include "TesselSDKImaging/Processors/QZEndQopEffectProcessor.h"

@@ -10,7 +10,7 @@
 #include "TesselSDK/packs/QZEffectContentPackUnifiedSelectionViewController.h"
 #include "TesselSDK/packs/QZFrameContentPackUnifiedSelectionViewCell.h"
 #include "TesselSDK/packs/QZFrameContentPackUnifiedSelectionViewController.h"
-#include "TesselSDK/remote/QZContentPackItem.h"
+#include "TesselSDK/remote/store/QZContentPackItem.h"
 
 #include "TesselSDKFoundation/QZFileSystemUtils.h"
 

@@ -8,7 +8,7 @@
 #include "TesselSDK/tools/tests/QZToolScriptsSupport.h"
 
 #include "TesselSDK/packs/QZContentAppliedNotification.h"
-#include "TesselSDK/remote/QZTesselContentManager.h"
+#include "TesselSDK/remote/store/QZTesselContentManager.h"
 
 #include "Foundation/NSNotificationCenter.h"
 #include "testing/ProgramSpawn.h"

@@ -8,7 +8,7 @@
 #include "TesselSDK/packs/QZContentPackListIAPViewLoadingCell.h"
 #include "TesselSDK/packs/QZContentPackListIAPViewProductCell.h"
 #include "TesselSDK/packs/QZStickerContentPackDetailIAPViewController.h"
-#include "TesselSDK/remote/QZContentPackItem.h"
+#include "TesselSDK/remote/store/QZContentPackItem.h"
 
 #include "TesselSDKFoundation/QZFileSystemUtils.h"
 

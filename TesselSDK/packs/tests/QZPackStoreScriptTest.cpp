@@ -7,8 +7,8 @@
 
 #include "TesselSDK/packs/QZContentPackUnifiedSelectionViewCell.h"
 #include "TesselSDK/packs/QZFrameContentPackUnifiedSelectionViewController.h"
-#include "TesselSDK/remote/QZContentPack.h"
-#include "TesselSDK/remote/QZContentPackItem.h"
+#include "TesselSDK/remote/store/QZContentPack.h"
+#include "TesselSDK/remote/store/QZContentPackItem.h"
 
 #include "TesselSDKFoundation/QZFileSystemUtils.h"
 

@@ -5,9 +5,9 @@
 #include "QZPackScriptsSupport.h"
 
 #include "TesselSDK/packs/QZContentPackIAPSelectionViewController.h"
-#include "TesselSDK/remote/QZContentPack.h"
-#include "TesselSDK/remote/QZEffectContentPackItem.h"
-#include "TesselSDK/remote/QZRemoteRegisterClasses.h"
+#include "TesselSDK/remote/store/QZContentPack.h"
+#include "TesselSDK/remote/store/QZEffectContentPackItem.h"
+#include "TesselSDK/remote/service/QZRemoteRegisterClasses.h"
 
 #include "TesselSDKImaging/Modules/QZJSONEffectModule.h"
 #include "TesselSDKImaging/Processors/QZBeginQopEffectProcessor.h"

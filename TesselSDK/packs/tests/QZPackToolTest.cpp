@@ -4,7 +4,7 @@
 #include "QZPackToolTestSupport.h"
 
 #include "TesselSDK/packs/QZContentPackShelfView.h"
-#include "TesselSDK/remote/QZContentPackResourceProvider.h"
+#include "TesselSDK/remote/downloads/QZContentPackResourceProvider.h"
 
 #include "TesselSDKFoundation/QZFileSystemUtils.h"
 

@@ -9,9 +9,9 @@
 #include "TesselSDK/packs/QZContentAppliedNotification.h"
 #include "TesselSDK/packs/QZEffectContentPackUnifiedSelectionViewController.h"
 #include "TesselSDK/packs/QZFrameContentPackUnifiedSelectionViewController.h"
-#include "TesselSDK/remote/QZContentUpdateDocuments.h"
-#include "TesselSDK/remote/QZEffectContentPackItem.h"
-#include "TesselSDK/remote/QZEffectContentPackThumnailGenerator.h"
+#include "TesselSDK/remote/store/QZContentUpdateDocuments.h"
+#include "TesselSDK/remote/store/QZEffectContentPackItem.h"
+#include "TesselSDK/remote/downloads/QZEffectContentPackThumnailGenerator.h"
 
 #include "TesselSDK/shell/tests/QZPhotoEditorReplaySupport.h"
 #include "TesselSDKFoundation/QZFileSystemUtils.h"

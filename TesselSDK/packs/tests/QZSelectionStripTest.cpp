@@ -7,7 +7,7 @@
 #include "TesselSDK/packs/QZContentPackSelectionViewSectionFooterView.h"
 #include "TesselSDK/packs/QZContentPackSelectionViewSectionHeaderView.h"
 #include "TesselSDK/packs/QZContentPackShelfCell.h"
-#include "TesselSDK/remote/QZContentPackItem.h"
+#include "TesselSDK/remote/store/QZContentPackItem.h"
 
 namespace tessel {
 

@@ -2,13 +2,13 @@
 // their files from the resource bundle with nothing downloaded; and the build tool that makes them
 // refuses broken sources without writing anything.
 
-#include "TesselSDK/remote/QZContentPack.h"
-#include "TesselSDK/remote/QZContentPackItem.h"
-#include "TesselSDK/remote/QZEffectContentPackItem.h"
-#include "TesselSDK/remote/QZFrameContentPackItem.h"
-#include "TesselSDK/remote/QZRemoteRegisterClasses.h"
-#include "TesselSDK/remote/QZStickerContentPackItem.h"
-#include "TesselSDK/remote/QZTesselContentManager.h"
+#include "TesselSDK/remote/store/QZContentPack.h"
+#include "TesselSDK/remote/store/QZContentPackItem.h"
+#include "TesselSDK/remote/store/QZEffectContentPackItem.h"
+#include "TesselSDK/remote/store/QZFrameContentPackItem.h"
+#include "TesselSDK/remote/service/QZRemoteRegisterClasses.h"
+#include "TesselSDK/remote/store/QZStickerContentPackItem.h"
+#include "TesselSDK/remote/store/QZTesselContentManager.h"
 
 #include "TesselSDKFoundation/QZSDKResources.h"
 

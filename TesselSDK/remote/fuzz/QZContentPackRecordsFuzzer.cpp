@@ -8,10 +8,10 @@
 #include "CoreData/NSPersistentStoreCoordinator.h"
 #include "Foundation/NSLogCapture.h"
 #include "Foundation/Value.h"
-#include "TesselSDK/remote/QZContentPack.h"
-#include "TesselSDK/remote/QZContentPackItem.h"
-#include "TesselSDK/remote/QZContentPacksDataModel.h"
-#include "TesselSDK/remote/QZRemoteRegisterClasses.h"
+#include "TesselSDK/remote/store/QZContentPack.h"
+#include "TesselSDK/remote/store/QZContentPackItem.h"
+#include "TesselSDK/remote/store/QZContentPacksDataModel.h"
+#include "TesselSDK/remote/service/QZRemoteRegisterClasses.h"
 
 #include <cstdint>
 #include <cstdlib>

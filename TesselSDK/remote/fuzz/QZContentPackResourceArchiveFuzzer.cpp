@@ -4,7 +4,7 @@
 // validates serves its "status.json" saying OK.
 #include "Foundation/NSLogCapture.h"
 #include "Foundation/PlatformSettings.h"
-#include "TesselSDK/remote/QZContentPackResourceArchive.h"
+#include "TesselSDK/remote/downloads/QZContentPackResourceArchive.h"
 #include "UIKit/UIImage.h"
 
 #include <sys/mman.h>

@@ -5,8 +5,8 @@
 // effectJSON that parses back to the whole item; no translation key survives. Never a crash.
 #include "Foundation/NSLogCapture.h"
 #include "Foundation/Value.h"
-#include "TesselSDK/remote/QZSafePathName.h"
-#include "TesselSDK/remote/QZContentUpdateDocuments.h"
+#include "TesselSDK/remote/files/QZSafePathName.h"
+#include "TesselSDK/remote/store/QZContentUpdateDocuments.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -6,7 +6,7 @@
 #include "Dispatch/DispatchRunLoop.h"
 #include "Foundation/NSLogCapture.h"
 #include "Foundation/NSUserDefaults.h"
-#include "TesselSDK/remote/QZABTestManager.h"
+#include "TesselSDK/remote/analytics/QZABTestManager.h"
 #include "testing/TesselFixtureServer.h"
 #include "testing/TestSandbox.h"
 

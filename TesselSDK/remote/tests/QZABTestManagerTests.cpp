@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "Foundation/NSUserDefaults.h"
-#include "TesselSDK/remote/QZABTestManager.h"
+#include "TesselSDK/remote/analytics/QZABTestManager.h"
 #include "testing/TestSandbox.h"
 
 namespace tessel {

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "TesselSDKFoundation/QZAnalytics.h"
-#include "TesselSDK/remote/QZRemoteRegisterClasses.h"
+#include "TesselSDK/remote/service/QZRemoteRegisterClasses.h"
 #include "TesselSDKFoundation/tests/QZTestMetricsSession.h"
 #include "testing/TestSandbox.h"
 

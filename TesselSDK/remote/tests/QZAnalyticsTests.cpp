@@ -6,9 +6,9 @@
 #include "Foundation/NSLogCapture.h"
 #include "Foundation/NSUserDefaults.h"
 #include "Foundation/PlatformSettings.h"
-#include "TesselSDK/remote/QZABTestManager.h"
+#include "TesselSDK/remote/analytics/QZABTestManager.h"
 #include "TesselSDKFoundation/QZAnalytics.h"
-#include "TesselSDK/remote/QZRemoteRegisterClasses.h"
+#include "TesselSDK/remote/service/QZRemoteRegisterClasses.h"
 #include "TesselSDKFoundation/tests/QZTestMetricsSession.h"
 
 namespace tessel {

@@ -17,9 +17,9 @@
 #include "Network/SCNetworkReachability.h"
 #include "TesselSDKFoundation/QZFileSystemUtils.h"
 #include "TesselSDKFoundation/QZSDKResources.h"
-#include "TesselSDK/remote/QZContentPack.h"
-#include "TesselSDK/remote/QZRemoteRegisterClasses.h"
-#include "TesselSDK/remote/QZTesselContentManager.h"
+#include "TesselSDK/remote/store/QZContentPack.h"
+#include "TesselSDK/remote/service/QZRemoteRegisterClasses.h"
+#include "TesselSDK/remote/store/QZTesselContentManager.h"
 #include "TesselSDKFoundation/tests/QZTestMetricsSession.h"
 #include "testing/TestSandbox.h"
 

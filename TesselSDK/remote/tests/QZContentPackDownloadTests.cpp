@@ -11,7 +11,7 @@
 #include "Dispatch/Dispatch.h"
 #include "Foundation/NSLogCapture.h"
 #include "Network/SCNetworkReachability.h"
-#include "TesselSDK/remote/QZAssetManager.h"
+#include "TesselSDK/remote/store/QZAssetManager.h"
 #include "TesselSDK/remote/tests/QZContentPackDownloadSupport.h"
 
 namespace tessel {

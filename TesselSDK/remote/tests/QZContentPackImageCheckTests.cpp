@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "Foundation/NSError.h"
-#include "TesselSDK/remote/QZContentPackResourceArchive.h"
-#include "TesselSDK/remote/QZDownloadOperation.h"
-#include "TesselSDK/remote/QZFrameContentPackItem.h"
+#include "TesselSDK/remote/downloads/QZContentPackResourceArchive.h"
+#include "TesselSDK/remote/downloads/QZDownloadOperation.h"
+#include "TesselSDK/remote/store/QZFrameContentPackItem.h"
 #include "TesselSDK/remote/tests/QZContentPackDownloadSupport.h"
 
 namespace tessel {

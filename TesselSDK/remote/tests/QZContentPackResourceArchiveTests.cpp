@@ -9,7 +9,7 @@
 #include "Foundation/PlatformSettings.h"
 #include "ImageIO/ImageIOCodec.h"
 #include "QZResourceArchiveSupport.h"
-#include "TesselSDK/remote/QZContentPackResourceArchive.h"
+#include "TesselSDK/remote/downloads/QZContentPackResourceArchive.h"
 #include "testing/TestSandbox.h"
 #include "testing/ZipBuilder.h"
 

@@ -8,9 +8,9 @@
 #include "CoreGraphics/CGImage.h"
 #include "QZContentStoreFixture.h"
 #include "TesselSDKFoundation/QZFileSystemUtils.h"
-#include "TesselSDK/remote/QZContentPackItem.h"
-#include "TesselSDK/remote/QZFrameContentPackItem.h"
-#include "TesselSDK/remote/QZStickerContentPackItem.h"
+#include "TesselSDK/remote/store/QZContentPackItem.h"
+#include "TesselSDK/remote/store/QZFrameContentPackItem.h"
+#include "TesselSDK/remote/store/QZStickerContentPackItem.h"
 #include "UIKit/UIImage.h"
 
 namespace tessel {

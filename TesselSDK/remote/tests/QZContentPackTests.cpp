@@ -5,11 +5,11 @@
 
 #include "QZContentStoreFixture.h"
 #include "TesselSDKFoundation/QZPhotoEditorCustomization.h"
-#include "TesselSDK/remote/QZContentPackAnalytics.h"
-#include "TesselSDK/remote/QZContentPackItem.h"
-#include "TesselSDK/remote/QZEffectContentPackItem.h"
-#include "TesselSDK/remote/QZFrameContentPackItem.h"
-#include "TesselSDK/remote/QZStickerContentPackItem.h"
+#include "TesselSDK/remote/store/QZContentPackAnalytics.h"
+#include "TesselSDK/remote/store/QZContentPackItem.h"
+#include "TesselSDK/remote/store/QZEffectContentPackItem.h"
+#include "TesselSDK/remote/store/QZFrameContentPackItem.h"
+#include "TesselSDK/remote/store/QZStickerContentPackItem.h"
 #include "TesselSDKImaging/Modules/QZOriginalModule.h"
 
 namespace tessel {

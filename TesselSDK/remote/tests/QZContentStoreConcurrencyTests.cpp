@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "QZContentManagerFixture.h"
-#include "TesselSDK/remote/QZManagedObjectClass.h"
+#include "TesselSDK/remote/store/QZManagedObjectClass.h"
 
 namespace tessel {
 

@@ -13,10 +13,10 @@
 #include "CoreData/NSPersistentStoreCoordinator.h"
 #include "Foundation/NSLogCapture.h"
 #include "TesselSDKFoundation/QZSDKResources.h"
-#include "TesselSDK/remote/QZContentPack.h"
-#include "TesselSDK/remote/QZContentPackClass.h"
-#include "TesselSDK/remote/QZContentPacksDataModel.h"
-#include "TesselSDK/remote/QZRemoteRegisterClasses.h"
+#include "TesselSDK/remote/store/QZContentPack.h"
+#include "TesselSDK/remote/store/QZContentPackClass.h"
+#include "TesselSDK/remote/store/QZContentPacksDataModel.h"
+#include "TesselSDK/remote/service/QZRemoteRegisterClasses.h"
 #include "testing/TestSandbox.h"
 
 namespace tessel {

@@ -14,9 +14,9 @@
 #include "CoreData/NSPersistentStoreCoordinator.h"
 #include "QZContentManagerFixture.h"
 #include "testing/SmallFileSystem.h"
-#include "TesselSDK/remote/QZContentPackClass.h"
-#include "TesselSDK/remote/QZContentPackItem.h"
-#include "TesselSDK/remote/QZContentPacksDataModel.h"
+#include "TesselSDK/remote/store/QZContentPackClass.h"
+#include "TesselSDK/remote/store/QZContentPackItem.h"
+#include "TesselSDK/remote/store/QZContentPacksDataModel.h"
 
 namespace tessel {
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "Foundation/NSLogCapture.h"
-#include "TesselSDK/remote/QZContentUpdateDocuments.h"
+#include "TesselSDK/remote/store/QZContentUpdateDocuments.h"
 
 namespace tessel {
 

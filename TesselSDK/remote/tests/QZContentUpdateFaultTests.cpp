@@ -8,7 +8,7 @@
 
 #include "Dispatch/DispatchShutdown.h"
 #include "Foundation/NSLogCapture.h"
-#include "TesselSDK/remote/QZContentPackFetchOperation.h"
+#include "TesselSDK/remote/store/QZContentPackFetchOperation.h"
 #include "testing/CurrentTestName.h"
 #include "testing/FaultInjection.h"
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "Foundation/NSLogCapture.h"
-#include "TesselSDK/remote/QZContentPackFetchOperation.h"
-#include "TesselSDK/remote/QZContentPackItem.h"
+#include "TesselSDK/remote/store/QZContentPackFetchOperation.h"
+#include "TesselSDK/remote/store/QZContentPackItem.h"
 
 namespace tessel {
 

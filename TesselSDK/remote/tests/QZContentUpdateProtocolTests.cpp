@@ -11,10 +11,10 @@
 #include "Foundation/NSLogCapture.h"
 #include "Foundation/NSNotificationCenter.h"
 #include "TesselSDKFoundation/QZFileSystemUtils.h"
-#include "TesselSDK/remote/QZContentPackItem.h"
-#include "TesselSDK/remote/QZContentPackResourceProvider.h"
-#include "TesselSDK/remote/QZContentUpdateDocuments.h"
-#include "TesselSDK/remote/QZFrameContentPackItem.h"
+#include "TesselSDK/remote/store/QZContentPackItem.h"
+#include "TesselSDK/remote/downloads/QZContentPackResourceProvider.h"
+#include "TesselSDK/remote/store/QZContentUpdateDocuments.h"
+#include "TesselSDK/remote/store/QZFrameContentPackItem.h"
 
 namespace tessel {
 

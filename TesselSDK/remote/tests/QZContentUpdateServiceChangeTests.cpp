@@ -4,7 +4,7 @@
 #include "TesselSDK/remote/tests/QZContentUpdateFixture.h"
 
 #include "Foundation/NSLogCapture.h"
-#include "TesselSDK/remote/QZContentPackResourceProvider.h"
+#include "TesselSDK/remote/downloads/QZContentPackResourceProvider.h"
 
 namespace tessel {
 

@@ -6,10 +6,10 @@
 #include "QopImageCompare.h"
 #include "QopLite/QLPL.h"
 #include "QopLite/QopBitmap.h"
-#include "TesselSDK/remote/QZContentPacksDataModel.h"
-#include "TesselSDK/remote/QZEffectContentPackItem.h"
-#include "TesselSDK/remote/QZEffectContentPackThumnailGenerator.h"
-#include "TesselSDK/remote/QZRemoteRegisterClasses.h"
+#include "TesselSDK/remote/store/QZContentPacksDataModel.h"
+#include "TesselSDK/remote/store/QZEffectContentPackItem.h"
+#include "TesselSDK/remote/downloads/QZEffectContentPackThumnailGenerator.h"
+#include "TesselSDK/remote/service/QZRemoteRegisterClasses.h"
 
 #include <memory>
 #include <string>

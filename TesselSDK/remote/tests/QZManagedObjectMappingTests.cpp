@@ -6,9 +6,9 @@
 #include "CoreData/NSAttributeDescription.h"
 #include "CoreData/NSRelationshipDescription.h"
 #include "QZContentStoreFixture.h"
-#include "TesselSDK/remote/QZContentPackAnalytics.h"
-#include "TesselSDK/remote/QZContentPackItem.h"
-#include "TesselSDK/remote/QZEffectContentPackItem.h"
+#include "TesselSDK/remote/store/QZContentPackAnalytics.h"
+#include "TesselSDK/remote/store/QZContentPackItem.h"
+#include "TesselSDK/remote/store/QZEffectContentPackItem.h"
 
 namespace tessel {
 

@@ -12,10 +12,10 @@
 
 #include "Foundation/PlatformSettings.h"
 #include "TesselSDKFoundation/QZFileSystemUtils.h"
-#include "TesselSDK/remote/QZMessage.h"
-#include "TesselSDK/remote/QZMessageText.h"
-#include "TesselSDK/remote/QZMessageUpdate.h"
-#include "TesselSDK/remote/QZMessageUpdateCompletionOperation.h"
+#include "TesselSDK/remote/messages/QZMessage.h"
+#include "TesselSDK/remote/messages/QZMessageText.h"
+#include "TesselSDK/remote/messages/QZMessageUpdate.h"
+#include "TesselSDK/remote/messages/QZMessageUpdateCompletionOperation.h"
 
 namespace tessel {
 

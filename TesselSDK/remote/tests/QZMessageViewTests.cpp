@@ -8,8 +8,8 @@
 
 #include "CoreData/NSManagedObjectContext.h"
 #include "Foundation/NSLogCapture.h"
-#include "TesselSDK/remote/QZAtomicFile.h"
-#include "TesselSDK/remote/QZMessageView.h"
+#include "TesselSDK/remote/files/QZAtomicFile.h"
+#include "TesselSDK/remote/messages/QZMessageView.h"
 #include "UIKit/UIColor.h"
 #include "UIKit/UIFont.h"
 #include "UIKit/UIGraphics.h"

@@ -7,7 +7,7 @@
 #include <set>
 
 #include "Foundation/NSPathUtilities.h"
-#include "TesselSDK/remote/QZMetricsDatabase.h"
+#include "TesselSDK/remote/analytics/QZMetricsDatabase.h"
 #include "UIKit/UIPasteboard.h"
 #include "TesselSDK/remote/tests/QZMetricsTestConnection.h"
 #include "testing/TestSandbox.h"

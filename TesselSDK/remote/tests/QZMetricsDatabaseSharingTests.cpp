@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "TesselSDK/remote/QZMetricsDatabase.h"
+#include "TesselSDK/remote/analytics/QZMetricsDatabase.h"
 #include "testing/FaultInjection.h"
 #include "testing/TestSandbox.h"
 

@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "TesselSDK/remote/QZMetricsDatabase.h"
+#include "TesselSDK/remote/analytics/QZMetricsDatabase.h"
 #include "TesselSDK/remote/tests/QZMetricsTestConnection.h"
 #include "testing/TestSandbox.h"
 

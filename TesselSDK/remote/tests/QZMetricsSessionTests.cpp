@@ -5,7 +5,7 @@
 #include "Foundation/NSClass.h"
 #include "Foundation/NSUserDefaults.h"
 #include "TesselSDKFoundation/QZAnalytics.h"
-#include "TesselSDK/remote/QZRemoteRegisterClasses.h"
+#include "TesselSDK/remote/service/QZRemoteRegisterClasses.h"
 #include "TesselSDK/remote/tests/QZMetricsTestSupport.h"
 
 namespace tessel {

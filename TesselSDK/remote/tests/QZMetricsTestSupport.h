@@ -13,9 +13,9 @@
 #include "Dispatch/Dispatch.h"
 #include "Dispatch/DispatchClock.h"
 #include "Foundation/PlatformSettings.h"
-#include "TesselSDK/remote/QZMetricsDatabase.h"
-#include "TesselSDK/remote/QZMetricsSession.h"
-#include "TesselSDK/remote/QZMetricsUploader.h"
+#include "TesselSDK/remote/analytics/QZMetricsDatabase.h"
+#include "TesselSDK/remote/analytics/QZMetricsSession.h"
+#include "TesselSDK/remote/analytics/QZMetricsUploader.h"
 #include "testing/TesselFixtureServer.h"
 #include "testing/TestSandbox.h"
 

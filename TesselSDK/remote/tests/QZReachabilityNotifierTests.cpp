@@ -13,7 +13,7 @@
 #include "Dispatch/DispatchRunLoop.h"
 #include "Foundation/NSNotificationCenter.h"
 #include "Network/SCNetworkReachability.h"
-#include "TesselSDK/remote/QZReachability.h"
+#include "TesselSDK/remote/service/QZReachability.h"
 
 namespace tessel {
 

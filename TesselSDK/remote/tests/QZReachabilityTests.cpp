@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "Network/SCNetworkReachability.h"
-#include "TesselSDK/remote/QZReachability.h"
+#include "TesselSDK/remote/service/QZReachability.h"
 
 namespace tessel {
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "TesselSDK/remote/QZRemoteConfiguration.h"
+#include "TesselSDK/remote/service/QZRemoteConfiguration.h"
 #include "testing/TestSandbox.h"
 
 namespace tessel {

@@ -6,7 +6,7 @@
 
 #include "Foundation/NSNotificationCenter.h"
 #include "QZContentManagerFixture.h"
-#include "TesselSDK/remote/QZManagedObjectClass.h"
+#include "TesselSDK/remote/store/QZManagedObjectClass.h"
 
 namespace tessel {
 

@@ -11,8 +11,8 @@
 #include "Foundation/NSLogCapture.h"
 #include "Foundation/PlatformSettings.h"
 #include "TesselSDKFoundation/QZSDKResources.h"
-#include "TesselSDK/remote/QZRemoteRegisterClasses.h"
-#include "TesselSDK/remote/QZTranslationManager.h"
+#include "TesselSDK/remote/service/QZRemoteRegisterClasses.h"
+#include "TesselSDK/remote/translations/QZTranslationManager.h"
 #include "testing/TestSandbox.h"
 
 namespace tessel {

@@ -18,7 +18,7 @@
 #include "Network/NSMutableURLRequest.h"
 #include "Network/NSURL.h"
 #include "Network/NSURLError.h"
-#include "TesselSDK/remote/QZURLRequestOperation.h"
+#include "TesselSDK/remote/service/QZURLRequestOperation.h"
 #include "testing/TesselFixtureServer.h"
 
 namespace tessel {

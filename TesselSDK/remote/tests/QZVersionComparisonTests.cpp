@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "TesselSDK/remote/QZVersionComparison.h"
+#include "TesselSDK/remote/store/QZVersionComparison.h"
 
 namespace tessel {
 

@@ -9,8 +9,8 @@
 #include "TesselSDK/shell/QZPhotoEditorController.h"
 #include "TesselSDK/shell/QZSDKViewController.h"
 #include "TesselSDK/shell/QZToolViewController.h"
-#include "TesselSDK/remote/QZManagedObjectClass.h"
-#include "TesselSDK/remote/QZRemoteRegisterClasses.h"
+#include "TesselSDK/remote/store/QZManagedObjectClass.h"
+#include "TesselSDK/remote/service/QZRemoteRegisterClasses.h"
 
 #include "Foundation/NSClass.h"
 

@@ -5,7 +5,7 @@
 // and the host's photo both equal replays of the closed session.
 #include "QZToolScriptsSupport.h"
 
-#include "TesselSDK/remote/QZRemoteRegisterClasses.h"
+#include "TesselSDK/remote/service/QZRemoteRegisterClasses.h"
 #include "TesselSDK/shell/QZPhotoEditorContext.h"
 #include "TesselSDK/tools/QZOrientationViewController.h"
 

@@ -9,9 +9,9 @@
 #include "TesselSDK/packs/QZContentAppliedNotification.h"
 #include "TesselSDK/packs/QZContentPackIAPSelectionViewController.h"
 #include "TesselSDK/packs/QZStickerContentPackListSelectionViewController.h"
-#include "TesselSDK/remote/QZStickerContentPackItem.h"
-#include "TesselSDK/remote/QZTesselContentManager.h"
-#include "TesselSDK/remote/QZTranslationManager.h"
+#include "TesselSDK/remote/store/QZStickerContentPackItem.h"
+#include "TesselSDK/remote/store/QZTesselContentManager.h"
+#include "TesselSDK/remote/translations/QZTranslationManager.h"
 
 #include "TesselSDKImaging/Modules/QZBlockModule.h"
 #include "TesselSDKImaging/Processors/QZStickerProcessor.h"

@@ -7,12 +7,12 @@
 // sticker_fixture's items: "wide" (200 x 100, green), "redblue" (64 x 32, red left half, blue
 // right half), "tall" (50 x 100, grey).
 
-#include "TesselSDK/remote/QZContentPack.h"
-#include "TesselSDK/remote/QZManagedObjectClass.h"
-#include "TesselSDK/remote/QZRemoteRegisterClasses.h"
-#include "TesselSDK/remote/QZStickerContentPackItem.h"
-#include "TesselSDK/remote/QZTesselContentManager.h"
-#include "TesselSDK/remote/QZTranslationManager.h"
+#include "TesselSDK/remote/store/QZContentPack.h"
+#include "TesselSDK/remote/store/QZManagedObjectClass.h"
+#include "TesselSDK/remote/service/QZRemoteRegisterClasses.h"
+#include "TesselSDK/remote/store/QZStickerContentPackItem.h"
+#include "TesselSDK/remote/store/QZTesselContentManager.h"
+#include "TesselSDK/remote/translations/QZTranslationManager.h"
 
 #include "TesselSDKFoundation/QZPhotoEditorCustomization.h"
 #include "TesselSDKFoundation/QZSDKResources.h"

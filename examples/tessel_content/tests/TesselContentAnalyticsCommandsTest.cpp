@@ -4,7 +4,7 @@
 
 #include "TesselContentAnalyticsCommands.h"
 #include "TesselSDKFoundation/QZAnalytics.h"
-#include "TesselSDK/remote/QZRemoteConfiguration.h"
+#include "TesselSDK/remote/service/QZRemoteConfiguration.h"
 #include "testing/TesselFixtureServer.h"
 #include "testing/TestSandbox.h"
 

@@ -6,7 +6,7 @@
 #include "TesselEditorHost.h"
 #include "TesselEditorScript.h"
 
-#include "TesselSDK/remote/QZMessageView.h"
+#include "TesselSDK/remote/messages/QZMessageView.h"
 #include "TesselSDK/shell/tests/QZPhotoEditorReplaySupport.h"
 #include "TesselSDKImaging/QZOpenGLManager.h"
 
@@ -14,7 +14,7 @@
 #include "Dispatch/DispatchRunLoop.h"
 #include "Foundation/PlatformSettings.h"
 #include "Network/SCNetworkReachability.h"
-#include "TesselSDK/remote/QZRemoteConfiguration.h"
+#include "TesselSDK/remote/service/QZRemoteConfiguration.h"
 #include "UIKit/testing/UITestDriver.h"
 #include "testing/TesselFixtureServer.h"
 

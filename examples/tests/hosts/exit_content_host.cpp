@@ -5,13 +5,13 @@
 // just started). The moment is reached 0-0.4 s after the transfer starts, the loop turning, so
 // that it finds the transfer at any point of its way. 0 when the moment was reached, 1 when not.
 #include "TesselSDK/TesselSDK.h"
-#include "TesselSDK/remote/QZContentPack.h"
-#include "TesselSDK/remote/QZContentPackResourceProvider.h"
-#include "TesselSDK/remote/QZContentPackUpdate.h"
-#include "TesselSDK/remote/QZMetricsSession.h"
-#include "TesselSDK/remote/QZRemoteConfiguration.h"
-#include "TesselSDK/remote/QZRemoteRegisterClasses.h"
-#include "TesselSDK/remote/QZTesselContentManager.h"
+#include "TesselSDK/remote/store/QZContentPack.h"
+#include "TesselSDK/remote/downloads/QZContentPackResourceProvider.h"
+#include "TesselSDK/remote/store/QZContentPackUpdate.h"
+#include "TesselSDK/remote/analytics/QZMetricsSession.h"
+#include "TesselSDK/remote/service/QZRemoteConfiguration.h"
+#include "TesselSDK/remote/service/QZRemoteRegisterClasses.h"
+#include "TesselSDK/remote/store/QZTesselContentManager.h"
 
 #include "Dispatch/DispatchRunLoop.h"
 #include "Network/SCNetworkReachability.h"
