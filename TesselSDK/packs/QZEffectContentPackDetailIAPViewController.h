@@ -5,7 +5,7 @@
 
 namespace tessel {
 
-class QZEffectContentPackThumnailGenerator;
+class QZEffectContentPackThumbnailGenerator;
 
 class QZEffectContentPackDetailIAPViewController : public QZContentPackDetailIAPViewController {
 public:
@@ -15,11 +15,11 @@ public:
     std::string countDescriptor() const override;
 
     // The store's shared preview generator, set by whoever makes the page.
-    const std::shared_ptr<QZEffectContentPackThumnailGenerator>& thumbnailGenerator() const
+    const std::shared_ptr<QZEffectContentPackThumbnailGenerator>& thumbnailGenerator() const
     {
         return thumbnailGenerator_;
     }
-    void setThumbnailGenerator(std::shared_ptr<QZEffectContentPackThumnailGenerator> generator)
+    void setThumbnailGenerator(std::shared_ptr<QZEffectContentPackThumbnailGenerator> generator)
     {
         thumbnailGenerator_ = std::move(generator);
     }
@@ -30,7 +30,7 @@ public:
     void viewDidAppear(bool animated) override;
 
 private:
-    std::shared_ptr<QZEffectContentPackThumnailGenerator> thumbnailGenerator_;
+    std::shared_ptr<QZEffectContentPackThumbnailGenerator> thumbnailGenerator_;
 };
 
 }  // namespace tessel

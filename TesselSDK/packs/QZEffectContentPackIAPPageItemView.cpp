@@ -2,7 +2,7 @@
 
 #include "TesselSDK/packs/QZEffectContentPackIAPPageItemImageLabelView.h"
 #include "TesselSDK/remote/store/QZEffectContentPackItem.h"
-#include "TesselSDK/remote/downloads/QZEffectContentPackThumnailGenerator.h"
+#include "TesselSDK/remote/downloads/QZEffectContentPackThumbnailGenerator.h"
 
 #include "UIKit/UIDevice.h"
 
@@ -17,7 +17,7 @@ bool QZEffectContentPackIAPPageItemView::initWithReuseIdentifier(const std::stri
 
 void QZEffectContentPackIAPPageItemView::setImagesWithContentPackItems(
     const std::vector<std::shared_ptr<QZContentPackItem>>& items,
-    const std::shared_ptr<QZEffectContentPackThumnailGenerator>& generator)
+    const std::shared_ptr<QZEffectContentPackThumbnailGenerator>& generator)
 {
     std::vector<std::shared_ptr<UIView>>& views = mutableImageViews();
     while (views.size() < items.size())

@@ -10,7 +10,7 @@
 namespace tessel {
 
 class QZContentPackItem;
-class QZEffectContentPackThumnailGenerator;
+class QZEffectContentPackThumbnailGenerator;
 
 class QZEffectContentPackIAPPageItemView : public QZContentPackIAPPageItemView {
 public:
@@ -20,7 +20,7 @@ public:
 
     // One image-label view per item; each image arrives when the generator has rendered it.
     void setImagesWithContentPackItems(const std::vector<std::shared_ptr<QZContentPackItem>>& items,
-                                       const std::shared_ptr<QZEffectContentPackThumnailGenerator>& generator);
+                                       const std::shared_ptr<QZEffectContentPackThumbnailGenerator>& generator);
 };
 
 }  // namespace tessel

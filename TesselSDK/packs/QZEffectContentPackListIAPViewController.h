@@ -6,7 +6,7 @@
 
 namespace tessel {
 
-class QZEffectContentPackThumnailGenerator;
+class QZEffectContentPackThumbnailGenerator;
 
 class QZEffectContentPackListIAPViewController : public QZContentPackListIAPViewController {
 public:
@@ -18,17 +18,17 @@ public:
     void viewDidAppear(bool animated) override;
 
     // Set by the effects tool: the generator its store pages share.
-    const std::shared_ptr<QZEffectContentPackThumnailGenerator>& thumbnailGenerator() const
+    const std::shared_ptr<QZEffectContentPackThumbnailGenerator>& thumbnailGenerator() const
     {
         return thumbnailGenerator_;
     }
-    void setThumbnailGenerator(std::shared_ptr<QZEffectContentPackThumnailGenerator> generator)
+    void setThumbnailGenerator(std::shared_ptr<QZEffectContentPackThumbnailGenerator> generator)
     {
         thumbnailGenerator_ = std::move(generator);
     }
 
 private:
-    std::shared_ptr<QZEffectContentPackThumnailGenerator> thumbnailGenerator_;
+    std::shared_ptr<QZEffectContentPackThumbnailGenerator> thumbnailGenerator_;
 };
 
 }  // namespace tessel

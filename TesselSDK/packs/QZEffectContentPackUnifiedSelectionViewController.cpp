@@ -5,7 +5,7 @@
 #include "TesselSDK/packs/QZEffectContentPackUnifiedSelectionViewCell.h"
 #include "TesselSDK/remote/store/QZContentPack.h"
 #include "TesselSDK/remote/store/QZEffectContentPackItem.h"
-#include "TesselSDK/remote/downloads/QZEffectContentPackThumnailGenerator.h"
+#include "TesselSDK/remote/downloads/QZEffectContentPackThumbnailGenerator.h"
 #include "TesselSDK/remote/store/QZManagedObjectClass.h"
 
 #include "TesselSDKFoundation/QZAnalytics.h"
@@ -168,7 +168,7 @@ void QZEffectContentPackUnifiedSelectionViewController::viewWillAppear(bool anim
               "Expected a GL instance: the strip shows no thumbnails.");
     } else {
         thumbnailGenerator_ =
-            QZEffectContentPackThumnailGenerator::make(gl, thumbnailWithDimension(kThumbnailDimension));
+            QZEffectContentPackThumbnailGenerator::make(gl, thumbnailWithDimension(kThumbnailDimension));
     }
     if (selectionView()) selectionView()->reloadData();
 }
@@ -191,7 +191,7 @@ void QZEffectContentPackUnifiedSelectionViewController::viewWillDisappear(bool a
 void QZEffectContentPackUnifiedSelectionViewController::setupStorePreviewGenerator()
 {
     const bool pad = UIDevice::currentDevice()->userInterfaceIdiom() == UIUserInterfaceIdiomPad;
-    storePreviewGenerator_ = QZEffectContentPackThumnailGenerator::make(
+    storePreviewGenerator_ = QZEffectContentPackThumbnailGenerator::make(
         glInstance(), thumbnailWithDimension(pad ? kStorePreviewDimensionPad : kStorePreviewDimension));
 }
 

@@ -14,7 +14,7 @@
 
 namespace tessel {
 
-class QZEffectContentPackThumnailGenerator;
+class QZEffectContentPackThumbnailGenerator;
 class QZModule;
 
 class QZEffectContentPackUnifiedSelectionViewController : public QZContentPackUnifiedSelectionViewController {
@@ -42,11 +42,11 @@ public:
 
     const std::string& effectKey() const { return effectKey_; }
     const std::shared_ptr<QZModule>& effectModule() const { return effectModule_; }
-    const std::shared_ptr<QZEffectContentPackThumnailGenerator>& thumbnailGenerator() const
+    const std::shared_ptr<QZEffectContentPackThumbnailGenerator>& thumbnailGenerator() const
     {
         return thumbnailGenerator_;
     }
-    const std::shared_ptr<QZEffectContentPackThumnailGenerator>& storePreviewGenerator() const
+    const std::shared_ptr<QZEffectContentPackThumbnailGenerator>& storePreviewGenerator() const
     {
         return storePreviewGenerator_;
     }
@@ -89,8 +89,8 @@ private:
 
     std::string effectKey_;
     std::shared_ptr<QZModule> effectModule_;
-    std::shared_ptr<QZEffectContentPackThumnailGenerator> thumbnailGenerator_;
-    std::shared_ptr<QZEffectContentPackThumnailGenerator> storePreviewGenerator_;
+    std::shared_ptr<QZEffectContentPackThumbnailGenerator> thumbnailGenerator_;
+    std::shared_ptr<QZEffectContentPackThumbnailGenerator> storePreviewGenerator_;
 };
 
 }  // namespace tessel

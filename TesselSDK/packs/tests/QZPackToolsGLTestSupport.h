@@ -11,7 +11,7 @@
 #include "TesselSDK/packs/QZFrameContentPackUnifiedSelectionViewController.h"
 #include "TesselSDK/remote/store/QZContentUpdateDocuments.h"
 #include "TesselSDK/remote/store/QZEffectContentPackItem.h"
-#include "TesselSDK/remote/downloads/QZEffectContentPackThumnailGenerator.h"
+#include "TesselSDK/remote/downloads/QZEffectContentPackThumbnailGenerator.h"
 
 #include "TesselSDK/shell/tests/QZPhotoEditorReplaySupport.h"
 #include "TesselSDKFoundation/QZFileSystemUtils.h"

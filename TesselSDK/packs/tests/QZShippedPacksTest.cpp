@@ -81,7 +81,7 @@ TEST_F(QZShippedPacksTest, ANewRootStartsWithTheShippedPacksReadyToUse)
 {
     auto all = packs();
     ASSERT_EQ(all.size(), 3u);
-    EXPECT_EQ(NSUserDefaults::standardUserDefaults()->objectForKey(kQZContentManagerCurrentContentManifestVerion),
+    EXPECT_EQ(NSUserDefaults::standardUserDefaults()->objectForKey(kQZContentManagerCurrentContentManifestVersion),
               Value("1.0.0"));
     const struct {
         const char* identifier;

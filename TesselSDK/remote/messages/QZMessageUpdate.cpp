@@ -99,7 +99,7 @@ bool QZMessageUpdate::isIdle() const
 bool QZMessageUpdate::currentWithMessagesManifestVersion(long long version)
 {
     const Value stored =
-        NSUserDefaults::standardUserDefaults()->objectForKey(kQZContentManagerCurrentMessagingManifestVerion);
+        NSUserDefaults::standardUserDefaults()->objectForKey(kQZContentManagerCurrentMessagingManifestVersion);
     return stored.longLongValue() >= version;
 }
 

@@ -49,7 +49,7 @@ void QZMessageUpdateCompletionOperation::main()
         } else if (pendingVersion_ != 0) {
             auto defaults = NSUserDefaults::standardUserDefaults();
             defaults->setObject(Value(static_cast<std::int64_t>(pendingVersion_)),
-                                kQZContentManagerCurrentMessagingManifestVerion);
+                                kQZContentManagerCurrentMessagingManifestVersion);
             QZAnalytics::reportEvent("Message Update: Succeeded", Value());
             defaults->synchronize();
         }

@@ -16,7 +16,7 @@ namespace tessel {
 class QZMessageFetchOperation;
 class QZTesselContentManager;
 
-inline constexpr const char* kQZContentManagerCurrentMessagingManifestVerion =
+inline constexpr const char* kQZContentManagerCurrentMessagingManifestVersion =
     "kQZContentManagerCurrentMessagingManifestVerion";
 
 class QZMessageUpdateCompletionOperation : public QZErrorOperation {

@@ -88,7 +88,7 @@ void QZAssetManager::resourceProviderDidUpdateKeyPath(const std::shared_ptr<QZCo
     if (keyPath != "state" || provider->state() != QZContentPackResourceProviderStateDownloaded) return;
     dispatch_async(dispatch_get_main_queue(), [identifier = provider->contentPackIdentifier()] {
         std::shared_ptr<QZTesselContentManager> contentManager = QZTesselContentManager::sharedManager();
-        contentManager->notifyForPackAvailibilityIfNecessary(contentManager->packWithIdentifier(identifier));
+        contentManager->notifyForPackAvailabilityIfNecessary(contentManager->packWithIdentifier(identifier));
     });
 }
 

@@ -114,7 +114,7 @@ void QZContentPackUpdate::setResult(QZContentUpdateOutcome outcome, std::string 
 bool QZContentPackUpdate::upToDateWithManifestVersion(const std::string& version)
 {
     const Value committed =
-        NSUserDefaults::standardUserDefaults()->objectForKey(kQZContentManagerCurrentContentManifestVerion);
+        NSUserDefaults::standardUserDefaults()->objectForKey(kQZContentManagerCurrentContentManifestVersion);
     if (!committed.isString()) return false;
     return QZCompareVersions(committed.stringValue(), version) >= 0;
 }
@@ -313,7 +313,7 @@ void QZContentPackUpdate::contentPackUpdateDidFinish(
         return;
     }
     manager->setUpdatingAssets(false);
-    manager->notifyForAllPackAvailibilityIfNecessary();
+    manager->notifyForAllPackAvailabilityIfNecessary();
     auto defaults = NSUserDefaults::standardUserDefaults();
     defaults->setObject(Value::date(NSDate::date()->timeIntervalSince1970()), kQZCDSLastUpdate);
     // After a change of service a failed fetch leaves a pack with the old service's addresses:

@@ -28,7 +28,7 @@ void QZContentPackUpdateCompletionOperation::main()
     if (failed) {
         QZAnalytics::reportEvent("CDS Update: Failed", Value());
     } else if (!pendingVersion_.empty()) {
-        defaults->setObject(pendingVersion_, kQZContentManagerCurrentContentManifestVerion);
+        defaults->setObject(pendingVersion_, kQZContentManagerCurrentContentManifestVersion);
         QZAnalytics::reportEvent("CDS Update: Succeeded", Value());
     }
     defaults->synchronize();

@@ -237,7 +237,7 @@ bool QZTesselContentManager::upToDateWithManifestVersion(const std::string& vers
     return QZContentPackUpdate::upToDateWithManifestVersion(version);
 }
 
-void QZTesselContentManager::notifyForPackAvailibilityIfNecessary(const std::shared_ptr<QZContentPack>& pack)
+void QZTesselContentManager::notifyForPackAvailabilityIfNecessary(const std::shared_ptr<QZContentPack>& pack)
 {
     if (!pack || !pack->shouldNotifyForAvailability()) return;
     auto classObject = std::const_pointer_cast<QZManagedObjectClass>(pack->classObject());
@@ -247,9 +247,9 @@ void QZTesselContentManager::notifyForPackAvailibilityIfNecessary(const std::sha
                            {kQZPhotoEditorControllerContentPackAvailabiltyClass, Value(classObject)}}));
 }
 
-void QZTesselContentManager::notifyForAllPackAvailibilityIfNecessary()
+void QZTesselContentManager::notifyForAllPackAvailabilityIfNecessary()
 {
-    for (const auto& pack : contentPacks()) notifyForPackAvailibilityIfNecessary(pack);
+    for (const auto& pack : contentPacks()) notifyForPackAvailabilityIfNecessary(pack);
 }
 
 void QZTesselContentManager::removeContentPacksMarkedForDeletionInContext(NSManagedObjectContext& context)

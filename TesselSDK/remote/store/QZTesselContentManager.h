@@ -38,8 +38,8 @@ inline constexpr const char* kQZPhotoEditorControllerContentPackAvailabiltyIdenf
     "kQZPhotoEditorControllerContentPackAvailabiltyIdenfiter";
 inline constexpr const char* kQZPhotoEditorControllerContentPackAvailabiltyClass =
     "kQZPhotoEditorControllerContentPackAvailabiltyType";
-// The user-defaults key of the committed content manifest version.
-inline constexpr const char* kQZContentManagerCurrentContentManifestVerion = "kQZContentPackCurrentManifestVerion";
+// The user-defaults key of the committed content manifest version (spelt as stored preferences have it).
+inline constexpr const char* kQZContentManagerCurrentContentManifestVersion = "kQZContentPackCurrentManifestVerion";
 // Posted by the asset manager for a high-resolution resource provider's changes.
 inline constexpr const char* QZTesselContentManagerResourcesUpdatedNotification =
     "QZTesselContentManagerResourcesUpdatedNotification";
@@ -120,8 +120,8 @@ public:
                                       const std::vector<std::shared_ptr<const NSClass>>& classArray);
     // Posts the availability notification the first time this record object finds its pack
     // displayable.
-    void notifyForPackAvailibilityIfNecessary(const std::shared_ptr<QZContentPack>& pack);
-    void notifyForAllPackAvailibilityIfNecessary();
+    void notifyForPackAvailabilityIfNecessary(const std::shared_ptr<QZContentPack>& pack);
+    void notifyForAllPackAvailabilityIfNecessary();
     // Deletes the packs marked shouldDelete in the context and saves it (on its queue).
     void removeContentPacksMarkedForDeletionInContext(NSManagedObjectContext& context);
 

@@ -56,7 +56,7 @@ Value storeOptions(bool checkingIntegrity = false)
 void forgetCommittedVersions()
 {
     auto defaults = NSUserDefaults::standardUserDefaults();
-    defaults->removeObjectForKey(kQZContentManagerCurrentContentManifestVerion);
+    defaults->removeObjectForKey(kQZContentManagerCurrentContentManifestVersion);
     defaults->removeObjectForKey(kMessagingManifestVersionKey);
     defaults->removeObjectForKey(kLastUpdateKey);
     defaults->synchronize();
@@ -82,7 +82,7 @@ void copyPrebuiltStoreIfNecessary(const std::string& storePath, bool othersToMer
     else if (fileManager->copyItemAtPath(*prebuilt, storePath, &error)) {
         if (othersToMerge) return;
         auto defaults = NSUserDefaults::standardUserDefaults();
-        defaults->setObject(Value("1.0.0"), kQZContentManagerCurrentContentManifestVerion);
+        defaults->setObject(Value("1.0.0"), kQZContentManagerCurrentContentManifestVersion);
         defaults->setObject(Value(0), kMessagingManifestVersionKey);
         defaults->synchronize();
         return;

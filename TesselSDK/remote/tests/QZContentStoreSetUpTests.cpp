@@ -79,14 +79,14 @@ protected:
 
     void setEarlierInstallVersions()
     {
-        defaults()->setObject(Value("7.0.0"), kQZContentManagerCurrentContentManifestVerion);
+        defaults()->setObject(Value("7.0.0"), kQZContentManagerCurrentContentManifestVersion);
         defaults()->setObject(Value(4), "kQZContentManagerCurrentMessagingManifestVerion");
         defaults()->setObject(Value(1234.5), "kQZCDSLastUpdate");
         defaults()->synchronize();
     }
     void expectCommittedVersionsGone()
     {
-        EXPECT_TRUE(defaults()->objectForKey(kQZContentManagerCurrentContentManifestVerion).isNil());
+        EXPECT_TRUE(defaults()->objectForKey(kQZContentManagerCurrentContentManifestVersion).isNil());
         EXPECT_TRUE(defaults()->objectForKey("kQZContentManagerCurrentMessagingManifestVerion").isNil());
         EXPECT_TRUE(defaults()->objectForKey("kQZCDSLastUpdate").isNil());
     }
@@ -114,7 +114,7 @@ TEST_F(QZContentStoreSetUpTest, TheStoreIsCopiedRepairedOrReplacedAndTheCommitte
              writePrebuiltStore(resourceBundle() / "TesselContentPackCompiledDatabase.sqlite", "seeded");
          },
          [&](const NSLogCapture& log) {
-             EXPECT_EQ(defaults()->objectForKey(kQZContentManagerCurrentContentManifestVerion), Value("1.0.0"));
+             EXPECT_EQ(defaults()->objectForKey(kQZContentManagerCurrentContentManifestVersion), Value("1.0.0"));
              EXPECT_EQ(defaults()->objectForKey("kQZContentManagerCurrentMessagingManifestVerion"), Value(0));
              EXPECT_TRUE(manager()->packWithIdentifier("seeded"));
              EXPECT_EQ(sqlite(storePath(), "PRAGMA journal_mode"), "wal");
@@ -306,7 +306,7 @@ TEST_F(QZContentStoreSetUpTest, AFullDiskLeavesTheStoreWholeAndTheNextStartWithR
     writePrebuiltStore(prebuiltPath(), "seeded");
     ASSERT_TRUE(
         manager()->insertPackForTesting(Value::dictionary({{"identifier", "downloaded"}, {"packType", "effect"}})));
-    defaults()->setObject(Value("7.0.0"), kQZContentManagerCurrentContentManifestVerion);
+    defaults()->setObject(Value("7.0.0"), kQZContentManagerCurrentContentManifestVersion);
     defaults()->synchronize();
     restart();
     // Closed, the store keeps no companions; opening it again must make its -shm on a full disk.
@@ -324,7 +324,7 @@ TEST_F(QZContentStoreSetUpTest, AFullDiskLeavesTheStoreWholeAndTheNextStartWithR
         EXPECT_TRUE(log.contains("Nothing is saved: the disk holding ")) << "the reason is logged";
         EXPECT_TRUE(damagedStoresKept().empty());
         EXPECT_EQ(readFile(storePath()), stored) << "the store is left as it is";
-        EXPECT_EQ(defaults()->objectForKey(kQZContentManagerCurrentContentManifestVerion), Value("7.0.0"));
+        EXPECT_EQ(defaults()->objectForKey(kQZContentManagerCurrentContentManifestVersion), Value("7.0.0"));
     }
 
     std::filesystem::remove(filler);
@@ -359,7 +359,7 @@ TEST_F(QZContentStoreSetUpTest, TheStoresOfTwoProgramsOnOneRootAreMergedOnceKeep
     write(programs / "tessel_editor" / kQZContentDirectoryName / "shared.zip", "the editor's 1.0 set");
     write(programs / "tessel_editor" / kQZContentDirectoryName / "editor_only.zip", "editor_only's set");
     write(programs / "tessel_content" / kQZContentDirectoryName / "content_only_thumbnail.zip", "thumbnails");
-    defaults()->setObject(Value("7.0.0"), kQZContentManagerCurrentContentManifestVerion);
+    defaults()->setObject(Value("7.0.0"), kQZContentManagerCurrentContentManifestVersion);
     defaults()->synchronize();
 
     {
@@ -375,7 +375,7 @@ TEST_F(QZContentStoreSetUpTest, TheStoresOfTwoProgramsOnOneRootAreMergedOnceKeep
     ASSERT_EQ(shared->orderedItems().size(), 1u);
     EXPECT_EQ(shared->orderedItems()[0]->valueForKey("identifier"), Value("new_item"));
     EXPECT_EQ(sqlite(storePath(), "SELECT COUNT(*) FROM E_PackItem WHERE A_identifier = 'old_item'"), "0");
-    EXPECT_EQ(defaults()->objectForKey(kQZContentManagerCurrentContentManifestVerion), Value("7.0.0"))
+    EXPECT_EQ(defaults()->objectForKey(kQZContentManagerCurrentContentManifestVersion), Value("7.0.0"))
         << "the committed version describes the merged packs";
     const std::filesystem::path content = supportDirectory() / kQZContentDirectoryName;
     EXPECT_EQ(readFile(content / "packs" / "editor_only" / "resources.zip"), "editor_only's set");

@@ -76,7 +76,7 @@ TEST_F(QZContentUpdateTest, ADiskFillingDuringPackSavesFailsThoseFetchesAndCommi
     QZTesselContentManager::resetSharedManagerForTesting();
     QZTranslationManager::resetSharedManagerForTesting();
     std::filesystem::remove_all(sandbox.sandboxRoot() + "/Library/Application Support");
-    removeDefault(kQZContentManagerCurrentContentManifestVerion);
+    removeDefault(kQZContentManagerCurrentContentManifestVersion);
     forgetLastUpdate();
     manager()->contentPackManagedObjectContext();  // the empty store, made here
     QZTesselContentManager::resetSharedManagerForTesting();

@@ -110,7 +110,7 @@ protected:
     void removeDefault(const char* key) { NSUserDefaults::standardUserDefaults()->removeObjectForKey(key); }
     std::string committedVersion()
     {
-        return defaultsValue(kQZContentManagerCurrentContentManifestVerion).stringValue();
+        return defaultsValue(kQZContentManagerCurrentContentManifestVersion).stringValue();
     }
     // The next update is not held back by the spacing: forgotten in the preferences file too, which
     // the update reads again once it holds the root's update lock.

@@ -86,7 +86,7 @@ TEST_F(QZContentUpdateTest, EachPackDocumentFailsItsOwnFetchOrStoresItsPack)
         writeTreeFile("content/packs/p.json", c.body);
         if (c.response) server.setRoute("/content/packs/p.json", *c.response);
         forgetLastUpdate();
-        removeDefault(kQZContentManagerCurrentContentManifestVerion);
+        removeDefault(kQZContentManagerCurrentContentManifestVersion);
         const int failedBefore = events("CDS Update: Failed");
 
         NSLogCapture log;

@@ -140,7 +140,7 @@ TEST_F(QZContentUpdateTest, AThumbnailArchiveDroppedMidwayFailsItsDownloadOnlyAn
 TEST_F(QZContentUpdateTest, TheManagerAnswersWhetherAManifestVersionIsCommitted)
 {
     EXPECT_FALSE(QZTesselContentManager::upToDateWithManifestVersion("0")) << "nothing committed";
-    NSUserDefaults::standardUserDefaults()->setObject(Value("1.10"), kQZContentManagerCurrentContentManifestVerion);
+    NSUserDefaults::standardUserDefaults()->setObject(Value("1.10"), kQZContentManagerCurrentContentManifestVersion);
     const std::pair<const char*, bool> cases[] = {
         {"1.9", true}, {"1.10", true}, {"1.10.1", false}, {"1.11", false}, {"2", false}};
     for (const auto& [version, upToDate] : cases)
@@ -213,7 +213,7 @@ TEST_F(QZContentUpdateTest, EveryAbortLeavesTheFlagDownAndNoDateSoTheNextCallAsk
         {"a refused connection", [&] { QZRemoteConfiguration::setContentServiceRoot("http://127.0.0.1:1"); }},
         {"version document names the committed version",
          [&] {
-             NSUserDefaults::standardUserDefaults()->setObject("1.1", kQZContentManagerCurrentContentManifestVerion);
+             NSUserDefaults::standardUserDefaults()->setObject("1.1", kQZContentManagerCurrentContentManifestVersion);
          },
          QZContentUpdateOutcome::UpToDate},
         {"manifest 404 with HTML",
@@ -240,7 +240,7 @@ TEST_F(QZContentUpdateTest, EveryAbortLeavesTheFlagDownAndNoDateSoTheNextCallAsk
         {"manifest names the committed version",
          [&] {
              server.setRoute(kVersionPath, Response::text(versionDocument("1.2")));
-             NSUserDefaults::standardUserDefaults()->setObject("1.1", kQZContentManagerCurrentContentManifestVerion);
+             NSUserDefaults::standardUserDefaults()->setObject("1.1", kQZContentManagerCurrentContentManifestVersion);
          },
          QZContentUpdateOutcome::UpToDate},
     };
@@ -261,7 +261,7 @@ TEST_F(QZContentUpdateTest, EveryAbortLeavesTheFlagDownAndNoDateSoTheNextCallAsk
         server.removeRoute(kVersionPath);
         server.removeRoute(kManifestPath);
         QZURLRequestOperation::setMaximumBodyLength(QZURLRequestOperation::kDefaultMaximumBodyLength);
-        removeDefault(kQZContentManagerCurrentContentManifestVerion);
+        removeDefault(kQZContentManagerCurrentContentManifestVersion);
     }
     EXPECT_EQ(events("CDS Update: Succeeded") + events("CDS Update: Failed"), 0);
 }

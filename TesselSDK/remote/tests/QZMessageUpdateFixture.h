@@ -70,7 +70,7 @@ protected:
         return byIdentifier;
     }
 
-    Value committedMessagesVersion() { return defaultsValue(kQZContentManagerCurrentMessagingManifestVerion); }
+    Value committedMessagesVersion() { return defaultsValue(kQZContentManagerCurrentMessagingManifestVersion); }
     std::string applicationSupport() { return QZFileSystemUtils::applicationSupportDirectory().value_or(""); }
     bool inApplicationSupport(const std::string& name)
     {

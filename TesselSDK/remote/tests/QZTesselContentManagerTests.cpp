@@ -108,10 +108,10 @@ TEST_F(QZTesselContentManagerTest, APackIsAnnouncedOncePerRecordObjectOnceItsThu
     auto ready = manager()->insertPackForTesting(pack("ready", "frame"));
     write(std::filesystem::path(QZFileSystemUtils::resourcesDirectoryURL().value()) / "ready_thumbnail.zip", "zip");
 
-    manager()->notifyForPackAvailibilityIfNecessary(bare);
+    manager()->notifyForPackAvailabilityIfNecessary(bare);
     EXPECT_TRUE(heard.empty()) << "no thumbnails, no announcement";
-    manager()->notifyForPackAvailibilityIfNecessary(ready);
-    manager()->notifyForPackAvailibilityIfNecessary(ready);
+    manager()->notifyForPackAvailabilityIfNecessary(ready);
+    manager()->notifyForPackAvailabilityIfNecessary(ready);
     ASSERT_EQ(heard.size(), 1u);
     EXPECT_EQ(heard[0].identifier, "ready");
     EXPECT_EQ(heard[0].packClass, QZManagedObjectClass::classNamed("QZFrameContentPack"));
@@ -120,8 +120,8 @@ TEST_F(QZTesselContentManagerTest, APackIsAnnouncedOncePerRecordObjectOnceItsThu
 
     // A new run reads fresh record objects: each displayable pack is announced again, once.
     restart();
-    manager()->notifyForAllPackAvailibilityIfNecessary();
-    manager()->notifyForAllPackAvailibilityIfNecessary();
+    manager()->notifyForAllPackAvailabilityIfNecessary();
+    manager()->notifyForAllPackAvailabilityIfNecessary();
     ASSERT_EQ(heard.size(), 2u);
     EXPECT_EQ(heard[1].identifier, "ready");
     NSNotificationCenter::defaultCenter()->removeObserver(token);

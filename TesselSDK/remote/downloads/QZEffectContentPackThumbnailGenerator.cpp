@@ -1,4 +1,4 @@
-#include "TesselSDK/remote/downloads/QZEffectContentPackThumnailGenerator.h"
+#include "TesselSDK/remote/downloads/QZEffectContentPackThumbnailGenerator.h"
 
 #include "Dispatch/DispatchMainQueue.h"
 #include "TesselSDK/remote/store/QZEffectContentPackItem.h"
@@ -10,14 +10,14 @@
 
 namespace tessel {
 
-std::shared_ptr<QZEffectContentPackThumnailGenerator>
-QZEffectContentPackThumnailGenerator::make(std::shared_ptr<QZOpenGLInstance> glInstance, CGSize thumbnailSize)
+std::shared_ptr<QZEffectContentPackThumbnailGenerator>
+QZEffectContentPackThumbnailGenerator::make(std::shared_ptr<QZOpenGLInstance> glInstance, CGSize thumbnailSize)
 {
-    return NSObject::create<QZEffectContentPackThumnailGenerator>(
-        &QZEffectContentPackThumnailGenerator::initWithGLInstance, std::move(glInstance), thumbnailSize);
+    return NSObject::create<QZEffectContentPackThumbnailGenerator>(
+        &QZEffectContentPackThumbnailGenerator::initWithGLInstance, std::move(glInstance), thumbnailSize);
 }
 
-bool QZEffectContentPackThumnailGenerator::initWithGLInstance(std::shared_ptr<QZOpenGLInstance> glInstance,
+bool QZEffectContentPackThumbnailGenerator::initWithGLInstance(std::shared_ptr<QZOpenGLInstance> glInstance,
                                                               CGSize thumbnailSize)
 {
     if (!glInstance) return false;
@@ -30,17 +30,17 @@ bool QZEffectContentPackThumnailGenerator::initWithGLInstance(std::shared_ptr<QZ
     return true;
 }
 
-QZEffectContentPackThumnailGenerator::~QZEffectContentPackThumnailGenerator()
+QZEffectContentPackThumbnailGenerator::~QZEffectContentPackThumbnailGenerator()
 {
     // Queued behind every render still waiting, so none of them loses its texture.
     if (glInstance_) glInstance_->destroyCachedThumbnailImageTextureForSize(thumbnailSize_);
 }
 
-void QZEffectContentPackThumnailGenerator::thumbnailForEffectContentPackItem(QZEffectContentPackItem& item,
+void QZEffectContentPackThumbnailGenerator::thumbnailForEffectContentPackItem(QZEffectContentPackItem& item,
                                                                              ThumbnailCompletion completion)
 {
     DispatchMainQueue::requireMainThread(
-        "-[QZEffectContentPackThumnailGenerator thumbnailForEffectContentPackItem:withCompletion:]");
+        "-[QZEffectContentPackThumbnailGenerator thumbnailForEffectContentPackItem:withCompletion:]");
     const std::string identifier = item.identifier();
     if (auto cached = thumbnailCache_->objectForKey(identifier).object<UIImage>()) {
         if (completion) completion(cached);
@@ -58,7 +58,7 @@ void QZEffectContentPackThumnailGenerator::thumbnailForEffectContentPackItem(QZE
     module->setParameterSeed(0);
     module->setBordersEnabled(true);
 
-    std::weak_ptr<QZEffectContentPackThumnailGenerator> weakSelf = self<QZEffectContentPackThumnailGenerator>();
+    std::weak_ptr<QZEffectContentPackThumbnailGenerator> weakSelf = self<QZEffectContentPackThumbnailGenerator>();
     auto delivered = [weakSelf, identifier, completion = std::move(completion)](std::shared_ptr<UIImage> image) {
         auto generator = weakSelf.lock();
         if (!generator || !image) return;

@@ -21,15 +21,15 @@ class QZEffectContentPackItem;
 class QZOpenGLInstance;
 class UIImage;
 
-class QZEffectContentPackThumnailGenerator : public NSObject {
+class QZEffectContentPackThumbnailGenerator : public NSObject {
 public:
     using ThumbnailCompletion = std::function<void(std::shared_ptr<UIImage> thumbnail)>;
 
     using NSObject::NSObject;
-    ~QZEffectContentPackThumnailGenerator() override;
+    ~QZEffectContentPackThumbnailGenerator() override;
 
     // initWithGLInstance:andThumbnailSize:. Null for a null instance.
-    static std::shared_ptr<QZEffectContentPackThumnailGenerator> make(std::shared_ptr<QZOpenGLInstance> glInstance,
+    static std::shared_ptr<QZEffectContentPackThumbnailGenerator> make(std::shared_ptr<QZOpenGLInstance> glInstance,
                                                                       CGSize thumbnailSize);
 
     const std::shared_ptr<NSCache>& thumbnailCache() const { return thumbnailCache_; }

@@ -8,7 +8,7 @@
 #include "QopLite/QopBitmap.h"
 #include "TesselSDK/remote/store/QZContentPacksDataModel.h"
 #include "TesselSDK/remote/store/QZEffectContentPackItem.h"
-#include "TesselSDK/remote/downloads/QZEffectContentPackThumnailGenerator.h"
+#include "TesselSDK/remote/downloads/QZEffectContentPackThumbnailGenerator.h"
 #include "TesselSDK/remote/service/QZRemoteRegisterClasses.h"
 
 #include <memory>
@@ -25,7 +25,7 @@ constexpr const char* kWarmRecipe = R"({"identifier": "fx1_warm", "displayName":
      "parameters": {"color": {"r": 230, "g": 140, "b": 40, "a": 255}, "blendMode": "overlay", "alpha": 0.35}},
     {"name": "contrast", "parameters": {"value": 1.1}}]})";
 
-class QZEffectContentPackThumnailGeneratorTest : public GLManagerTest {
+class QZEffectContentPackThumbnailGeneratorTest : public GLManagerTest {
 protected:
     void SetUp() override
     {
@@ -41,7 +41,7 @@ protected:
         ASSERT_TRUE(instance);
         ASSERT_TRUE(loadImage(instance, makeQuadrants(96, 64)));
         ASSERT_TRUE(runToCompletion([&](dispatch_block_t done) { instance->renderIdentityImageWithCompletion(done); }));
-        generator = QZEffectContentPackThumnailGenerator::make(instance, CGSizeMake(32, 32));
+        generator = QZEffectContentPackThumbnailGenerator::make(instance, CGSizeMake(32, 32));
         ASSERT_TRUE(generator);
     }
     void TearDown() override
@@ -70,10 +70,10 @@ protected:
 
     std::shared_ptr<NSManagedObjectContext> context;
     std::shared_ptr<QZOpenGLInstance> instance;
-    std::shared_ptr<QZEffectContentPackThumnailGenerator> generator;
+    std::shared_ptr<QZEffectContentPackThumbnailGenerator> generator;
 };
 
-TEST_F(QZEffectContentPackThumnailGeneratorTest, OriginalIsTheCentreOfTheImageAndIgnoresItsRecipe)
+TEST_F(QZEffectContentPackThumbnailGeneratorTest, OriginalIsTheCentreOfTheImageAndIgnoresItsRecipe)
 {
     auto original = item("original", "this is no recipe");
     auto image = thumbnail(*original);
@@ -84,7 +84,7 @@ TEST_F(QZEffectContentPackThumnailGeneratorTest, OriginalIsTheCentreOfTheImageAn
     EXPECT_EQ(generator->thumbnailCache()->name(), "EffectSelectionImageCache");
 }
 
-TEST_F(QZEffectContentPackThumnailGeneratorTest, ARecipeItemMatchesTheRecipeRunOnTheCPU)
+TEST_F(QZEffectContentPackThumbnailGeneratorTest, ARecipeItemMatchesTheRecipeRunOnTheCPU)
 {
     auto base = thumbnail(*item("original", ""));
     auto warm = thumbnail(*item("fx1_warm", kWarmRecipe));
@@ -101,7 +101,7 @@ TEST_F(QZEffectContentPackThumnailGeneratorTest, ARecipeItemMatchesTheRecipeRunO
     EXPECT_TRUE(qop_test::imagesAgree(expected, bitmapOf(warm), qop_test::Tolerance{2}, "thumbnail_warm"));
 }
 
-TEST_F(QZEffectContentPackThumnailGeneratorTest, ACachedThumbnailCompletesBeforeTheRequestReturns)
+TEST_F(QZEffectContentPackThumbnailGeneratorTest, ACachedThumbnailCompletesBeforeTheRequestReturns)
 {
     auto warm = item("fx1_warm", kWarmRecipe);
     // A nil completion still fills the cache.
@@ -118,7 +118,7 @@ TEST_F(QZEffectContentPackThumnailGeneratorTest, ACachedThumbnailCompletesBefore
     instance->resumeRendering();
 }
 
-TEST_F(QZEffectContentPackThumnailGeneratorTest, ReleasedMidRenderTheRenderEndsAndTheTextureGoesAfterIt)
+TEST_F(QZEffectContentPackThumbnailGeneratorTest, ReleasedMidRenderTheRenderEndsAndTheTextureGoesAfterIt)
 {
     auto warm = item("fx1_warm", kWarmRecipe);
     bool completed = false;
