@@ -138,7 +138,7 @@ void printUsage(std::FILE *out)
     std::fprintf(out, "%s\n"
                       "Reads INPUT (PNG or JPEG), runs OPERATION (or the recipe) and writes OUT in the format its\n"
                       "name says: .png a PNG, .jpg or .jpeg (any case) a JPEG of quality 92 (transparency laid\n"
-                      "over white); any other name is refused. A side of INPUT may be at most 32767 pixels.\n"
+                      "over white); any other name is refused. INPUT may have at most 32767 pixels a side, 2^27 in all.\n"
                       "Arguments left out take the default shown.\n\nOptions:\n",
                  kSynopsis);
     for (const Option &option : options()) {

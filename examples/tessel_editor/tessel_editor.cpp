@@ -86,7 +86,7 @@ const char* const kUsage =
     "  screenshot NAME | expect LABEL | type TEXT | key return|backspace\n"
     "Done writes the edited photo to OUT (a new or regular file) in the format its name says: .png a PNG,\n"
     ".jpg or .jpeg (any case) a JPEG of quality 92 (transparency laid over white); any other name is refused.\n"
-    "Without --output it writes NAME-edited.png beside INPUT. A side of INPUT may be at most 32767 pixels.\n"
+    "Without --output it writes NAME-edited.png beside INPUT. INPUT may have at most 32767 pixels a side, 2^27 in all.\n"
     "Cancel prints \"cancelled\". --scale: pixels per point of the\n"
     "window and the screenshots, 0.1 to 4 (default 2; a window fits the display).\n"
     "--content-root DIR keeps the content store, packs and settings (default $XDG_DATA_HOME/Tessel);\n"
