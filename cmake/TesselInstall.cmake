@@ -109,6 +109,7 @@ configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/TesselConfig.cmake.in
 write_basic_package_version_file(${CMAKE_BINARY_DIR}/package/TesselConfigVersion.cmake
   VERSION ${PROJECT_VERSION} COMPATIBILITY SameMajorVersion)
 install(FILES ${CMAKE_BINARY_DIR}/package/TesselConfig.cmake ${CMAKE_BINARY_DIR}/package/TesselConfigVersion.cmake
+              ${PROJECT_SOURCE_DIR}/cmake/TesselCopyResourcesBundle.cmake
         DESTINATION ${TESSEL_INSTALL_CMAKEDIR})
 
 # pkg-config files: the prefix found from the file's own folder; the archives are static, so the
