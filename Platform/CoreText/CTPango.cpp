@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "CTInternal.h"
+#include "CTTypeLibraries.h"
 #include "CTFontMetrics.h"
 #include "Foundation/NSLog.h"
 
@@ -185,6 +186,7 @@ std::mutex& textMutex()
 
 PangoContext* makeContext()
 {
+    CTKeepTypeLibrariesLoaded();
     FcConfig* config = makeFontConfig();
     // The Fc back end by name: PANGOCAIRO_BACKEND in the environment must not pick another.
     PangoFontMap* fontMap = pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT);

@@ -23,9 +23,16 @@ T& keptPerThread()
             object = nullptr;
         }
     };
-    thread_local Reclaimer reclaimer;
-    (void)reclaimer;
-    if (!object) object = new T();
+    if (!object) {
+        object = new T();
+        // The main thread's object is kept, so it needs no reclaimer; and a thread_local with a
+        // destructor would keep a shared object holding this code (a plugin) loaded until the
+        // main thread ends.
+        if (getpid() != static_cast<pid_t>(syscall(SYS_gettid))) {
+            thread_local Reclaimer reclaimer;
+            (void)reclaimer;
+        }
+    }
     return *object;
 }
 

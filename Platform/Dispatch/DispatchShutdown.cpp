@@ -2,6 +2,8 @@
 
 #include "Dispatch/DispatchMainQueue.h"
 
+#include <dlfcn.h>
+#include <link.h>
 #include <pthread.h>
 
 #include <atomic>
@@ -62,6 +64,25 @@ struct StopAtExit {
     ~StopAtExit() { stopAtExit(); }
 };
 
+// Whether this code is part of the program itself rather than of a shared object (a plugin). The
+// loader never unloads an object while a thread still owes a destructor of one of its
+// thread_local objects, so a shared object cannot register the stop through one.
+bool linkedIntoTheProgram()
+{
+    Dl_info info;
+    link_map* ours = nullptr;
+    if (!dladdr1(reinterpret_cast<void*>(&stopAtExit), &info, reinterpret_cast<void**>(&ours), RTLD_DL_LINKMAP) ||
+        !ours)
+        return true;
+    void* program = dlopen(nullptr, RTLD_LAZY | RTLD_NOLOAD);
+    link_map* programMap = nullptr;
+    if (program) {
+        dlinfo(program, RTLD_DI_LINKMAP, &programMap);
+        dlclose(program);
+    }
+    return !programMap || programMap == ours;
+}
+
 // A forked child has only the forking thread: the parent's threads are not its own to join.
 void forgetThreadsInChild()
 {
@@ -94,8 +115,14 @@ bool DispatchShutdown::registerAtExit()
 {
     if (!DispatchMainQueue::isMainThread()) return exitRegistrations() > 0;
     static const bool registered = [] {
-        thread_local StopAtExit stopAtExitOfMainThread;
-        (void)stopAtExitOfMainThread;
+        if (linkedIntoTheProgram()) {
+            thread_local StopAtExit stopAtExitOfMainThread;
+            (void)stopAtExitOfMainThread;
+        } else {
+            // Runs at exit, or when the shared object is unloaded; the host's own stop
+            // (QZShutdown) comes first in a plugin, before the objects of the plugin go.
+            std::atexit(stopAtExit);
+        }
         std::at_quick_exit(stopAtExit);
         std::lock_guard lock(owner().mutex);
         ++owner().exitRegistrations;

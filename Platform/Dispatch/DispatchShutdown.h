@@ -14,7 +14,10 @@
 // Exit runs the same stop, registered once: by a thread_local object of the main thread, whose
 // destructor exit() (and a return from main) runs before any exit handler or destructor of a
 // static, and by at_quick_exit. The first thread started from the main thread makes the
-// registration; hosts that start nothing of ours register nothing.
+// registration; hosts that start nothing of ours register nothing. In a shared object (a plugin)
+// it is an exit handler of that object instead, which also runs when the object is unloaded: a
+// thread_local one would keep the object loaded for good. A plugin stops (QZShutdown) before it
+// is unloaded.
 
 #include <functional>
 #include <memory>

@@ -161,6 +161,39 @@ TEST_F(TesselPackage, AHostBuiltOutsideTheTreeAgainstTheCMakePackageEdits)
     EXPECT_FALSE(fs::exists(dir_ / "none.png"));
 }
 
+// Programs built into one folder each copy the bundle beside them after their build, the copies
+// running at once under a parallel build: each build ends with one whole bundle there.
+TEST_F(TesselPackage, ProgramsBuiltIntoOneFolderShareOneWholeCopyOfTheBundle)
+{
+    const fs::path source = dir_ / "many", build = dir_ / "many-build";
+    fs::create_directories(source);
+    std::ofstream(source / "main.cpp") << "int main() { return 0; }\n";
+    std::ofstream lists(source / "CMakeLists.txt");
+    lists << "cmake_minimum_required(VERSION 3.25)\nproject(Many LANGUAGES CXX)\n"
+             "find_package(Tessel REQUIRED COMPONENTS QopLite)\n"
+             "foreach(n RANGE 1 8)\n  add_executable(program${n} main.cpp)\n"
+             "  tessel_copy_resources_bundle(program${n})\nendforeach()\n";
+    lists.close();
+    ASSERT_EQ(runProgram(TESSEL_CMAKE, {"-S", source.string(), "-B", build.string(), "-G", TESSEL_CMAKE_GENERATOR,
+                                        "-DCMAKE_CXX_COMPILER=" TESSEL_CXX_COMPILER,
+                                        "-DCMAKE_PREFIX_PATH=" + prefix_.string()}),
+              0)
+        << output();
+    auto filesIn = [](const fs::path& folder) {
+        std::vector<std::string> names;
+        for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder))
+            names.push_back(fs::relative(entry.path(), folder).string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    const std::vector<std::string> installed = filesIn(prefix_ / "share/tessel/TesselSDKResources.bundle");
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_EQ(runProgram(TESSEL_CMAKE, {"--build", build.string(), "--clean-first", "-j", "8"}), 0) << output();
+        EXPECT_EQ(filesIn(build / "TesselSDKResources.bundle"), installed);
+    }
+}
+
 TEST_F(TesselPackage, TheVersionIsCheckedAsSameMajorVersion)
 {
     for (const auto& [version, status] : {std::pair{"3.3", 0}, std::pair{"3.3.11", 0}, std::pair{"4", 1}}) {
@@ -349,7 +382,8 @@ TEST_F(TesselPackage, AHostEndingWithATransferUnderWayExitsCleanly)
 
 // Names a host defines itself (a class Value, the usual GL helpers) are its own: the editor's live
 // in their namespace and the imaging library links its plain helpers under prefixed symbols. The
-// same editing code also runs inside a shared object.
+// same editing code also runs inside a shared object, which the loader unloads once the plugin has
+// stopped the SDK, and which then loads and edits anew.
 TEST_F(TesselPackage, AHostWithItsOwnNamesAndAPluginEdit)
 {
     const fs::path build = buildHosts();
@@ -360,7 +394,8 @@ TEST_F(TesselPackage, AHostWithItsOwnNamesAndAPluginEdit)
     const std::vector<std::pair<std::string, std::vector<std::string>>> hosts = {
         {(build / "apart/own_names_host").string(), {"after-done", photo.string(), (dir_ / "own.png").string()}},
         {(build / "plugin_loader").string(),
-         {(build / "libeditor_plugin.so").string(), photo.string(), (dir_ / "plugin.png").string()}},
+         {(build / "libeditor_plugin.so").string(), photo.string(), (dir_ / "plugin.png").string(),
+          (dir_ / "plugin-again.png").string()}},
     };
     for (const auto& [host, args] : hosts) {
         SCOPED_TRACE(host);
@@ -371,9 +406,11 @@ TEST_F(TesselPackage, AHostWithItsOwnNamesAndAPluginEdit)
         if (host.find("plugin_loader") != std::string::npos) environment.push_back({"ASAN_OPTIONS", "detect_leaks=0"});
 #endif
         ASSERT_EQ(runProgram(host, args, environment), 0) << output();
-        TestBitmap edited;
-        ASSERT_TRUE(qop_test::readImageFile(args.back(), &edited, &error)) << error;
-        EXPECT_GE(meanLevel(edited), meanLevel(grey) + 20);
+        for (std::size_t i = 2; i < args.size(); ++i) {
+            TestBitmap edited;
+            ASSERT_TRUE(qop_test::readImageFile(args[i], &edited, &error)) << error;
+            EXPECT_GE(meanLevel(edited), meanLevel(grey) + 20) << args[i];
+        }
     }
 }
 

@@ -1,15 +1,15 @@
-// plugin_loader PLUGIN.so PHOTO OUTPUT.png: loads the plugin and edits PHOTO through it.
+// plugin_loader PLUGIN.so PHOTO OUTPUT.png [AGAIN.png]: loads the plugin and edits PHOTO through it.
+// With AGAIN.png it then unloads the plugin, checks the loader let it go, loads it anew and edits
+// PHOTO again into AGAIN.png.
 #include <dlfcn.h>
 
 #include <cstdio>
 
-int main(int argc, char** argv)
+namespace {
+
+int editThrough(const char* path, const char* photo, const char* output)
 {
-    if (argc != 4) {
-        std::fputs("usage: plugin_loader PLUGIN.so PHOTO OUTPUT.png\n", stderr);
-        return 2;
-    }
-    void* plugin = dlopen(argv[1], RTLD_NOW | RTLD_LOCAL);
+    void* plugin = dlopen(path, RTLD_NOW | RTLD_LOCAL);
     if (!plugin) {
         std::fprintf(stderr, "plugin_loader: %s\n", dlerror());
         return 1;
@@ -20,5 +20,27 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "plugin_loader: %s\n", dlerror());
         return 1;
     }
-    return edit(argv[2], argv[3]);
+    const int status = edit(photo, output);
+    if (status != 0) return status;
+    if (dlclose(plugin) != 0) {
+        std::fprintf(stderr, "plugin_loader: %s\n", dlerror());
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 4 && argc != 5) {
+        std::fputs("usage: plugin_loader PLUGIN.so PHOTO OUTPUT.png [AGAIN.png]\n", stderr);
+        return 2;
+    }
+    if (const int status = editThrough(argv[1], argv[2], argv[3]); status != 0 || argc == 4) return status;
+    if (dlopen(argv[1], RTLD_NOW | RTLD_NOLOAD)) {
+        std::fputs("plugin_loader: the plugin is still loaded after dlclose\n", stderr);
+        return 1;
+    }
+    return editThrough(argv[1], argv[2], argv[4]);
 }
