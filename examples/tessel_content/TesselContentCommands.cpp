@@ -10,6 +10,8 @@
 
 #include "Dispatch/DispatchClock.h"
 #include "Dispatch/DispatchRunLoop.h"
+#include "Files/FileLeftovers.h"
+#include "Files/FilePartial.h"
 #include "Foundation/NSNotificationCenter.h"
 #include "Foundation/PlatformSettings.h"
 #include "TesselSDK/remote/store/QZContentPack.h"
@@ -185,6 +187,9 @@ bool writeCard(const std::shared_ptr<QZMessage>& message, const std::string& pat
     auto image = UIViewSnapshot(*window);
     auto bytes = image ? UIImagePNGRepresentation(image) : std::nullopt;
     std::string reason = "the card could not be drawn";
+    // What an earlier run killed while writing the card left beside it goes, as beside a photo.
+    const std::string file = FileFollowLinks(path, nullptr);
+    if (!file.empty()) FileSweepLeftovers(FileFolderOf(file));
     if (!bytes || !QZWriteFileAtomically(path, *bytes, &reason)) {
         std::fprintf(stderr, "tessel_content: cannot write %s: %s\n", path.c_str(), reason.c_str());
         return false;
