@@ -15,6 +15,7 @@
 #include "Foundation/NSNotificationCenter.h"
 #include "Foundation/PlatformSettings.h"
 #include "TesselSDK/remote/store/QZContentPack.h"
+#include "TesselSDKFoundation/QZFileSystemUtils.h"
 #include "TesselSDK/remote/downloads/QZContentPackResourceProvider.h"
 #include "TesselSDK/remote/store/QZContentPackUpdate.h"
 #include "TesselSDK/remote/downloads/QZDownloadOperation.h"
@@ -162,8 +163,11 @@ int runUpdate(const Options&, const std::vector<std::string>&)
 
 int runList(const Options&, const std::vector<std::string>&)
 {
-    // A store whose disk takes nothing is read as it is: the warning said why nothing is saved.
-    if (!QZTesselContentManager::sharedManager()->storeReadAsItIs() && !contentStoreIsUsable()) return kExitFailure;
+    // A store whose disk takes nothing is read as it is, and a root where no store can be made has
+    // the shipped packs alone, from the bundle: the warning said why nothing is saved.
+    const bool noStoreCanBeMade = !QZFileSystemUtils::applicationSupportDirectory();
+    if (!QZTesselContentManager::sharedManager()->storeReadAsItIs() && !noStoreCanBeMade && !contentStoreIsUsable())
+        return kExitFailure;
     printInstalledPacks();
     return kExitSuccess;
 }
