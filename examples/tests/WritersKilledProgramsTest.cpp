@@ -215,6 +215,27 @@ std::vector<Writer> writers()
              EXPECT_NE(readFile(fs::path(t.application) / "TesselSDKResources.bundle/Colors.plist"), "an earlier theme");
          }},
     };
+    // Through a link the bundle it names is replaced, staged beside it, and swept there.
+    all.push_back({"the customizer's export through a link to the bundle", "TesselSDKResources.bundle",
+                   [exportInto = all.back().before](W& t) {
+                       const std::string kept = t.application;
+                       t.application = t.sandbox.path("kept");
+                       fs::remove_all(t.application);
+                       exportInto(t);
+                       t.application = kept;
+                       fs::create_directories(t.application);
+                       fs::create_directory_symlink("../kept/TesselSDKResources.bundle",
+                                                    fs::path(t.application) / "TesselSDKResources.bundle");
+                   },
+                   all.back().killed, [](W& t) { return fs::path(t.sandbox.path("kept")); }, all.back().temporaries, "",
+                   [](W& t) { return fs::path(t.sandbox.path("kept")) / "TesselSDKResources.bundle"; },
+                   all.back().nextStart,
+                   [](W& t, const Outcome& next) {
+                       EXPECT_EQ(next.out, "Uncompressed\n") << next.err;
+                       EXPECT_TRUE(fs::is_symlink(fs::path(t.application) / "TesselSDKResources.bundle"));
+                       EXPECT_NE(readFile(t.sandbox.path("kept/TesselSDKResources.bundle/Colors.plist")),
+                                 "an earlier theme");
+                   }});
     if (haveGL())
         all.push_back({"the edited photo beside the photo", "",
                        [](W& t) {
