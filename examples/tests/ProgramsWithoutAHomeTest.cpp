@@ -73,7 +73,13 @@ protected:
         // As /tmp is: anyone may make files there.
         ASSERT_EQ(chmod(watchedTmp().c_str(), 01777), 0);
         fs::copy_file(std::string(PNGSUITE_DIR) + "/basn6a08.png", work() / "photo.png");
-        ASSERT_EQ(chown((work() / "photo.png").c_str(), kUnknownUser, kUnknownUser), 0);
+        // An application carrying the editor's bundle, for the customizer to export into.
+        fs::create_directories(work() / "application/TesselSDKResources.bundle");
+        std::ofstream(work() / "application/TesselSDKResources.bundle/TesselSDKPlugins.plist")
+            << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n\t<key>plugins</key>\n"
+               "\t<dict/>\n</dict>\n</plist>\n";
+        for (const fs::directory_entry& entry : fs::recursive_directory_iterator(work()))
+            ASSERT_EQ(lchown(entry.path().c_str(), kUnknownUser, kUnknownUser), 0);
     }
     void TearDown() override
     {
@@ -131,26 +137,35 @@ protected:
 
 TEST_F(ProgramsWithoutAHome, TheEditorSaysWhereItNeedsAFolderTheOthersWorkAndNothingIsWrittenInTmp)
 {
+    const std::string shipped =
+        "PACK VERSION IMAGES\nclassic_effects 1.0 installed\nclassic_frames 1.0 installed\ndoodle_stickers 1.0 installed\n";
     const struct {
         const char* name;
         std::string program;
         std::vector<std::string> arguments;
         int status;
         const char* said;  // the one line on stderr, in part; nullptr: nothing said
+        std::string printed;
     } cases[] = {
         {"the editor", TESSEL_EDITOR_PATH, {"--headless", "photo.png"}, 1,
-         "no folder for the editor's data: HOME is not set and the password database gives no home for this user; "
-         "name one with --content-root DIR"},
-        {"qop_apply", QOP_APPLY_PATH, {"photo.png", "out.png", "gamma", "0.8"}, 0, nullptr},
-        {"tessel_content", TESSEL_CONTENT_PATH, {"list"}, 0, nullptr},
+         "tessel_editor: no folder for the editor's data: HOME is not set and the password database gives no home for "
+         "this user; name one with --content-root DIR",
+         ""},
+        {"qop_apply", QOP_APPLY_PATH, {"photo.png", "out.png", "gamma", "0.8"}, 0, nullptr, ""},
+        // Its root is its working folder's, never the home's.
+        {"tessel_content", TESSEL_CONTENT_PATH, {"list"}, 0, nullptr, shipped},
+        // Its log has no folder to go to, which it says once; the export is made all the same.
+        {"tessel-customizer-export", TESSEL_CUSTOMIZER_EXPORT, {"--no-compress", "--out", "application"}, 0,
+         "tessel-customizer-export: the log ", "Uncompressed\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const Outcome outcome = runHomeless(c.program, c.arguments);
         if (outcome.status == kNoNamespace) GTEST_SKIP() << "no mount namespace of its own here";
         EXPECT_EQ(outcome.status, c.status) << outcome.err;
+        EXPECT_EQ(outcome.out, c.printed) << outcome.err;
         if (c.said) {
-            EXPECT_NE(outcome.err.find(c.said), std::string::npos) << outcome.err;
+            EXPECT_EQ(outcome.err.rfind(c.said, 0), 0u) << outcome.err;
             EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), 1) << outcome.err;
         } else {
             EXPECT_EQ(outcome.err, "");
@@ -158,9 +173,6 @@ TEST_F(ProgramsWithoutAHome, TheEditorSaysWhereItNeedsAFolderTheOthersWorkAndNot
         EXPECT_EQ(namesUnder(watchedTmp()), std::set<std::string>{}) << "written in /tmp";
     }
     EXPECT_TRUE(fs::exists(work() / "out.png"));
-    // tessel_content's root is its working folder's, never the home's: the shipped packs listed.
-    EXPECT_EQ(readFile(dir_ / "out"), "PACK VERSION IMAGES\nclassic_effects 1.0 installed\nclassic_frames 1.0 installed\n"
-                                      "doodle_stickers 1.0 installed\n");
     EXPECT_TRUE(fs::exists(work() / "tessel-content"));
 }
 
