@@ -89,8 +89,8 @@ protected:
     fs::path watchedTmp() const { return dir_ / "tmp"; }
     fs::path work() const { return dir_ / "work"; }
 
-    // Runs the program as the unknown user with no HOME (nor XDG folders), in `work()`, with the
-    // watched folder as its /tmp.
+    // Runs the program as the unknown user with no HOME (nor XDG folders, nor any TESSEL_ setting),
+    // in `work()`, with the watched folder as its /tmp.
     Outcome runHomeless(const std::string& program, const std::vector<std::string>& arguments)
     {
         std::vector<std::string> words = {program};
@@ -101,7 +101,9 @@ protected:
         std::vector<std::string> kept;
         for (char** variable = environ; *variable; ++variable) {
             const std::string text = *variable;
-            if (text.rfind("HOME=", 0) != 0 && text.rfind("XDG_", 0) != 0 && text.rfind("TMPDIR=", 0) != 0)
+            // As a service runs it: no home, and the log where it would go (not stderr, as tests ask).
+            if (text.rfind("HOME=", 0) != 0 && text.rfind("XDG_", 0) != 0 && text.rfind("TMPDIR=", 0) != 0 &&
+                text.rfind("TESSEL_", 0) != 0)
                 kept.push_back(text);
         }
         std::vector<char*> envp;
