@@ -120,8 +120,9 @@ protected:
                 _exit(kNoNamespace);
             const int outFile = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             const int errFile = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            if (outFile < 0 || errFile < 0 || dup2(outFile, 1) < 0 || dup2(errFile, 2) < 0 || setgroups(0, nullptr) != 0 || setgid(kUnknownUser) != 0 ||
-                setuid(kUnknownUser) != 0 || chdir(folder.c_str()) != 0)
+            if (outFile < 0 || errFile < 0 || dup2(outFile, 1) < 0 || dup2(errFile, 2) < 0 ||
+                setgroups(0, nullptr) != 0 || setgid(kUnknownUser) != 0 || setuid(kUnknownUser) != 0 ||
+                chdir(folder.c_str()) != 0)
                 _exit(126);
             execve(argv[0], argv.data(), envp.data());
             _exit(127);
@@ -139,8 +140,8 @@ protected:
 
 TEST_F(ProgramsWithoutAHome, TheEditorSaysWhereItNeedsAFolderTheOthersWorkAndNothingIsWrittenInTmp)
 {
-    const std::string shipped =
-        "PACK VERSION IMAGES\nclassic_effects 1.0 installed\nclassic_frames 1.0 installed\ndoodle_stickers 1.0 installed\n";
+    const std::string shipped = "PACK VERSION IMAGES\nclassic_effects 1.0 installed\nclassic_frames 1.0 installed\n"
+                                "doodle_stickers 1.0 installed\n";
     const struct {
         const char* name;
         std::string program;

@@ -108,7 +108,8 @@ public:
     {
         const std::string reference = sandbox.path("reference");
         if (!fs::exists(reference))
-            for (const std::vector<std::string>& arguments : {std::vector<std::string>{"update"}, {"download", "st1"}, {"messages"}}) {
+            for (const std::vector<std::string>& arguments :
+                 {std::vector<std::string>{"update"}, {"download", "st1"}, {"messages"}}) {
                 Command made = content(arguments);
                 made.arguments[1] = reference;
                 EXPECT_EQ(run(made).status, 0) << readFile(sandbox.path("run.err"));
@@ -166,7 +167,8 @@ std::vector<Writer> writers()
              ASSERT_EQ(t.run(t.content({"download", "st1"})).status, 0);
          },
          [](W& t) { return t.content({"download", "st1"}); }, [](W& t) { return fs::path(t.root()) / "tmp"; },
-         R"(resources\.zip\.download-PID\.[A-Za-z0-9]{7})", "", [](W& t) { return t.onTheRoot("st1") / "resources.zip"; },
+         R"(resources\.zip\.download-PID\.[A-Za-z0-9]{7})", "",
+         [](W& t) { return t.onTheRoot("st1") / "resources.zip"; },
          list,
          [](W&, const Outcome& next) {
              EXPECT_NE(next.out.find("st1 1.0 installed\n"), std::string::npos) << next.out << next.err;
@@ -194,15 +196,16 @@ std::vector<Writer> writers()
          }},
         {"the compiled store's copy at a first start", "TesselContentPackData.sqlite", [](W&) {}, list,
          [](W& t) { return t.onTheRoot("TesselContentPackData.sqlite").parent_path(); }, kPartial,
-         R"(TesselContentPackData\.sqlite\.setup-lock)", [](W& t) { return t.onTheRoot("TesselContentPackData.sqlite"); },
+         R"(TesselContentPackData\.sqlite\.setup-lock)",
+         [](W& t) { return t.onTheRoot("TesselContentPackData.sqlite"); },
          list, [](W&, const Outcome& next) { EXPECT_EQ(next.out, kShipped) << next.err; }},
         {"the customizer's export", "TesselSDKResources.bundle",
          [](W& t) {
              const fs::path bundle = fs::path(t.application) / "TesselSDKResources.bundle";
              fs::create_directories(bundle);
              std::ofstream(bundle / "TesselSDKPlugins.plist")
-                 << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n\t<key>plugins</key>\n"
-                    "\t<dict/>\n</dict>\n</plist>\n";
+                 << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
+                    "\t<key>plugins</key>\n\t<dict/>\n</dict>\n</plist>\n";
              ASSERT_EQ(t.run({TESSEL_CUSTOMIZER_EXPORT, {"--no-compress", "--out", t.application}}).status, 0);
              std::ofstream(bundle / "Colors.plist") << "an earlier theme";
          },
@@ -212,7 +215,8 @@ std::vector<Writer> writers()
          [](W& t) { return Command{TESSEL_CUSTOMIZER_EXPORT, {"--no-compress", "--out", t.application}}; },
          [](W& t, const Outcome& next) {
              EXPECT_EQ(next.out, "Uncompressed\n") << next.err;
-             EXPECT_NE(readFile(fs::path(t.application) / "TesselSDKResources.bundle/Colors.plist"), "an earlier theme");
+             EXPECT_NE(readFile(fs::path(t.application) / "TesselSDKResources.bundle/Colors.plist"),
+                       "an earlier theme");
          }},
     };
     // Through a link the bundle it names is replaced, staged beside it, and swept there.
@@ -282,7 +286,8 @@ TEST_F(WritersKilledPrograms, AWriterKilledAsItsFileTakesItsNameLeavesTheEarlier
         ASSERT_EQ(waitpid(child, &status, 0), child);
 
         EXPECT_TRUE(contentsOf(target) == earlier) << target << ": neither the earlier file nor absent";
-        const std::regex temporary(withPid(writer.temporaries, child)), other(*writer.othersMade ? writer.othersMade : "$^");
+        const std::regex temporary(withPid(writer.temporaries, child));
+        const std::regex other(*writer.othersMade ? writer.othersMade : "$^");
         std::set<std::string> temporaries;
         for (const std::string& name : namesIn(folder)) {
             if (namesBefore.contains(name) || name == target.filename()) continue;
