@@ -186,16 +186,28 @@ QZExportResult QZImageSaver::saveImages(const std::string& exportFolder, bool cr
     // A bundle that is a symbolic link is written through: the folder it names takes the new
     // bundle, staged beside it (one file system), and the link stays (Model/QZFileReplacement.h).
     const std::string named = (fs::path(exportFolder) / kQZBundleFolderName).string();
-    // The sweeps first: they put back a bundle a kill left aside, which the check then finds.
+    // The sweeps first: they put back a bundle a kill left aside, which the check then finds; beside
+    // what a link leads to first, whose name the bundle put back there takes.
     std::error_code folderError;
+    auto sweep = [&](const std::string& target) {
+        const std::string folder = QZParentFolder(target);
+        if (fs::is_directory(fs::status(folder, folderError)))
+            QZExportStaging::sweep(folder, fs::path(target).filename().string());
+    };
+    std::string missing;
+    std::optional<std::string> followed = QZFollowLinks(named, &error, &missing);
+    // A link whose bundle a killed export left aside leads to nothing until that sweep puts it back.
+    if (!followed && !missing.empty()) {
+        sweep(missing);
+        followed = QZFollowLinks(named, &error);
+    } else if (followed && *followed != named) {
+        sweep(*followed);
+    }
     const bool exportFolderIsFolder = fs::is_directory(fs::status(exportFolder, folderError));
-    if (exportFolderIsFolder) QZExportStaging::sweep(exportFolder);
-    const std::optional<std::string> followed = QZFollowLinks(named, &error);
+    if (exportFolderIsFolder) QZExportStaging::sweep(exportFolder, kQZBundleFolderName);
     if (!followed && exportFolderIsFolder) return fail(error);
     const std::string bundle = followed.value_or(named);
     const std::string bundleFolder = QZParentFolder(bundle);
-    if (bundleFolder != exportFolder && fs::is_directory(fs::status(bundleFolder, folderError)))
-        QZExportStaging::sweep(bundleFolder);
     if (std::optional<std::string> refusal = QZEditorBundleRefusal(exportFolder)) return fail(*refusal);
     const std::string linkMoved = named + " came to name another folder during the export";
     auto linkStillLeadsThere = [&] { return QZFollowLinks(named, nullptr) == bundle; };

@@ -22,7 +22,7 @@ std::string folderOf(const std::string& path)
 
 }  // namespace
 
-std::optional<std::string> QZFollowLinks(const std::string& path, std::string* error)
+std::optional<std::string> QZFollowLinks(const std::string& path, std::string* error, std::string* missing)
 {
     auto fail = [&](const std::string& why) -> std::optional<std::string> {
         if (error) *error = path + ": " + why;
@@ -35,6 +35,7 @@ std::optional<std::string> QZFollowLinks(const std::string& path, std::string* e
             if (errno != ENOENT) return fail(std::strerror(errno));
             if (followed == 0) return current;
             if (error) *error = path + " is a link to " + current + ", which does not exist";
+            if (missing) *missing = current;
             return std::nullopt;
         }
         if (!S_ISLNK(status.st_mode)) return current;

@@ -12,8 +12,8 @@ namespace customizer {
 
 // What `path` names once every symbolic link on its last component is followed; `path` itself when
 // it is no link or names nothing yet. Nullopt with "PATH is a link to NAME, which does not exist"
-// (or the reason for a loop) in `error`.
-std::optional<std::string> QZFollowLinks(const std::string& path, std::string* error);
+// (NAME also in `missing`) or the reason for a loop in `error`.
+std::optional<std::string> QZFollowLinks(const std::string& path, std::string* error, std::string* missing = nullptr);
 
 // Gives the open file or folder `fd` the mode and owner of the entry `existing` names now (of the
 // same kind); true, untouched, when nothing of that kind is there. A change of owner only root may
