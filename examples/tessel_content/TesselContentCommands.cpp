@@ -10,9 +10,12 @@
 
 #include "Dispatch/DispatchClock.h"
 #include "Dispatch/DispatchRunLoop.h"
+#include "Files/FileLeftovers.h"
+#include "Files/FilePartial.h"
 #include "Foundation/NSNotificationCenter.h"
 #include "Foundation/PlatformSettings.h"
 #include "TesselSDK/remote/store/QZContentPack.h"
+#include "TesselSDKFoundation/QZFileSystemUtils.h"
 #include "TesselSDK/remote/downloads/QZContentPackResourceProvider.h"
 #include "TesselSDK/remote/store/QZContentPackUpdate.h"
 #include "TesselSDK/remote/downloads/QZDownloadOperation.h"
@@ -160,8 +163,11 @@ int runUpdate(const Options&, const std::vector<std::string>&)
 
 int runList(const Options&, const std::vector<std::string>&)
 {
-    // A store whose disk takes nothing is read as it is: the warning said why nothing is saved.
-    if (!QZTesselContentManager::sharedManager()->storeReadAsItIs() && !contentStoreIsUsable()) return kExitFailure;
+    // A store whose disk takes nothing is read as it is, and a root where no store can be made has
+    // the shipped packs alone, from the bundle: the warning said why nothing is saved.
+    const bool noStoreCanBeMade = !QZFileSystemUtils::applicationSupportDirectory();
+    if (!QZTesselContentManager::sharedManager()->storeReadAsItIs() && !noStoreCanBeMade && !contentStoreIsUsable())
+        return kExitFailure;
     printInstalledPacks();
     return kExitSuccess;
 }
@@ -185,6 +191,9 @@ bool writeCard(const std::shared_ptr<QZMessage>& message, const std::string& pat
     auto image = UIViewSnapshot(*window);
     auto bytes = image ? UIImagePNGRepresentation(image) : std::nullopt;
     std::string reason = "the card could not be drawn";
+    // What an earlier run killed while writing the card left beside it goes, as beside a photo.
+    const std::string file = FileFollowLinks(path, nullptr);
+    if (!file.empty()) FileSweepLeftovers(FileFolderOf(file));
     if (!bytes || !QZWriteFileAtomically(path, *bytes, &reason)) {
         std::fprintf(stderr, "tessel_content: cannot write %s: %s\n", path.c_str(), reason.c_str());
         return false;

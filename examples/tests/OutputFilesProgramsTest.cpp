@@ -277,15 +277,15 @@ TEST_F(OutputFilesPrograms, AKillBeforeOutIsPlacedKeepsTheEarlierOutAndTheNextWr
     }
 }
 
-// What ships reads no test hook: the variable an earlier version stopped itself on changes nothing,
-// and each program writes OUT and ends.
+// What ships reads no test hook: the variable an earlier version stopped itself on, and the one the
+// test-only stop library reads, change nothing, and each program writes OUT and ends.
 TEST_F(OutputFilesPrograms, AStopVariableInTheEnvironmentChangesNothing)
 {
     for (const Program& program : programs()) {
         SCOPED_TRACE(program.name);
         const fs::path out = photos_ / "out.png";
         tessel_testing::ProgramSpawn spawn(program.path, program.arguments(input_.string(), out.string()),
-                                           {{"TESSEL_STOP_BEFORE_PLACING_FILE", "1"}});
+                                           {{"TESSEL_STOP_BEFORE_PLACING_FILE", "1"}, {"TESSEL_TEST_STOP_AT", ".png"}});
         spawn.stdoutFile = spawn.stderrFile = (dir_ / "hook.log").string();
         const pid_t child = tessel_testing::spawnProgram(spawn);
         ASSERT_GT(child, 0);

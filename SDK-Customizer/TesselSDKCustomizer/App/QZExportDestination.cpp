@@ -11,7 +11,7 @@ namespace customizer {
 namespace {
 
 constexpr const char* kNotABundleText =
-    "The selected TesselSDKResources.bundle is not a folder of its own (a file, or a link to one elsewhere). Please "
+    "The selected TesselSDKResources.bundle is not a folder (a file, or a link to nothing). Please "
     "select the folder of the application that shows the Tessel editor (the folder that holds its "
     "TesselSDKResources.bundle) or that bundle itself.";
 
@@ -23,11 +23,11 @@ fs::path itemPath(const std::string& chosenItem)
     return item;
 }
 
-// A real folder: a link is never written through.
+// A folder, or a link to one: the export writes through the link to the folder it names.
 bool isFolder(const fs::path& path)
 {
     std::error_code error;
-    return fs::is_directory(fs::symlink_status(path, error));
+    return fs::is_directory(fs::status(path, error));
 }
 
 }  // namespace

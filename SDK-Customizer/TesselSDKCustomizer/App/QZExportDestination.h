@@ -2,8 +2,8 @@
 // Where the export chooser's choice sends the bundle. An application that shows the editor carries
 // "TesselSDKResources.bundle" beside its program, so the chooser takes either that application's
 // folder or the bundle itself, and only where the bundle is the editor's, tool table and all (an
-// export re-themes it and writes nothing else); nothing else. A bundle is written into the folder
-// that holds it, never through a link.
+// export re-themes it and writes nothing else); nothing else. A bundle that is a symbolic link is
+// written through to the folder it names, the link staying.
 
 #include <optional>
 #include <string>

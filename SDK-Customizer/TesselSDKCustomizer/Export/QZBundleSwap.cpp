@@ -9,6 +9,8 @@
 #include <cstring>
 #include <filesystem>
 
+#include "Model/QZFileReplacement.h"
+
 namespace customizer {
 namespace {
 
@@ -20,6 +22,15 @@ bool fail(std::string* error, const std::string& path, const std::string& why)
     return false;
 }
 
+bool keepModeAndOwner(const fs::path& made, const fs::path& earlier, std::string* error)
+{
+    const int fd = ::open(made.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return true;
+    const bool kept = QZTakeModeAndOwner(fd, earlier.string(), error);
+    ::close(fd);
+    return kept;
+}
+
 bool carryEntries(const fs::path& from, const fs::path& to, std::string* error)
 {
     std::error_code failed;
@@ -27,7 +38,11 @@ bool carryEntries(const fs::path& from, const fs::path& to, std::string* error)
         const fs::path source = entry->path();
         const fs::path target = to / source.filename();
         std::error_code step;
-        if (fs::symlink_status(target, step).type() != fs::file_type::not_found) continue;
+        if (fs::symlink_status(target, step).type() != fs::file_type::not_found) {
+            // The export's own file in place of the earlier one keeps that one's mode and owner.
+            if (!keepModeAndOwner(target, source, error)) return false;
+            continue;
+        }
         const fs::file_status status = entry->symlink_status(step);
         if (step) return fail(error, source.string(), step.message());
         if (fs::is_symlink(status)) {

@@ -7,9 +7,9 @@
 namespace customizer {
 
 // Links into `to` every entry of the earlier bundle `from` that `to` has no namesake of (the
-// export's own files replace theirs), folders rebuilt entry by entry; copies where the file system
-// cannot link. False, naming the entry, when one cannot be kept (neither a file, a folder nor a
-// symbolic link, or a failed copy).
+// export's own files replace theirs, taking their modes and owners), folders rebuilt entry by
+// entry; copies where the file system cannot link. False, naming the entry, when one cannot be
+// kept (neither a file, a folder nor a symbolic link, or a failed copy).
 bool QZCarryOverBundleFiles(const std::string& from, const std::string& to, std::string* error);
 
 // Puts the folder `staged` at `bundle` (same file system): a rename when there is no bundle, else

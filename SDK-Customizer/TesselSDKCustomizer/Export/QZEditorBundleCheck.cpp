@@ -11,7 +11,7 @@ namespace customizer {
 std::optional<std::string> QZEditorBundleRefusal(const std::string& exportFolder)
 {
     std::error_code error;
-    if (!fs::is_directory(fs::symlink_status(exportFolder, error)))
+    if (!fs::is_directory(fs::status(exportFolder, error)))
         return exportFolder + " is not a folder; export into the folder of the application that carries the "
                               "editor's TesselSDKResources.bundle";
     const fs::path bundle = fs::path(exportFolder) / kQZBundleFolderName;

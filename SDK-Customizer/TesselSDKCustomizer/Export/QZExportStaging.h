@@ -20,8 +20,9 @@ public:
     // Removes the staging folders in the export folder whose process no longer runs, and those of
     // versions that put no process id in the name once untouched for a day; nothing else. Where a
     // kill came between the two renames of a swap (file systems that cannot exchange two folders)
-    // and left no bundle, the bundle staged there is put in place first.
-    static void sweep(const std::string& exportFolder);
+    // and left no bundle, the bundle staged there is put in place first, under `bundleName` (the
+    // name a link to the bundle leads to).
+    static void sweep(const std::string& exportFolder, const std::string& bundleName);
 
     ~QZExportStaging();
     QZExportStaging(const QZExportStaging&) = delete;

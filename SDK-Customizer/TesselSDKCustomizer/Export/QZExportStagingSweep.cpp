@@ -80,9 +80,9 @@ void restoreBundleFrom(const fs::path& staging, const fs::path& bundle)
 
 }  // namespace
 
-void QZExportStaging::sweep(const std::string& exportFolder)
+void QZExportStaging::sweep(const std::string& exportFolder, const std::string& bundleName)
 {
-    const fs::path bundle = fs::path(exportFolder) / kQZBundleFolderName;
+    const fs::path bundle = fs::path(exportFolder) / bundleName;
     std::vector<fs::path> abandoned;
     std::error_code failed;
     for (fs::directory_iterator entry(exportFolder, failed), end; !failed && entry != end; entry.increment(failed)) {

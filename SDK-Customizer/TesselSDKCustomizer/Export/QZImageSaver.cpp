@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <vector>
@@ -14,6 +16,7 @@
 #include "Export/QZExportStaging.h"
 #include "Export/QZImageGroups.h"
 #include "Model/QZFileOperations.h"
+#include "Model/QZFileReplacement.h"
 #include "Render/NSLog.h"
 
 namespace customizer {
@@ -51,6 +54,19 @@ void syncFileSystemOf(const std::string& folder)
     if (fd < 0) return;
     ::syncfs(fd);
     ::close(fd);
+}
+
+// The staged bundle folder takes the earlier bundle's mode and owner, as a file replaced does.
+bool keepModeAndOwnerOf(const std::string& earlier, const std::string& staged, std::string* error)
+{
+    const int fd = ::open(staged.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        if (error) *error = staged + ": " + std::strerror(errno);
+        return false;
+    }
+    const bool kept = QZTakeModeAndOwner(fd, earlier, error);
+    ::close(fd);
+    return kept;
 }
 
 }  // namespace
@@ -167,21 +183,35 @@ QZExportResult QZImageSaver::saveImages(const std::string& exportFolder, bool cr
         return result;
     };
 
-    // The bundle is written where it stands, never through a link to some other folder.
-    const std::string bundle = (fs::path(exportFolder) / kQZBundleFolderName).string();
-    auto bundleIsLink = [&] {
-        std::error_code ignored;
-        return fs::is_symlink(fs::symlink_status(bundle, ignored));
-    };
-    const std::string linkRefusal =
-        bundle + " is a symbolic link; the bundle folder is never written through a link (remove the link, or export "
-                 "into the folder it points to)";
-    if (bundleIsLink()) return fail(linkRefusal);
-    // The sweep first: it puts back a bundle a kill left aside, which the check then finds.
+    // A bundle that is a symbolic link is written through: the folder it names takes the new
+    // bundle, staged beside it (one file system), and the link stays (Model/QZFileReplacement.h).
+    const std::string named = (fs::path(exportFolder) / kQZBundleFolderName).string();
+    // The sweeps first: they put back a bundle a kill left aside, which the check then finds; beside
+    // what a link leads to first, whose name the bundle put back there takes.
     std::error_code folderError;
-    if (fs::is_directory(fs::symlink_status(exportFolder, folderError))) QZExportStaging::sweep(exportFolder);
+    auto sweep = [&](const std::string& target) {
+        const std::string folder = QZParentFolder(target);
+        if (fs::is_directory(fs::status(folder, folderError)))
+            QZExportStaging::sweep(folder, fs::path(target).filename().string());
+    };
+    std::string missing;
+    std::optional<std::string> followed = QZFollowLinks(named, &error, &missing);
+    // A link whose bundle a killed export left aside leads to nothing until that sweep puts it back.
+    if (!followed && !missing.empty()) {
+        sweep(missing);
+        followed = QZFollowLinks(named, &error);
+    } else if (followed && *followed != named) {
+        sweep(*followed);
+    }
+    const bool exportFolderIsFolder = fs::is_directory(fs::status(exportFolder, folderError));
+    if (exportFolderIsFolder) QZExportStaging::sweep(exportFolder, kQZBundleFolderName);
+    if (!followed && exportFolderIsFolder) return fail(error);
+    const std::string bundle = followed.value_or(named);
+    const std::string bundleFolder = QZParentFolder(bundle);
     if (std::optional<std::string> refusal = QZEditorBundleRefusal(exportFolder)) return fail(*refusal);
-    std::unique_ptr<QZExportStaging> staging = QZExportStaging::make(exportFolder, &error);
+    const std::string linkMoved = named + " came to name another folder during the export";
+    auto linkStillLeadsThere = [&] { return QZFollowLinks(named, nullptr) == bundle; };
+    std::unique_ptr<QZExportStaging> staging = QZExportStaging::make(bundleFolder, &error);
     auto failBeforeTheBundle = [&](const std::string& why) {
         const std::string said = staging ? staging->inTheBundlesTerms(why, bundle) : why;
         staging.reset();
@@ -204,22 +234,23 @@ QZExportResult QZImageSaver::saveImages(const std::string& exportFolder, bool cr
 
     // The new bundle is assembled whole beside the images, the earlier one's other files kept in
     // it, and swapped in by renaming folders: a kill leaves the earlier bundle or the new one.
-    if (bundleIsLink()) return failBeforeTheBundle(linkRefusal);
+    if (!linkStillLeadsThere()) return failBeforeTheBundle(linkMoved);
     std::error_code ignored;
     const bool earlierBundle = fs::exists(fs::symlink_status(bundle, ignored));
     const std::string staged = staging->bundleFolder();
     fs::create_directory(staged, folderError);
     if (folderError) return failBeforeTheBundle(staged + ": " + folderError.message());
-    if (!saveExportFile(staged, BeganStatus, &error) || !moveIntoBundle(staging->iconsFolder(), staged, &error) ||
+    if (!keepModeAndOwnerOf(bundle, staged, &error) || !saveExportFile(staged, BeganStatus, &error) ||
+        !moveIntoBundle(staging->iconsFolder(), staged, &error) ||
         !moveIntoBundle(staging->imagesFolder(), staged, &error) || !saveColorsPlist(staged, &error) ||
         (earlierBundle && !QZCarryOverBundleFiles(bundle, staged, &error)) || !saveExportFile(staged, status, &error))
         return failBeforeTheBundle(error);
     syncFileSystemOf(staging->root());
 
-    if (bundleIsLink()) return failBeforeTheBundle(linkRefusal);
+    if (!linkStillLeadsThere()) return failBeforeTheBundle(linkMoved);
     if (shouldStop()) return failBeforeTheBundle(kQZExportStoppedText);
     if (!QZSwapBundleIn(staged, bundle, staging->previousBundleFolder(), &error)) return failBeforeTheBundle(error);
-    QZSyncFolder(exportFolder, nullptr);
+    QZSyncFolder(bundleFolder, nullptr);
     result.status = status;
     return result;
 }

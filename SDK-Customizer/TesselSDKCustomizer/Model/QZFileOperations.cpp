@@ -11,6 +11,8 @@
 #include <fstream>
 #include <vector>
 
+#include "Model/QZFileReplacement.h"
+
 namespace customizer {
 namespace {
 
@@ -116,14 +118,20 @@ bool QZRenameFile(const std::string& from, const std::string& to, std::string* e
     return true;
 }
 
-bool QZWriteFileAtomically(const std::string& path, const std::string& bytes, std::string* error)
+bool QZWriteFileAtomically(const std::string& named, const std::string& bytes, std::string* error)
 {
+    // Through a link to the file it names; the file keeps its mode and owner (Model/QZFileReplacement.h).
+    const std::optional<std::string> target = QZFollowLinks(named, error);
+    if (!target) return false;
+    const std::string& path = *target;
     std::string folder = QZParentFolder(path);
     std::optional<std::string> partial = QZMakeUniqueFile(folder, QZHiddenPrefixFor(path), error);
     if (!partial) return false;
     bool written = [&] {
         Descriptor file{::open(partial->c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC)};
         if (file.fd < 0) return fail(error, *partial, errno);
+        // Before any byte: a private file's contents are never readable by others.
+        if (!QZTakeModeAndOwner(file.fd, path, error)) return false;
         if (!writeAll(file.fd, bytes.data(), bytes.size())) return fail(error, *partial, errno ? errno : EIO);
         if (::fsync(file.fd) != 0) return fail(error, *partial, errno);
         return true;

@@ -18,7 +18,8 @@ bool QZSyncFolder(const std::string& folder, std::string* error);
 bool QZCopyFileContents(const std::string& from, const std::string& to, std::string* error);
 // rename(2): replaces `to` in one step.
 bool QZRenameFile(const std::string& from, const std::string& to, std::string* error);
-// The bytes under `path`, written beside it and renamed into place.
+// The bytes under `path`, written beside it and renamed into place, keeping the mode and owner of
+// the file replaced; a `path` that is a symbolic link is written through (Model/QZFileReplacement.h).
 bool QZWriteFileAtomically(const std::string& path, const std::string& bytes, std::string* error);
 // ".<name>." of "<folder>/<name>": the prefix of the files made beside it, the name cut short
 // where the temporary's name (or SQLite's "-journal" beside it) would pass 255 bytes.

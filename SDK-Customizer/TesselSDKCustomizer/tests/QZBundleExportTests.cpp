@@ -393,6 +393,30 @@ TEST_F(QZBundleExportTest, AnExportSweepsTheStagingFoldersOfExportsThatEnded)
     EXPECT_EQ(entriesOf(exportFolder()), kept);
 }
 
+// The bundle a link to a folder of another name, elsewhere, and an export killed between the two
+// renames of a swap there: the link leads to nothing until the next export puts the new bundle back
+// under the link's name for it, and sweeps the staging folder beside it.
+TEST_F(QZBundleExportTest, ABundleLeftAsideBehindALinkIsPutBackUnderTheNameTheLinkLeadsTo)
+{
+    long pidMax = 0;
+    std::istringstream(readFile("/proc/sys/kernel/pid_max").value_or("4194304")) >> pidMax;
+    const fs::path kept = folder_.path() / "kept";
+    const fs::path staging = kept / (".TesselSDKCustomizerExport-" + std::to_string(pidMax + 1) + "-g7H8i9");
+    fs::create_directories(staging / "previous.bundle");
+    writeFile(staging / "previous.bundle" / "which", "earlier");
+    makeEditorApplication(staging);
+    writeFile(staging / kQZBundleFolderName / "which", "new");
+    fs::remove_all(bundle());
+    fs::create_directory_symlink("../kept/Themed.bundle", bundle());
+
+    const QZExportResult result = saver(defaultTheme()).saveImages(exportFolder(), false);
+    ASSERT_TRUE(result.succeeded()) << result.error;
+    EXPECT_TRUE(fs::is_symlink(bundle()));
+    EXPECT_EQ(readFile(kept / "Themed.bundle" / "which"), "new");
+    EXPECT_TRUE(pngSize(kept / "Themed.bundle" / "apply.png"));
+    EXPECT_EQ(entriesOf(kept), std::set<std::string>{"Themed.bundle"});
+}
+
 TEST(QZImageWriters, ShrinkingAveragesInsteadOfPickingPixels)
 {
     QZTemporaryFolder folder;

@@ -7,7 +7,9 @@
 #include <spawn.h>
 #include <sqlite3.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -539,29 +541,82 @@ TEST_F(QZExportCommandTest, AFailedExportLeavesTheEarlierBundle)
     EXPECT_EQ(snapshot(out), before);
 }
 
-// OUT/TesselSDKResources.bundle a symbolic link to another folder: the export is refused, with the
-// link named, and nothing is written on either side of it.
-TEST_F(QZExportCommandTest, ABundleFolderThatIsALinkIsRefusedAndNothingWritten)
+mode_t modeOf(const fs::path& path)
 {
-    const fs::path out = scratch_ / "out";
-    const fs::path elsewhere = scratch_ / "elsewhere";
-    fs::create_directories(out);
-    fs::create_directories(elsewhere);
-    writeFile(elsewhere / "kept.txt", "a file of the folder the link points to");
-    fs::create_symlink(elsewhere, out / "TesselSDKResources.bundle");
-    const std::map<std::string, std::string> outBefore = snapshot(out.string());
-    const std::map<std::string, std::string> elsewhereBefore = snapshot(elsewhere.string());
+    struct stat status {};
+    EXPECT_EQ(::stat(path.c_str(), &status), 0) << path;
+    return status.st_mode & 07777;
+}
 
-    CommandRun run = exportCommand({"--no-compress", "--out", out.string()}, scratch_);
+// A person's bundle stays as private as they made it: the folder and the files the export
+// replaces keep their modes (and owners), whether OUT holds the bundle or a symbolic link to it.
+// Through a link the folder it names takes the new bundle and the link stays; a link to nothing is
+// refused, naming what it points to, and nothing is written.
+TEST_F(QZExportCommandTest, TheBundleKeepsItsModesAndALinkIsWrittenThroughToTheFolderItNames)
+{
+    const std::vector<std::string> names = {"Colors.plist", "Status.plist", "apply@2x.png", "Localizable.strings"};
+    const struct Row {
+        const char* name;
+        const char* link;  // OUT/TesselSDKResources.bundle is a link to this, relative to OUT; nullptr: the folder
+    } rows[] = {{"the bundle itself", nullptr},
+                {"a link to the bundle", "../kept/TesselSDKResources.bundle"},
+                {"a link to a link to the bundle", "chained.bundle"}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const fs::path root = scratch_ / "modes";
+        fs::remove_all(root);
+        const fs::path out = root / "out";
+        fs::create_directories(out);
+        const fs::path bundle = row.link ? root / "kept/TesselSDKResources.bundle" : out / "TesselSDKResources.bundle";
+        makeEditorApplication(bundle.parent_path());
+        ASSERT_EQ(exportCommand({"--no-compress", "--out", bundle.parent_path().string()}, scratch_).status, 0);
+        writeFile(bundle / "Localizable.strings", "the application's own");
+        writeFile(bundle / "Colors.plist", "an earlier theme");
+        if (row.link) {
+            fs::create_symlink(row.link, out / "TesselSDKResources.bundle");
+            if (std::string(row.link) == "chained.bundle")
+                fs::create_symlink("../kept/TesselSDKResources.bundle", out / "chained.bundle");
+        }
+        ASSERT_EQ(::chmod(bundle.c_str(), 0700), 0);
+        for (const std::string& name : names) ASSERT_EQ(::chmod((bundle / name).c_str(), 0600), 0);
+        // Only root may give a file away.
+        const bool asRoot = ::geteuid() == 0;
+        if (asRoot) {
+            ASSERT_EQ(::chown((bundle / "Colors.plist").c_str(), 4321, 4321), 0);
+        }
+
+        const CommandRun run = exportCommand({"--no-compress", "--out", out.string()}, scratch_);
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.out, "Uncompressed\n");
+        EXPECT_EQ(modeOf(bundle), 0700u);
+        for (const std::string& name : names) EXPECT_EQ(modeOf(bundle / name), 0600u) << name;
+        struct stat status {};
+        ASSERT_EQ(::stat((bundle / "Colors.plist").c_str(), &status), 0);
+        if (asRoot) {
+            EXPECT_EQ(status.st_uid, 4321u);
+        }
+        EXPECT_NE(readFile(bundle / "Colors.plist").value_or(""), "an earlier theme");
+        EXPECT_EQ(readFile(bundle / "Localizable.strings"), "the application's own");
+        if (row.link) {
+            EXPECT_TRUE(fs::is_symlink(out / "TesselSDKResources.bundle"));
+            EXPECT_EQ(fs::read_symlink(out / "TesselSDKResources.bundle"), row.link);
+            EXPECT_EQ(entriesOf(bundle.parent_path()), (std::set<std::string>{"TesselSDKResources.bundle"}));
+        }
+        readAsTheEditor(out);
+        EXPECT_TRUE(QZPhotoEditorCustomization::colorOptionValueForKey("editor.navBarColor"));
+    }
+
+    const fs::path out = scratch_ / "dangling";
+    fs::create_directories(out);
+    fs::create_symlink("gone/TesselSDKResources.bundle", out / "TesselSDKResources.bundle");
+    const CommandRun run = exportCommand({"--no-compress", "--out", out.string()}, scratch_);
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "");
-    EXPECT_NE(run.err.find("TesselSDKResources.bundle is a symbolic link"), std::string::npos) << run.err;
-    EXPECT_EQ(snapshot(elsewhere.string()), elsewhereBefore);
-    EXPECT_EQ(snapshot(out.string()), outBefore);
-    EXPECT_TRUE(fs::is_symlink(out / "TesselSDKResources.bundle"));
-    std::size_t entries = 0;
-    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(out)) ++entries;
-    EXPECT_EQ(entries, 1u) << "no staging folder left behind";
+    EXPECT_NE(run.err.find((out / "TesselSDKResources.bundle").string() + " is a link to " +
+                           (out / "gone/TesselSDKResources.bundle").string() + ", which does not exist"),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(entriesOf(out), std::set<std::string>{"TesselSDKResources.bundle"});
 }
 
 // The programs have no pause of their own: an export started with the variable that once named a

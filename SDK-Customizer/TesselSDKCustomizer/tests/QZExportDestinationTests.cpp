@@ -96,11 +96,27 @@ INSTANTIATE_TEST_SUITE_P(
         Choice{"aBundleThatIsAFile",
                [](const fs::path& r) { put(r / "App/TesselSDKResources.bundle", "not a folder"); },
                "App/TesselSDKResources.bundle", nullptr},
-        Choice{"aBundleThatIsALink",
+        // A link is written through to the bundle it names, so it must name the editor's.
+        Choice{"aBundleThatIsALinkToTheEditorsBundle",
+               [](const fs::path& r) {
+                   testing::makeEditorApplication(r / "Elsewhere");
+                   program(r / "App/photo-app");
+                   fs::create_directory_symlink("../Elsewhere/TesselSDKResources.bundle",
+                                                r / "App/TesselSDKResources.bundle");
+               },
+               "App/TesselSDKResources.bundle", "App"},
+        Choice{"aBundleThatIsALinkToAFolderWithoutAToolTable",
                [](const fs::path& r) {
                    fs::create_directories(r / "Elsewhere/TesselSDKResources.bundle");
                    fs::create_directories(r / "App");
                    fs::create_directory_symlink(r / "Elsewhere/TesselSDKResources.bundle",
+                                                r / "App/TesselSDKResources.bundle");
+               },
+               "App/TesselSDKResources.bundle", nullptr},
+        Choice{"aBundleThatIsALinkToNothing",
+               [](const fs::path& r) {
+                   program(r / "App/photo-app");
+                   fs::create_directory_symlink(r / "Gone/TesselSDKResources.bundle",
                                                 r / "App/TesselSDKResources.bundle");
                },
                "App/TesselSDKResources.bundle", nullptr},

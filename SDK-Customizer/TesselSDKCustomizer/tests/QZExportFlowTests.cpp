@@ -137,6 +137,26 @@ TEST_F(QZExportFlowTest, ARefusedChoiceIsToldAndAskedAgainAndTheBundleChosenExpo
     EXPECT_TRUE(view_.lastExportView->shown("compressingCompleteCheck"));
 }
 
+// The application's bundle a link to the editor's bundle kept elsewhere: the window's export writes
+// through it, the folder it names taking the new bundle, and the link stays.
+TEST_F(QZExportFlowTest, ABundleThatIsALinkIsWrittenThrough)
+{
+    const fs::path kept = home_.path() / "Kept";
+    makeEditorApplication(kept);
+    fs::remove_all(host_ / "TesselSDKResources.bundle");
+    fs::create_directory_symlink("../Kept/TesselSDKResources.bundle", host_ / "TesselSDKResources.bundle");
+    dialogs_.chooserAnswers = {(host_ / "TesselSDKResources.bundle").string()};
+    master_.applyButtonPressed();
+    ASSERT_EQ(dialogs_.choosers.size(), 1u);
+    waitForExport();
+    ASSERT_EQ(dialogs_.alerts.size(), 1u);
+    EXPECT_EQ(dialogs_.alerts[0].title, kQZExportedTitle) << dialogs_.alerts[0].text;
+    EXPECT_TRUE(fs::is_symlink(host_ / "TesselSDKResources.bundle"));
+    EXPECT_TRUE(fs::exists(kept / "TesselSDKResources.bundle/Status.plist"));
+    EXPECT_TRUE(fs::exists(kept / "TesselSDKResources.bundle/TesselSDKPlugins.plist"));
+    EXPECT_EQ(entriesOf(kept), std::set<std::string>{"TesselSDKResources.bundle"});
+}
+
 // The person reads each reason and presses OK before the chooser comes back: three refusals in a
 // row never leave an alert under the chooser.
 TEST_F(QZExportFlowTest, ARefusalsAlertIsDismissedBeforeTheChooserComesBack)

@@ -4,12 +4,16 @@
 // the shipped packs the store lacks; the second only adds the file so prepared and never removes
 // it, since the main one may have it open.
 
+#include <cerrno>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 
 #include "CoreData/CoreDataErrors.h"
 #include "Files/FileFailure.h"
+#include "Files/FileContents.h"
 #include "Files/FileLeftovers.h"
+#include "Files/FilePartial.h"
 #include "CoreData/NSPersistentStore.h"
 #include "TesselSDK/remote/store/QZManagedObjectClass.h"
 #include "CoreData/NSManagedObjectContext.h"
@@ -68,6 +72,26 @@ std::optional<std::string> prebuiltStorePath()
     return bundle ? bundle->pathForResource(kQZContentStorePrebuiltName, "sqlite") : std::nullopt;
 }
 
+// The prebuilt store under the store's name whole or not at all (Files/FilePartial.h): a kill
+// while it is copied leaves a partial file the next start's sweep takes, never a store cut short.
+bool copyPrebuiltStore(const std::string& prebuilt, const std::string& storePath, std::shared_ptr<NSError>* error)
+{
+    constexpr std::size_t kLargestStore = std::size_t(1) << 30;
+    std::vector<std::uint8_t> bytes;
+    std::string reason;
+    bool taken = false;
+    std::unique_ptr<FilePartial> partial;
+    if (FileReadContents(prebuilt, kLargestStore, &bytes, &reason) &&
+        (partial = FilePartial::inFolder(std::filesystem::path(storePath).parent_path().string(), &reason))) {
+        if (!partial->write(bytes.data(), bytes.size()))
+            reason = std::strerror(errno);
+        else if (partial->placeAsNew(storePath, &taken, &reason))
+            return true;
+    }
+    *error = NSError::errorWithDescription(NSCocoaErrorDomain, kFileWriteUnknownError, storePath + ": " + reason);
+    return false;
+}
+
 // `othersToMerge`: the root holds stores of other programs, whose packs the committed versions
 // describe; they are merged in, so the versions stay.
 void copyPrebuiltStoreIfNecessary(const std::string& storePath, bool othersToMerge)
@@ -79,7 +103,7 @@ void copyPrebuiltStoreIfNecessary(const std::string& storePath, bool othersToMer
     if (!prebuilt)
         error = NSError::errorWithDescription(NSCocoaErrorDomain, kFileReadNoSuchFileError,
                                               "The prebuilt content store is not in the resource bundle.");
-    else if (fileManager->copyItemAtPath(*prebuilt, storePath, &error)) {
+    else if (copyPrebuiltStore(*prebuilt, storePath, &error)) {
         if (othersToMerge) return;
         auto defaults = NSUserDefaults::standardUserDefaults();
         defaults->setObject(Value("1.0.0"), kQZContentManagerCurrentContentManifestVersion);
@@ -87,8 +111,7 @@ void copyPrebuiltStoreIfNecessary(const std::string& storePath, bool othersToMer
         defaults->synchronize();
         return;
     }
-    // A copy cut short (a full disk) is no store: the next start copies again.
-    if (prebuilt) fileManager->removeItemAtPath(storePath);
+    // A copy cut short (a full disk) never took the store's name: the next start copies again.
     NSLog("%s %@", kCoordinatorMethod,
           NSStringWithFormat("Error copying precompiled database into place with error: %@",
                              error ? error->localizedDescription() : std::string()));

@@ -231,6 +231,35 @@ TEST_F(TesselContentExampleTest, AFullOrReadOnlyDiskIsNamedInOneLineAndListStill
     }
 }
 
+// A new root that takes nothing (a read-only disk, as a service account's home may be): no store
+// can be made, and list still lists the three packs the editor ships, read from its bundle, exit 0,
+// saying in one line why nothing is saved; nothing is written there.
+TEST_F(TesselContentExampleTest, ANewRootThatCannotBeWrittenListsTheShippedPacks)
+{
+    fs::create_directories(root);
+    if (mount(root.c_str(), root.c_str(), nullptr, MS_BIND, nullptr) != 0)
+        GTEST_SKIP() << "no bind mount here: " << std::strerror(errno);
+    const bool readOnly = mount(nullptr, root.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0;
+    const std::string why = std::strerror(errno);
+    ProgramRun list;
+    if (readOnly) {
+        // As a person runs it: the log in its file (which cannot be written), not on stderr.
+        tessel_testing::ProgramSpawn listing{TESSEL_CONTENT_PATH, {"--root", root, "list"}, {{"TESSEL_LOG", ""}}};
+        listing.stdoutFile = sandbox.path("list.out");
+        listing.stderrFile = sandbox.path("list.err");
+        list = finish(tessel_testing::spawnProgram(listing), sandbox.path("list"));
+    }
+    umount2(root.c_str(), MNT_DETACH);
+    if (!readOnly) GTEST_SKIP() << "no read-only remount here: " << why;
+    EXPECT_EQ(list.status, 0) << list.err;
+    EXPECT_EQ(list.out, kShipped) << list.err;
+    EXPECT_NE(list.err.find("Nothing is saved: the folder for the content store cannot be made under " + root),
+              std::string::npos)
+        << list.err;
+    EXPECT_LE(std::count(list.err.begin(), list.err.end(), '\n'), 3) << list.err;
+    EXPECT_TRUE(fs::is_empty(root));
+}
+
 // Under a file size limit (a shell's ulimit) a download that passes it fails with its reason, exit
 // 1, rather than the signal ending the program without a word; the packs stay as they were.
 TEST_F(TesselContentExampleTest, ADownloadPastAFileSizeLimitFailsSayingWhy)

@@ -152,6 +152,38 @@ TEST_F(TesselEditorContentOptions, AReadOnlyRootIsSaidInOneLineAndTheEditorStill
         << output();
 }
 
+// A new root that takes nothing (a read-only disk, as a service account's home may be): no store can
+// be made, and Effects, Frames and Stickers still show the three packs the editor ships, read from
+// its bundle; one line says why nothing is saved, and nothing is written there.
+TEST_F(TesselEditorContentOptions, ANewRootThatCannotBeWrittenShowsTheShippedPacks)
+{
+    if (!haveGL()) GTEST_SKIP() << "no GL context here";
+    const fs::path root = dir_ / "root";
+    const fs::path script = dir_ / "script.txt";
+    std::ofstream(script) << "expect Photo Editor\ntap Effects\nwait 0.5\nexpect Tintype\ntap Editor\nwait 0.5\n"
+                             "tap Frames\nwait 0.5\nexpect Oak\ntap Editor\nwait 0.5\n"
+                             "tap Stickers\nwait 0.5\nexpect Doodles\ntap Editor\nwait 0.5\ntap Done\n";
+    fs::create_directories(root);
+    if (mount(root.c_str(), root.c_str(), nullptr, MS_BIND, nullptr) != 0)
+        GTEST_SKIP() << "no bind mount here: " << std::strerror(errno);
+    const bool readOnly = mount(nullptr, root.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0;
+    int status = -1;
+    // As a person runs it: the log in its file (which cannot be written), not on stderr.
+    if (readOnly)
+        status = run({"--script", script.string(), "--content-root", root.string(), "--output", output_.string(),
+                      input_.string()},
+                     {{"TESSEL_LOG", ""}});
+    umount2(root.c_str(), MNT_DETACH);
+    if (!readOnly) GTEST_SKIP() << "no read-only remount here";
+    EXPECT_EQ(status, 0) << output();
+    EXPECT_TRUE(fs::is_regular_file(output_));
+    EXPECT_LE(std::count(output().begin(), output().end(), '\n'), 3) << output();
+    EXPECT_NE(output().find("Nothing is saved: the folder for the content store cannot be made under " + root.string()),
+              std::string::npos)
+        << output();
+    EXPECT_TRUE(fs::is_empty(root));
+}
+
 // The update at start runs behind the script; `wait update` waits for it and the thumbnails it
 // fetches, and the frames strip then shows Harbour's download cell.
 TEST_F(TesselEditorContentOptions, WithAServerTheUpdateAndItsDownloadsFinishByAnExplicitWait)
