@@ -124,11 +124,26 @@ float pupilStrength(const Image &image, long x, long y)
 uint8_t correctedRed(const Image &image, long x, long y)
 {
     const Rgb c = image.at(x, y);
-    if (!isRed(c)) return uint8_t(c.r);
     const float weight = colourWeight(c) * pupilStrength(image, x, y);
     const float red = float(c.r);
     // Red is the largest channel wherever the weight is not 0, so this never rises above r + 0.5.
     return static_cast<uint8_t>(red + weight * ((float(c.g) + float(c.b)) * 0.5f - red) + 0.5f);
+}
+
+// For one row, how many red pixels follow one another from each pixel on, a step apart, to the
+// right (toRight) and to the left (toLeft), counted up to the reach: a wide red area is then turned
+// down at once, where its rays would walk the whole reach.
+void countRowRuns(const Image &image, long y, uint8_t *toRight, uint8_t *toLeft)
+{
+    const long width = image.width, step = image.stepSize;
+    for (long x = width - 1; x >= 0; --x) {
+        const int next = x + step < width ? toRight[x + step] : 0;
+        toRight[x] = isRed(image.at(x, y)) ? uint8_t(std::min(kReachSteps, next + 1)) : 0;
+    }
+    for (long x = 0; x < width; ++x) {
+        const int next = x - step >= 0 ? toLeft[x - step] : 0;
+        toLeft[x] = isRed(image.at(x, y)) ? uint8_t(std::min(kReachSteps, next + 1)) : 0;
+    }
 }
 
 }  // namespace
@@ -142,14 +157,28 @@ void QopRedEye(QopBitmap_t* bitmap, QopBitmap_t* src)
         return;
     // The reds are gathered first: a pixel's rays read its neighbours as they were, also when the
     // kernel writes into its source.
-    uint8_t *reds = nullptr;
+    uint8_t *reds = nullptr, *runs = nullptr;
     const size_t count = src->width * src->height;
-    if (!QopArrayBuild(reinterpret_cast<void **>(&reds), count, 1)) return;
+    if (!QopArrayBuild(reinterpret_cast<void **>(&reds), count, 1) ||
+        !QopArrayBuild(reinterpret_cast<void **>(&runs), src->width, 2)) {
+        QopArrayFree(reinterpret_cast<void **>(&reds));
+        return;
+    }
     const Image image{src->data, long(src->width), long(src->height),
                       long(1 + std::max(src->width, src->height) / kPixelsPerStepSize)};
-    for (long y = 0; y < image.height; ++y)
-        for (long x = 0; x < image.width; ++x) reds[size_t(y) * src->width + size_t(x)] = correctedRed(image, x, y);
+    uint8_t *toRight = runs, *toLeft = runs + src->width;
+    for (long y = 0; y < image.height; ++y) {
+        countRowRuns(image, y, toRight, toLeft);
+        uint8_t *rowReds = reds + size_t(y) * src->width;
+        for (long x = 0; x < image.width; ++x) {
+            const long right = x + image.stepSize, left = x - image.stepSize;
+            const bool closed = (right >= image.width || toRight[right] < kReachSteps) &&
+                                (left < 0 || toLeft[left] < kReachSteps);
+            rowReds[x] = toRight[x] && closed ? correctedRed(image, x, y) : uint8_t(image.at(x, y).r);
+        }
+    }
     for (size_t i = 0; i < count; ++i) bitmap->data[i].r = reds[i];
+    QopArrayFree(reinterpret_cast<void **>(&runs));
     QopArrayFree(reinterpret_cast<void **>(&reds));
 }
 }
