@@ -89,17 +89,18 @@ TEST(RedEye, CorrectsFlashPupilsAndLeavesEverySkinAndWideArea)
 }
 
 // Across both drawn faces: the flash pupils lose at least 90 % of their redness, while the pale
-// pink inner eye corners and lid rims, the whites, the irises and the skin stay within 3 levels.
+// pink inner eye corners and lid rims, the whites, the irises and the skin stay within 3 levels;
+// also on a photo of the faces five times bigger (3000 x 2000), whose pupils are 115 pixels wide.
 TEST(RedEye, ClearsTheDrawnFacesPupilsAndKeepsTheirPinkCornersAndRims)
 {
-    for (const bool light : {true, false}) {
-        SCOPED_TRACE(light ? "light face" : "dark face");
-        const TestBitmap face = drawFace(light);
+    for (const auto& [light, scale] : {std::pair(true, 1), std::pair(false, 1), std::pair(true, 5), std::pair(false, 5)}) {
+        SCOPED_TRACE(std::string(light ? "light face" : "dark face") + " x" + std::to_string(scale));
+        const TestBitmap face = drawFace(light, scale);
         TestBitmap out = face;
         QopRedEye(out.get(), const_cast<QopBitmap_t*>(face.get()));
         const FaceOutcome outcome = measureFace(face, out, light);
         for (const double left : outcome.pupilRednessLeft) EXPECT_LE(left, 0.1);
-        ASSERT_GT(outcome.cornerAndRimPixels, 200u);
+        ASSERT_GT(outcome.cornerAndRimPixels, 200u * size_t(scale * scale));
         EXPECT_LE(outcome.mostOnCornersAndRims, 3);
         EXPECT_LE(outcome.mostElsewhere, 3);
     }

@@ -79,7 +79,7 @@ void QopToolRenderHiRes(QopBitmap_t *bitmap, QopBitmap_t *mask, QopToolDrawParam
  * saturation (HSV): full from pink to red (hue -25 to 5 degrees) at saturation 0.37 and more, none
  * from orange's 12 degrees (where skin begins), from magenta's -40 or at saturation 0.26 and less,
  * smoothstep between; a pixel whose red is not its largest channel keeps it. Only pupils lose red:
- * the weight counts where the red area (weight above 0) is left within 48 steps in each of eight
+ * the weight counts where the red area (weight above 0) is left within 64 steps in each of eight
  * directions (a step is 1 + the longer side / 1024 pixels; the image's edge counts as leaving) and
  * holds a dark-to-mid, strongly red core (saturation from 0.33 to 0.40, lightness from 145 down to
  * 125, smoothstep), so pink eye corners, lid rims and wide red areas such as lips keep theirs.

@@ -38,9 +38,10 @@ constexpr float kCoreSaturationNone = 0.33f;
 constexpr float kCoreSaturationFull = 0.40f;
 constexpr float kCoreLightnessFull = 125.0f;
 constexpr float kCoreLightnessNone = 145.0f;
-// Steps of a ray, and image pixels a step for each this many pixels of the longer side: a pupil
-// spans at most about half the reach, lips twice it.
-constexpr int kReachSteps = 48;
+// Steps of a ray, and image pixels a step for each this many pixels of the longer side: the reach
+// (about 6 % of the longer side) spans the widest flash pupil of a close portrait (3 to 4 %), while
+// lips, half a face wide, run past it.
+constexpr int kReachSteps = 64;
 constexpr size_t kPixelsPerStepSize = 1024;
 
 struct Rgb {

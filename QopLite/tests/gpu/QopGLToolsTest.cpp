@@ -288,19 +288,20 @@ TEST(GLToolsAgreement, WhitenAndRedEyeAgreeWithTheCpu)
 }
 
 // Across both drawn faces the GPU pass, like the CPU kernel, clears the flash pupils (at least 90 %
-// of their redness) and keeps the pink inner eye corners and lid rims within 3 levels.
+// of their redness) and keeps the pink inner eye corners and lid rims within 3 levels; the light
+// face also three times bigger, where the rays step three pixels at a time.
 TEST(GLToolsAgreement, RedEyeClearsTheDrawnFacesPupilsAndKeepsTheirPinkCorners)
 {
-    for (const bool light : {true, false}) {
-        SCOPED_TRACE(light ? "light face" : "dark face");
-        const TestBitmap face = drawFace(light);
+    for (const auto& [light, scale] : {std::pair(true, 1), std::pair(false, 1), std::pair(true, 3)}) {
+        SCOPED_TRACE(std::string(light ? "light face" : "dark face") + " x" + std::to_string(scale));
+        const TestBitmap face = drawFace(light, scale);
         QOP_COMPARE_CPU_GPU_OR_SKIP(result, face, [](QopBitmap_t* bitmap) {
             if (bitmap->glData)
                 QopGLRedeye(bitmap);
             else
                 QopRedEye(bitmap, bitmap);
         });
-        report(light ? "red-eye light face" : "red-eye dark face", result.diff);
+        report(std::string(light ? "red-eye light face x" : "red-eye dark face x") + std::to_string(scale), result.diff);
         EXPECT_TRUE(gpuAgreesWithCpu(result, {1}, "redeye_face"));
         for (const auto& [path, out] : {std::pair("cpu", &result.cpu), std::pair("gpu", &result.gpu)}) {
             SCOPED_TRACE(path);

@@ -70,15 +70,17 @@ inline FacePixel facePixel(int x, int y, bool light)
     return {rgb(band[0] + shade, band[1] + shade, band[2] + shade), FacePart::Skin};
 }
 
-inline TestBitmap drawFace(bool light)
+// The face, each of its pixels `scale` x `scale` (a bigger photo of the same face).
+inline TestBitmap drawFace(bool light, int scale = 1)
 {
-    TestBitmap face(kFaceWidth, kFaceHeight);
-    for (int y = 0; y < kFaceHeight; ++y)
-        for (int x = 0; x < kFaceWidth; ++x) face.at(size_t(x), size_t(y)) = facePixel(x, y, light).colour;
+    TestBitmap face(size_t(kFaceWidth * scale), size_t(kFaceHeight * scale));
+    for (int y = 0; y < kFaceHeight * scale; ++y)
+        for (int x = 0; x < kFaceWidth * scale; ++x)
+            face.at(size_t(x), size_t(y)) = facePixel(x / scale, y / scale, light).colour;
     return face;
 }
 
-// What a red-eye pass made of a face: the share of each pupil's redness (red above the mean of green
+// What a red-eye pass made of a face (drawn at any scale): the share of each pupil's redness (red above the mean of green
 // and blue, halo included) that is left, and the largest change of a channel on the corners and
 // lid rims and on everything else around the pupils. Pixels outside `within` are not counted
 // (a stroke that did not reach them).
@@ -92,15 +94,16 @@ template <class Within>
 FaceOutcome measureFace(const TestBitmap& before, const TestBitmap& after, bool light, Within within)
 {
     const auto redness = [](const QopColor_t& c) { return std::max(0.0, c.r - (c.g + c.b) / 2.0); };
+    const int scale = int(before.width()) / kFaceWidth;
     FaceOutcome outcome;
     double was[2] = {0, 0}, is[2] = {0, 0};
-    for (int y = 0; y < kFaceHeight; ++y)
-        for (int x = 0; x < kFaceWidth; ++x) {
+    for (int y = 0; y < kFaceHeight * scale; ++y)
+        for (int x = 0; x < kFaceWidth * scale; ++x) {
             const QopColor_t &a = before.at(size_t(x), size_t(y)), &b = after.at(size_t(x), size_t(y));
             const int change = std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
-            switch (facePixel(x, y, light).part) {
+            switch (facePixel(x / scale, y / scale, light).part) {
             case FacePart::Pupil: {
-                const int eye = x < kFaceWidth / 2 ? 0 : 1;
+                const int eye = x < kFaceWidth * scale / 2 ? 0 : 1;
                 was[eye] += redness(a);
                 is[eye] += redness(b);
                 break;

@@ -104,7 +104,7 @@ using SampleTables = std::span<const std::span<const RedEyeSample>>;
 
 // Samples in pupils (cells of 24 x 24 on grey: a brown iris of radius 11, a deep-red pupil of
 // radius 7 and the sample as the pupil's middle 4 x 4) in the top rows, then samples as wide areas
-// (120 x 40, wider than any pupil, like lips; parted by grey).
+// (160 x 40, wider than any pupil, like lips; parted by grey).
 struct SampleSheet {
     TestBitmap image;
     std::vector<PlacedSample> placed;
@@ -112,7 +112,7 @@ struct SampleSheet {
 
 inline SampleSheet drawSampleSheet(SampleTables inPupils, SampleTables asWideAreas)
 {
-    constexpr size_t kWidth = 640, kCell = 24, kAreaWidth = 120, kAreaHeight = 40, kGap = 8;
+    constexpr size_t kWidth = 640, kCell = 24, kAreaWidth = 160, kAreaHeight = 40, kGap = 8;
     const auto flatten = [](SampleTables tables) {
         std::vector<const RedEyeSample*> samples;
         for (std::span<const RedEyeSample> table : tables)

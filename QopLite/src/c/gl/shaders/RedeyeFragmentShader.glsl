@@ -2,7 +2,7 @@
 // Red-eye as the CPU kernel computes it: red moves towards round((g + b) / 2) by a weight of hue and
 // saturation (full from pink to red, hue -25 to 5 degrees, none from orange's 12 or magenta's -40
 // degrees on, and from saturation 0.37 down to 0.26, smooth between) times how far the pixel belongs
-// to a pupil: a red area that rays in eight directions leave within 48 steps of u_step (texture
+// to a pupil: a red area that rays in eight directions leave within 64 steps of u_step (texture
 // units), holding a core of saturation above 0.33 to 0.40 and lightness below 145 to 125.
 #ifdef GL_FRAGMENT_PRECISION_HIGH
 precision highp float;
@@ -61,7 +61,7 @@ float pupilStrength(vec3 c)
                 continue;
             vec2 direction = vec2(float(i), float(j)) * u_step;
             bool left = false;
-            for (int k = 1; k <= 48; ++k) {
+            for (int k = 1; k <= 64; ++k) {
                 vec2 q = v_texCoord + float(k) * direction;
                 if (outside(q)) {
                     left = true;
