@@ -60,7 +60,8 @@ TEST(RedEye, CorrectsFlashPupilsAndLeavesEverySkinAndWideArea)
     for (const PlacedSample& placed : sheet.placed) {
         const auto [tableName, kind] = kindOf(placed.sample);
         const bool inPupil = placed.place == SamplePlace::Pupil;
-        SCOPED_TRACE(std::string(tableName) + ": " + placed.sample->what + (inPupil ? " in a pupil" : " as a wide area"));
+        SCOPED_TRACE(std::string(tableName) + ": " + placed.sample->what +
+                     (inPupil ? " in a pupil" : " as a wide area"));
         const QopColor_t in = placed.sample->in;
         const bool corrected = inPupil && (kind == Kind::Pupil || kind == Kind::PupilEdge);
         const int expected = corrected ? placed.sample->red : in.r;
@@ -93,7 +94,8 @@ TEST(RedEye, CorrectsFlashPupilsAndLeavesEverySkinAndWideArea)
 // also on a photo of the faces five times bigger (3000 x 2000), whose pupils are 115 pixels wide.
 TEST(RedEye, ClearsTheDrawnFacesPupilsAndKeepsTheirPinkCornersAndRims)
 {
-    for (const auto& [light, scale] : {std::pair(true, 1), std::pair(false, 1), std::pair(true, 5), std::pair(false, 5)}) {
+    const std::pair<bool, int> faces[] = {{true, 1}, {false, 1}, {true, 5}, {false, 5}};
+    for (const auto& [light, scale] : faces) {
         SCOPED_TRACE(std::string(light ? "light face" : "dark face") + " x" + std::to_string(scale));
         const TestBitmap face = drawFace(light, scale);
         TestBitmap out = face;

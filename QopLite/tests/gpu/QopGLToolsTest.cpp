@@ -301,7 +301,8 @@ TEST(GLToolsAgreement, RedEyeClearsTheDrawnFacesPupilsAndKeepsTheirPinkCorners)
             else
                 QopRedEye(bitmap, bitmap);
         });
-        report(std::string(light ? "red-eye light face x" : "red-eye dark face x") + std::to_string(scale), result.diff);
+        report(std::string(light ? "red-eye light face x" : "red-eye dark face x") + std::to_string(scale),
+               result.diff);
         EXPECT_TRUE(gpuAgreesWithCpu(result, {1}, "redeye_face"));
         for (const auto& [path, out] : {std::pair("cpu", &result.cpu), std::pair("gpu", &result.gpu)}) {
             SCOPED_TRACE(path);

@@ -80,18 +80,16 @@ inline TestBitmap drawFace(bool light, int scale = 1)
     return face;
 }
 
-// What a red-eye pass made of a face (drawn at any scale): the share of each pupil's redness (red above the mean of green
-// and blue, halo included) that is left, and the largest change of a channel on the corners and
-// lid rims and on everything else around the pupils. Pixels outside `within` are not counted
-// (a stroke that did not reach them).
+// What a red-eye pass made of a face (drawn at any scale): the share of each pupil's redness (red
+// above the mean of green and blue, halo included) that is left, and the largest change of a
+// channel on the corners and lid rims and on everything else around the pupils.
 struct FaceOutcome {
     double pupilRednessLeft[2] = {0, 0};
     int mostOnCornersAndRims = 0, mostElsewhere = 0;
     size_t cornerAndRimPixels = 0;
 };
 
-template <class Within>
-FaceOutcome measureFace(const TestBitmap& before, const TestBitmap& after, bool light, Within within)
+inline FaceOutcome measureFace(const TestBitmap& before, const TestBitmap& after, bool light)
 {
     const auto redness = [](const QopColor_t& c) { return std::max(0.0, c.r - (c.g + c.b) / 2.0); };
     const int scale = int(before.width()) / kFaceWidth;
@@ -110,7 +108,6 @@ FaceOutcome measureFace(const TestBitmap& before, const TestBitmap& after, bool 
             }
             case FacePart::Corner:
             case FacePart::LidRim:
-                if (!within(x, y)) break;
                 ++outcome.cornerAndRimPixels;
                 outcome.mostOnCornersAndRims = std::max(outcome.mostOnCornersAndRims, change);
                 break;
@@ -121,11 +118,6 @@ FaceOutcome measureFace(const TestBitmap& before, const TestBitmap& after, bool 
         }
     for (int eye = 0; eye < 2; ++eye) outcome.pupilRednessLeft[eye] = was[eye] > 0 ? is[eye] / was[eye] : 1.0;
     return outcome;
-}
-
-inline FaceOutcome measureFace(const TestBitmap& before, const TestBitmap& after, bool light)
-{
-    return measureFace(before, after, light, [](int, int) { return true; });
 }
 
 }  // namespace qop_test
