@@ -13,7 +13,9 @@ photos=(astronaut.png coffee.png chelsea.png rocket.jpg motorcycle_left.png)
 # Both faces are 600 x 400 with two eyes 180 pixels apart on row 190 (left eye's pupil at x 210,
 # right one's at 390), so one stroke crosses the eyes of either: around each eye skin lit by the
 # flash, a white, an iris of radius 16, a pink halo from radius 9 to 11 and a pupil of radius 9 with
-# a red body, a lighter ring at its edge and a bright pink highlight up and left of its centre.
+# a red body, a lighter ring at its edge and a bright pink highlight up and left of its centre; at
+# the inner end of each white (towards the nose) a pale pink corner, and along the inner part of the
+# lower lid a thin pale pink rim, which the red-eye brush must leave as they are.
 # redeye.png: light skin with a faint grain, lit pink around the eyes, brown irises and dark-red
 # pupils. redeye-dark.png: bands of dark skin (brown to reddish brown, each with a grain and shade
 # that keep its hue), medium-dark skin lit by the flash around the eyes, dark irises and deep-red
@@ -46,7 +48,16 @@ def eye(x, y, cx):
         return (225, 125, 115)
     if d2 <= 16 * 16:
         return (112, 84, 56) if light else (62, 40, 30)
-    if (dx / 36) ** 2 + (dy / 20) ** 2 <= 1:
+    inward = dx if cx < 300 else -dx
+    corner = ((inward - 31) / 7) ** 2 + (dy / 5) ** 2
+    if corner <= 1:
+        if corner <= 0.4:
+            return (208, 132, 134) if light else (184, 118, 118)
+        return (224, 156, 156) if light else (200, 136, 132)
+    white = (dx / 36) ** 2 + (dy / 20) ** 2
+    if 1 < white <= 1.25 and dy > 0 and inward > -12:
+        return (204, 140, 138) if light else (182, 122, 118)
+    if white <= 1:
         return (238, 234, 228) if light else (226, 220, 212)
     if (dx / 60) ** 2 + (dy / 38) ** 2 <= 1:
         if light:
@@ -74,8 +85,8 @@ with open(sys.argv[1], "wb") as out:
 PY
 }
 if command -v python3 >/dev/null; then
-  draw_face redeye "flash-lit red eyes, drawing 2"
-  draw_face redeye-dark "flash-lit red eyes on dark skin, drawing 1"
+  draw_face redeye "flash-lit red eyes, drawing 3"
+  draw_face redeye-dark "flash-lit red eyes on dark skin, drawing 2"
 else
   echo "fetch-photos: no python3 to draw redeye.png and redeye-dark.png with" >&2
 fi

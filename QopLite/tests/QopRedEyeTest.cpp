@@ -1,5 +1,8 @@
 // The red-eye kernel: what flash pupils, skin from light to dark and other colours under the brush
-// become, and how it behaves over every colour (never lighter, no sharp step, skin hues untouched).
+// become, that only a pupil loses its red (a drawn face's pink eye corners and lid rims, lips and
+// other wide red areas keep theirs), and how it behaves over every colour in a pupil (never
+// lighter, no sharp step, skin hues untouched).
+#include "QopRedEyeFace.h"
 #include "QopRedEyeSamples.h"
 #include "QopTestBitmap.h"
 
@@ -11,6 +14,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <span>
+#include <string>
+#include <utility>
 
 using namespace qop_test;
 
@@ -22,8 +27,7 @@ double redness(int r, int g, int b)
     return std::max(0.0, r - (g + b) / 2.0);
 }
 
-// Pupils keep at most a third of their redness, skin is left within 3 levels.
-enum class Kind { Pupil, Skin, Other };
+enum class Kind { Pupil, PupilEdge, Skin, Other };
 
 struct Table {
     const char* name;
@@ -33,70 +37,113 @@ struct Table {
 
 }  // namespace
 
-TEST(RedEye, CorrectsFlashPupilsAndLeavesEverySkin)
+// In a pupil, pupil colours take the table's red and keep at most a third of their redness, and
+// skin next to it keeps its colour; as a wide area every colour keeps its red, lips and the
+// pupils' own reds included.
+TEST(RedEye, CorrectsFlashPupilsAndLeavesEverySkinAndWideArea)
 {
-    const Table tables[] = {{"flash pupils", Kind::Pupil, kFlashPupilSamples},
-                            {"skin", Kind::Skin, kSkinSamples},
-                            {"other colours", Kind::Other, kOtherSamples}};
-    size_t count = 0;
-    for (const Table& table : tables) count += table.samples.size();
-    TestBitmap image(count, 1);
-    size_t i = 0;
-    for (const Table& table : tables)
-        for (const RedEyeSample& sample : table.samples) image.at(i++, 0) = sample.in;
-    TestBitmap out = image;
-    QopRedEye(out.get(), image.get());
-    i = 0;
-    for (const Table& table : tables)
-        for (const RedEyeSample& sample : table.samples) {
-            SCOPED_TRACE(std::string(table.name) + ": " + sample.what);
-            const QopColor_t in = sample.in, got = out.at(i++, 0);
-            EXPECT_EQ(int(got.r), int(sample.red))
-                << "from (" << int(in.r) << ", " << int(in.g) << ", " << int(in.b) << ")";
-            EXPECT_EQ(got.g, in.g);
-            EXPECT_EQ(got.b, in.b);
-            EXPECT_EQ(got.a, in.a);
-            if (table.kind == Kind::Pupil) {
-                EXPECT_LE(redness(got.r, got.g, got.b), redness(in.r, in.g, in.b) / 3.0);
-            } else if (table.kind == Kind::Skin) {
-                EXPECT_LE(std::abs(got.r - in.r), 3);
+    const std::span<const RedEyeSample> inPupils[] = {kFlashPupilSamples, kPupilEdgeSamples, kSkinSamples};
+    const std::span<const RedEyeSample> asWideAreas[] = {kFlashPupilSamples, kSkinSamples, kOtherSamples};
+    const SampleSheet sheet = drawSampleSheet(inPupils, asWideAreas);
+    TestBitmap out = sheet.image;
+    QopRedEye(out.get(), const_cast<QopBitmap_t*>(sheet.image.get()));
+    const auto kindOf = [](const RedEyeSample* sample) {
+        const Table tables[] = {{"flash pupils", Kind::Pupil, kFlashPupilSamples},
+                                {"pupil edges", Kind::PupilEdge, kPupilEdgeSamples},
+                                {"skin", Kind::Skin, kSkinSamples},
+                                {"other colours", Kind::Other, kOtherSamples}};
+        for (const Table& table : tables)
+            if (sample >= table.samples.data() && sample < table.samples.data() + table.samples.size())
+                return std::pair(table.name, table.kind);
+        return std::pair("?", Kind::Other);
+    };
+    for (const PlacedSample& placed : sheet.placed) {
+        const auto [tableName, kind] = kindOf(placed.sample);
+        const bool inPupil = placed.place == SamplePlace::Pupil;
+        SCOPED_TRACE(std::string(tableName) + ": " + placed.sample->what +
+                     (inPupil ? " in a pupil" : " as a wide area"));
+        const QopColor_t in = placed.sample->in;
+        const bool corrected = inPupil && (kind == Kind::Pupil || kind == Kind::PupilEdge);
+        const int expected = corrected ? placed.sample->red : in.r;
+        for (size_t y = placed.y; y < placed.y + placed.height; ++y)
+            for (size_t x = placed.x; x < placed.x + placed.width; ++x) {
+                const QopColor_t got = out.at(x, y);
+                ASSERT_EQ(int(got.r), expected)
+                    << "from (" << int(in.r) << ", " << int(in.g) << ", " << int(in.b) << ") at " << x << ", " << y;
+                ASSERT_EQ(got.g, in.g);
+                ASSERT_EQ(got.b, in.b);
+                ASSERT_EQ(got.a, in.a);
             }
+        if (kind == Kind::Pupil && inPupil) {
+            const QopColor_t got = out.at(placed.x, placed.y);
+            EXPECT_LE(redness(got.r, got.g, got.b), redness(in.r, in.g, in.b) / 3.0);
         }
+    }
 
-    TestBitmap other(count - 1, 1);
-    QopRedEye(other.get(), image.get());
-    EXPECT_TRUE(other == TestBitmap(count - 1, 1)) << "sizes differ";
+    TestBitmap inPlace = sheet.image;
+    QopRedEye(inPlace.get(), inPlace.get());
+    EXPECT_TRUE(inPlace == out) << "correcting in place differs";
+
+    TestBitmap other(sheet.image.width() - 1, sheet.image.height());
+    QopRedEye(other.get(), const_cast<QopBitmap_t*>(sheet.image.get()));
+    EXPECT_TRUE(other == TestBitmap(sheet.image.width() - 1, sheet.image.height())) << "sizes differ";
 }
 
-// Every green and blue, one level apart, against reds from dark to light: no pixel's red rises;
-// where red (or a pink short of magenta) outweighs green and blue together, it ends at most at
-// their mean; orange hues from skin's 12 degrees on and pale colours keep their red; and one level
-// more green or blue moves the result by a few levels, where a threshold would drop up to half the
-// red at once (127 levels) and leave a ring around a pupil whose rim fades into the skin.
+// Across both drawn faces: the flash pupils lose at least 90 % of their redness, while the pale
+// pink inner eye corners and lid rims, the whites, the irises and the skin stay within 3 levels;
+// also on a photo of the faces five times bigger (3000 x 2000), whose pupils are 115 pixels wide.
+TEST(RedEye, ClearsTheDrawnFacesPupilsAndKeepsTheirPinkCornersAndRims)
+{
+    const std::pair<bool, int> faces[] = {{true, 1}, {false, 1}, {true, 5}, {false, 5}};
+    for (const auto& [light, scale] : faces) {
+        SCOPED_TRACE(std::string(light ? "light face" : "dark face") + " x" + std::to_string(scale));
+        const TestBitmap face = drawFace(light, scale);
+        TestBitmap out = face;
+        QopRedEye(out.get(), const_cast<QopBitmap_t*>(face.get()));
+        const FaceOutcome outcome = measureFace(face, out, light);
+        for (const double left : outcome.pupilRednessLeft) EXPECT_LE(left, 0.1);
+        ASSERT_GT(outcome.cornerAndRimPixels, 200u * size_t(scale * scale));
+        EXPECT_LE(outcome.mostOnCornersAndRims, 3);
+        EXPECT_LE(outcome.mostElsewhere, 3);
+    }
+}
+
+// Every green and blue, one level apart, against reds from dark to light, each as a pixel of a tiny
+// pupil (beside one deep-red pixel, on grey): no pixel's red rises; where red (or a pink short of
+// magenta) outweighs green and blue together, it ends at most at their mean; orange hues from
+// skin's 12 degrees on and pale colours keep their red; and one level more green or blue moves the
+// result by a few levels, where a threshold would drop up to half the red at once (127 levels) and
+// leave a ring around a pupil whose rim fades into the skin.
 TEST(RedEye, NeverLighterNeverOnSkinHuesAndWithoutASharpStep)
 {
     constexpr int kReds = 29;
-    TestBitmap image(256 * 256, kReds);
+    // Cells of 3 x 2: the colour, the deep red, then grey; a grey row below.
+    const auto place = [](int row, int g, int b) { return std::pair(size_t(g * 256 + b) * 3, size_t(row) * 2); };
+    TestBitmap image(256 * 256 * 3, kReds * 2);
+    image.fill(QopColor_t{128, 128, 128, 255});
     for (int row = 0; row < kReds; ++row)
         for (int g = 0; g < 256; ++g)
-            for (int b = 0; b < 256; ++b)
-                image.at(size_t(g * 256 + b), size_t(row)) =
-                    QopColor_t{uint8_t(row * 9 + 3), uint8_t(g), uint8_t(b), 255};
+            for (int b = 0; b < 256; ++b) {
+                const auto [x, y] = place(row, g, b);
+                image.at(x, y) = QopColor_t{uint8_t(row * 9 + 3), uint8_t(g), uint8_t(b), 255};
+                image.at(x + 1, y) = QopColor_t{200, 25, 30, 255};
+            }
     TestBitmap out = image;
     QopRedEye(out.get(), image.get());
+    const auto redOf = [&](const TestBitmap& bitmap, int row, int g, int b) {
+        const auto [x, y] = place(row, g, b);
+        return int(bitmap.at(x, y).r);
+    };
     size_t outweighing = 0, corrected = 0;
     int steepest = 0;
     for (int row = 0; row < kReds; ++row)
         for (int g = 0; g < 256; ++g)
             for (int b = 0; b < 256; ++b) {
-                const QopColor_t in = image.at(size_t(g * 256 + b), size_t(row));
-                const int r = in.r, got = out.at(size_t(g * 256 + b), size_t(row)).r;
+                const int r = redOf(image, row, g, b), got = redOf(out, row, g, b);
                 ASSERT_LE(got, r) << r << " " << g << " " << b;
                 corrected += got < r;
-                if (g > 0)
-                    steepest = std::max(steepest, std::abs(got - out.at(size_t((g - 1) * 256 + b), size_t(row)).r));
-                if (b > 0)
-                    steepest = std::max(steepest, std::abs(got - out.at(size_t(g * 256 + b - 1), size_t(row)).r));
+                if (g > 0) steepest = std::max(steepest, std::abs(got - redOf(out, row, g - 1, b)));
+                if (b > 0) steepest = std::max(steepest, std::abs(got - redOf(out, row, g, b - 1)));
                 const int lowest = std::min(g, b), chroma = r - lowest;
                 if (r <= std::max(g, b)) continue;
                 const double hue = 60.0 * (g - b) / chroma, saturation = double(chroma) / r;

@@ -1,7 +1,8 @@
 // The painting and placing processors at full size on astronaut.png through a CPU and a GPU image
 // server, as the tools' output modules make them (hi-res, no GL instance, a 256 x 256 mask stretched
 // over the 512 x 512 photo): within the bounds agreed for each, outside and inside what they paint.
-// Many stickers as one layer equal the same stickers drawn one by one.
+// Many stickers as one layer equal the same stickers drawn one by one. The red-eye brush across
+// both eyes of the drawn flash faces clears their pupils alike on both servers.
 #include "TesselSDKImaging/tests/QZGLInstanceTestSupport.h"
 #include "TesselSDKImaging/tests/QZServerRunSupport.h"
 
@@ -20,6 +21,7 @@
 
 #include "CoreGraphics/CGImage.h"
 #include "QopImageCompare.h"
+#include "QopRedEyeFace.h"
 #include "UIKit/UIColor.h"
 #include "UIKit/UIImage.h"
 
@@ -444,6 +446,42 @@ TEST(QZStickerLayerProcessorTest, GathersEachRunOfStickersInPlace)
     EXPECT_EQ(gathered[3], end);
     EXPECT_EQ(gathered[4], d);
     EXPECT_TRUE(QZStickerLayerProcessor::gatheringStickers({}).empty());
+}
+
+// The drawn faces need no photo cache.
+class QZRedeyeFaceAgreementTest : public QZPaintingAgreementTest {
+protected:
+    void SetUp() override { GLManagerTest::SetUp(); }
+};
+
+// One stroke across both eyes, as the red-eye script draws it: on both servers the pupils lose at
+// least 90 % of their redness, the pale pink inner corners and lid rims the stroke crosses and
+// everything else stay within 3 levels, and the two results agree.
+TEST_F(QZRedeyeFaceAgreementTest, RedeyeAcrossBothEyesClearsThePupilsAndKeepsThePinkCorners)
+{
+    for (const bool light : {true, false}) {
+        SCOPED_TRACE(light ? "light face" : "dark face");
+        photo_ = qop_test::drawFace(light);
+        const auto stroke = [] {
+            return makeStroke({{0.2f, 0.475f}, {0.5f, 0.475f}, {0.8f, 0.475f}, {0.9f, 0.475f}}, 16,
+                              QZColorSplashModeNone);
+        };
+        const TestBitmap cpu = onCpu({brush<QZSelectiveRedeyeProcessor>({stroke()})});
+        const TestBitmap gpu = onGpu({brush<QZSelectiveRedeyeProcessor>({stroke()})});
+        ASSERT_EQ(gpu.width(), cpu.width());
+        for (const auto& [path, result] : {std::pair<const char*, const TestBitmap*>{"cpu", &cpu}, {"gpu", &gpu}}) {
+            SCOPED_TRACE(path);
+            const qop_test::FaceOutcome outcome = qop_test::measureFace(photo_, *result, light);
+            std::printf("  %s %s: pupil redness left %.3f %.3f, corners and rims %d, elsewhere %d\n",
+                        light ? "light" : "dark", path, outcome.pupilRednessLeft[0], outcome.pupilRednessLeft[1],
+                        outcome.mostOnCornersAndRims, outcome.mostElsewhere);
+            for (const double left : outcome.pupilRednessLeft) EXPECT_LE(left, 0.1);
+            EXPECT_GT(outcome.cornerAndRimPixels, 200u);
+            EXPECT_LE(outcome.mostOnCornersAndRims, 3);
+            EXPECT_LE(outcome.mostElsewhere, 3);
+        }
+        expectWithin("red-eye face, cpu against gpu", cpu, gpu, nullptr, -1, -1, 0.1);
+    }
 }
 
 }  // namespace

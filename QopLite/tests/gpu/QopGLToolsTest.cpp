@@ -5,6 +5,7 @@
 #include "QopGLTestSupport.h"
 #include "QopGpuComparison.h"
 #include "QopNeutralAdjustments.h"
+#include "QopRedEyeFace.h"
 #include "QopRedEyeSamples.h"
 
 #include "QopLite/QopBitmap.h"
@@ -225,7 +226,8 @@ TestBitmap flashFixture()
     const TestBitmap cosmetic = cosmeticFixture();
     std::vector<QopColor_t> samples;
     using Samples = std::span<const RedEyeSample>;
-    for (Samples table : {Samples(kFlashPupilSamples), Samples(kSkinSamples), Samples(kOtherSamples)})
+    for (Samples table : {Samples(kFlashPupilSamples), Samples(kPupilEdgeSamples), Samples(kSkinSamples),
+                           Samples(kOtherSamples)})
         for (const RedEyeSample& sample : table) samples.push_back(sample.in);
     for (const RedEyeSample& pupil : kFlashPupilSamples)
         for (const RedEyeSample& skin : kSkinSamples)
@@ -271,6 +273,45 @@ TEST(GLToolsAgreement, WhitenAndRedEyeAgreeWithTheCpu)
     report("red-eye", redeye.diff);
     EXPECT_TRUE(gpuAgreesWithCpu(redeye, {1}, "redeye"));
     EXPECT_FALSE(redeye.cpu == flash) << "the fixture has red pixels";
+
+    const std::span<const RedEyeSample> inPupils[] = {kFlashPupilSamples, kPupilEdgeSamples, kSkinSamples};
+    const std::span<const RedEyeSample> asWideAreas[] = {kFlashPupilSamples, kSkinSamples, kOtherSamples};
+    const TestBitmap sheet = drawSampleSheet(inPupils, asWideAreas).image;
+    QOP_COMPARE_CPU_GPU_OR_SKIP(sheetRedeye, sheet, [](QopBitmap_t* bitmap) {
+        if (bitmap->glData)
+            QopGLRedeye(bitmap);
+        else
+            QopRedEye(bitmap, bitmap);
+    });
+    report("red-eye samples in pupils and wide", sheetRedeye.diff);
+    EXPECT_TRUE(gpuAgreesWithCpu(sheetRedeye, {1}, "redeye_sheet"));
+}
+
+// Across both drawn faces the GPU pass, like the CPU kernel, clears the flash pupils (at least 90 %
+// of their redness) and keeps the pink inner eye corners and lid rims within 3 levels; the light
+// face also three times bigger, where the rays step three pixels at a time.
+TEST(GLToolsAgreement, RedEyeClearsTheDrawnFacesPupilsAndKeepsTheirPinkCorners)
+{
+    for (const auto& [light, scale] : {std::pair(true, 1), std::pair(false, 1), std::pair(true, 3)}) {
+        SCOPED_TRACE(std::string(light ? "light face" : "dark face") + " x" + std::to_string(scale));
+        const TestBitmap face = drawFace(light, scale);
+        QOP_COMPARE_CPU_GPU_OR_SKIP(result, face, [](QopBitmap_t* bitmap) {
+            if (bitmap->glData)
+                QopGLRedeye(bitmap);
+            else
+                QopRedEye(bitmap, bitmap);
+        });
+        report(std::string(light ? "red-eye light face x" : "red-eye dark face x") + std::to_string(scale),
+               result.diff);
+        EXPECT_TRUE(gpuAgreesWithCpu(result, {1}, "redeye_face"));
+        for (const auto& [path, out] : {std::pair("cpu", &result.cpu), std::pair("gpu", &result.gpu)}) {
+            SCOPED_TRACE(path);
+            const FaceOutcome outcome = measureFace(face, *out, light);
+            for (const double left : outcome.pupilRednessLeft) EXPECT_LE(left, 0.1);
+            EXPECT_LE(outcome.mostOnCornersAndRims, 3);
+            EXPECT_LE(outcome.mostElsewhere, 3);
+        }
+    }
 }
 
 TEST(GLToolsAgreement, AdjustmentsAgreeWithTheCpu)

@@ -1,12 +1,17 @@
 // QopRedEyeSamples.h: colours the red-eye brush meets under a stroke across the eyes (flash pupils
 // and the skin around them, common portrait skin, a scale of skin tones from light to dark, lips,
-// clothes), each with the red the kernel gives it (green, blue and alpha stay). Shared by the CPU
-// table and the GPU agreement fixture.
+// clothes), each with the red the kernel gives it (green, blue and alpha stay), and a sheet that
+// draws them where they belong: pupil colours inside a small red pupil in an iris, everything else
+// as a wide area. Shared by the CPU table and the GPU agreement fixture.
 #pragma once
+
+#include "QopTestBitmap.h"
 
 #include "QopLite/QopTypes.h"
 
 #include <cstdint>
+#include <span>
+#include <vector>
 
 namespace qop_test {
 
@@ -16,7 +21,7 @@ struct RedEyeSample {
     uint8_t red;
 };
 
-// Red to pink and saturated: each loses (nearly) all its redness.
+// Red to pink and saturated, inside a pupil: each loses (nearly) all its redness.
 inline constexpr RedEyeSample kFlashPupilSamples[] = {
     {"pupil highlight", {246, 142, 167, 255}, 155}, {"pupil highlight, less blue", {218, 113, 118, 255}, 116},
     {"pupil body", {191, 87, 112, 255}, 100},       {"pupil body", {165, 65, 93, 255}, 79},
@@ -66,14 +71,18 @@ inline constexpr RedEyeSample kSkinSamples[] = {
     {"tone 13", {45, 32, 28, 255}, 45},
 };
 
-// Neither pupil nor skin: red lips and clothes may darken, the rest keeps its red.
-inline constexpr RedEyeSample kOtherSamples[] = {
-    {"red lip", {180, 60, 75, 255}, 68},
-    {"red shirt", {190, 20, 30, 255}, 25},
-    {"pure red", {255, 0, 0, 255}, 0},
+// Inside a pupil, at the edges of what counts as its red: each loses part of its redness.
+inline constexpr RedEyeSample kPupilEdgeSamples[] = {
     {"between red and orange: partly", {200, 95, 80, 255}, 120},
     {"between pale and pink: partly", {160, 110, 118, 255}, 139},
     {"between pink and magenta: partly", {200, 80, 150, 255}, 178},
+};
+
+// Neither pupil nor skin, each a wide area: red lips and clothes keep their red like the rest.
+inline constexpr RedEyeSample kOtherSamples[] = {
+    {"red lip", {180, 60, 75, 255}, 180},
+    {"red shirt", {190, 20, 30, 255}, 190},
+    {"pure red", {255, 0, 0, 255}, 255},
     {"orange", {230, 80, 20, 255}, 230},
     {"magenta", {150, 60, 150, 255}, 150},
     {"brown iris", {112, 84, 56, 255}, 112},
@@ -81,5 +90,64 @@ inline constexpr RedEyeSample kOtherSamples[] = {
     {"black", {0, 0, 0, 255}, 0},
     {"white", {255, 255, 255, 255}, 255},
 };
+
+// Where a sample lies on the sheet: inside a pupil, or as a wide area.
+enum class SamplePlace { Pupil, WideArea };
+
+struct PlacedSample {
+    const RedEyeSample* sample;
+    SamplePlace place;
+    size_t x, y, width, height;
+};
+
+using SampleTables = std::span<const std::span<const RedEyeSample>>;
+
+// Samples in pupils (cells of 24 x 24 on grey: a brown iris of radius 11, a deep-red pupil of
+// radius 7 and the sample as the pupil's middle 4 x 4) in the top rows, then samples as wide areas
+// (160 x 40, wider than any pupil, like lips; parted by grey).
+struct SampleSheet {
+    TestBitmap image;
+    std::vector<PlacedSample> placed;
+};
+
+inline SampleSheet drawSampleSheet(SampleTables inPupils, SampleTables asWideAreas)
+{
+    constexpr size_t kWidth = 640, kCell = 24, kAreaWidth = 160, kAreaHeight = 40, kGap = 8;
+    const auto flatten = [](SampleTables tables) {
+        std::vector<const RedEyeSample*> samples;
+        for (std::span<const RedEyeSample> table : tables)
+            for (const RedEyeSample& sample : table) samples.push_back(&sample);
+        return samples;
+    };
+    const std::vector<const RedEyeSample*> pupils = flatten(inPupils), areas = flatten(asWideAreas);
+    const size_t cellsPerRow = kWidth / kCell, areasPerRow = kWidth / (kAreaWidth + kGap);
+    const size_t cellRows = (pupils.size() + cellsPerRow - 1) / cellsPerRow;
+    const size_t areaRows = (areas.size() + areasPerRow - 1) / areasPerRow;
+    SampleSheet sheet{TestBitmap(kWidth, cellRows * kCell + kGap + areaRows * (kAreaHeight + kGap)), {}};
+    sheet.image.fill(QopColor_t{128, 128, 128, 255});
+    for (size_t i = 0; i < pupils.size(); ++i) {
+        const size_t left = i % cellsPerRow * kCell, top = i / cellsPerRow * kCell;
+        for (size_t y = 0; y < kCell; ++y)
+            for (size_t x = 0; x < kCell; ++x) {
+                const double dx = double(x) - 11.5, dy = double(y) - 11.5, d2 = dx * dx + dy * dy;
+                if (d2 <= 49.0)
+                    sheet.image.at(left + x, top + y) = QopColor_t{200, 25, 30, 255};
+                else if (d2 <= 121.0)
+                    sheet.image.at(left + x, top + y) = QopColor_t{112, 84, 56, 255};
+            }
+        for (size_t y = 10; y < 14; ++y)
+            for (size_t x = 10; x < 14; ++x) sheet.image.at(left + x, top + y) = pupils[i]->in;
+        sheet.placed.push_back({pupils[i], SamplePlace::Pupil, left + 10, top + 10, 4, 4});
+    }
+    const size_t areasTop = cellRows * kCell + kGap;
+    for (size_t i = 0; i < areas.size(); ++i) {
+        const size_t left = i % areasPerRow * (kAreaWidth + kGap),
+                     top = areasTop + i / areasPerRow * (kAreaHeight + kGap);
+        for (size_t y = 0; y < kAreaHeight; ++y)
+            for (size_t x = 0; x < kAreaWidth; ++x) sheet.image.at(left + x, top + y) = areas[i]->in;
+        sheet.placed.push_back({areas[i], SamplePlace::WideArea, left, top, kAreaWidth, kAreaHeight});
+    }
+    return sheet;
+}
 
 }  // namespace qop_test

@@ -8,19 +8,25 @@
 #include "gl/QopGLShaders.h"
 #include "QopLite/QopGLUtils.h"
 
+#include <algorithm>
 #include <cassert>
 
 namespace {
 
-// One None pass of a program that reads only the image.
-template <class Program>
-void fullImagePass(QopBitmap_t *bitmap, Program *program, QopGLSetupFunction setup, const char *fragmentShader)
+// Image pixels a red-eye ray step for each this many pixels of the longer side (QopRedEye's number).
+constexpr GLuint kPixelsPerRedeyeStepSize = 1024;
+
+// One None pass of a program that reads only the image; setUniforms sets the program's own.
+template <class Program, class SetUniforms>
+void fullImagePass(QopBitmap_t *bitmap, Program *program, QopGLSetupFunction setup, const char *fragmentShader,
+                   SetUniforms setUniforms)
 {
     QopGLData_t *glData = bitmap->glData;
     QopGLLoadShaderProgramIfNecessary(&program->programID, setup, VertexShader, fragmentShader, glData, false);
     if (glData->state == QopGLStateFailed)
         return;
     glUseProgram(program->programID);
+    setUniforms(program->programID, glData);
     QopGLStartRender(program->programID, &program->sharedUnisAndAttribs, glData, QopGLBlendModeNone);
     QopGLFinishRender(&program->sharedUnisAndAttribs, glData, 1, true);
 }
@@ -50,14 +56,23 @@ void QopGLWhiten(QopBitmap_t *bitmap)
 {
     if (!bitmap || !bitmap->glData)
         return;
-    fullImagePass(bitmap, &bitmap->glData->glPrograms.whitenProgram, QopGLSetupWhitenProgram, WhitenFragmentShader);
+    fullImagePass(bitmap, &bitmap->glData->glPrograms.whitenProgram, QopGLSetupWhitenProgram, WhitenFragmentShader,
+                  [](GLuint, QopGLData_t *) {});
 }
 
 void QopGLRedeye(QopBitmap_t *bitmap)
 {
     if (!bitmap || !bitmap->glData)
         return;
-    fullImagePass(bitmap, &bitmap->glData->glPrograms.redeyeProgram, QopGLSetupRedeyeProgram, RedeyeFragmentShader);
+    // The rays' step in texture units: one pixel, more on big images, as the CPU kernel steps. The
+    // program record keeps no slot for it, so it is looked up here.
+    fullImagePass(bitmap, &bitmap->glData->glPrograms.redeyeProgram, QopGLSetupRedeyeProgram, RedeyeFragmentShader,
+                  [](GLuint programID, QopGLData_t *glData) {
+                      const GLuint width = glData->glImageData.width, height = glData->glImageData.height;
+                      const float step = static_cast<float>(1 + std::max(width, height) / kPixelsPerRedeyeStepSize);
+                      glUniform2f(glGetUniformLocation(programID, "u_step"), step / static_cast<float>(width),
+                                  step / static_cast<float>(height));
+                  });
 }
 
 void QopMaskEffectWhiten(QopBitmap_t *bitmap, GLuint *texID)
