@@ -373,8 +373,61 @@ TEST_F(ExampleScripts, APhoneScriptOnTheTabletFailsAtTheLineThatDidNotTake)
     const int status = runScript("run-example.sh", {"--device", "tablet", "--script", "examples/scripts/adjust.txt"});
     if (noGL()) GTEST_SKIP() << "no GL context here";
     EXPECT_EQ(status, 3) << output();
-    EXPECT_NE(output().find("line 20: expected a visible view labelled \"+100\""), std::string::npos) << output();
+    EXPECT_NE(output().find("line 19: expect changed: the photo's view is as it was before the gesture on line 16"),
+              std::string::npos)
+        << output();
     EXPECT_FALSE(fs::exists(edited)) << "a photo was written for a script that did not take";
+}
+
+// A gesture moved off its target (a stroke beside the photo, a crop drag that misses the box's
+// handle, a sticker dragged from a point with no sticker) leaves the photo's view as it was: the
+// script's `expect changed` after it fails, naming both lines, and nothing is written.
+TEST_F(ExampleScripts, AGestureThatMissesFailsItsExpectChanged)
+{
+    struct Case {
+        std::string script, device, photo, gesture, moved;
+    };
+    const Case cases[] = {
+        {"draw.txt", "phone", "coffee.png", "drag 1,259.5 319,259.5 1.0", "drag 1,90 319,90 1.0"},
+        {"tablet/whiten.txt", "tablet", "coffee.png", "drag 85,487 683,487 1.0", "drag 85,200 683,200 1.0"},
+        // The phone's points on the tablet, as the tablet once played it: the handle is elsewhere.
+        {"tablet/crop-original.txt", "tablet", "astronaut.png", "drag 640,743 512,615 0.5",
+         "drag 308.8,408.3 234.4,333.9 0.5"},
+        {"stickers-drag.txt", "phone", "astronaut.png", "drag 60,505 80,179.5 1.0", "drag 200,300 80,179.5 1.0"},
+        {"tablet/stickers-drag.txt", "tablet", "astronaut.png", "drag 60,960 256,359 1.0",
+         "drag 740,960 256,359 1.0"},
+    };
+    const std::string editor = (fs::path(TESSEL_BUILD_DIR) / "examples/tessel_editor").string();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script + ": " + c.moved);
+        std::istringstream original(readText(source_ / "examples/scripts" / c.script));
+        std::ostringstream moved;
+        int gestureLine = 0, expectLine = 0, number = 0;
+        for (std::string line; std::getline(original, line);) {
+            ++number;
+            if (line == c.gesture) {
+                gestureLine = number;
+                line = c.moved;
+            } else if (gestureLine && !expectLine && line == "expect changed") {
+                expectLine = number;
+            }
+            moved << line << '\n';
+        }
+        ASSERT_NE(expectLine, 0) << "the script no longer checks that gesture";
+        const fs::path script = dir_ / "missed.txt", edited = dir_ / "missed.png";
+        std::ofstream(script) << moved.str();
+        const int status = runProgram(editor, {"--headless", "--device", c.device, "--script", script.string(),
+                                               "--content-root", (dir_ / "content").string(), "--output",
+                                               edited.string(), (source_ / ".cache/photos" / c.photo).string()});
+        if (noGL()) GTEST_SKIP() << "no GL context here";
+        EXPECT_EQ(status, 3) << output();
+        EXPECT_NE(output().find("line " + std::to_string(expectLine) +
+                                ": expect changed: the photo's view is as it was before the gesture on line " +
+                                std::to_string(gestureLine)),
+                  std::string::npos)
+            << output();
+        EXPECT_FALSE(fs::exists(edited)) << "a photo was written for a gesture that missed";
+    }
 }
 
 TEST_F(ExampleScripts, AScriptPathIsTheShellsAndABadOptionSaysWhatWasWrong)
