@@ -15,8 +15,9 @@ namespace tessel_editor {
 
 namespace {
 
-// A channel that moves by this much or less is a rounding of the same picture.
-constexpr int kChannelTolerance = 8;
+// A channel that moves by this much or less is a rounding of the same picture. An edit can show
+// faintly: a contrast change on a photo one pixel wide is a column a few levels lighter.
+constexpr int kChannelTolerance = 2;
 
 bool shown(const UIView& view)
 {
@@ -125,11 +126,12 @@ CanvasChange compareCanvasFrames(const CanvasFrame& before, const CanvasFrame& a
             ++change.compared;
             const uint8_t* p = rowA + 4 * x;
             const uint8_t* q = rowB + 4 * x;
-            for (int channel = 0; channel < 4; ++channel)
+            for (int channel = 0; channel < 4; ++channel) {
+                if (getenv("GE_DIFF") && std::abs(int(p[channel]) - int(q[channel])) > 0) fprintf(stderr, "d %ld %ld %d\n", x, y, std::abs(int(p[channel]) - int(q[channel])));
                 if (std::abs(int(p[channel]) - int(q[channel])) > kChannelTolerance) {
                     ++change.changed;
                     break;
-                }
+                }}
         }
     }
     return change;
