@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace tessel {
@@ -98,6 +99,44 @@ std::vector<std::string> readmeCommands(const fs::path& readme)
     }
     return commands;
 }
+
+// The README's ctest line runs the tree whose CTest may be running this test. CTest writes the log
+// of a run to Testing/Temporary/LastTest.log.tmp and renames it LastTest.log at its end, so the
+// nested run takes over the unfinished log of the outer one (emptying it, then renaming it), which
+// scripts/test.sh reads for why tests failed. The outer run's log is put back as it was, under its
+// own name, and the outer run goes on writing where it had got to.
+class OuterCTestLogKept {
+public:
+    explicit OuterCTestLogKept(const fs::path& folder)
+        : unfinished_(folder / "LastTest.log.tmp"), finished_(folder / "LastTest.log")
+    {
+        struct stat status {};
+        if (stat(unfinished_.c_str(), &status) != 0) return;
+        inode_ = status.st_ino;
+        text_ = readText(unfinished_);
+    }
+    ~OuterCTestLogKept()
+    {
+        if (inode_ == 0) return;
+        for (const fs::path& now : {unfinished_, finished_}) {
+            struct stat status {};
+            if (stat(now.c_str(), &status) != 0 || status.st_ino != inode_) continue;
+            std::fstream(now, std::ios::in | std::ios::out | std::ios::binary)
+                .write(text_.data(), std::streamsize(text_.size()));
+            std::error_code error;
+            fs::resize_file(now, text_.size(), error);
+            if (now != unfinished_) fs::rename(now, unfinished_, error);
+            return;
+        }
+    }
+    OuterCTestLogKept(const OuterCTestLogKept&) = delete;
+    OuterCTestLogKept& operator=(const OuterCTestLogKept&) = delete;
+
+private:
+    const fs::path unfinished_, finished_;
+    ino_t inode_ = 0;
+    std::string text_;
+};
 
 // The scripts of the README's table with the photo each is written for, in the table's order; the
 // store's script, which run-example.sh --store plays, is left to the walk.
@@ -220,8 +259,8 @@ TEST_F(ExampleScripts, ANewcomersWalkThroughTheReadmeTwice)
         {"cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release",
          {{}, {}, [&] { EXPECT_TRUE(fs::exists(source_ / "build/release/build.ninja")); }}},
         {"cmake --build build/release", {{}, {}, [] {}}},
-        // Its tests, listed rather than run: this test is one of them, and the suite runs them; their
-        // count is the README's.
+        // Its tests, run as written (this test is slow, so not among them, and runs alone) in the
+        // first round and listed in the second; their count is the README's.
         {"ctest --test-dir build/release -LE slow -j8", {{}, {}, [] {}}},
         {"scripts/run-example.sh --script examples/scripts/crop.txt --photo coffee.png",
          {out_ / "screenshots/crop", scripts / "crop.txt",
@@ -284,22 +323,28 @@ TEST_F(ExampleScripts, ANewcomersWalkThroughTheReadmeTwice)
                 fs::create_directories(step->second.screenshots);
                 std::ofstream(step->second.screenshots / "stale.png") << "an earlier run's";
             }
-            if (command.rfind("cmake ", 0) == 0 || command.rfind("ctest ", 0) == 0) {
-                const bool listOnly = command.rfind("ctest ", 0) == 0;
-                const int status =
-                    runProgram("/bin/sh", {"-c", command + (listOnly ? " -N" : "")}, {}, source_.string());
-                ASSERT_EQ(status, 0) << output();
-                if (listOnly) {
-                    // The README's "about N tests" is the tree's count, the slow suites being a few.
-                    const std::size_t total = output().find("Total Tests: ");
-                    ASSERT_NE(total, std::string::npos) << output();
-                    std::smatch about;
-                    const std::string readme = readText(source_ / "README.md");
-                    ASSERT_TRUE(std::regex_search(readme, about, std::regex("about ([0-9]+) tests")));
-                    EXPECT_NEAR(std::stod(output().substr(total + 13)), std::stod(about[1].str()),
-                                0.03 * std::stod(about[1].str()))
-                        << "the README's count of tests is no longer true";
+            if (command.rfind("cmake ", 0) == 0) {
+                ASSERT_EQ(runProgram("/bin/sh", {"-c", command}, {}, source_.string()), 0) << output();
+            }
+            if (command.rfind("ctest ", 0) == 0) {
+                const bool listOnly = round == 2;
+                int status = 0;
+                {
+                    const OuterCTestLogKept kept(source_ / "build/release/Testing/Temporary");
+                    status = runProgram("/bin/sh", {"-c", command + (listOnly ? " -N" : "")}, {}, source_.string());
                 }
+                const std::size_t failed = output().find("The following tests FAILED");
+                ASSERT_EQ(status, 0) << output().substr(failed == std::string::npos ? 0 : failed);
+                // The README's "about N tests" is the tree's count, the slow suites being a few.
+                std::smatch count;
+                ASSERT_TRUE(std::regex_search(output(), count,
+                                              std::regex(listOnly ? "Total Tests: ([0-9]+)" : "tests failed out of ([0-9]+)")))
+                    << output();
+                std::smatch about;
+                const std::string readme = readText(source_ / "README.md");
+                ASSERT_TRUE(std::regex_search(readme, about, std::regex("about ([0-9]+) tests")));
+                EXPECT_NEAR(std::stod(count[1].str()), std::stod(about[1].str()), 0.03 * std::stod(about[1].str()))
+                    << "the README's count of tests is no longer true";
             }
             if (command.rfind("scripts/", 0) == 0) {
                 const int status = runProgram("/bin/sh", {"-c", command},
