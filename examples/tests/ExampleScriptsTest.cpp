@@ -21,7 +21,6 @@
 #include <string>
 #include <vector>
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace tessel {
@@ -101,40 +100,35 @@ std::vector<std::string> readmeCommands(const fs::path& readme)
 }
 
 // The README's ctest line runs the tree whose CTest may be running this test. CTest writes the log
-// of a run to Testing/Temporary/LastTest.log.tmp and renames it LastTest.log at its end, so the
-// nested run takes over the unfinished log of the outer one (emptying it, then renaming it), which
-// scripts/test.sh reads for why tests failed. The outer run's log is put back as it was, under its
-// own name, and the outer run goes on writing where it had got to.
+// of a run to Testing/Temporary/LastTest.log.tmp, a new file under that name, and renames it
+// LastTest.log at its end: the nested run would take the outer run's unfinished log away from its
+// name (the outer run writing on into a file no longer there, its log, which scripts/test.sh reads
+// for why tests failed, lost). A second name holds the outer run's file meanwhile, and it is put
+// back, as it was, under its own name.
 class OuterCTestLogKept {
 public:
     explicit OuterCTestLogKept(const fs::path& folder)
-        : unfinished_(folder / "LastTest.log.tmp"), finished_(folder / "LastTest.log")
+        : unfinished_(folder / "LastTest.log.tmp"), held_(folder / "LastTest.log.outer")
     {
-        struct stat status {};
-        if (stat(unfinished_.c_str(), &status) != 0) return;
-        inode_ = status.st_ino;
-        text_ = readText(unfinished_);
+        std::error_code error;
+        fs::remove(held_, error);
+        fs::create_hard_link(unfinished_, held_, error);
+        if (!error) text_ = readText(held_);
     }
     ~OuterCTestLogKept()
     {
-        if (inode_ == 0) return;
-        for (const fs::path& now : {unfinished_, finished_}) {
-            struct stat status {};
-            if (stat(now.c_str(), &status) != 0 || status.st_ino != inode_) continue;
-            std::fstream(now, std::ios::in | std::ios::out | std::ios::binary)
-                .write(text_.data(), std::streamsize(text_.size()));
-            std::error_code error;
-            fs::resize_file(now, text_.size(), error);
-            if (now != unfinished_) fs::rename(now, unfinished_, error);
-            return;
-        }
+        if (!fs::exists(held_)) return;
+        std::fstream(held_, std::ios::in | std::ios::out | std::ios::binary)
+            .write(text_.data(), std::streamsize(text_.size()));
+        std::error_code error;
+        fs::resize_file(held_, text_.size(), error);
+        fs::rename(held_, unfinished_, error);
     }
     OuterCTestLogKept(const OuterCTestLogKept&) = delete;
     OuterCTestLogKept& operator=(const OuterCTestLogKept&) = delete;
 
 private:
-    const fs::path unfinished_, finished_;
-    ino_t inode_ = 0;
+    const fs::path unfinished_, held_;
     std::string text_;
 };
 
