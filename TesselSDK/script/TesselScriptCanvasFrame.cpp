@@ -77,13 +77,15 @@ bool stillDrawn(const std::weak_ptr<CALayer>& layer, const CALayer& root)
 
 struct PixelRect {
     long x0, y0, x1, y1;
-    bool holds(long x, long y) const { return x >= x0 && x < x1 && y >= y0 && y < y1; }
 };
 
+// A rectangle of window points as the pixels it touches; far beyond any window it is clamped, so
+// that a layer placed far away (or at infinity) stays a number.
 PixelRect pixels(CGRect rect, double scale)
 {
-    return {long(std::floor(CGRectGetMinX(rect) * scale)), long(std::floor(CGRectGetMinY(rect) * scale)),
-            long(std::ceil(CGRectGetMaxX(rect) * scale)), long(std::ceil(CGRectGetMaxY(rect) * scale))};
+    const auto at = [scale](double points) { return std::clamp(points * scale, -1e7, 1e7); };
+    return {long(std::floor(at(CGRectGetMinX(rect)))), long(std::floor(at(CGRectGetMinY(rect)))),
+            long(std::ceil(at(CGRectGetMaxX(rect)))), long(std::ceil(at(CGRectGetMaxY(rect))))};
 }
 
 }  // namespace
@@ -95,6 +97,7 @@ CanvasFrame captureCanvasFrame(UIWindow& window)
     const UIView* canvas = findCanvas(window);
     if (!canvas) return frame;
     frame.canvas = CGRectIntersection(canvas->convertRectToView(canvas->bounds(), &window), window.bounds());
+    if (CGRectIsEmpty(frame.canvas)) return frame;
     collect(*window.layer(), *window.layer(), CACurrentMediaTime(), false, &frame);
     frame.root = window.layer();
     frame.window = UIViewSnapshot(window);
@@ -112,26 +115,35 @@ CanvasChange compareCanvasFrames(const CanvasFrame& before, const CanvasFrame& a
     const long height = long(std::min(CGImageGetHeight(a), CGImageGetHeight(b)));
     PixelRect area = pixels(CGRectUnion(before.canvas, after.canvas), scale);
     area = {std::max(area.x0, 0L), std::max(area.y0, 0L), std::min(area.x1, width), std::min(area.y1, height)};
-    std::vector<PixelRect> moving;
+    if (area.x1 <= area.x0 || area.y1 <= area.y0) return change;
+    // The pixels left out, marked on the area once.
+    const long areaWidth = area.x1 - area.x0;
+    std::vector<bool> leftOut(std::size_t(areaWidth * (area.y1 - area.y0)), false);
+    const auto leaveOut = [&](CGRect rect) {
+        const PixelRect r = pixels(rect, scale);
+        for (long y = std::max(r.y0, area.y0); y < std::min(r.y1, area.y1); ++y)
+            for (long x = std::max(r.x0, area.x0); x < std::min(r.x1, area.x1); ++x)
+                leftOut[std::size_t((y - area.y0) * areaWidth + (x - area.x0))] = true;
+    };
     for (const CanvasFrame* frame : {&before, &after})
-        for (const CGRect& rect : frame->moving) moving.push_back(pixels(rect, scale));
+        for (const CGRect& rect : frame->moving) leaveOut(rect);
     // What was shown for a moment and has gone since shows nothing of the gesture.
-    for (const auto& [layer, rect] : before.drawn)
-        if (const auto root = after.root.lock(); root && !stillDrawn(layer, *root)) moving.push_back(pixels(rect, scale));
+    if (const auto root = after.root.lock())
+        for (const auto& [layer, rect] : before.drawn)
+            if (!stillDrawn(layer, *root)) leaveOut(rect);
     for (long y = area.y0; y < area.y1; ++y) {
         const uint8_t* rowA = CGImageGetBytes(a) + std::size_t(y) * CGImageGetBytesPerRow(a);
         const uint8_t* rowB = CGImageGetBytes(b) + std::size_t(y) * CGImageGetBytesPerRow(b);
         for (long x = area.x0; x < area.x1; ++x) {
-            if (std::any_of(moving.begin(), moving.end(), [&](const PixelRect& r) { return r.holds(x, y); })) continue;
+            if (leftOut[std::size_t((y - area.y0) * areaWidth + (x - area.x0))]) continue;
             ++change.compared;
             const uint8_t* p = rowA + 4 * x;
             const uint8_t* q = rowB + 4 * x;
-            for (int channel = 0; channel < 4; ++channel) {
-                if (getenv("GE_DIFF") && std::abs(int(p[channel]) - int(q[channel])) > 0) fprintf(stderr, "d %ld %ld %d\n", x, y, std::abs(int(p[channel]) - int(q[channel])));
+            for (int channel = 0; channel < 4; ++channel)
                 if (std::abs(int(p[channel]) - int(q[channel])) > kChannelTolerance) {
                     ++change.changed;
                     break;
-                }}
+                }
         }
     }
     return change;
