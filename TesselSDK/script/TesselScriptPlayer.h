@@ -14,7 +14,8 @@
 // expect changed checks that the last gesture (tap, drag or press) took: the photo's view (the
 // canvas, with what a tool lays over it) must differ from what it was just before the gesture,
 // else the line fails naming the gesture's line. What is still animating in either picture (a
-// blinking cursor, a bar sliding) is left out, so movement alone never passes it.
+// blinking cursor, a bar sliding), and what was shown for a moment and has gone since (a panel
+// naming the slider), is left out, so movement alone never passes it.
 //
 // Lines starting with # and blank lines are skipped. Every command but wait is followed by
 // settling the queues without moving the clock; wait moves it in 1/60 s steps, settling after each.
