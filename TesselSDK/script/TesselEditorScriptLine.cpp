@@ -136,8 +136,9 @@ ScriptLine parseScriptLine(const std::string& raw)
         parsed.kind = ScriptLine::Kind::Screenshot;
         parsed.text = arguments;
     } else if (command == "expect") {
-        if (arguments.empty()) return malformed("usage: expect LABEL");
-        parsed.kind = ScriptLine::Kind::Expect;
+        if (arguments.empty()) return malformed("usage: expect LABEL | expect changed");
+        // `changed` is the check of the last gesture's result, never a label.
+        parsed.kind = arguments == "changed" ? ScriptLine::Kind::ExpectChanged : ScriptLine::Kind::Expect;
         parsed.text = arguments;
     } else if (command == "type") {
         parsed.text = typedText(raw);

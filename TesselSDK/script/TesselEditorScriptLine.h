@@ -2,7 +2,7 @@
 // One line of a tessel_editor script, read and checked before anything is acted out:
 //
 //   tap LABEL | tap X,Y | drag X1,Y1 X2,Y2 SECONDS | press X,Y SECONDS | wait SECONDS | wait update
-//   screenshot NAME | expect LABEL | type TEXT | key return|backspace
+//   screenshot NAME | expect LABEL | expect changed | type TEXT | key return|backspace
 //
 // Points are finite numbers; durations run from 0 to an hour (a longer one is a slip that would
 // keep the program busy for ever). Blank lines and lines starting with # are skipped. What a line
@@ -19,7 +19,8 @@ namespace tessel_editor {
 inline constexpr double kScriptMaximumSeconds = 3600;
 
 struct ScriptLine {
-    enum class Kind { Skip, Wait, WaitForUpdate, TapPoint, TapLabel, Drag, Press, Screenshot, Expect, Type, Key };
+    enum class Kind { Skip, Wait, WaitForUpdate, TapPoint, TapLabel, Drag, Press, Screenshot, Expect, ExpectChanged, Type,
+                      Key };
     Kind kind = Kind::Skip;
     CGPoint from{};      // tap X,Y, press and the start of a drag
     CGPoint to{};        // the end of a drag

@@ -130,9 +130,13 @@ ScriptResult ScriptPlayer::run(const std::vector<std::string>& lines)
     // first line; the content update it starts runs behind the script (`wait update` waits for it).
     bool settled = settle();
     ScriptResult result;
+    comparesGestures_ = std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+        return parseScriptLine(line).kind == ScriptLine::Kind::ExpectChanged;
+    });
     for (std::size_t index = 0; index < lines.size(); ++index) {
         const ScriptLine line = parseScriptLine(lines[index]);
         if (line.kind == ScriptLine::Kind::Skip && line.error.empty()) continue;
+        line_ = int(index + 1);
         const std::string failure = !settled ? kNetworkUnfinished : !line.error.empty() ? line.error : runLine(line);
         settled = true;
         if (!failure.empty()) {
@@ -153,9 +157,33 @@ ScriptResult ScriptPlayer::run(const std::vector<std::string>& lines)
     return result;
 }
 
+void ScriptPlayer::noteGesture()
+{
+    gestureLine_ = line_;
+    // Only a script that compares pays for the picture.
+    if (comparesGestures_) beforeGesture_ = captureCanvasFrame(*window_);
+}
+
+std::string ScriptPlayer::expectChanged()
+{
+    if (gestureLine_ == 0) return "expect changed: no tap, drag or press before it";
+    if (!settle()) return kNetworkUnfinished;
+    const CanvasFrame after = captureCanvasFrame(*window_);
+    if (!beforeGesture_.window || !after.window) return "expect changed: the photo is not on the screen";
+    const CanvasChange change = compareCanvasFrames(beforeGesture_, after);
+    const std::string gesture = "the gesture on line " + std::to_string(gestureLine_);
+    if (change.compared == 0) return "expect changed: the photo's view is still moving after " + gesture;
+    if (change.changed < kCanvasChangeLeast)
+        return "expect changed: the photo's view is as it was before " + gesture + " (it missed)";
+    return "";
+}
+
 std::string ScriptPlayer::runLine(const ScriptLine& line)
 {
     using Kind = ScriptLine::Kind;
+    if (line.kind == Kind::TapPoint || line.kind == Kind::TapLabel || line.kind == Kind::Drag ||
+        line.kind == Kind::Press)
+        noteGesture();
     switch (line.kind) {
     case Kind::Wait: {
         constexpr double frame = 1.0 / DispatchClock::framesPerSecond;
@@ -199,6 +227,11 @@ std::string ScriptPlayer::runLine(const ScriptLine& line)
         const std::shared_ptr<UIView> view = UITestDriver::visibleViewWithLabel(line.text);
         if (!view) return "expected a visible view labelled \"" + line.text + "\"";
         if (!UITestIsReachable(*view)) return coveredMessage(line.text);
+        break;
+    }
+    case Kind::ExpectChanged: {
+        const std::string failure = expectChanged();
+        if (!failure.empty()) return failure;
         break;
     }
     case Kind::Type:

@@ -11,6 +11,12 @@
 // it or a view inside it (to a view it lies in, for a view that takes no touches itself, such as
 // a cell's label). A view covered there fails the line: a tap would reach the other view.
 //
+// expect changed checks that the last gesture (tap, drag or press) took: the photo's view (the
+// canvas, with what a tool lays over it) must differ from what it was just before the gesture,
+// else the line fails naming the gesture's line. What is still animating in either picture (a
+// blinking cursor, a bar sliding), and what was shown for a moment and has gone since (a panel
+// naming the slider), is left out, so movement alone never passes it.
+//
 // Lines starting with # and blank lines are skipped. Every command but wait is followed by
 // settling the queues without moving the clock; wait moves it in 1/60 s steps, settling after each.
 // Settling waits for the work the script started (a pack's download it asked for), never for the
@@ -22,6 +28,7 @@
 // only.
 
 #include "TesselEditorScriptLine.h"
+#include "TesselScriptCanvasFrame.h"
 
 #include "UIKit/UIWindow.h"
 #include "UIKit/testing/UITestDriver.h"
@@ -77,6 +84,9 @@ public:
 private:
     // Empty on success, else why the line failed.
     std::string runLine(const ScriptLine& line);
+    // Before a gesture: the canvas as it was, for the script's `expect changed` lines.
+    void noteGesture();
+    std::string expectChanged();
 
     std::shared_ptr<UIWindow> window_;
     std::function<EditState()> editState_;
@@ -84,6 +94,10 @@ private:
     std::function<void()> screenshotSkipped_;
     bool screenshotSkipTold_ = false;
     UITestDriver driver_;
+    bool comparesGestures_ = false;  // the script has `expect changed` lines
+    int line_ = 0;                   // the line running (from 1)
+    int gestureLine_ = 0;            // the last gesture's line; 0 before any
+    CanvasFrame beforeGesture_;
 };
 
 }  // namespace tessel_editor

@@ -83,7 +83,7 @@ const char* const kUsage =
     "Opens the editor on the photo INPUT (PNG or JPEG) in a window (which needs a display); with --headless,\n"
     "--script or --screenshots it runs the script instead, one command per line:\n"
     "  tap LABEL | tap X,Y | drag X1,Y1 X2,Y2 SECONDS | press X,Y SECONDS | wait SECONDS | wait update\n"
-    "  screenshot NAME | expect LABEL | type TEXT | key return|backspace\n"
+    "  screenshot NAME | expect LABEL | expect changed | type TEXT | key return|backspace\n"
     "Done writes the edited photo to OUT (a new or regular file) in the format its name says: .png a PNG,\n"
     ".jpg or .jpeg (any case) a JPEG of quality 92 (transparency laid over white); any other name is refused.\n"
     "Without --output it writes NAME-edited.png beside INPUT. INPUT may have at most 32767 pixels a side, 2^27 in all.\n"

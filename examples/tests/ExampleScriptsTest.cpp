@@ -99,6 +99,39 @@ std::vector<std::string> readmeCommands(const fs::path& readme)
     return commands;
 }
 
+// The README's ctest line runs the tree whose CTest may be running this test. CTest writes the log
+// of a run to Testing/Temporary/LastTest.log.tmp, a new file under that name, and renames it
+// LastTest.log at its end: the nested run would take the outer run's unfinished log away from its
+// name (the outer run writing on into a file no longer there, its log, which scripts/test.sh reads
+// for why tests failed, lost). A second name holds the outer run's file meanwhile, and it is put
+// back, as it was, under its own name.
+class OuterCTestLogKept {
+public:
+    explicit OuterCTestLogKept(const fs::path& folder)
+        : unfinished_(folder / "LastTest.log.tmp"), held_(folder / "LastTest.log.outer")
+    {
+        std::error_code error;
+        fs::remove(held_, error);
+        fs::create_hard_link(unfinished_, held_, error);
+        if (!error) text_ = readText(held_);
+    }
+    ~OuterCTestLogKept()
+    {
+        if (!fs::exists(held_)) return;
+        std::fstream(held_, std::ios::in | std::ios::out | std::ios::binary)
+            .write(text_.data(), std::streamsize(text_.size()));
+        std::error_code error;
+        fs::resize_file(held_, text_.size(), error);
+        fs::rename(held_, unfinished_, error);
+    }
+    OuterCTestLogKept(const OuterCTestLogKept&) = delete;
+    OuterCTestLogKept& operator=(const OuterCTestLogKept&) = delete;
+
+private:
+    const fs::path unfinished_, held_;
+    std::string text_;
+};
+
 // The scripts of the README's table with the photo each is written for, in the table's order; the
 // store's script, which run-example.sh --store plays, is left to the walk.
 struct TableScript {
@@ -220,8 +253,8 @@ TEST_F(ExampleScripts, ANewcomersWalkThroughTheReadmeTwice)
         {"cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release",
          {{}, {}, [&] { EXPECT_TRUE(fs::exists(source_ / "build/release/build.ninja")); }}},
         {"cmake --build build/release", {{}, {}, [] {}}},
-        // Its tests, listed rather than run: this test is one of them, and the suite runs them; their
-        // count is the README's.
+        // Its tests, run as written (this test is slow, so not among them, and runs alone) in the
+        // first round and listed in the second; their count is the README's.
         {"ctest --test-dir build/release -LE slow -j8", {{}, {}, [] {}}},
         {"scripts/run-example.sh --script examples/scripts/crop.txt --photo coffee.png",
          {out_ / "screenshots/crop", scripts / "crop.txt",
@@ -284,22 +317,28 @@ TEST_F(ExampleScripts, ANewcomersWalkThroughTheReadmeTwice)
                 fs::create_directories(step->second.screenshots);
                 std::ofstream(step->second.screenshots / "stale.png") << "an earlier run's";
             }
-            if (command.rfind("cmake ", 0) == 0 || command.rfind("ctest ", 0) == 0) {
-                const bool listOnly = command.rfind("ctest ", 0) == 0;
-                const int status =
-                    runProgram("/bin/sh", {"-c", command + (listOnly ? " -N" : "")}, {}, source_.string());
-                ASSERT_EQ(status, 0) << output();
-                if (listOnly) {
-                    // The README's "about N tests" is the tree's count, the slow suites being a few.
-                    const std::size_t total = output().find("Total Tests: ");
-                    ASSERT_NE(total, std::string::npos) << output();
-                    std::smatch about;
-                    const std::string readme = readText(source_ / "README.md");
-                    ASSERT_TRUE(std::regex_search(readme, about, std::regex("about ([0-9]+) tests")));
-                    EXPECT_NEAR(std::stod(output().substr(total + 13)), std::stod(about[1].str()),
-                                0.03 * std::stod(about[1].str()))
-                        << "the README's count of tests is no longer true";
+            if (command.rfind("cmake ", 0) == 0) {
+                ASSERT_EQ(runProgram("/bin/sh", {"-c", command}, {}, source_.string()), 0) << output();
+            }
+            if (command.rfind("ctest ", 0) == 0) {
+                const bool listOnly = round == 2;
+                int status = 0;
+                {
+                    const OuterCTestLogKept kept(source_ / "build/release/Testing/Temporary");
+                    status = runProgram("/bin/sh", {"-c", command + (listOnly ? " -N" : "")}, {}, source_.string());
                 }
+                const std::size_t failed = output().find("The following tests FAILED");
+                ASSERT_EQ(status, 0) << output().substr(failed == std::string::npos ? 0 : failed);
+                // The README's "about N tests" is the tree's count, the slow suites being a few.
+                std::smatch count;
+                ASSERT_TRUE(std::regex_search(output(), count,
+                                              std::regex(listOnly ? "Total Tests: ([0-9]+)" : "tests failed out of ([0-9]+)")))
+                    << output();
+                std::smatch about;
+                const std::string readme = readText(source_ / "README.md");
+                ASSERT_TRUE(std::regex_search(readme, about, std::regex("about ([0-9]+) tests")));
+                EXPECT_NEAR(std::stod(count[1].str()), std::stod(about[1].str()), 0.03 * std::stod(about[1].str()))
+                    << "the README's count of tests is no longer true";
             }
             if (command.rfind("scripts/", 0) == 0) {
                 const int status = runProgram("/bin/sh", {"-c", command},
@@ -373,8 +412,61 @@ TEST_F(ExampleScripts, APhoneScriptOnTheTabletFailsAtTheLineThatDidNotTake)
     const int status = runScript("run-example.sh", {"--device", "tablet", "--script", "examples/scripts/adjust.txt"});
     if (noGL()) GTEST_SKIP() << "no GL context here";
     EXPECT_EQ(status, 3) << output();
-    EXPECT_NE(output().find("line 20: expected a visible view labelled \"+100\""), std::string::npos) << output();
+    EXPECT_NE(output().find("line 19: expect changed: the photo's view is as it was before the gesture on line 16"),
+              std::string::npos)
+        << output();
     EXPECT_FALSE(fs::exists(edited)) << "a photo was written for a script that did not take";
+}
+
+// A gesture moved off its target (a stroke beside the photo, a crop drag that misses the box's
+// handle, a sticker dragged from a point with no sticker) leaves the photo's view as it was: the
+// script's `expect changed` after it fails, naming both lines, and nothing is written.
+TEST_F(ExampleScripts, AGestureThatMissesFailsItsExpectChanged)
+{
+    struct Case {
+        std::string script, device, photo, gesture, moved;
+    };
+    const Case cases[] = {
+        {"draw.txt", "phone", "coffee.png", "drag 1,259.5 319,259.5 1.0", "drag 1,90 319,90 1.0"},
+        {"tablet/whiten.txt", "tablet", "coffee.png", "drag 85,487 683,487 1.0", "drag 85,200 683,200 1.0"},
+        // The phone's points on the tablet, as the tablet once played it: the handle is elsewhere.
+        {"tablet/crop-original.txt", "tablet", "astronaut.png", "drag 640,743 512,615 0.5",
+         "drag 308.8,408.3 234.4,333.9 0.5"},
+        {"stickers-drag.txt", "phone", "astronaut.png", "drag 60,505 80,179.5 1.0", "drag 200,300 80,179.5 1.0"},
+        {"tablet/stickers-drag.txt", "tablet", "astronaut.png", "drag 60,960 256,359 1.0",
+         "drag 740,960 256,359 1.0"},
+    };
+    const std::string editor = (fs::path(TESSEL_BUILD_DIR) / "examples/tessel_editor").string();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script + ": " + c.moved);
+        std::istringstream original(readText(source_ / "examples/scripts" / c.script));
+        std::ostringstream moved;
+        int gestureLine = 0, expectLine = 0, number = 0;
+        for (std::string line; std::getline(original, line);) {
+            ++number;
+            if (line == c.gesture) {
+                gestureLine = number;
+                line = c.moved;
+            } else if (gestureLine && !expectLine && line == "expect changed") {
+                expectLine = number;
+            }
+            moved << line << '\n';
+        }
+        ASSERT_NE(expectLine, 0) << "the script no longer checks that gesture";
+        const fs::path script = dir_ / "missed.txt", edited = dir_ / "missed.png";
+        std::ofstream(script) << moved.str();
+        const int status = runProgram(editor, {"--headless", "--device", c.device, "--script", script.string(),
+                                               "--content-root", (dir_ / "content").string(), "--output",
+                                               edited.string(), (source_ / ".cache/photos" / c.photo).string()});
+        if (noGL()) GTEST_SKIP() << "no GL context here";
+        EXPECT_EQ(status, 3) << output();
+        EXPECT_NE(output().find("line " + std::to_string(expectLine) +
+                                ": expect changed: the photo's view is as it was before the gesture on line " +
+                                std::to_string(gestureLine)),
+                  std::string::npos)
+            << output();
+        EXPECT_FALSE(fs::exists(edited)) << "a photo was written for a gesture that missed";
+    }
 }
 
 TEST_F(ExampleScripts, AScriptPathIsTheShellsAndABadOptionSaysWhatWasWrong)

@@ -172,7 +172,11 @@ TEST_F(QZCropScriptsTest, TheSquareOfALargerPhotoIsRecordedAsItsMiddleColumns)
 
 TEST_F(QZCropScriptsTest, TheSquareOfASquarePhotoIsThePhoto)
 {
-    ASSERT_TRUE(play(kRows[0], photo_));
+    // 1:1 on a square photo shows no change: the script's check that its tap took is left out.
+    std::vector<std::string> lines;
+    for (const std::string& line : tessel_editor::splitLines(scriptText(kRows[0].name)))
+        if (line != "expect changed") lines.push_back(line);
+    ASSERT_TRUE(play(kRows[0].name, lines, photo_));
     kRows[0].check(photo_, played_.result);
     const auto crop = onlyCropModule();
     ASSERT_NE(crop, nullptr);

@@ -430,7 +430,7 @@ TEST_F(QZStickerScriptsTest, ApplyingNoStickerLeavesThePhotoAsItWas)
 {
     std::vector<std::string> lines;
     for (const std::string& line : tessel_editor::splitLines(scriptText("stickers")))
-        if (line != "expect Star" && line != "tap Star") lines.push_back(line);
+        if (line != "expect Star" && line != "tap Star" && line != "expect changed") lines.push_back(line);
     ASSERT_TRUE(playStickers("none", lines, photo_));
     EXPECT_TRUE(stickerProcessors().empty());
     EXPECT_TRUE(applied_.empty());

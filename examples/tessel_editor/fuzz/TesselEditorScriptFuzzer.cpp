@@ -41,8 +41,14 @@ void check(const tessel_editor::ScriptLine& line)
         if (line.text != "return" && line.text != "backspace") std::abort();
         break;
     case Kind::TapLabel:
-    case Kind::Expect:
         if (line.text.empty()) std::abort();
+        break;
+    // `expect changed` is the gesture's check, never a label to look for.
+    case Kind::Expect:
+        if (line.text.empty() || line.text == "changed") std::abort();
+        break;
+    case Kind::ExpectChanged:
+        if (line.text != "changed") std::abort();
         break;
     default: break;
     }

@@ -312,6 +312,14 @@ TEST_F(TesselEditorProgram, AFailingLineExitsThreeWithItsNumber)
         {"wait 1e30\n", "line 1: usage: wait"},
         {"drag 1,2 3,4 1e30\n", "line 1: usage: drag"},
         {"press 1,2 7200\n", "line 1: usage: press"},
+        // A gesture's result: none to check before the first, a tap on the bar's title changes
+        // nothing, and a caret blinking over the photo between the two pictures is no change.
+        {"expect changed\n", "line 1: expect changed: no tap, drag or press before it"},
+        {"wait 1\ntap 160,40\nwait 0.5\nexpect changed\n",
+         "line 4: expect changed: the photo's view is as it was before the gesture on line 2 (it missed)"},
+        {"wait 1\ndrag 310,510 10,510 1.0\nwait 1\ndrag 310,510 10,510 1.0\nwait 1\ntap Text\nwait 1\n"
+         "expect Enter text here\ntap 160,40\nwait 0.2\ntap 160,40\nwait 0.75\nexpect changed\n",
+         "line 13: expect changed: the photo's view is as it was before the gesture on line 11 (it missed)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
