@@ -189,11 +189,15 @@ bool QZCustomizationDataManager::createStoreFromDefaults(std::string* error)
 void QZCustomizationDataManager::sweepLeftovers()
 {
     std::error_code ignored;
-    if (!fs::exists(fs::symlink_status(storePath_, ignored))) putBackEarlierStore();
-    QZSweepLeftoverFiles(folder_, {kNewStorePrefix, kIncomingStorePrefix, kPreviousStorePrefix});
+    const bool putBack = fs::exists(fs::symlink_status(storePath_, ignored)) || putBackEarlierStore();
+    // An earlier store that could not go back stays where it is, for the next start or a person.
+    if (putBack)
+        QZSweepLeftoverFiles(folder_, {kNewStorePrefix, kIncomingStorePrefix, kPreviousStorePrefix});
+    else
+        QZSweepLeftoverFiles(folder_, {kNewStorePrefix, kIncomingStorePrefix});
 }
 
-void QZCustomizationDataManager::putBackEarlierStore()
+bool QZCustomizationDataManager::putBackEarlierStore()
 {
     // The latest sound store an opening that ended moved aside (a placeholder it had not yet
     // filled, or a damaged file, is no theme and stays to be swept).
@@ -214,14 +218,15 @@ void QZCustomizationDataManager::putBackEarlierStore()
         earlier = entry->path();
         earlierTime = changed;
     }
-    if (!earlier) return;
+    if (!earlier) return true;
     std::string error;
     if (!QZRenameFile(earlier->string(), storePath_, &error)) {
         NSLogWarning("The theme store left aside as %s cannot be put back: %s", earlier->c_str(), error.c_str());
-        return;
+        return false;
     }
     QZSyncFolder(folder_, nullptr);
     NSLog("Put back the theme store %s, left aside by an opening of a theme file that did not end", storePath_.c_str());
+    return true;
 }
 
 bool QZCustomizationDataManager::moveUnreadableStoreAside(const std::string& why)

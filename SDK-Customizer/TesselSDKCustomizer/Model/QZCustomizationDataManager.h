@@ -97,7 +97,8 @@ private:
     // process has ended (Model/QZLeftovers.h); an opening killed between its two renames left no
     // store and the earlier one aside, which goes back first, as a failed opening puts it back.
     void sweepLeftovers();
-    void putBackEarlierStore();
+    // False when a store left aside could not be put back.
+    bool putBackEarlierStore();
     std::optional<QZCustomizationDefaults> readDefaults() const;
 
     std::string resourcesFolder_;
