@@ -1,6 +1,6 @@
 // A program run with HOME unset by a user the password database does not know (a service with a
-// bare uid): the editor, which keeps its data in the person's home, says in one line where it
-// needs a folder and stops; the programs that need no home work; none writes anything in /tmp,
+// bare uid): the editor and the customizer's window, which keep their data in the person's home,
+// say in one line where they need a folder and stop; the programs that need no home work; none writes anything in /tmp,
 // which every user of the machine shares. The child runs in a mount namespace of its own whose
 // /tmp is a folder the test watches (root only; skipped where that cannot be made).
 #include <gtest/gtest.h>
@@ -150,7 +150,10 @@ TEST_F(ProgramsWithoutAHome, TheEditorSaysWhereItNeedsAFolderTheOthersWorkAndNot
         const char* said;  // the one line on stderr, in part; nullptr: nothing said
         std::string printed;
     } cases[] = {
-        {"the editor", TESSEL_EDITOR_PATH, {"--headless", "photo.png"}, 1,
+        {"the editor",
+         TESSEL_EDITOR_PATH,
+         {"--headless", "photo.png"},
+         1,
          "tessel_editor: no folder for the editor's data: HOME is not set and the password database gives no home for "
          "this user; name one with --content-root DIR",
          ""},
@@ -158,8 +161,21 @@ TEST_F(ProgramsWithoutAHome, TheEditorSaysWhereItNeedsAFolderTheOthersWorkAndNot
         // Its root is its working folder's, never the home's.
         {"tessel_content", TESSEL_CONTENT_PATH, {"list"}, 0, nullptr, shipped},
         // Its log has no folder to go to, which it says once; the export is made all the same.
-        {"tessel-customizer-export", TESSEL_CUSTOMIZER_EXPORT, {"--no-compress", "--out", "application"}, 0,
-         "tessel-customizer-export: the log ", "Uncompressed\n"},
+        {"tessel-customizer-export",
+         TESSEL_CUSTOMIZER_EXPORT,
+         {"--no-compress", "--out", "application"},
+         0,
+         "tessel-customizer-export: the log has no folder: HOME is not set and the password database gives no home "
+         "for this user; nothing is logged",
+         "Uncompressed\n"},
+        // Its theme store lives in the home: said before it looks for a display.
+        {"the customizer's window",
+         TESSEL_CUSTOMIZER_PROGRAM,
+         {},
+         1,
+         "tessel-customizer: no folder for the customizer's data: HOME is not set and the password database gives "
+         "no home for this user; name one with XDG_DATA_HOME",
+         ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

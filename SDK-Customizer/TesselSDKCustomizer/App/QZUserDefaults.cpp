@@ -1,12 +1,13 @@
 #include "App/QZUserDefaults.h"
 
-#include <pwd.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+
+#include "Model/QZFileOperations.h"
+#include "Model/QZLeftovers.h"
+#include "Render/QZDataHome.h"
 
 namespace fs = std::filesystem;
 
@@ -16,15 +17,12 @@ namespace {
 
 constexpr const char* kSection = "[Defaults]";
 
-std::string configHome()
+std::optional<std::string> configHome()
 {
     if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && xdg[0] == '/') return xdg;
-    const char* home = std::getenv("HOME");
-    if (!home || home[0] != '/') {
-        const passwd* user = ::getpwuid(::getuid());
-        home = user && user->pw_dir ? user->pw_dir : "/";
-    }
-    return (fs::path(home) / ".config").string();
+    const std::optional<std::string> home = QZHomeFolder();
+    if (!home) return std::nullopt;
+    return (fs::path(*home) / ".config").string();
 }
 
 std::string trimmed(const std::string& text)
@@ -39,12 +37,17 @@ std::string trimmed(const std::string& text)
 
 std::string QZUserDefaults::defaultPath()
 {
-    return (fs::path(configHome()) / "TesselSDKCustomizer" / "preferences.ini").string();
+    const std::optional<std::string> home = configHome();
+    if (!home) return {};
+    return (fs::path(*home) / "TesselSDKCustomizer" / "preferences.ini").string();
 }
 
 QZUserDefaults::QZUserDefaults() : QZUserDefaults(defaultPath()) {}
 
-QZUserDefaults::QZUserDefaults(std::string path) : path_(std::move(path)) { read(); }
+QZUserDefaults::QZUserDefaults(std::string path) : path_(std::move(path))
+{
+    read();
+}
 
 bool QZUserDefaults::boolForKey(const std::string& key) const
 {
@@ -60,6 +63,9 @@ bool QZUserDefaults::setBoolForKey(const std::string& key, bool value)
 
 void QZUserDefaults::read()
 {
+    if (path_.empty()) return;
+    // What writes killed before their end left beside the file goes with the start that reads it.
+    QZSweepLeftoverFiles(QZParentFolder(path_), {QZHiddenPrefixFor(path_)});
     std::ifstream in(path_);
     std::string line;
     bool inSection = false;
@@ -79,26 +85,13 @@ void QZUserDefaults::read()
 
 bool QZUserDefaults::write() const
 {
+    if (path_.empty()) return false;
     std::error_code error;
-    const fs::path target(path_);
-    fs::create_directories(target.parent_path(), error);
+    fs::create_directories(fs::path(path_).parent_path(), error);
     std::ostringstream text;
     text << kSection << '\n';
     for (const auto& [key, value] : values_) text << key << '=' << (value ? "true" : "false") << '\n';
-    const fs::path partial = target.string() + ".partial";
-    {
-        std::ofstream out(partial, std::ios::trunc);
-        out << text.str();
-        out.flush();
-        if (!out) {
-            fs::remove(partial, error);
-            return false;
-        }
-    }
-    std::error_code renameError;
-    fs::rename(partial, target, renameError);
-    if (renameError) fs::remove(partial, error);
-    return !renameError;
+    return QZWriteFileAtomically(path_, text.str(), nullptr);
 }
 
 }  // namespace customizer

@@ -1,8 +1,10 @@
 #pragma once
 // The application's user defaults: booleans in a key file,
 // $XDG_CONFIG_HOME/TesselSDKCustomizer/preferences.ini (~/.config when the variable is unset or
-// not an absolute path). An absent key reads NO. Every write is saved at once, by writing a
-// complete copy beside the file and renaming it over, so a failed write leaves the old file.
+// not an absolute path; none without a home, Render/QZDataHome.h, and then nothing is saved). An
+// absent key reads NO. Every write is saved at once, by writing a complete copy beside the file
+// and renaming it over (Model/QZFileOperations.h), so a failed or killed write leaves the old file;
+// what a killed one left beside it goes at the next start.
 
 #include <map>
 #include <string>
@@ -25,6 +27,7 @@ public:
     bool setBoolForKey(const std::string& key, bool value);
 
     const std::string& path() const { return path_; }
+    // Empty where there is no home.
     static std::string defaultPath();
 
 private:

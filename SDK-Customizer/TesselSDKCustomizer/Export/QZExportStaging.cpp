@@ -1,7 +1,5 @@
 #include "Export/QZExportStaging.h"
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -9,6 +7,7 @@
 #include <vector>
 
 #include "Export/QZBundleFormat.h"
+#include "Model/QZLeftovers.h"
 
 namespace customizer {
 
@@ -16,8 +15,7 @@ std::unique_ptr<QZExportStaging> QZExportStaging::make(const std::string& export
 {
     // The process id lets a later export tell a folder whose export was killed from a running one.
     std::string pattern =
-        (std::filesystem::path(exportFolder) / (".TesselSDKCustomizerExport-" + std::to_string(::getpid()) + "-XXXXXX"))
-            .string();
+        (std::filesystem::path(exportFolder) / (".TesselSDKCustomizerExport-" + QZWriterTag() + "XXXXXX")).string();
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
     if (!::mkdtemp(name.data())) {

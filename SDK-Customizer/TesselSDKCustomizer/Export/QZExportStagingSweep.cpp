@@ -1,9 +1,6 @@
-#include <signal.h>
 #include <sys/stat.h>
 
-#include <cctype>
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -12,6 +9,7 @@
 
 #include "Export/QZBundleFormat.h"
 #include "Export/QZExportStaging.h"
+#include "Model/QZLeftovers.h"
 #include "Render/NSLog.h"
 
 namespace customizer {
@@ -20,44 +18,12 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::string_view kStagingPrefix = ".TesselSDKCustomizerExport-";
-// Longer than any export of an older version ran, compression of every image included.
-constexpr auto kUnnamedStagingAge = std::chrono::hours(24);
 
-bool isMkdtempSuffix(std::string_view text)
-{
-    if (text.size() != 6) return false;
-    for (char c : text)
-        if (!std::isalnum(static_cast<unsigned char>(c))) return false;
-    return true;
-}
-
-bool processRuns(long pid)
-{
-    return pid > 0 && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM);
-}
-
-bool untouchedFor(const fs::path& folder, std::chrono::hours age)
-{
-    std::error_code failed;
-    const fs::file_time_type changed = fs::last_write_time(folder, failed);
-    return !failed && fs::file_time_type::clock::now() - changed > age;
-}
-
-// "<pid>-XXXXXX" of a folder whose process has ended, or "XXXXXX" (older versions) left for a day.
 bool isAbandoned(const fs::path& folder)
 {
     const std::string name = folder.filename().string();
     if (name.compare(0, kStagingPrefix.size(), kStagingPrefix) != 0) return false;
-    const std::string_view rest = std::string_view(name).substr(kStagingPrefix.size());
-    if (isMkdtempSuffix(rest)) return untouchedFor(folder, kUnnamedStagingAge);
-    const std::size_t dash = rest.find('-');
-    if (dash == 0 || dash == std::string_view::npos || !isMkdtempSuffix(rest.substr(dash + 1))) return false;
-    long pid = 0;
-    for (char c : rest.substr(0, dash)) {
-        if (c < '0' || c > '9' || pid > 100000000) return false;
-        pid = pid * 10 + (c - '0');
-    }
-    return !processRuns(pid);
+    return QZIsLeftover(folder, std::string_view(name).substr(kStagingPrefix.size()));
 }
 
 bool entryExists(const fs::path& path)

@@ -17,6 +17,7 @@
 #include "Export/QZImageGroups.h"
 #include "Model/QZFileOperations.h"
 #include "Model/QZFileReplacement.h"
+#include "Model/QZLeftovers.h"
 #include "Render/NSLog.h"
 
 namespace customizer {
@@ -209,6 +210,10 @@ QZExportResult QZImageSaver::saveImages(const std::string& exportFolder, bool cr
     const std::string bundle = followed.value_or(named);
     const std::string bundleFolder = QZParentFolder(bundle);
     if (std::optional<std::string> refusal = QZEditorBundleRefusal(exportFolder)) return fail(*refusal);
+    // Versions that wrote the lists straight into the bundle may have left their temporaries there:
+    // they go before the bundle's other files are carried over.
+    QZSweepLeftoverFiles(bundle, {QZHiddenPrefixFor(bundle + "/" + kQZColorsFileName),
+                                  QZHiddenPrefixFor(bundle + "/" + kQZStatusFileName)});
     const std::string linkMoved = named + " came to name another folder during the export";
     auto linkStillLeadsThere = [&] { return QZFollowLinks(named, nullptr) == bundle; };
     std::unique_ptr<QZExportStaging> staging = QZExportStaging::make(bundleFolder, &error);

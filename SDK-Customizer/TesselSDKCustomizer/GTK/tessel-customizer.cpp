@@ -2,19 +2,39 @@
 //
 //   tessel-customizer [--help]
 //
-// Exit status: 0 when its window is closed; 1 with no display to show it on (said on stderr);
-// 2 for any argument but --help (whose usage goes to stdout, exit 0).
+// Exit status: 0 when its window is closed; 1 with no folder for its theme store and preferences
+// (no home: HOME unset and no account in the password database) or no display to show it on (said
+// on stderr in one line); 2 for any argument but --help (whose usage goes to stdout, exit 0).
 
 #include <gtkmm.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
+#include <string>
 
 #include "App/QZAppDelegate.h"
 #include "GTK/QZCustomizerWindow.h"
 #include "GTK/QZGtkStoreFailure.h"
 #include "Model/QZApplicationResources.h"
+#include "Render/QZDataHome.h"
+
+namespace {
+
+// What it needs a folder for and has none of, naming the variable that gives one; nothing when
+// every folder is there. Never a folder every user of the machine shares instead.
+std::optional<std::string> missingFolder()
+{
+    using namespace customizer;
+    if (!QZDataHome())
+        return std::string("the customizer's data: ") + kQZNoHomeReason + "; name one with XDG_DATA_HOME";
+    if (QZUserDefaults::defaultPath().empty())
+        return std::string("the customizer's preferences: ") + kQZNoHomeReason + "; name one with XDG_CONFIG_HOME";
+    return std::nullopt;
+}
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -30,6 +50,11 @@ int main(int argc, char** argv)
     if (argc > 1) {
         std::fprintf(stderr, "tessel-customizer: unexpected argument \"%s\"\n%s", argv[1], kUsage);
         return 2;
+    }
+    // Before the display: a service without a home hears what it lacks wherever it runs.
+    if (std::optional<std::string> missing = missingFolder()) {
+        std::fprintf(stderr, "tessel-customizer: no folder for %s\n", missing->c_str());
+        return 1;
     }
     // Checked here rather than left to GTK, whose warning alone would be all a person saw.
     if (!gtk_init_check()) {

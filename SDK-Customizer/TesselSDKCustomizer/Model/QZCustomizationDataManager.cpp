@@ -1,8 +1,5 @@
 #include "Model/QZCustomizationDataManager.h"
 
-#include <pwd.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -10,6 +7,7 @@
 
 #include "Model/QZCustomizationConstants.h"
 #include "Model/QZFileOperations.h"
+#include "Model/QZLeftovers.h"
 #include "Model/QZThemeDatabase.h"
 #include "Render/QZDataHome.h"
 #include "Render/NSLog.h"
@@ -83,11 +81,22 @@ void removeQuietly(const std::string& path)
     fs::remove(path, ignored);
 }
 
+// Empty where there is no home to keep it in.
+std::string storeFolder()
+{
+    const std::optional<std::string> home = QZDataHome();
+    return home ? (fs::path(*home) / kQZThemeStoreFolderName).string() : std::string();
+}
+
+const std::string kNewStorePrefix = std::string(kQZThemeStoreFileName) + ".new-";
+const std::string kIncomingStorePrefix = std::string(kQZThemeStoreFileName) + ".incoming-";
+const std::string kPreviousStorePrefix = std::string(kQZThemeStoreFileName) + ".previous-";
+
 }  // namespace
 
 QZCustomizationDataManager::QZCustomizationDataManager(std::string resourcesFolder)
-    : resourcesFolder_(std::move(resourcesFolder)), folder_((fs::path(QZDataHome()) / kQZThemeStoreFolderName).string()),
-      storePath_((fs::path(folder_) / kQZThemeStoreFileName).string())
+    : resourcesFolder_(std::move(resourcesFolder)), folder_(storeFolder()),
+      storePath_(folder_.empty() ? std::string() : (fs::path(folder_) / kQZThemeStoreFileName).string())
 {
 }
 
@@ -114,6 +123,11 @@ void QZCustomizationDataManager::setFaultInjectorForTesting(FaultInjector inject
 
 const std::string& QZCustomizationDataManager::tesselApplicationSupportURL()
 {
+    if (folder_.empty()) {
+        endApplication(std::string("No folder for the customizer's data: ") + kQZNoHomeReason +
+                       "; name one with XDG_DATA_HOME");
+        return folder_;
+    }
     if (!folderMade_) {
         std::error_code error;
         fs::create_directories(folder_, error);
@@ -155,7 +169,7 @@ bool QZCustomizationDataManager::openExistingStore(std::string* error)
 
 bool QZCustomizationDataManager::createStoreFromDefaults(std::string* error)
 {
-    std::optional<std::string> partial = QZMakeUniqueFile(folder_, std::string(kQZThemeStoreFileName) + ".new-", error);
+    std::optional<std::string> partial = QZMakeUniqueFile(folder_, kNewStorePrefix, error);
     if (!partial) return false;
     bool made = [&] {
         std::unique_ptr<QZSQLiteDatabase> database =
@@ -170,6 +184,49 @@ bool QZCustomizationDataManager::createStoreFromDefaults(std::string* error)
         return false;
     }
     return QZSyncFolder(folder_, error);
+}
+
+void QZCustomizationDataManager::sweepLeftovers()
+{
+    std::error_code ignored;
+    const bool putBack = fs::exists(fs::symlink_status(storePath_, ignored)) || putBackEarlierStore();
+    // An earlier store that could not go back stays where it is, for the next start or a person.
+    if (putBack)
+        QZSweepLeftoverFiles(folder_, {kNewStorePrefix, kIncomingStorePrefix, kPreviousStorePrefix});
+    else
+        QZSweepLeftoverFiles(folder_, {kNewStorePrefix, kIncomingStorePrefix});
+}
+
+bool QZCustomizationDataManager::putBackEarlierStore()
+{
+    // The latest sound store an opening that ended moved aside (a placeholder it had not yet
+    // filled, or a damaged file, is no theme and stays to be swept).
+    std::optional<fs::path> earlier;
+    fs::file_time_type earlierTime;
+    std::error_code failed;
+    for (fs::directory_iterator entry(folder_, failed), end; !failed && entry != end; entry.increment(failed)) {
+        const std::string name = entry->path().filename().string();
+        std::error_code statusError;
+        if (name.rfind(kPreviousStorePrefix, 0) != 0 || entry->is_symlink(statusError) ||
+            !entry->is_regular_file(statusError) ||
+            !QZIsLeftover(entry->path(), std::string_view(name).substr(kPreviousStorePrefix.size())))
+            continue;
+        std::string refusal;
+        const fs::file_time_type changed = fs::last_write_time(entry->path(), statusError);
+        if (statusError || !QZValidateThemeFile(entry->path().string(), &refusal) || (earlier && changed < earlierTime))
+            continue;
+        earlier = entry->path();
+        earlierTime = changed;
+    }
+    if (!earlier) return true;
+    std::string error;
+    if (!QZRenameFile(earlier->string(), storePath_, &error)) {
+        NSLogWarning("The theme store left aside as %s cannot be put back: %s", earlier->c_str(), error.c_str());
+        return false;
+    }
+    QZSyncFolder(folder_, nullptr);
+    NSLog("Put back the theme store %s, left aside by an opening of a theme file that did not end", storePath_.c_str());
+    return true;
 }
 
 bool QZCustomizationDataManager::moveUnreadableStoreAside(const std::string& why)
@@ -197,6 +254,7 @@ bool QZCustomizationDataManager::openStore()
     if (database_) return true;
     tesselApplicationSupportURL();
     if (!folderMade_) return false;
+    sweepLeftovers();
     std::string error;
     std::error_code ignored;
     if (fs::exists(storePath_, ignored)) {
@@ -274,6 +332,8 @@ std::optional<QZCustomizationError> QZCustomizationDataManager::saveDatabaseFile
     if (!(record_ == saved_)) save();
     std::string folder = QZParentFolder(absolute(path));
     std::string error;
+    // What a save of this file killed before its end left beside it (nothing else of the folder's).
+    QZSweepLeftoverFiles(folder, {QZHiddenPrefixFor(path)});
     std::optional<std::string> partial = QZMakeUniqueFile(folder, QZHiddenPrefixFor(path), &error);
     if (!partial) return QZCustomizationError{kQZAlertFileNotSaved, error};
     bool copied = [&] {
@@ -306,8 +366,7 @@ std::optional<QZCustomizationError> QZCustomizationDataManager::loadDatabaseFile
 
     // The chosen file is copied beside the store and checked again there: what gets installed is
     // the copy, whatever happens to the original meanwhile.
-    std::optional<std::string> copy =
-        QZMakeUniqueFile(folder_, std::string(kQZThemeStoreFileName) + ".incoming-", &error);
+    std::optional<std::string> copy = QZMakeUniqueFile(folder_, kIncomingStorePrefix, &error);
     if (!copy) return QZCustomizationError{kQZAlertFileNotInstalled, error};
     if (injectedFault("copy chosen file") || !QZCopyFileContents(path, *copy, &error)) {
         removeQuietly(*copy);
@@ -319,8 +378,7 @@ std::optional<QZCustomizationError> QZCustomizationDataManager::loadDatabaseFile
         removeQuietly(*copy);
         return QZCustomizationError{kQZAlertFileRefused, error};
     }
-    std::optional<std::string> aside =
-        QZMakeUniqueFile(folder_, std::string(kQZThemeStoreFileName) + ".previous-", &error);
+    std::optional<std::string> aside = QZMakeUniqueFile(folder_, kPreviousStorePrefix, &error);
     if (!aside) {
         removeQuietly(*copy);
         return QZCustomizationError{kQZAlertFileNotInstalled, error};

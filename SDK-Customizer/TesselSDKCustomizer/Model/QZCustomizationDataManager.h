@@ -1,7 +1,8 @@
 #pragma once
 // The owner of the one theme record and of the theme store that keeps it:
 // $XDG_DATA_HOME/TesselSDKCustomizer/TesselSDKCustomization.sqlite (~/.local/share when the
-// variable is unset or not an absolute path), worked out each time a manager is made. The store
+// variable is unset or not an absolute path), worked out each time a manager is made; with no home
+// at all (Render/QZDataHome.h) the store's first use ends the application, saying so. The store
 // opens on first use: a missing store is made from the defaults, one that cannot be read is
 // renamed aside (never deleted) and the theme starts again from the defaults. Panels change the
 // record in memory and call save, which writes the changed rows in one transaction.
@@ -92,6 +93,12 @@ private:
     bool openExistingStore(std::string* error);
     bool createStoreFromDefaults(std::string* error);
     bool moveUnreadableStoreAside(const std::string& why);
+    // What writers of the store that ended before their end left in its folder goes, once their
+    // process has ended (Model/QZLeftovers.h); an opening killed between its two renames left no
+    // store and the earlier one aside, which goes back first, as a failed opening puts it back.
+    void sweepLeftovers();
+    // False when a store left aside could not be put back.
+    bool putBackEarlierStore();
     std::optional<QZCustomizationDefaults> readDefaults() const;
 
     std::string resourcesFolder_;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Model/QZFileReplacement.h"
+#include "Model/QZLeftovers.h"
 
 namespace customizer {
 namespace {
@@ -59,7 +60,8 @@ mode_t creationMode()
 
 std::optional<std::string> QZMakeUniqueFile(const std::string& folder, const std::string& prefix, std::string* error)
 {
-    std::string pattern = (std::filesystem::path(folder) / (prefix + "XXXXXX")).string();
+    // The writer's process id lets a later start tell what a killed writer left from a file being written.
+    std::string pattern = (std::filesystem::path(folder) / (prefix + QZWriterTag() + "XXXXXX")).string();
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
     Descriptor file{::mkstemp(name.data())};
@@ -146,9 +148,10 @@ bool QZWriteFileAtomically(const std::string& named, const std::string& bytes, s
 std::string QZHiddenPrefixFor(const std::string& path)
 {
     // The temporary's name must fit wherever the name itself does: the name is cut (at a whole
-    // UTF-8 character) so that ".", it, "." and mkstemp's six characters stay within 255 bytes,
-    // with room for the "-journal" SQLite makes beside a database it writes.
-    constexpr size_t kNameMax = 255, kAround = 2 + 6 + 8;
+    // UTF-8 character) so that ".", it, ".", the writer's process id and dash and mkstemp's six
+    // characters stay within 255 bytes, with room for the "-journal" SQLite makes beside a database
+    // it writes.
+    constexpr size_t kNameMax = 255, kAround = 2 + 11 + 6 + 8;
     std::string name = std::filesystem::path(path).filename().string();
     if (name.size() > kNameMax - kAround) {
         size_t cut = kNameMax - kAround;

@@ -8,7 +8,8 @@
 
 namespace customizer {
 
-// A new empty file "<folder>/<prefix>XXXXXX" (mkstemp), readable by everyone the umask allows.
+// A new empty file "<folder>/<prefix><process id>-XXXXXX" (mkstemp), readable by everyone the umask
+// allows; what a killed writer leaves of it, a later start sweeps (Model/QZLeftovers.h).
 std::optional<std::string> QZMakeUniqueFile(const std::string& folder, const std::string& prefix, std::string* error);
 // The file's contents on disk (fsync).
 bool QZSyncFile(const std::string& path, std::string* error);

@@ -1,7 +1,6 @@
 #include "Render/NSLog.h"
 
 #include <errno.h>
-#include <pwd.h>
 #include <unistd.h>
 
 #include <cstdarg>
@@ -9,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <optional>
 
 #include "Render/NSLogFile.h"
 #include "Render/QZDataHome.h"
@@ -34,14 +34,22 @@ std::string formatted(const char* format, va_list args)
     return line;
 }
 
-const std::string& logFilePath()
+// Where the lines go: the log file, stderr (asked for), or nowhere (no home to keep a log in).
+struct LogSink {
+    enum Kind { File, Stderr, Nowhere } kind;
+    std::string path;
+};
+
+const LogSink& logSink()
 {
-    static const std::string path = []() -> std::string {
+    static const LogSink sink = []() -> LogSink {
         const char* asked = std::getenv("TESSEL_LOG");
-        if (asked && std::strcmp(asked, "stderr") == 0) return {};
-        return QZDataHome() + "/TesselSDKCustomizer/Logs/" + program_invocation_short_name + ".log";
+        if (asked && std::strcmp(asked, "stderr") == 0) return {LogSink::Stderr, {}};
+        const std::optional<std::string> home = QZDataHome();
+        if (!home) return {LogSink::Nowhere, {}};
+        return {LogSink::File, *home + "/TesselSDKCustomizer/Logs/" + program_invocation_short_name + ".log"};
     }();
-    return path;
+    return sink;
 }
 
 std::string folderOf(const std::string& path)
@@ -80,18 +88,23 @@ void sendToLog(const std::string& line, bool warning)
     // Never destroyed: the export's thread may still log while the program exits.
     static NSLogFile* file = new NSLogFile;
     static bool failureSaid = false;
-    const std::string& path = logFilePath();
-    if (path.empty()) {
+    const LogSink& sink = logSink();
+    if (sink.kind == LogSink::Stderr) {
         std::fprintf(stderr, "TesselSDKCustomizer: %s\n", line.c_str());
         return;
     }
+    if (sink.kind == LogSink::Nowhere && !failureSaid) {
+        failureSaid = true;
+        std::fprintf(stderr, "%s: the log has no folder: %s; nothing is logged\n", program_invocation_short_name,
+                     kQZNoHomeReason);
+    }
     errno = 0;
-    if (!file->append(path, stamped(line)) && !failureSaid) {
+    if (sink.kind == LogSink::File && !file->append(sink.path, stamped(line)) && !failureSaid) {
         // Said once, then quiet: each line is tried again, so a disk with room again takes them.
         failureSaid = true;
         const int failure = errno ? errno : ENOSPC;
         std::fprintf(stderr, "%s: the log %s cannot be written (%s); nothing more is logged\n",
-                     program_invocation_short_name, path.c_str(), refusalIn(failure, folderOf(path)).c_str());
+                     program_invocation_short_name, sink.path.c_str(), refusalIn(failure, folderOf(sink.path)).c_str());
     }
     if (warning) std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, line.c_str());
 }
@@ -116,7 +129,7 @@ void NSLogWarning(const char* format, ...)
 
 std::string NSLogFilePath()
 {
-    return logFilePath();
+    return logSink().path;
 }
 
 NSLogCapture::NSLogCapture()

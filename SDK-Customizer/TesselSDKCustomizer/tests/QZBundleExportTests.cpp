@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -18,6 +19,7 @@
 #include "Model/QZPropertyList.h"
 #include "Render/NSLog.h"
 #include "Render/QZColorHelpers.h"
+#include "support/QZChildProcesses.h"
 #include "support/QZExpectedBundleFiles.h"
 #include "support/QZTestFolders.h"
 #include "support/QZTestImages.h"
@@ -391,6 +393,39 @@ TEST_F(QZBundleExportTest, AnExportSweepsTheStagingFoldersOfExportsThatEnded)
     ASSERT_TRUE(result.succeeded()) << result.error;
     EXPECT_EQ(readFile(bundle() / "which"), "new");
     EXPECT_EQ(entriesOf(exportFolder()), kept);
+}
+
+// What writers of the bundle's lists left in the bundle (versions that wrote them there) is swept
+// before the bundle's other files are carried over; the rest is carried as ever.
+TEST_F(QZBundleExportTest, AnExportSweepsTheListsTemporariesOfWritersThatEndedFromTheBundle)
+{
+    const std::string ended = std::to_string(QZEndedProcessId()), running = std::to_string(::getpid());
+    struct Row {
+        std::string name;
+        bool old, swept;
+    } rows[] = {
+        {".Colors.plist." + ended + "-a1B2c3", false, true},
+        {".Status.plist." + ended + "-a1B2c3", false, true},
+        {".Status.plist.Zz9Yy8", true, true},
+        {".Colors.plist." + running + "-a1B2c3", false, false},
+        {".Colors.plist.Xx7Ww6", false, false},
+        {".Colors.plist.99999999999999999999-a1B2c3", false, false},
+        {".Colors.plist." + ended + "-a1B2c3.bak", false, false},
+        {".apply.png." + ended + "-a1B2c3", false, false},
+    };
+    std::set<std::string> kept;
+    for (const Row& row : rows) {
+        writeFile(bundle() / row.name, "left");
+        if (row.old)
+            fs::last_write_time(bundle() / row.name, fs::file_time_type::clock::now() - std::chrono::hours(25));
+        if (!row.swept) kept.insert(row.name);
+    }
+    const QZExportResult result = saver(defaultTheme()).saveImages(exportFolder(), false);
+    ASSERT_TRUE(result.succeeded()) << result.error;
+    std::set<std::string> hidden;
+    for (const std::string& name : entriesOf(bundle()))
+        if (name[0] == '.') hidden.insert(name);
+    EXPECT_EQ(hidden, kept);
 }
 
 // The bundle a link to a folder of another name, elsewhere, and an export killed between the two

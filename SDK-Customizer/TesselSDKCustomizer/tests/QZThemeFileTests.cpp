@@ -5,11 +5,14 @@
 
 #include <filesystem>
 
+#include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "Model/QZCustomizationConstants.h"
 #include "Model/QZPropertyList.h"
 #include "Model/QZThemeDatabase.h"
+#include "support/QZChildProcesses.h"
 #include "support/QZThemeStoreFixture.h"
 
 namespace customizer::testing {
@@ -102,9 +105,9 @@ TEST_F(QZThemeFileTest, ANameAsLongAsTheFileSystemTakesIsSaved)
     auto manager = start();
     manager->overallAppearance() = everyKindOfValue();
     const std::string extension = std::string(".") + TESSEL_CUSTOMIZATION_FILE_TYPE;
-    for (const std::string& stem : {std::string(252 - extension.size(), 't'),
-                                    std::string(255 - extension.size() - 2, 'e') + "\xc3\xa9",
-                                    "\xc3\xa9" + std::string(255 - extension.size() - 2, 'e')}) {
+    for (const std::string& stem :
+         {std::string(252 - extension.size(), 't'), std::string(255 - extension.size() - 2, 'e') + "\xc3\xa9",
+          "\xc3\xa9" + std::string(255 - extension.size() - 2, 'e')}) {
         const std::string name = stem + extension;
         SCOPED_TRACE(name.size());
         const std::string path = files_ / name;
@@ -256,6 +259,62 @@ TEST_F(QZThemeFileTest, AFailedInstallKeepsTheThemeAndOnlySuccessIsAnnounced)
     connection.disconnect();
     ASSERT_FALSE(manager->loadDatabaseFileFromPath(path));
     EXPECT_EQ(changes, 1);
+}
+
+// Killed between the two renames of an opening: no store, the earlier one aside and the chosen copy
+// beside it. The next start puts the earlier theme back, as a failed opening does, and sweeps the rest.
+TEST_F(QZThemeFileTest, AnOpeningKilledBetweenItsRenamesLeavesTheEarlierThemeToTheNextStart)
+{
+    const std::string path = themeFile(everyKindOfValue(), "chosen.tslcst");
+    OverallAppearance current;
+    {
+        auto manager = start();
+        manager->overallAppearance().setValueForKey(rgba(0.9, 0.8, 0.7), "bottomBarColor");
+        manager->save();
+        current = manager->overallAppearance();
+    }
+    const QZChildEnd killed = QZRunInChild([&](int) {
+        auto manager = start();
+        QZCustomizationDataManager::setFaultInjectorForTesting([](std::string_view at) {
+            if (at == "move copy in") ::raise(SIGKILL);
+            return false;
+        });
+        manager->loadDatabaseFileFromPath(path);
+    });
+    ASSERT_EQ(killed.signal, SIGKILL) << "status " << killed.status;
+    ASSERT_EQ(storeFolderEntries().size(), 2u);
+    EXPECT_FALSE(fs::exists(storePath()));
+
+    EXPECT_TRUE(start()->overallAppearance() == current);
+    EXPECT_EQ(storeFolderEntries(), std::vector<std::string>{"TesselSDKCustomization.sqlite"});
+}
+
+// A save killed while it writes leaves the earlier file whole; the next save of that file sweeps
+// what the killed one left, and nothing of other files or of writers still running.
+TEST_F(QZThemeFileTest, ASaveKilledMidwayKeepsTheEarlierFileAndTheNextSaveSweepsItsTemporary)
+{
+    const std::string path = themeFile(everyKindOfValue(), "theme.tslcst");
+    const std::string earlier = *readFile(path);
+    start()->overallAppearance();
+    const QZChildEnd killed = QZRunInChild([&](int) { start()->saveDatabaseFileToPath(path); }, 4096);
+    ASSERT_EQ(killed.signal, SIGXFSZ) << "status " << killed.status;
+    EXPECT_EQ(readFile(path), earlier);
+    std::set<std::string> left = entriesOf(files_.path());
+    EXPECT_EQ(left.erase("theme.tslcst"), 1u);
+    ASSERT_FALSE(left.empty());
+    for (const std::string& name : left)
+        EXPECT_EQ(name.rfind(".theme.tslcst." + std::to_string(killed.pid) + "-", 0), 0u) << name;
+
+    const std::string running = ".theme.tslcst." + std::to_string(::getpid()) + "-a1B2c3",
+                      other = ".other.tslcst." + std::to_string(QZEndedProcessId()) + "-a1B2c3";
+    writeFile(files_ / running, "being written");
+    writeFile(files_ / other, "not this file's");
+    auto manager = start();
+    ASSERT_FALSE(manager->saveDatabaseFileToPath(path));
+    EXPECT_TRUE(manager->overallAppearance() == defaults());
+    std::string error;
+    EXPECT_TRUE(QZValidateThemeFile(path, &error)) << error;
+    EXPECT_EQ(entriesOf(files_.path()), (std::set<std::string>{"theme.tslcst", running, other}));
 }
 
 }  // namespace
