@@ -33,6 +33,19 @@ int threadsOfThisProcess()
     return count;
 }
 
+// The threads of this process once it has `expected` (or two seconds later): a joined thread is
+// gone from /proc a moment after the join returns, later on a busy machine.
+int threadsOnceSettledAt(int expected)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    int count = threadsOfThisProcess();
+    while (count != expected && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        count = threadsOfThisProcess();
+    }
+    return count;
+}
+
 // The count before any thread of ours, once a sanitizer has started its own (on the first thread made).
 int threadsBeforeOurs()
 {
@@ -131,7 +144,7 @@ TEST(DispatchShutdownTest, BlocksWaitingForAnotherQueueDoNotHoldTheStopUp)
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_FALSE(wentOn);
     // The three waiters stay, parked; every other thread of ours has been joined.
-    EXPECT_EQ(threadsOfThisProcess(), threadsBefore + 3);
+    EXPECT_EQ(threadsOnceSettledAt(threadsBefore + 3), threadsBefore + 3);
 }
 
 TEST(DispatchShutdownTest, AfterTheStopNoBlockRunsAndNoThreadOfOursIsLeft)
@@ -146,7 +159,7 @@ TEST(DispatchShutdownTest, AfterTheStopNoBlockRunsAndNoThreadOfOursIsLeft)
     });
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
     EXPECT_TRUE(DispatchShutdown::stop(20));
-    EXPECT_EQ(threadsOfThisProcess(), threadsBefore);
+    EXPECT_EQ(threadsOnceSettledAt(threadsBefore), threadsBefore);
     const int ranByTheStop = ran;
 
     dispatch_async(serial, [&] { ++ran; });
@@ -157,7 +170,7 @@ TEST(DispatchShutdownTest, AfterTheStopNoBlockRunsAndNoThreadOfOursIsLeft)
     dispatch_sync(serial, [&] { ++ran; });  // the main thread goes on without it
     DispatchRunLoop::runUntil([] { return false; }, 0.05);
     EXPECT_EQ(ran, ranByTheStop);
-    EXPECT_EQ(threadsOfThisProcess(), threadsBefore);
+    EXPECT_EQ(threadsOnceSettledAt(threadsBefore), threadsBefore);
     EXPECT_TRUE(DispatchShutdown::stop(1));  // again: nothing left
 }
 
