@@ -213,24 +213,28 @@ void examine(ImageIOColourTransform* made, cmsHPROFILE photoProfile, ImageIOColo
     if (!isCMYK(samples) && describesSRGB(made->context, profile.profile, sRGB.profile)) return;
     const bool greyProfile = space == cmsSigGrayData;
     const bool wide = samples == ImageIOColourSamples::RGBA16;
-    cmsUInt32Number input = wide ? TYPE_RGBA_16 : TYPE_RGBA_8;
+    // 8-bit RGB goes through as RGB: the library's RGB-to-RGB path takes half the time of its RGBA
+    // one, for the same samples out.
+    const bool packedRGB = samples == ImageIOColourSamples::RGBA8 && !greyProfile;
+    cmsUInt32Number input = wide ? TYPE_RGBA_16 : packedRGB ? TYPE_RGB_8 : TYPE_RGBA_8;
     if (greyProfile) input = wide ? kGreyInRGBA16 : kGreyInRGBA8;
     if (samples == ImageIOColourSamples::CMYK8) input = TYPE_CMYK_8;
     if (samples == ImageIOColourSamples::InvertedCMYK8) input = TYPE_CMYK_8_REV;
     // Alpha travels through the library only from RGBA to RGBA; the other rows have it set after.
-    cmsUInt32Number flags = !greyProfile && !isCMYK(samples) ? cmsFLAGS_COPY_ALPHA : 0;
+    cmsUInt32Number flags = wide && !greyProfile ? cmsFLAGS_COPY_ALPHA : 0;
     // 16-bit samples go through the profiles as they are: the library's precalculated table for
     // them is several levels off next to the gamut's edge (its 8-bit path keeps the matrix and is
     // exact). Slower, but 16-bit photos with a profile are few.
     if (wide) flags |= cmsFLAGS_NOOPTIMIZE;
-    made->transform =
-        cmsCreateTransformTHR(made->context, profile.profile, input, sRGB.profile, TYPE_RGBA_8, kIntent, flags);
+    made->transform = cmsCreateTransformTHR(made->context, profile.profile, input, sRGB.profile,
+                                            packedRGB ? TYPE_RGB_8 : TYPE_RGBA_8, kIntent, flags);
     if (!made->transform) {
         made->problem = "it cannot be converted to sRGB";
         return;
     }
     made->samples = samples;
     made->greyProfile = greyProfile;
+    made->packedRGB = packedRGB;
 }
 
 // A transform with a context of its own, or the problem "out of memory" without one.
@@ -345,13 +349,30 @@ void ImageIOColourConversion::convertRow(const void* from, std::uint8_t* to, std
         for (std::size_t x = 0; x < width; ++x) to[x * 4 + 3] = 255;
         return;
     }
+    // A piece of the row at a time is kept apart (on the stack, as rows are converted on several
+    // threads at once).
+    constexpr std::size_t kPiece = 256;
+    if (made.packedRGB) {
+        const auto* in = static_cast<const std::uint8_t*>(from);
+        std::uint8_t rgb[kPiece * 3];
+        for (std::size_t x0 = 0; x0 < width; x0 += kPiece) {
+            const std::size_t count = std::min(kPiece, width - x0);
+            const std::uint8_t* piece = in + x0 * 4;
+            for (std::size_t x = 0; x < count; ++x) std::memcpy(rgb + x * 3, piece + x * 4, 3);
+            cmsDoTransform(made.transform, rgb, rgb, cmsUInt32Number(count));
+            std::uint8_t* out = to + x0 * 4;
+            for (std::size_t x = 0; x < count; ++x) {
+                out[x * 4 + 3] = piece[x * 4 + 3];
+                std::memcpy(out + x * 4, rgb + x * 3, 3);
+            }
+        }
+        return;
+    }
     if (!made.greyProfile) {
         cmsDoTransform(made.transform, from, to, cmsUInt32Number(width));
         return;
     }
-    // A grey profile reads one sample of four and writes all four: a piece of the row at a time is
-    // kept apart for its alpha (on the stack, as rows are converted on several threads at once).
-    constexpr std::size_t kPiece = 256;
+    // A grey profile reads one sample of four and writes all four: the piece is kept for its alpha.
     std::uint8_t kept[kPiece * 8];
     const std::size_t pixelBytes = wide ? 8 : 4;
     for (std::size_t x0 = 0; x0 < width; x0 += kPiece) {

@@ -24,6 +24,8 @@ struct ImageIOColourTransform {
     cmsHTRANSFORM transform = nullptr;
     ImageIOColourSamples samples = ImageIOColourSamples::RGBA8;
     bool greyProfile = false;
+    // RGB in, RGB out: RGBA pixels are packed for it a piece at a time, alpha copied by us.
+    bool packedRGB = false;
     std::string problem;
 };
 
