@@ -167,6 +167,7 @@ protected:
 TEST_F(ImageIOColourStrips, APhotoConvertedInStripsHasThePixelsOfOneThreadRowByRow)
 {
     const std::vector<std::uint8_t> p3 = imageio_test::makeProfile(TestProfile::WideP3);
+    const std::vector<std::uint8_t> gamma18 = imageio_test::makeProfile(TestProfile::Gamma18);
     const std::vector<std::uint8_t> grey = imageio_test::makeProfile(TestProfile::Grey18);
     const struct {
         const char* name;
@@ -175,6 +176,7 @@ TEST_F(ImageIOColourStrips, APhotoConvertedInStripsHasThePixelsOfOneThreadRowByR
         ImageIOAlpha alpha;
     } cases[] = {
         {"JPEG", Container::JPEG, p3, ImageIOAlpha::Straight},
+        {"JPEG, gamma 1.8 as a table", Container::JPEG, gamma18, ImageIOAlpha::Straight},
         {"grey JPEG", Container::GreyJPEG, grey, ImageIOAlpha::Straight},
         {"8-bit RGB PNG", Container::PNG8RGB, p3, ImageIOAlpha::Straight},
         {"8-bit RGBA PNG, premultiplied", Container::PNG8RGBA, p3, ImageIOAlpha::Premultiplied},
@@ -186,6 +188,7 @@ TEST_F(ImageIOColourStrips, APhotoConvertedInStripsHasThePixelsOfOneThreadRowByR
         const Photo photo = makePhoto(c.container, c.profile);
         std::vector<std::uint8_t> expected = convertedRowByRow(c.container, photo, c.profile);
         ASSERT_EQ(expected.size(), kWidth * kHeight * 4);
+        // The library's RGBA path, which the reader's RGB one must match.
         if (c.container == Container::JPEG || c.container == Container::PNG8RGBA) {
             const std::vector<std::uint8_t> samples = imageio_test::decode(photo.untagged).rgba;
             EXPECT_EQ(firstDifferentRow(expected, convertedByTheLibrary(c.profile, samples)), kHeight);
