@@ -51,13 +51,8 @@ struct ImageIOColourStrips::Shared {
 ImageIOColourStrips::ImageIOColourStrips(const ImageIOColourConversion& colour, const void* from,
                                          std::size_t fromBytesPerRow, std::uint8_t* to, std::size_t width,
                                          std::size_t height, StripConverted converted)
-    : colour_(colour),
-      from_(static_cast<const std::uint8_t*>(from)),
-      fromBytesPerRow_(fromBytesPerRow),
-      to_(to),
-      width_(width),
-      height_(height),
-      converted_(std::move(converted)),
+    : colour_(colour), from_(static_cast<const std::uint8_t*>(from)), fromBytesPerRow_(fromBytesPerRow), to_(to),
+      width_(width), height_(height), converted_(std::move(converted)),
       stripRows_(std::max<std::size_t>(1, kStripPixels / std::max<std::size_t>(1, width))),
       strips_((height + stripRows_ - 1) / stripRows_)
 {

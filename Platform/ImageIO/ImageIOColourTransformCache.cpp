@@ -28,7 +28,7 @@ ImageIOColourTransformCache& ImageIOColourTransformCache::shared()
 }
 
 std::shared_ptr<const ImageIOColourTransform> ImageIOColourTransformCache::lookUp(const ImageIOColourKey& key,
-                                                                                 std::size_t hash)
+                                                                                  std::size_t hash)
 {
     for (auto entry = entries_.begin(); entry != entries_.end(); ++entry) {
         if (entry->hash != hash || entry->source != key.source || entry->samples != key.samples ||
@@ -41,7 +41,7 @@ std::shared_ptr<const ImageIOColourTransform> ImageIOColourTransformCache::lookU
 }
 
 std::shared_ptr<const ImageIOColourTransform> ImageIOColourTransformCache::find(const ImageIOColourKey& key,
-                                                                               const Examine& examine)
+                                                                                const Examine& examine)
 {
     const std::size_t hash = std::hash<std::string_view>{}(key.bytes);
     {

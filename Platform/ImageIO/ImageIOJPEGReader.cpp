@@ -186,7 +186,8 @@ bool readJPEG(JPEGDecoding* decoding, std::FILE* stream, const std::string& name
     // A size the caller accepts still bounds libjpeg's own memory: a progressive image's
     // coefficients take at most twice its RGBA pixels; past that it fails rather than allocates.
     decoding->info.mem->max_memory_to_use = static_cast<long>(kJPEGWorkingMemory + width * height * 4 * 2);
-    if (colour) decoding->strips = std::make_unique<ImageIOColourStrips>(*colour, pixels, width * 4, pixels, width, height);
+    if (colour)
+        decoding->strips = std::make_unique<ImageIOColourStrips>(*colour, pixels, width * 4, pixels, width, height);
     ImageIOColourStrips* const strips = decoding->strips.get();
     jpeg_start_decompress(&decoding->info);
     std::size_t told = 0;

@@ -394,7 +394,8 @@ bool readFull(PNGDecoding* decoding, const ImageIOStoredAllocator& allocate, con
         // by row (16-bit photos with a profile are few).
         if (colour && !wide) {
             ImageIOColourStrips::StripConverted premultiplyStrip;
-            if (premultiplyRows) premultiplyStrip = [](std::uint8_t* rgba, std::size_t count) { ImageIOPremultiply(rgba, count); };
+            if (premultiplyRows)
+                premultiplyStrip = [](std::uint8_t* rgba, std::size_t count) { ImageIOPremultiply(rgba, count); };
             decoding->strips = std::make_unique<ImageIOColourStrips>(*colour, pixels, width * 4, pixels, width, height,
                                                                      std::move(premultiplyStrip));
         }

@@ -108,9 +108,9 @@ std::vector<std::uint8_t> convertedRowByRow(Container container, const Photo& ph
     const bool wide = !samples.empty();
     if (!wide) samples = imageio_test::decode(photo.untagged).rgba;
     std::string problem;
-    const auto colour = ImageIOColourConversion::fromICC(profile.data(), profile.size(),
-                                                         wide ? ImageIOColourSamples::RGBA16 : ImageIOColourSamples::RGBA8,
-                                                         photo.channels == 1, &problem);
+    const auto colour = ImageIOColourConversion::fromICC(
+        profile.data(), profile.size(), wide ? ImageIOColourSamples::RGBA16 : ImageIOColourSamples::RGBA8,
+        photo.channels == 1, &problem);
     EXPECT_TRUE(colour) << problem;
     if (!colour) return {};
     std::vector<std::uint8_t> rgba(kWidth * kHeight * 4);
@@ -282,7 +282,8 @@ TEST_F(ImageIOColourStrips, AProfileIsExaminedOnceForThePhotosThatShareIt)
     const std::size_t before = ImageIOColourConversion::profilesExamined();
     const std::string first = write(jpeg(p3, 0)), second = write(jpeg(p3, 50));
     imageio_test::Image image;
-    for (const std::string& path : {first, first, second}) ASSERT_TRUE(ImageIODecodeFile(path, imageio_test::into(&image)));
+    for (const std::string& path : {first, first, second})
+        ASSERT_TRUE(ImageIODecodeFile(path, imageio_test::into(&image)));
     EXPECT_EQ(ImageIOColourConversion::profilesExamined(), before + 1);
 
     // "Is it sRGB's?" is asked once too; its photos keep their stored pixels.
