@@ -1,7 +1,7 @@
 // Each profile is examined in a LittleCMS context of its own, whatever thread decodes, once for
-// each layout of samples while the cache keeps it. A profile that would
-// wreck the photo (flat or backward curves, primaries of black or without an inverse, a table that
-// makes every colour one) is refused as an unreadable one is.
+// each layout of samples while the cache keeps it. A profile that would wreck the photo (flat or
+// backward curves, primaries of black or without an inverse, a table that makes every colour one)
+// is refused as an unreadable one is.
 #include "ImageIO/ImageIOColourConversion.h"
 
 #include "ImageIO/ImageIOColourTransformCache.h"
@@ -220,7 +220,8 @@ void examine(ImageIOColourTransform* made, cmsHPROFILE photoProfile, ImageIOColo
     if (greyProfile) input = wide ? kGreyInRGBA16 : kGreyInRGBA8;
     if (samples == ImageIOColourSamples::CMYK8) input = TYPE_CMYK_8;
     if (samples == ImageIOColourSamples::InvertedCMYK8) input = TYPE_CMYK_8_REV;
-    // Alpha travels through the library only from RGBA to RGBA; the other rows have it set after.
+    // Alpha travels through the library only from 16-bit RGBA to RGBA; the other rows have it set
+    // by convertRow.
     cmsUInt32Number flags = wide && !greyProfile ? cmsFLAGS_COPY_ALPHA : 0;
     // 16-bit samples go through the profiles as they are: the library's precalculated table for
     // them is several levels off next to the gamut's edge (its 8-bit path keeps the matrix and is
