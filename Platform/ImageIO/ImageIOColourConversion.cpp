@@ -1,7 +1,10 @@
-// Each conversion has a LittleCMS context of its own, whatever thread decodes. A profile that would
-// wreck the photo (flat or backward curves, primaries of black or without an inverse, a table that
-// makes every colour one) is refused as an unreadable one is.
+// Each profile is examined in a LittleCMS context of its own, whatever thread decodes, once for
+// each layout of samples while the cache keeps it. A profile that would wreck the photo (flat or
+// backward curves, primaries of black or without an inverse, a table that makes every colour one)
+// is refused as an unreadable one is.
 #include "ImageIO/ImageIOColourConversion.h"
+
+#include "ImageIO/ImageIOColourTransformCache.h"
 
 #include "Foundation/NSLog.h"
 
@@ -181,82 +184,86 @@ bool describesSRGB(cmsContext context, cmsHPROFILE profile, cmsHPROFILE sRGB)
     return true;
 }
 
-}  // namespace
-
-struct ImageIOColourConversion::State {
-    cmsContext context = nullptr;
-    cmsHTRANSFORM transform = nullptr;
-    ImageIOColourSamples samples = ImageIOColourSamples::RGBA8;
-    bool grey = false;
-    std::vector<std::uint8_t> greyRow;
-
-    State() : context(cmsCreateContext(nullptr, nullptr))
-    {
-        routeLibraryMessagesToTheLog();
-        if (context) cmsSetLogErrorHandlerTHR(context, dropMessage);
-    }
-    ~State()
-    {
-        if (transform) cmsDeleteTransform(transform);
-        if (context) cmsDeleteContext(context);
-    }
-
-
-    // Takes the profile, made in this state's context, as the photo's: a conversion, null for sRGB,
-    // or null with the problem.
-    static std::unique_ptr<ImageIOColourConversion> convert(std::unique_ptr<State> state, cmsHPROFILE made,
-                                                            ImageIOColourSamples samples, bool grey,
-                                                            std::string* problem);
-};
-
-std::unique_ptr<ImageIOColourConversion> ImageIOColourConversion::State::convert(std::unique_ptr<State> state,
-                                                                                 cmsHPROFILE made,
-                                                                                 ImageIOColourSamples samples,
-                                                                                 bool grey, std::string* problem)
+// Takes the profile, made in the transform's context, as the photo's: sets the transform, none for
+// sRGB's, or the problem.
+void examine(ImageIOColourTransform* made, cmsHPROFILE photoProfile, ImageIOColourSamples samples, bool grey)
 {
-    ProfileHandle profile{made};
-    ProfileHandle sRGB{cmsCreate_sRGBProfileTHR(state->context)};
+    ProfileHandle profile{photoProfile};
+    ProfileHandle sRGB{cmsCreate_sRGBProfileTHR(made->context)};
     if (!sRGB.profile) {
-        *problem = "sRGB's profile cannot be made";
-        return nullptr;
+        made->problem = "sRGB's profile cannot be made";
+        return;
     }
     const cmsColorSpaceSignature space = cmsGetColorSpace(profile.profile);
     if (!fits(space, samples, grey)) {
-        *problem = std::string("a profile for ") + spaceName(space) + " on a picture in " +
-                   (isCMYK(samples) ? "CMYK"
-                    : grey          ? "grey"
-                                    : "RGB");
-        return nullptr;
+        made->problem = std::string("a profile for ") + spaceName(space) + " on a picture in " +
+                        (isCMYK(samples) ? "CMYK"
+                         : grey          ? "grey"
+                                         : "RGB");
+        return;
     }
     if (std::string shaper = shaperProblem(profile.profile); !shaper.empty()) {
-        *problem = shaper;
-        return nullptr;
+        made->problem = shaper;
+        return;
     }
-    if (const char* output = outputProblem(state->context, profile.profile, sRGB.profile)) {
-        *problem = output;
-        return nullptr;
+    if (const char* output = outputProblem(made->context, profile.profile, sRGB.profile)) {
+        made->problem = output;
+        return;
     }
-    if (!isCMYK(samples) && describesSRGB(state->context, profile.profile, sRGB.profile)) return nullptr;
+    if (!isCMYK(samples) && describesSRGB(made->context, profile.profile, sRGB.profile)) return;
     const bool greyProfile = space == cmsSigGrayData;
     const bool wide = samples == ImageIOColourSamples::RGBA16;
-    cmsUInt32Number input = wide ? TYPE_RGBA_16 : TYPE_RGBA_8;
+    // 8-bit RGB goes through as RGB: the library's RGB-to-RGB path takes half the time of its RGBA
+    // one, for the same samples out.
+    const bool packedRGB = samples == ImageIOColourSamples::RGBA8 && !greyProfile;
+    cmsUInt32Number input = wide ? TYPE_RGBA_16 : packedRGB ? TYPE_RGB_8 : TYPE_RGBA_8;
     if (greyProfile) input = wide ? kGreyInRGBA16 : kGreyInRGBA8;
     if (samples == ImageIOColourSamples::CMYK8) input = TYPE_CMYK_8;
     if (samples == ImageIOColourSamples::InvertedCMYK8) input = TYPE_CMYK_8_REV;
-    // Alpha travels through the library only from RGBA to RGBA; the other rows have it set after.
-    cmsUInt32Number flags = !greyProfile && !isCMYK(samples) ? cmsFLAGS_COPY_ALPHA : 0;
+    // Alpha travels through the library only from 16-bit RGBA to RGBA; the other rows have it set
+    // by convertRow.
+    cmsUInt32Number flags = wide && !greyProfile ? cmsFLAGS_COPY_ALPHA : 0;
     // 16-bit samples go through the profiles as they are: the library's precalculated table for
     // them is several levels off next to the gamut's edge (its 8-bit path keeps the matrix and is
     // exact). Slower, but 16-bit photos with a profile are few.
     if (wide) flags |= cmsFLAGS_NOOPTIMIZE;
-    state->transform =
-        cmsCreateTransformTHR(state->context, profile.profile, input, sRGB.profile, TYPE_RGBA_8, kIntent, flags);
-    if (!state->transform) {
-        *problem = "it cannot be converted to sRGB";
-        return nullptr;
+    made->transform = cmsCreateTransformTHR(made->context, profile.profile, input, sRGB.profile,
+                                            packedRGB ? TYPE_RGB_8 : TYPE_RGBA_8, kIntent, flags);
+    if (!made->transform) {
+        made->problem = "it cannot be converted to sRGB";
+        return;
     }
-    state->samples = samples;
-    state->grey = greyProfile;
+    made->samples = samples;
+    made->greyProfile = greyProfile;
+    made->packedRGB = packedRGB;
+}
+
+// A transform with a context of its own, or the problem "out of memory" without one.
+std::shared_ptr<ImageIOColourTransform> startExamining()
+{
+    auto made = std::make_shared<ImageIOColourTransform>();
+    routeLibraryMessagesToTheLog();
+    made->context = cmsCreateContext(nullptr, nullptr);
+    if (made->context)
+        cmsSetLogErrorHandlerTHR(made->context, dropMessage);
+    else
+        made->problem = "out of memory";
+    return made;
+}
+
+}  // namespace
+
+struct ImageIOColourConversion::State {
+    std::shared_ptr<const ImageIOColourTransform> made;
+};
+
+std::unique_ptr<ImageIOColourConversion>
+ImageIOColourConversion::answer(std::shared_ptr<const ImageIOColourTransform> made, std::string* problem)
+{
+    *problem = made->problem;
+    if (!made->problem.empty() || !made->transform) return nullptr;
+    auto state = std::make_unique<State>();
+    state->made = std::move(made);
     return std::unique_ptr<ImageIOColourConversion>(new ImageIOColourConversion(std::move(state)));
 }
 
@@ -268,18 +275,19 @@ std::unique_ptr<ImageIOColourConversion> ImageIOColourConversion::fromICC(const 
                                                                           ImageIOColourSamples samples, bool grey,
                                                                           std::string* problem)
 {
-    problem->clear();
-    auto state = std::make_unique<State>();
-    if (!state->context) {
-        *problem = "out of memory";
-        return nullptr;
-    }
-    cmsHPROFILE profile = cmsOpenProfileFromMemTHR(state->context, bytes, cmsUInt32Number(length));
-    if (!profile) {
-        *problem = "it is damaged, cut short or no ICC profile";
-        return nullptr;
-    }
-    return State::convert(std::move(state), profile, samples, grey, problem);
+    const ImageIOColourKey key{ImageIOColourKey::Source::ICC, samples, grey,
+                               std::string_view(static_cast<const char*>(bytes), length)};
+    auto made = ImageIOColourTransformCache::shared().find(key, [&] {
+        std::shared_ptr<ImageIOColourTransform> examining = startExamining();
+        if (!examining->context) return examining;
+        cmsHPROFILE profile = cmsOpenProfileFromMemTHR(examining->context, bytes, cmsUInt32Number(length));
+        if (!profile)
+            examining->problem = "it is damaged, cut short or no ICC profile";
+        else
+            examine(examining.get(), profile, samples, grey);
+        return examining;
+    });
+    return answer(std::move(made), problem);
 }
 
 std::unique_ptr<ImageIOColourConversion> ImageIOColourConversion::fromChromaticities(const ImageIOChromaticities& c,
@@ -287,69 +295,101 @@ std::unique_ptr<ImageIOColourConversion> ImageIOColourConversion::fromChromatici
                                                                                      ImageIOColourSamples samples,
                                                                                      bool grey, std::string* problem)
 {
-    problem->clear();
-    auto state = std::make_unique<State>();
-    if (!state->context) {
-        *problem = "out of memory";
-        return nullptr;
-    }
-    if (!(fileGamma > 0) || !(c.whiteY > 0)) {
-        *problem = "its gamma or white point is out of range";
-        return nullptr;
-    }
-    cmsToneCurve* curve = nullptr;
-    if (std::fabs(fileGamma - 0.45455) < 0.000005) {
-        const cmsFloat64Number sRGBCurve[5] = {2.4, 1.0 / 1.055, 0.055 / 1.055, 1.0 / 12.92, 0.04045};
-        curve = cmsBuildParametricToneCurve(state->context, 4, sRGBCurve);
-    } else {
-        curve = cmsBuildGamma(state->context, 1.0 / fileGamma);
-    }
-    if (!curve) {
-        *problem = "its gamma cannot be used";
-        return nullptr;
-    }
-    const cmsCIExyY white = {c.whiteX, c.whiteY, 1.0};
-    cmsHPROFILE profile = nullptr;
-    if (grey) {
-        profile = cmsCreateGrayProfileTHR(state->context, &white, curve);
-    } else {
-        const cmsCIExyYTRIPLE primaries = {{c.redX, c.redY, 1.0}, {c.greenX, c.greenY, 1.0}, {c.blueX, c.blueY, 1.0}};
-        cmsToneCurve* curves[3] = {curve, curve, curve};
-        profile = cmsCreateRGBProfileTHR(state->context, &white, &primaries, curves);
-    }
-    cmsFreeToneCurve(curve);
-    if (!profile) {
-        *problem = "its chromaticities cannot be used";
-        return nullptr;
-    }
-    return State::convert(std::move(state), profile, samples, grey, problem);
+    const double described[9] = {c.whiteX, c.whiteY, c.redX, c.redY, c.greenX, c.greenY, c.blueX, c.blueY, fileGamma};
+    const ImageIOColourKey key{ImageIOColourKey::Source::Chromaticities, samples, grey,
+                               std::string_view(reinterpret_cast<const char*>(described), sizeof described)};
+    auto made = ImageIOColourTransformCache::shared().find(key, [&] {
+        std::shared_ptr<ImageIOColourTransform> examining = startExamining();
+        if (!examining->context) return examining;
+        if (!(fileGamma > 0) || !(c.whiteY > 0)) {
+            examining->problem = "its gamma or white point is out of range";
+            return examining;
+        }
+        cmsToneCurve* curve = nullptr;
+        if (std::fabs(fileGamma - 0.45455) < 0.000005) {
+            const cmsFloat64Number sRGBCurve[5] = {2.4, 1.0 / 1.055, 0.055 / 1.055, 1.0 / 12.92, 0.04045};
+            curve = cmsBuildParametricToneCurve(examining->context, 4, sRGBCurve);
+        } else {
+            curve = cmsBuildGamma(examining->context, 1.0 / fileGamma);
+        }
+        if (!curve) {
+            examining->problem = "its gamma cannot be used";
+            return examining;
+        }
+        const cmsCIExyY white = {c.whiteX, c.whiteY, 1.0};
+        cmsHPROFILE profile = nullptr;
+        if (grey) {
+            profile = cmsCreateGrayProfileTHR(examining->context, &white, curve);
+        } else {
+            const cmsCIExyYTRIPLE primaries = {
+                {c.redX, c.redY, 1.0}, {c.greenX, c.greenY, 1.0}, {c.blueX, c.blueY, 1.0}};
+            cmsToneCurve* curves[3] = {curve, curve, curve};
+            profile = cmsCreateRGBProfileTHR(examining->context, &white, &primaries, curves);
+        }
+        cmsFreeToneCurve(curve);
+        if (!profile)
+            examining->problem = "its chromaticities cannot be used";
+        else
+            examine(examining.get(), profile, samples, grey);
+        return examining;
+    });
+    return answer(std::move(made), problem);
 }
 
-void ImageIOColourConversion::convertRow(const void* from, std::uint8_t* to, std::size_t width)
+std::size_t ImageIOColourConversion::profilesExamined()
 {
-    State& state = *state_;
-    const cmsUInt32Number pixels = cmsUInt32Number(width);
-    const bool wide = state.samples == ImageIOColourSamples::RGBA16;
-    if (isCMYK(state.samples)) {
-        cmsDoTransform(state.transform, from, to, pixels);
+    return ImageIOColourTransformCache::shared().examined();
+}
+
+void ImageIOColourConversion::convertRow(const void* from, std::uint8_t* to, std::size_t width) const
+{
+    const ImageIOColourTransform& made = *state_->made;
+    const bool wide = made.samples == ImageIOColourSamples::RGBA16;
+    if (isCMYK(made.samples)) {
+        cmsDoTransform(made.transform, from, to, cmsUInt32Number(width));
         for (std::size_t x = 0; x < width; ++x) to[x * 4 + 3] = 255;
         return;
     }
-    if (!state.grey) {
-        cmsDoTransform(state.transform, from, to, pixels);
+    // A piece of the row at a time is kept apart (on the stack, as rows are converted on several
+    // threads at once).
+    constexpr std::size_t kPiece = 256;
+    if (made.packedRGB) {
+        const auto* in = static_cast<const std::uint8_t*>(from);
+        std::uint8_t rgb[kPiece * 3];
+        for (std::size_t x0 = 0; x0 < width; x0 += kPiece) {
+            const std::size_t count = std::min(kPiece, width - x0);
+            const std::uint8_t* piece = in + x0 * 4;
+            for (std::size_t x = 0; x < count; ++x) std::memcpy(rgb + x * 3, piece + x * 4, 3);
+            cmsDoTransform(made.transform, rgb, rgb, cmsUInt32Number(count));
+            std::uint8_t* out = to + x0 * 4;
+            for (std::size_t x = 0; x < count; ++x) {
+                out[x * 4 + 3] = piece[x * 4 + 3];
+                std::memcpy(out + x * 4, rgb + x * 3, 3);
+            }
+        }
         return;
     }
-    // A grey profile reads one sample of four: the row is kept apart for its alpha.
-    const std::size_t bytes = width * 4 * (wide ? 2 : 1);
-    state.greyRow.resize(bytes);
-    std::memcpy(state.greyRow.data(), from, bytes);
-    cmsDoTransform(state.transform, state.greyRow.data(), to, pixels);
-    if (wide) {
-        const auto* samples = reinterpret_cast<const std::uint16_t*>(state.greyRow.data());
-        for (std::size_t x = 0; x < width; ++x)
-            to[x * 4 + 3] = std::uint8_t((samples[x * 4 + 3] * 255u + 32767u) / 65535u);
-    } else {
-        for (std::size_t x = 0; x < width; ++x) to[x * 4 + 3] = state.greyRow[x * 4 + 3];
+    if (!made.greyProfile) {
+        cmsDoTransform(made.transform, from, to, cmsUInt32Number(width));
+        return;
+    }
+    // A grey profile reads one sample of four and writes all four: the piece is kept for its alpha.
+    std::uint8_t kept[kPiece * 8];
+    const std::size_t pixelBytes = wide ? 8 : 4;
+    for (std::size_t x0 = 0; x0 < width; x0 += kPiece) {
+        const std::size_t count = std::min(kPiece, width - x0);
+        std::memcpy(kept, static_cast<const std::uint8_t*>(from) + x0 * pixelBytes, count * pixelBytes);
+        std::uint8_t* out = to + x0 * 4;
+        cmsDoTransform(made.transform, kept, out, cmsUInt32Number(count));
+        if (wide) {
+            for (std::size_t x = 0; x < count; ++x) {
+                std::uint16_t alpha;
+                std::memcpy(&alpha, kept + x * 8 + 6, 2);
+                out[x * 4 + 3] = std::uint8_t((alpha * 255u + 32767u) / 65535u);
+            }
+        } else {
+            for (std::size_t x = 0; x < count; ++x) out[x * 4 + 3] = kept[x * 4 + 3];
+        }
     }
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 // A photo's own colours turned into sRGB as its rows are decoded, through LittleCMS 2: the
-// readers make one conversion per image from its ICC profile (or a PNG's chromaticities and
-// gamma) and run each row through it before premultiplying. The rest of the system is sRGB, so a
-// profile that already describes sRGB makes no conversion and the pixels stay as stored.
+// readers ask for the conversion of an image's ICC profile (or a PNG's chromaticities and gamma)
+// and run its rows through it, in strips on several threads (ImageIOColourStrips), before
+// premultiplying. A profile is examined once while the cache keeps it, not once a photo. The
+// rest of the system is sRGB, so a profile that already describes sRGB makes no conversion and the
+// pixels stay as stored.
 
 #include <cstddef>
 #include <cstdint>
@@ -24,6 +26,8 @@ struct ImageIOChromaticities {
     double whiteX = 0, whiteY = 0, redX = 0, redY = 0, greenX = 0, greenY = 0, blueX = 0, blueY = 0;
 };
 
+struct ImageIOColourTransform;
+
 class ImageIOColourConversion {
 public:
     // From an embedded ICC profile, for a picture in grey (one sample repeated) or in colour. Null
@@ -41,13 +45,20 @@ public:
     ImageIOColourConversion& operator=(const ImageIOColourConversion&) = delete;
 
     // `width` pixels of the samples given at creation into straight-alpha RGBA 8-bit; `from` may be
-    // `to` except for 16-bit samples. Alpha is kept (opaque for CMYK).
-    void convertRow(const void* from, std::uint8_t* to, std::size_t width);
+    // `to` except for 16-bit samples. Alpha is kept (opaque for CMYK). Rows may be converted on
+    // several threads at once; each pixel comes out the same however the rows are shared.
+    void convertRow(const void* from, std::uint8_t* to, std::size_t width) const;
 
-    struct State;
+    // How many profiles (or chromaticities) have been examined since the process started: one seen
+    // again for the same samples, while it is kept, adds none.
+    static std::size_t profilesExamined();
 
 private:
+    struct State;
     explicit ImageIOColourConversion(std::unique_ptr<State> state);
+    // The conversion examining found: null for sRGB's profile, or with *problem set.
+    static std::unique_ptr<ImageIOColourConversion> answer(std::shared_ptr<const ImageIOColourTransform> made,
+                                                           std::string* problem);
     std::unique_ptr<State> state_;
 };
 

@@ -1,7 +1,9 @@
-// JPEG through libjpeg(-turbo), straight into RGBA; CMYK samples are converted after each row.
+// JPEG through libjpeg(-turbo), straight into RGBA; CMYK samples are converted after each row, a
+// profile's colours in strips by other threads while the rows below are decoded.
 // The orientation comes from the first APP1 Exif segment, which libjpeg keeps for us, and the
 // colour profile from the APP2 ICC_PROFILE segments (a profile may span several).
 #include "ImageIO/ImageIOColourConversion.h"
+#include "ImageIO/ImageIOColourStrips.h"
 #include "ImageIO/ImageIOExif.h"
 #include "ImageIO/ImageIOReaders.h"
 
@@ -36,6 +38,8 @@ struct JPEGDecoding {
     std::jmp_buf jump;
     char message[JMSG_LENGTH_MAX];
     std::unique_ptr<ImageIOColourConversion> colour;
+    // Abandoned after a jump: its workers must be done with the pixels the caller frees.
+    std::unique_ptr<ImageIOColourStrips> strips;
 };
 
 [[noreturn]] void jpegFail(j_common_ptr info)
@@ -139,6 +143,7 @@ bool readJPEG(JPEGDecoding* decoding, std::FILE* stream, const std::string& name
     decoding->info.client_data = decoding;
     decoding->message[0] = '\0';
     if (setjmp(decoding->jump)) {
+        if (decoding->strips) decoding->strips->abandon();
         jpeg_destroy_decompress(&decoding->info);
         return false;
     }
@@ -181,15 +186,26 @@ bool readJPEG(JPEGDecoding* decoding, std::FILE* stream, const std::string& name
     // A size the caller accepts still bounds libjpeg's own memory: a progressive image's
     // coefficients take at most twice its RGBA pixels; past that it fails rather than allocates.
     decoding->info.mem->max_memory_to_use = static_cast<long>(kJPEGWorkingMemory + width * height * 4 * 2);
+    if (colour)
+        decoding->strips = std::make_unique<ImageIOColourStrips>(*colour, pixels, width * 4, pixels, width, height);
+    ImageIOColourStrips* const strips = decoding->strips.get();
     jpeg_start_decompress(&decoding->info);
+    std::size_t told = 0;
     while (decoding->info.output_scanline < decoding->info.output_height) {
         JSAMPROW row = pixels + std::size_t{decoding->info.output_scanline} * width * 4;
         jpeg_read_scanlines(&decoding->info, &row, 1);
-        if (colour)
-            colour->convertRow(row, row, width);
-        else if (cmyk)
+        std::size_t finished = decoding->info.output_scanline;
+        if (strips) {
+            strips->rowsStored(finished);
+            finished = strips->rowsConverted();
+        } else if (cmyk) {
             convertCMYKRow(row, width, inverted);
-        if (rowsDecoded) rowsDecoded(decoding->info.output_scanline);
+        }
+        if (rowsDecoded && finished > told) rowsDecoded(told = finished);
+    }
+    if (strips) {
+        strips->finish();
+        if (rowsDecoded && height > told) rowsDecoded(height);
     }
     jpeg_finish_decompress(&decoding->info);
     jpeg_destroy_decompress(&decoding->info);

@@ -10,6 +10,7 @@
 // A colour profile (iCCP; failing that, cHRM with gAMA) other than sRGB's takes the file through the
 // full interface too, its samples as stored, each row converted to sRGB before it is premultiplied.
 #include "ImageIO/ImageIOColourConversion.h"
+#include "ImageIO/ImageIOColourStrips.h"
 #include "ImageIO/ImageIOExif.h"
 #include "ImageIO/ImageIOReaders.h"
 
@@ -237,6 +238,8 @@ struct PNGDecoding {
     char message[200] = {};
     // Converts each row to sRGB, when the file has colours of its own.
     ImageIOColourConversion* colour = nullptr;
+    // Abandoned after a jump: its workers must be done with the pixels the caller frees.
+    std::unique_ptr<ImageIOColourStrips> strips;
 };
 
 [[noreturn]] void pngFail(png_structp png, png_const_charp message)
@@ -315,6 +318,7 @@ bool readFull(PNGDecoding* decoding, const ImageIOStoredAllocator& allocate, con
         return false;
     }
     if (setjmp(png_jmpbuf(decoding->png))) {
+        if (decoding->strips) decoding->strips->abandon();
         png_destroy_read_struct(&decoding->png, &decoding->info, nullptr);
         return false;
     }
@@ -379,29 +383,48 @@ bool readFull(PNGDecoding* decoding, const ImageIOStoredAllocator& allocate, con
         decoding->rows.resize(height);
         for (std::size_t y = 0; y < height; ++y) decoding->rows[y] = image + y * rowBytes;
         png_read_image(png, decoding->rows.data());
-        if (colour)
-            for (std::size_t y = 0; y < height; ++y)
-                colour->convertRow(decoding->rows[y], pixels + y * width * 4, width);
+        if (colour) {
+            ImageIOColourStrips strips(*colour, image, rowBytes, pixels, width, height);
+            strips.finish();
+        }
         if (premultiplyRows) ImageIOPremultiply(pixels, width * height);
         if (rowsDecoded) rowsDecoded(height);
     } else {
+        // 8-bit samples are converted in place, in strips; 16-bit ones, from the one row read, row
+        // by row (16-bit photos with a profile are few).
+        if (colour && !wide) {
+            ImageIOColourStrips::StripConverted premultiplyStrip;
+            if (premultiplyRows)
+                premultiplyStrip = [](std::uint8_t* rgba, std::size_t count) { ImageIOPremultiply(rgba, count); };
+            decoding->strips = std::make_unique<ImageIOColourStrips>(*colour, pixels, width * 4, pixels, width, height,
+                                                                     std::move(premultiplyStrip));
+        }
+        ImageIOColourStrips* const strips = decoding->strips.get();
         if (expandHere || wide) decoding->row.resize(width * (wide ? 8 : 3));
+        std::size_t told = 0;
         for (std::size_t y = 0; y < height; ++y) {
             std::uint8_t* row = pixels + y * width * 4;
             if (expandHere) {
                 png_read_row(png, decoding->row.data(), nullptr);
                 expandRGBRow(decoding->row.data(), row, width);
-                if (colour) colour->convertRow(row, row, width);
             } else if (wide) {
                 png_read_row(png, decoding->row.data(), nullptr);
                 colour->convertRow(decoding->row.data(), row, width);
                 if (premultiplyRows) ImageIOPremultiply(row, width);
             } else {
                 png_read_row(png, row, nullptr);
-                if (colour) colour->convertRow(row, row, width);
-                if (premultiplyRows) ImageIOPremultiply(row, width);
+                if (premultiplyRows && !strips) ImageIOPremultiply(row, width);
             }
-            if (rowsDecoded) rowsDecoded(y + 1);
+            std::size_t finished = y + 1;
+            if (strips) {
+                strips->rowsStored(finished);
+                finished = strips->rowsConverted();
+            }
+            if (rowsDecoded && finished > told) rowsDecoded(told = finished);
+        }
+        if (strips) {
+            strips->finish();
+            if (rowsDecoded && height > told) rowsDecoded(height);
         }
     }
     png_read_end(png, nullptr);
