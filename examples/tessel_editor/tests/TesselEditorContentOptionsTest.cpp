@@ -23,6 +23,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,24 @@ protected:
     {
         return run({"--script", script.string(), "--content-root", root.string(), "--server", server.baseURL(),
                     "--output", output_.string(), input_.string()});
+    }
+    // The editor run with `arguments` while `root` is a read-only mount the test makes, as a person
+    // runs it: the log in its file (which cannot be written), not on stderr. Its exit status, or
+    // nothing where no read-only mount can be made here (`why` says what failed).
+    std::optional<int> runOnAReadOnlyRoot(const fs::path& root, const std::vector<std::string>& arguments,
+                                          std::string* why)
+    {
+        if (mount(root.c_str(), root.c_str(), nullptr, MS_BIND, nullptr) != 0) {
+            *why = std::string("no bind mount here: ") + std::strerror(errno);
+            return std::nullopt;
+        }
+        std::optional<int> status;
+        if (mount(nullptr, root.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0)
+            status = run(arguments, {{"TESSEL_LOG", ""}});
+        else
+            *why = "no read-only remount here";
+        umount2(root.c_str(), MNT_DETACH);
+        return status;
     }
     static fs::path supportFolder(const fs::path& root)
     {
@@ -134,17 +153,11 @@ TEST_F(TesselEditorContentOptions, AReadOnlyRootIsSaidInOneLineAndTheEditorStill
     ASSERT_EQ(run({"--headless", "--content-root", root.string(), "--output", output_.string(), input_.string()}), 0)
         << output();
     fs::remove(output_);
-    if (mount(root.c_str(), root.c_str(), nullptr, MS_BIND, nullptr) != 0)
-        GTEST_SKIP() << "no bind mount here: " << std::strerror(errno);
-    const bool readOnly = mount(nullptr, root.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0;
-    int status = -1;
-    // As a person runs it: the log in its file (which cannot be written), not on stderr.
-    if (readOnly)
-        status = run({"--headless", "--content-root", root.string(), "--output", output_.string(), input_.string()},
-                     {{"TESSEL_LOG", ""}});
-    umount2(root.c_str(), MNT_DETACH);
-    if (!readOnly) GTEST_SKIP() << "no read-only remount here";
-    EXPECT_EQ(status, 0) << output();
+    std::string why;
+    const std::optional<int> status = runOnAReadOnlyRoot(
+        root, {"--headless", "--content-root", root.string(), "--output", output_.string(), input_.string()}, &why);
+    if (!status) GTEST_SKIP() << why;
+    EXPECT_EQ(*status, 0) << output();
     EXPECT_TRUE(fs::is_regular_file(output_));
     EXPECT_LE(std::count(output().begin(), output().end(), '\n'), 3) << output();
     EXPECT_NE(output().find("the folder " + supportFolder(root).string() + " is on a read-only disk"),
@@ -164,18 +177,13 @@ TEST_F(TesselEditorContentOptions, ANewRootThatCannotBeWrittenShowsTheShippedPac
                              "tap Frames\nwait 0.5\nexpect Oak\ntap Editor\nwait 0.5\n"
                              "tap Stickers\nwait 0.5\nexpect Doodles\ntap Editor\nwait 0.5\ntap Done\n";
     fs::create_directories(root);
-    if (mount(root.c_str(), root.c_str(), nullptr, MS_BIND, nullptr) != 0)
-        GTEST_SKIP() << "no bind mount here: " << std::strerror(errno);
-    const bool readOnly = mount(nullptr, root.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0;
-    int status = -1;
-    // As a person runs it: the log in its file (which cannot be written), not on stderr.
-    if (readOnly)
-        status = run({"--script", script.string(), "--content-root", root.string(), "--output", output_.string(),
-                      input_.string()},
-                     {{"TESSEL_LOG", ""}});
-    umount2(root.c_str(), MNT_DETACH);
-    if (!readOnly) GTEST_SKIP() << "no read-only remount here";
-    EXPECT_EQ(status, 0) << output();
+    std::string why;
+    const std::optional<int> status = runOnAReadOnlyRoot(
+        root,
+        {"--script", script.string(), "--content-root", root.string(), "--output", output_.string(), input_.string()},
+        &why);
+    if (!status) GTEST_SKIP() << why;
+    EXPECT_EQ(*status, 0) << output();
     EXPECT_TRUE(fs::is_regular_file(output_));
     EXPECT_LE(std::count(output().begin(), output().end(), '\n'), 3) << output();
     EXPECT_NE(output().find("Nothing is saved: the folder for the content store cannot be made under " + root.string()),
