@@ -181,12 +181,13 @@ void QZOpenGLManager::setup()
     if (hasSetup_) return;
     backgroundStateManager_ = QZAppBackgroundStateManager::make();
     setupFailed_ = false;
+    setupFailureReason_.clear();
 
     std::shared_ptr<EAGLContext> context = EAGLContext::make(kEAGLRenderingAPIOpenGLES2);
     if (!context) {
         NSLog("%@", kNoContextMessage);
         NSLogWarning("EAGLContext: %@", EAGLContext::creationFailureReason());
-        failSetup();
+        failSetup(EAGLContext::creationFailureReason());
         return;
     }
     // The size query runs on the caller's thread, which may be in a GL block of its own: its
@@ -195,7 +196,7 @@ void QZOpenGLManager::setup()
     if (!EAGLContext::setCurrentContext(context)) {
         NSLog("%@", kNoContextMessage);
         NSLog("EAGLContext: the new context cannot be made current for the size query");
-        failSetup();
+        failSetup("the new context cannot be made current");
         return;
     }
     const CGFloat dimension = QopGLMaxImageDimension();
@@ -226,8 +227,15 @@ void QZOpenGLManager::setup()
     beginPrewarmingShaders();
 }
 
-void QZOpenGLManager::failSetup()
+std::string QZOpenGLManager::setupFailureReason() const
 {
+    std::lock_guard lock(mutex_);
+    return setupFailureReason_;
+}
+
+void QZOpenGLManager::failSetup(std::string reason)
+{
+    setupFailureReason_ = std::move(reason);
     // Counted as set up, so that no retain tries again: a record whose failure latch is set, and
     // no context, so GL blocks are dropped and GL instances are not made.
     auto* record = static_cast<QopGLData_t*>(std::calloc(1, sizeof(QopGLData_t)));

@@ -96,6 +96,8 @@ public:
     // The current set-up has no usable context or record (our addition: GL instances are not
     // made on it).
     bool setupFailed() const { return setupFailed_.load(); }
+    // Why no context could be made (the display, the platform variable), for a host to read.
+    std::string setupFailureReason() const;
 
     // Calls f with glData() while the record cannot be freed: the destroy block frees it under the
     // same lock. Takes no lock of the manager (the background observer uses it).
@@ -107,7 +109,7 @@ public:
     }
 
 private:
-    void failSetup();
+    void failSetup(std::string reason);
 
     mutable std::recursive_mutex mutex_;
     std::atomic<QopGLData_t*> glData_{nullptr};
@@ -121,6 +123,7 @@ private:
     std::int32_t prewarmQueueIdentifer_ = 0;
     bool purgeFlag_ = false;
     std::atomic<bool> setupFailed_{false};
+    std::string setupFailureReason_;
     mutable std::mutex recordMutex_;
 };
 

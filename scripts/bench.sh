@@ -165,11 +165,12 @@ done
 star=$(find "$build" -path '*doodle_stickers*' -name 'star*.png' -printf '%s %p\n' 2>/dev/null | sort -n |
   tail -n 1 | cut -d' ' -f2-)
 # The scripts the editor plays, without their screenshots: none (open, then Done), adjust.txt,
-# stickers.txt, and stickers.txt with its Star tapped on 1000 times.
+# stickers.txt, and stickers.txt with its Star tapped on 1000 times: 999 more taps after the first
+# tap's `expect changed` (a star tapped onto the star already there changes nothing to expect).
 printf 'wait 1\ntap Done\n' >"$work/none.txt"
 grep -v '^screenshot' "$root/examples/scripts/adjust.txt" >"$work/adjust.txt"
 grep -v '^screenshot' "$root/examples/scripts/stickers.txt" >"$work/stickers.txt"
-awk '/^tap Star/ { for (i = 0; i < 1000; ++i) print "tap Star"; next } { print }' \
+awk '{ print } /^tap Star/ { star = 1 } star && /^expect changed/ { for (i = 1; i < 1000; ++i) print "tap Star"; star = 0 }' \
   "$work/stickers.txt" >"$work/stickers-1000.txt"
 
 # qz_replay's steps for a script: what the editor's session records. A tapped sticker lands in the

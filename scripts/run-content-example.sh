@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The content side of the system, run for real: builds tessel_content and the fixture server,
 # serves the built content fixture tree on a free loopback port, and runs `update`, `list` and
-# `download st1` on the sandbox root out/tessel-content (kept between runs, as a device keeps its
+# `download st1` (unless st1 is installed already) on the sandbox root out/tessel-content (kept between runs, as a device keeps its
 # store: each run's server has another port, and the update asks the new one at once). The server
 # is stopped at the end, whatever happened. TESSEL_OUT_DIR names another folder than out/.
 #   scripts/run-content-example.sh
@@ -39,7 +39,13 @@ url=$(head -n 1 "$log")
 
 program=build/release/examples/tessel_content
 echo "== update";          "$program" --root "$out/tessel-content" --server "$url" update
-echo "== list";            "$program" --root "$out/tessel-content" list
-echo "== download st1";    "$program" --root "$out/tessel-content" --server "$url" download st1
+echo "== list";            "$program" --root "$out/tessel-content" list | tee "$out/tessel-content-list.txt"
+# A rerun finds st1 installed by the first: it is not fetched again.
+if grep -qx 'st1 [^ ]* installed' "$out/tessel-content-list.txt"; then
+  echo "== st1 is installed already (\`download st1\` fetches it again)"
+else
+  echo "== download st1";  "$program" --root "$out/tessel-content" --server "$url" download st1
+fi
+rm -f "$out/tessel-content-list.txt"
 echo "== requests the server answered"
 tail -n +2 "$log"

@@ -4,7 +4,8 @@
 # with --device tablet): the adjust tool opened, brightness and contrast raised, applied, Done.
 # Writes a screenshot after each step into out/screenshots/<script>/ (emptied first) and the edited
 # photo to out/astronaut-edited.png. A script path is taken as the shell gives it (relative to the
-# folder the command runs in). Other scripts: --script examples/scripts/sharpness.txt ...
+# folder the command runs in). Other scripts: --script examples/scripts/sharpness.txt ... With --device
+# tablet a script of examples/scripts/ that has a twin in examples/scripts/tablet/ is played from it.
 #   scripts/run-example.sh [--script FILE] [--photo NAME] [--device phone|tablet]
 #   scripts/run-example.sh --store        # the pack store against a loopback content service
 #   scripts/run-example.sh --qop-apply [qop_apply's arguments]   # the imaging library alone
@@ -55,6 +56,13 @@ else
     # A script whose points are the phone's alone (its header says "# Phone only") has no tablet twin.
     if [[ $device == tablet ]] && sed -n '/^[^#]/q;p' "$script" | grep -q '^# Phone only'; then
       refuse "$(basename "$script") is written for the phone only: its points miss on the tablet"
+    fi
+    # One of examples/scripts/ with a tablet twin is played from the twin, whose points are the
+    # tablet's; a script of the person's own is played as it is.
+    twin=$root/examples/scripts/tablet/$(basename "$script")
+    if [[ $device == tablet && $(cd "$(dirname "$script")" && pwd -P) == "$(cd "$root/examples/scripts" && pwd -P)" && -f $twin ]]; then
+      echo "run-example.sh: on the tablet $(basename "$script") is played from examples/scripts/tablet/"
+      script=$twin
     fi
   elif [[ $mode == store ]]; then
     script=$root/examples/scripts/store.txt

@@ -10,14 +10,18 @@
 #include "TesselSDK/shell/QZExitWait.h"
 
 #include "Dispatch/Dispatch.h"
+#include "Dispatch/DispatchMainQueue.h"
 
 namespace tessel {
 
 namespace {
 
+// `call` is the host's own call, named when it comes from another thread than the main one: the
+// call inside it that would notice first means nothing to the host.
 template <class Init>
-std::shared_ptr<QZSDKViewController> makeRootScreen(const std::shared_ptr<UIImage>& image, Init init)
+std::shared_ptr<QZSDKViewController> makeRootScreen(const char* call, const std::shared_ptr<UIImage>& image, Init init)
 {
+    DispatchMainQueue::requireMainThread(call);
     if (!image) return nullptr;
     QZStopBackgroundWorkAtExit();
     return NSObject::create<QZSDKViewController>(std::move(init));
@@ -27,27 +31,30 @@ std::shared_ptr<QZSDKViewController> makeRootScreen(const std::shared_ptr<UIImag
 
 std::shared_ptr<QZSDKViewController> QZPhotoEditorController::initWithImage(const std::shared_ptr<UIImage>& image)
 {
-    return makeRootScreen(image, [&](QZSDKViewController& editor) { return editor.initWithImage(image); });
+    return makeRootScreen("QZPhotoEditorController::initWithImage", image,
+                          [&](QZSDKViewController& editor) { return editor.initWithImage(image); });
 }
 
 std::shared_ptr<QZSDKViewController> QZPhotoEditorController::initWithImage(const std::shared_ptr<UIImage>& image,
                                                                             const Value& options)
 {
-    return makeRootScreen(image, [&](QZSDKViewController& editor) { return editor.initWithImage(image, options); });
+    return makeRootScreen("QZPhotoEditorController::initWithImage", image,
+                          [&](QZSDKViewController& editor) { return editor.initWithImage(image, options); });
 }
 
 std::shared_ptr<QZSDKViewController>
 QZPhotoEditorController::initWithImageQuickLaunchTool(const std::shared_ptr<UIImage>& image, const std::string& toolKey)
 {
-    return makeRootScreen(
-        image, [&](QZSDKViewController& editor) { return editor.initWithImageQuickLaunchTool(image, toolKey); });
+    return makeRootScreen("QZPhotoEditorController::initWithImageQuickLaunchTool", image,
+                          [&](QZSDKViewController& editor) { return editor.initWithImageQuickLaunchTool(image, toolKey); });
 }
 
 std::shared_ptr<QZSDKViewController>
 QZPhotoEditorController::initWithImageQuickLaunchContentIdentifier(const std::shared_ptr<UIImage>& image,
                                                                    const std::string& identifier)
 {
-    return makeRootScreen(image, [&](QZSDKViewController& editor) {
+    return makeRootScreen("QZPhotoEditorController::initWithImageQuickLaunchContentIdentifier", image,
+                          [&](QZSDKViewController& editor) {
         return editor.initWithImageQuickLaunchContentIdentifier(image, identifier);
     });
 }

@@ -93,7 +93,12 @@ bool QZSDKViewController::initWithNibName(const std::string& nibName, std::share
     shouldResizeImageWithPlaceholer_ = false;
     glInstance_ = QZOpenGLInstance::make(maximumEditingSize(), QopGLRenderingModeDefault, QZQueueTypeSDK);
     // The editing size always fits a context's limit: no instance means no context.
-    if (!glInstance_) setupFailure_ = QZLocalizedString(kQZOpenGLUnavailableMessage);
+    if (!glInstance_) {
+        setupFailure_ = QZLocalizedString(kQZOpenGLUnavailableMessage);
+        // The host reads why (which display, which platform variable), not only that.
+        if (const std::string why = QZOpenGLManager::sharedOpenGLManager()->setupFailureReason(); !why.empty())
+            setupFailure_ += " (" + why + ")";
+    }
     // Without the bundle there are no tools, images or strings: an editor that says why beats an
     // empty one.
     if (const std::string missing = QZSDKResources::resourceBundleFailure(); !missing.empty()) setupFailure_ = missing;

@@ -2,7 +2,7 @@
 // by default, of which the update takes the first 2,000), each with its pack document and a
 // thumbnail archive, served by the loopback fixture server, on a fresh sandbox root; then a second
 // update whose manifest names the same packs again (only compared, nothing fetched). Prints the
-// seconds of each part. A program, not a test.
+// seconds of each part, and exits 1 when an update did not run to its commit. A program, not a test.
 #include "Dispatch/DispatchRunLoop.h"
 #include "Foundation/NSUserDefaults.h"
 #include "Foundation/PlatformSettings.h"
@@ -133,15 +133,20 @@ int main(int argc, char** argv)
     SCNetworkReachabilitySetFlagsOverride(kSCNetworkReachabilityFlagsReachable);
     TesselSDKRemoteRegisterClasses();
 
-    runUpdate("update (every pack new)", packs);
+    // Each row times a real update: one held back or failed measured nothing, and ends the bench.
+    bool committed = runUpdate("update (every pack new)", packs).outcome == QZContentUpdateOutcome::Committed;
     const auto thumbnails = Clock::now();
     waitForThumbnails();
     std::printf("%-34s %8.2f s\n", "then the thumbnail downloads", secondsSince(thumbnails));
 
     publish(tree, "3", packs);
+    // The spacing between updates is read from the preferences file once the root's lock is held,
+    // so the date goes from the file too.
     NSUserDefaults::standardUserDefaults()->removeObjectForKey(kQZCDSLastUpdate);
-    runUpdate("update (every pack current)", packs);
+    NSUserDefaults::standardUserDefaults()->synchronize();
+    committed = runUpdate("update (every pack current)", packs).outcome == QZContentUpdateOutcome::Committed && committed;
 
     fs::remove_all(work);
-    return 0;
+    if (!committed) std::fprintf(stderr, "ContentUpdateBench: an update did not run to its commit: its row measured nothing\n");
+    return committed ? 0 : 1;
 }

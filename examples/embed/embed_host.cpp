@@ -149,6 +149,11 @@ int main(int argc, char** argv)
 {
     // The SDK's background work stops as main ends, before anything it uses is torn down.
     tessel::QZShutdown sdk;
+    constexpr const char* kUsage = "usage: embed_host [--script FILE] INPUT OUTPUT.png\n";
+    if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
     std::optional<std::string> script;
     int first = 1;
     if (argc == 5 && std::string(argv[1]) == "--script") {
@@ -156,7 +161,7 @@ int main(int argc, char** argv)
         first = 3;
     }
     if (argc - first != 2) {
-        std::fputs("usage: embed_host [--script FILE] INPUT OUTPUT.png\n", stderr);
+        std::fputs(kUsage, stderr);
         return kExitUsage;
     }
     const std::string input = argv[first], output = argv[first + 1];

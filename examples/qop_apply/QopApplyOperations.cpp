@@ -187,13 +187,13 @@ const std::vector<Operation> &operations()
          runNoise},
         {"color-noise", "seeded grain drawn separately for r, g and b",
          {{"intensity", ArgumentKind::Real, "0.08", 0, 1}, {"seed", ArgumentKind::Integer, "1", 0, kSeedMax}},
-         runColorNoise},
+         runColorNoise, true},
         {"lab-roundtrip", "to L*a*b* bytes and back, a and b scaled on the way (1 1 = round trip)",
          {{"scaleA", ArgumentKind::Real, "1", 0, 2}, {"scaleB", ArgumentKind::Real, "1", 0, 2}}, runLabRoundTrip},
         {"equalize", "per-channel histogram equalisation (histogram -> CDF -> map), faded by amount",
          {{"amount", ArgumentKind::Real, "1", 0, 1}}, runEqualize},
         {"diamond-square", "grey fractal noise over the largest (2^k + 1)-square of the image",
-         {{"amp", ArgumentKind::Real, "160", 0, 1024}, {"h", ArgumentKind::Real, "0.9", 0, 4}}, runDiamondSquare},
+         {{"amp", ArgumentKind::Real, "160", 0, 1024}, {"h", ArgumentKind::Real, "0.9", 0, 4}}, runDiamondSquare, true},
     };
     return table;
 }

@@ -49,6 +49,8 @@ struct Operation {
     const char *help; // one line
     std::vector<Argument> arguments;
     OperationFunction run;
+    // Its kernel works on the CPU's pixels alone: with --gpu the read-back would discard them.
+    bool cpuOnly = false;
 };
 
 // Every operation, in the order --help lists them.

@@ -149,7 +149,7 @@ void printUsage(std::FILE *out)
     }
     std::fprintf(out, "\nOperations:\n");
     for (const qop_apply::Operation &operation : qop_apply::operations()) {
-        std::fprintf(out, "  %-20s %s\n", operation.name, operation.help);
+        std::fprintf(out, "  %-20s %s%s\n", operation.name, operation.help, operation.cpuOnly ? " (CPU only)" : "");
         const std::string args = qop_apply::synopsis(operation);
         if (!args.empty())
             std::fprintf(out, "  %-20s %s\n", "", args.c_str());
@@ -301,6 +301,8 @@ int main(int argc, char **argv)
     const qop_apply::Operation *operation = qop_apply::findOperation(invocation.operation);
     if (!operation)
         return usageError("unknown operation '" + invocation.operation + "'");
+    if (invocation.gpu && operation->cpuOnly)
+        return usageError(invocation.operation + " runs on the CPU only: leave out --gpu");
     std::vector<double> values;
     if (!qop_apply::parseArguments(*operation, invocation.operationArguments, &values, &error))
         return usageError(error);

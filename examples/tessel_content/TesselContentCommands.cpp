@@ -13,6 +13,7 @@
 #include "Files/FileLeftovers.h"
 #include "Files/FilePartial.h"
 #include "Foundation/NSNotificationCenter.h"
+#include "Foundation/NSUserDefaults.h"
 #include "Foundation/PlatformSettings.h"
 #include "TesselSDK/remote/store/QZContentPack.h"
 #include "TesselSDKFoundation/QZFileSystemUtils.h"
@@ -201,6 +202,17 @@ bool writeCard(const std::shared_ptr<QZMessage>& message, const std::string& pat
     return true;
 }
 
+// One line on why `messages` shows none: one was shown too recently, or none is there to show.
+std::string whyNoMessageIsShown(const std::optional<Value::Date>& lastShown)
+{
+    const double now = DispatchClock::secondsSince1970();
+    if (lastShown && now - lastShown->timeIntervalSince1970 < kQZMessageDisplaySpacing)
+        return "no message is shown: one was shown at " + utcDate(lastShown->timeIntervalSince1970) +
+               " and the next can be from " + utcDate(lastShown->timeIntervalSince1970 + kQZMessageDisplaySpacing) +
+               " (one every " + std::to_string(int(kQZMessageDisplaySpacing / 3600)) + " hours)";
+    return "no message is shown: the service lists none that is current and not yet shown";
+}
+
 }  // namespace
 
 int runMessages(const Options&, const std::vector<std::string>& arguments)
@@ -221,8 +233,12 @@ int runMessages(const Options&, const std::vector<std::string>& arguments)
         std::fprintf(stderr, "tessel_content: message update failed: %s\n", result.reason.c_str());
         return kExitFailure;
     }
+    // The date a message was last shown, read before asking: asking for one stamps the date anew.
+    const std::optional<Value::Date> lastShown =
+        NSUserDefaults::standardUserDefaults()->objectForKey(kQZMessageDisplayTimestamp).asDate();
     auto message = QZMessage::messageToDisplay();
     if (message) std::printf("%s\n", message->identifier().c_str());
+    else std::fprintf(stderr, "tessel_content: %s\n", whyNoMessageIsShown(lastShown).c_str());
     std::fflush(stdout);
     if (message && arguments.size() == 2 && !writeCard(message, arguments[1])) return kExitFailure;
     return kExitSuccess;

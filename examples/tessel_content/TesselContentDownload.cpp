@@ -139,8 +139,13 @@ int runDownload(const Options&, const std::vector<std::string>& arguments)
     const std::string& identifier = arguments.at(0);
     if (!contentStoreIsUsable()) return kExitFailure;
     auto pack = QZTesselContentManager::sharedManager()->packWithIdentifier(identifier);
-    if (!pack || pack->valueForKey("shouldDelete").boolValue()) {
-        std::fprintf(stderr, "tessel_content: no pack %s is installed\n", identifier.c_str());
+    if (!pack) {
+        std::fprintf(stderr, "tessel_content: the store lists no pack %s (`update` fetches the service's list, `list` shows it)\n",
+                     identifier.c_str());
+        return kExitFailure;
+    }
+    if (pack->valueForKey("shouldDelete").boolValue()) {
+        std::fprintf(stderr, "tessel_content: pack %s was withdrawn by the content service\n", identifier.c_str());
         return kExitFailure;
     }
     auto provider = pack->highResolutionResourceProvider();

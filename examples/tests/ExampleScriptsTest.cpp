@@ -229,6 +229,7 @@ TEST_F(ExampleScripts, ANewcomersWalkThroughTheReadmeTwice)
                     }};
     };
     const std::string customizer = "build/release/SDK-Customizer/TesselSDKCustomizer/";
+    int contentExampleRuns = 0;
     std::map<std::string, Step> steps = {
         {"scripts/run-example.sh",
          {out_ / "screenshots/adjust", scripts / "adjust.txt", [&] { brighter(out_ / "astronaut-edited.png"); }}},
@@ -279,8 +280,14 @@ TEST_F(ExampleScripts, ANewcomersWalkThroughTheReadmeTwice)
          {{},
           {},
           [&] {
-              EXPECT_NE(output().find("st1 100%"), std::string::npos) << output();
-              EXPECT_NE(output().find("GET /content/archives/st1.zip"), std::string::npos) << output();
+              // The first run downloads st1; the second finds it installed and fetches nothing again.
+              if (++contentExampleRuns == 1) {
+                  EXPECT_NE(output().find("st1 100%"), std::string::npos) << output();
+                  EXPECT_NE(output().find("GET /content/archives/st1.zip"), std::string::npos) << output();
+              } else {
+                  EXPECT_NE(output().find("== st1 is installed already"), std::string::npos) << output();
+                  EXPECT_EQ(output().find("GET /content/archives/st1.zip"), std::string::npos) << output();
+              }
           }}},
         {"build/release/examples/qop_apply", usage("build/release/examples/qop_apply")},
         {"build/release/examples/qz_replay", usage("build/release/examples/qz_replay")},
@@ -405,12 +412,26 @@ TEST_F(ExampleScripts, EveryTableScriptEditsItsPhotoOnThePhoneAndTheTablet)
     }
 }
 
-TEST_F(ExampleScripts, APhoneScriptOnTheTabletFailsAtTheLineThatDidNotTake)
+// On the tablet a script of examples/scripts/ with a tablet twin is played from the twin, as the README
+// says; a person's own copy of a phone script is played as it is, and fails at the check after the
+// gesture its points missed.
+TEST_F(ExampleScripts, OnTheTabletATwinIsPlayedAndAPhoneScriptFailsAtTheLineThatDidNotTake)
 {
+    const int twinStatus = runScript("run-example.sh", {"--device", "tablet", "--script", "examples/scripts/redeye.txt",
+                                                        "--photo", "redeye.png"});
+    if (noGL()) GTEST_SKIP() << "no GL context here";
+    EXPECT_EQ(twinStatus, 0) << output();
+    EXPECT_NE(output().find("run-example.sh: on the tablet redeye.txt is played from examples/scripts/tablet/"),
+              std::string::npos)
+        << output();
+    EXPECT_TRUE(fs::exists(out_ / "redeye-edited.png"));
+
+    const fs::path mine = dir_ / "mine";
+    fs::create_directories(mine);
+    fs::copy_file(source_ / "examples/scripts/adjust.txt", mine / "adjust.txt");
     const fs::path edited = out_ / "astronaut-edited.png";
     // The phone's points land beside the tablet's slider: the check after the drag fails.
-    const int status = runScript("run-example.sh", {"--device", "tablet", "--script", "examples/scripts/adjust.txt"});
-    if (noGL()) GTEST_SKIP() << "no GL context here";
+    const int status = runScript("run-example.sh", {"--device", "tablet", "--script", "adjust.txt"}, mine);
     EXPECT_EQ(status, 3) << output();
     EXPECT_NE(output().find("line 19: expect changed: the photo's view is as it was before the gesture on line 16"),
               std::string::npos)

@@ -159,6 +159,13 @@ TEST_F(TesselPackage, AHostBuiltOutsideTheTreeAgainstTheCMakePackageEdits)
         << output();
     EXPECT_EQ(output(), "embed_host: TesselSDKResources.bundle not found; looked in: " + nowhere + "\n");
     EXPECT_FALSE(fs::exists(dir_ / "none.png"));
+
+    // Its usage on stdout with 0 when asked for, on stderr with 2 for a bad command line.
+    const std::string installed = (prefix_ / "bin/embed_host").string();
+    EXPECT_EQ(runProgram("/bin/sh", {"-c", "\"$0\" --help 2>/dev/null", installed}), 0) << output();
+    EXPECT_EQ(output().rfind("usage: embed_host ", 0), 0u) << output();
+    EXPECT_EQ(runProgram("/bin/sh", {"-c", "\"$0\" one 2>&1 >/dev/null", installed}), 2) << output();
+    EXPECT_EQ(output().rfind("usage: embed_host ", 0), 0u) << output();
 }
 
 // Programs built into one folder each copy the bundle beside them after their build, the copies

@@ -375,8 +375,18 @@ bool videoHeld = false;
 bool startVideo(std::string* error)
 {
     UISDLTakeX11Errors();
+    // Without a Wayland display SDL would still try its Wayland driver once X has failed, and the
+    // Wayland library prints its own complaint (a missing XDG_RUNTIME_DIR under sudo or ssh) before
+    // our reason: only X is asked then, unless the person named a driver.
+    const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
+    const bool onlyX = !(wayland && *wayland) && !SDL_getenv("SDL_VIDEODRIVER");
+    if (onlyX) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+    const auto noDisplay = [] {
+        const char* display = SDL_getenv("DISPLAY");
+        return std::string("no display: cannot open DISPLAY ") + (display && *display ? display : "(not set)");
+    };
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        if (error) *error = SDL_GetError();
+        if (error) *error = onlyX ? noDisplay() : SDL_GetError();
         UISDLStopTakingX11Errors();
         return false;
     }
@@ -386,9 +396,7 @@ bool startVideo(std::string* error)
     if (showsNothing && !(asked && driver == asked)) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         UISDLStopTakingX11Errors();
-        const char* display = SDL_getenv("DISPLAY");
-        if (error)
-            *error = std::string("no display: cannot open DISPLAY ") + (display && *display ? display : "(not set)");
+        if (error) *error = noDisplay();
         return false;
     }
     return true;

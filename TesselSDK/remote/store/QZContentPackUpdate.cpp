@@ -200,6 +200,7 @@ void QZContentPackUpdate::parseVersionFileWithData(const Value::Data& data)
         NSMutableURLRequest::requestWithURL(url, NSURLRequestUseProtocolCachePolicy, kDocumentRequestTimeout),
         [update](const Value::Data& body) { update->updateWithManifestData(body); },
         [update](const std::shared_ptr<NSError>& error) {
+            update->logRequestFailure("manifest", error);
             update->abortContentPackUpdate(QZContentUpdateOutcome::Failed,
                                            "manifest request failed: " + QZDescribeUpdateError(error));
         });
@@ -333,12 +334,25 @@ void QZContentPackUpdate::contentPackUpdateDidFinish(
     for (const auto& [identifier, error] : fetchErrors)
         reason += NSStringWithFormat(" %@: %@ (%@ %ld)", identifier.empty() ? std::string("refused entry") : identifier,
                                      error->localizedDescription(), error->domain(), static_cast<long>(error->code()));
+    NSLog("%s %@", "-[QZTesselContentManager updateContentPacksRemote]",
+          NSStringWithFormat("The content update from %@ failed: %@", serviceRoot_, reason));
     setResult(QZContentUpdateOutcome::Failed, std::move(reason), std::move(fetchErrors));
 }
 
 void QZContentPackUpdate::remoteVersionFileDownloadFailed(const std::shared_ptr<NSError>& error)
 {
+    logRequestFailure("version", error);
     abortContentPackUpdate(QZContentUpdateOutcome::Failed, "version request failed: " + QZDescribeUpdateError(error));
+}
+
+void QZContentPackUpdate::logRequestFailure(const char* document, const std::shared_ptr<NSError>& error)
+{
+    // A wrong key or root answers every request with an error while the store keeps its shipped
+    // packs: without this line a host would see nothing at all. An update stops at its first
+    // failed request, so this is one line an update.
+    NSLog("%s %@", "-[QZTesselContentManager updateContentPacksRemote]",
+          NSStringWithFormat("The content update from %@ stopped at its %@ request: %@", serviceRoot_, std::string(document),
+                             QZDescribeUpdateError(error)));
 }
 
 void QZContentPackUpdate::abortContentPackUpdate(QZContentUpdateOutcome outcome, std::string reason)

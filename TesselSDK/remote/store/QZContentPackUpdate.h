@@ -98,6 +98,8 @@ public:
     // Main thread: the end of an update whose fetches all ran (failed or not).
     void contentPackUpdateDidFinish(std::vector<std::pair<std::string, std::shared_ptr<NSError>>> fetchErrors);
     void remoteVersionFileDownloadFailed(const std::shared_ptr<NSError>& error);
+    // One log line naming the service root and what its answer to the document's request was.
+    void logRequestFailure(const char* document, const std::shared_ptr<NSError>& error);
     // Queued to the main thread: the flag goes back, nothing else is written.
     void abortContentPackUpdate(QZContentUpdateOutcome outcome, std::string reason);
 

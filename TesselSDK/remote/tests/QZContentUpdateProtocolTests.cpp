@@ -266,7 +266,7 @@ TEST_F(QZContentUpdateTest, EveryAbortLeavesTheFlagDownAndNoDateSoTheNextCallAsk
     EXPECT_EQ(events("CDS Update: Succeeded") + events("CDS Update: Failed"), 0);
 }
 
-TEST_F(QZContentUpdateTest, ADocumentAnsweredWithoutA2xxStatusFailsItsFetchNamingTheStatusAndTheAddress)
+TEST_F(QZContentUpdateTest, ADocumentAnsweredWithoutA2xxStatusFailsItsFetchAndLogsOneLineNamingTheStatus)
 {
     struct Case {
         const char* name;
@@ -275,6 +275,10 @@ TEST_F(QZContentUpdateTest, ADocumentAnsweredWithoutA2xxStatusFailsItsFetchNamin
         std::string expected;  // the reason names this
     };
     const std::vector<Case> cases = {
+        {"version document 404 (a wrong key)", kVersionPath, Response::text("not here", 404),
+         "the service answered 404 for " + server.baseURL() + kVersionPath},
+        {"version document 401", kVersionPath, Response::text("who are you", 401),
+         "the service answered 401 for " + server.baseURL() + kVersionPath},
         {"version document 503 with a valid body", kVersionPath,
          Response::text(readTreeFile("ios/cds/api/tessel-example/version.json"), 503),
          "the service answered 503 for " + server.baseURL() + kVersionPath},
@@ -286,13 +290,24 @@ TEST_F(QZContentUpdateTest, ADocumentAnsweredWithoutA2xxStatusFailsItsFetchNamin
          Response::text(readTreeFile("content/packs/fx1.json"), 500),
          "fx1: the service answered 500 for " + server.baseURL() + "/content/packs/fx1.json"},
     };
-    NSLogCapture quiet;
+    NSLogCapture log;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         server.setRoute(c.path, c.response);
+        log.clear();
         const QZContentUpdateResult result = runUpdate();
         EXPECT_EQ(result.outcome, QZContentUpdateOutcome::Failed) << result.reason;
         EXPECT_NE(result.reason.find(c.expected), std::string::npos) << result.reason;
+        // The host's log has one line of it, naming the service root and the status.
+        const std::vector<std::string> lines = log.lines();
+        EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                                [&](const std::string& line) {
+                                    return line.find("The content update from " + server.baseURL()) !=
+                                               std::string::npos &&
+                                           line.find(c.expected) != std::string::npos;
+                                }),
+                  1)
+            << ::testing::PrintToString(lines);
         EXPECT_TRUE(committedVersion().empty());
         server.removeRoute(c.path);
         forgetLastUpdate();

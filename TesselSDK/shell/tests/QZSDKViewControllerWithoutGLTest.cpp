@@ -16,6 +16,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <thread>
 
 namespace tessel {
 
@@ -78,14 +80,17 @@ TEST_F(QZSDKViewControllerWithoutGLTest, AnAlertSaysSoAndItsButtonCancelsThrough
         auto editor = QZPhotoEditorController::initWithImage(qz_test::imageOf(qz_test::gradient(120, 80)));
         ASSERT_NE(editor, nullptr);
         EXPECT_EQ(editor->glInstance(), nullptr);
-        EXPECT_EQ(editor->setupFailure(), c.message) << "the host cannot read it before presenting";
+        // The message, then why: the platform variable that chose no display.
+        const std::string failure = editor->setupFailure();
+        EXPECT_EQ(failure.rfind(std::string(c.message) + " (", 0), 0u) << "the host cannot read it before presenting";
+        EXPECT_NE(failure.find("TESSEL_EGL_PLATFORM"), std::string::npos) << failure;
         editor->setDelegate(host);
         root_->presentViewController(editor, false);
         settle();
 
         std::shared_ptr<UIAlertView> alert = UIAlertView::visibleAlert();
         ASSERT_NE(alert, nullptr) << "no alert on appearing";
-        EXPECT_EQ(alert->message(), c.message);
+        EXPECT_EQ(alert->message(), failure);
         EXPECT_EQ(alert->numberOfButtons(), 1);
         EXPECT_EQ(host->cancelled, 0);
         ASSERT_TRUE(driver_.pressAlertButton(c.button));
@@ -142,6 +147,25 @@ TEST_F(QZSDKViewControllerWithoutGLTest, WithoutTheBundleTheAlertSaysWhereItWasL
 
     unsetenv("TESSEL_RESOURCES_BUNDLE");
     QZSDKResources::unloadResources();
+}
+
+// A host that makes the editor on a thread of its own is stopped naming the call it made, not a
+// call deep inside it.
+TEST(QZPhotoEditorControllerThreadTest, AnEditorMadeOffTheMainThreadNamesTheHostsCall)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto image = qz_test::imageOf(qz_test::gradient(16, 16));
+    struct Case {
+        std::function<void()> call;
+        const char* named;
+    };
+    const Case cases[] = {
+        {[&] { QZPhotoEditorController::initWithImage(image); }, "QZPhotoEditorController::initWithImage"},
+        {[&] { QZPhotoEditorController::initWithImageQuickLaunchTool(image, "adjustments"); },
+         "QZPhotoEditorController::initWithImageQuickLaunchTool"},
+    };
+    for (const Case& c : cases)
+        EXPECT_DEATH(std::thread(c.call).join(), std::string(c.named) + " must be called on the main thread");
 }
 
 }  // namespace

@@ -254,6 +254,40 @@ TEST_F(QopApplyProgram, HelpListsEveryOperation)
         EXPECT_NE(output().find(std::string("  ") + operation.name + " "), std::string::npos) << operation.name;
 }
 
+// With --gpu every operation changes the photo as on the CPU, or is refused as a bad command line
+// when its kernel works on the CPU's pixels alone (the GPU's read-back would write the photo back
+// unchanged); --help marks those.
+TEST_F(QopApplyProgram, OnTheGpuEveryOperationChangesThePhotoOrIsRefused)
+{
+    ASSERT_EQ(run({"--help"}), 0) << output();
+    const std::string help = output();
+    for (const Operation &operation : operations()) {
+        SCOPED_TRACE(operation.name);
+        EXPECT_EQ(help.find(std::string(operation.help) + " (CPU only)") != std::string::npos, operation.cpuOnly);
+        fs::remove(output_);
+        const int status = run({"--gpu", input_.string(), output_.string(), operation.name});
+        if (output().find("--gpu: ") != std::string::npos)
+            GTEST_SKIP() << "no GL context here: " << output();
+        if (operation.cpuOnly) {
+            EXPECT_EQ(status, 2) << output();
+            EXPECT_NE(output().find(std::string(operation.name) + " runs on the CPU only: leave out --gpu"),
+                      std::string::npos)
+                << output();
+            EXPECT_FALSE(fs::exists(output_));
+            continue;
+        }
+        ASSERT_EQ(status, 0) << output();
+        TestBitmap result;
+        std::string error;
+        ASSERT_TRUE(readImageFile(output_.string(), &result, &error)) << error;
+        const ImageDiff diff = compareImages(*fixture_.get(), *result.get());
+        if (std::string(operation.name) == "lab-roundtrip")
+            EXPECT_LT(diff.meanAbs, 3) << describe(diff);
+        else
+            EXPECT_GT(diff.meanAbs, 0.5) << describe(diff);
+    }
+}
+
 TEST_F(QopApplyProgram, ReadsAJpegPhotograph)
 {
     const fs::path photo = fs::path(photoDirectory()) / "rocket.jpg";

@@ -138,6 +138,7 @@ TEST_F(TesselContentExampleTest, UpdateListAndDownloadKeepTheirContract)
 
     ProgramRun unknown = run({"download", "nope"});
     EXPECT_EQ(unknown.status, 1);
+    EXPECT_NE(unknown.err.find("tessel_content: the store lists no pack nope"), std::string::npos) << unknown.err;
 }
 
 TEST_F(TesselContentExampleTest, FailedDownloadsAndHeldBackUpdatesSayWhy)
@@ -600,6 +601,8 @@ TEST_F(TesselContentExampleTest, MessagesPrintsTheMessageToDisplayOnceEverySeven
     ProgramRun soon = run({"messages"}, {"--now", "1800259199"});
     EXPECT_EQ(soon.status, 0) << soon.err;
     EXPECT_EQ(soon.out, "");
+    EXPECT_NE(soon.err.find("tessel_content: no message is shown: one was shown at "), std::string::npos) << soon.err;
+    EXPECT_NE(soon.err.find(" UTC (one every 72 hours)\n"), std::string::npos) << soon.err;
     EXPECT_EQ(server.requests().size(), requests + 1);
     // With --card the chosen message's card is written too: a phone window at scale 2.
     const std::string card = sandbox.path("card.png");

@@ -1010,7 +1010,8 @@ TEST_F(TesselEditorWindowTest, AServiceThatNeverAnswersHoldsNeitherTheStripNorDo
 }
 
 // With DISPLAY naming an X server that is not there, the program says so and fails at once rather
-// than editing in a window nobody sees.
+// than editing in a window nobody sees: its one line, no library's before it (under sudo or ssh
+// XDG_RUNTIME_DIR is not set, which the Wayland library would complain of).
 TEST_F(TesselEditorWindowTest, AnUnreachableDisplayEndsTheProgramWithItsName)
 {
     int number = 901;
@@ -1024,14 +1025,13 @@ TEST_F(TesselEditorWindowTest, AnUnreachableDisplayEndsTheProgramWithItsName)
     unreachable += std::to_string(number);
     tessel_testing::ProgramSpawn spawn{TESSEL_EDITOR_PATH,
                                        {"--output", output().string(), input().string()},
-                                       {{"DISPLAY", unreachable}, {"WAYLAND_DISPLAY", ""}}};
+                                       {{"DISPLAY", unreachable}, {"WAYLAND_DISPLAY", ""}, {"XDG_RUNTIME_DIR", ""}}};
     spawn.stdoutFile = (dir_ / "stdout.txt").string();
     spawn.stderrFile = (dir_ / "stderr.txt").string();
     child_ = tessel_testing::spawnProgram(spawn);
     ASSERT_GT(child_, 0);
     EXPECT_EQ(waitForExit(10), std::optional<int>(1)) << printed("stderr.txt");
-    EXPECT_NE(printed("stderr.txt").find("no display: cannot open DISPLAY " + unreachable), std::string::npos)
-        << printed("stderr.txt");
+    EXPECT_EQ(printed("stderr.txt"), "tessel_editor: no display: cannot open DISPLAY " + unreachable + "\n");
     EXPECT_FALSE(fs::exists(output()));
 }
 
