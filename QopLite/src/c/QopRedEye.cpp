@@ -43,6 +43,10 @@ constexpr float kCoreSaturationNone = 0.33f;
 constexpr float kCoreSaturationFull = 0.40f;
 constexpr float kCoreLightnessFull = 125.0f;
 constexpr float kCoreLightnessNone = 145.0f;
+// And red by many levels (red above the smaller of green and blue): a pupil's body stands 60 and
+// more above, dull pinkish shadows among lashes and lids some 20.
+constexpr float kCoreChromaNone = 32.0f;
+constexpr float kCoreChromaFull = 48.0f;
 // The widest pupil, as a share of the photo's longer side: a flash close-up of two eyes has them at
 // about 6 %; lips, a cheek or a shirt are wider.
 constexpr double kWidestPupilShare = 0.08;
@@ -107,7 +111,8 @@ float coreStrength(Rgb c)
     const float saturation = (float(c.r) - lowest) / float(c.r);
     const float lightness = (float(c.r) + lowest) * 0.5f;
     return colourWeight(c) * smoothStep(kCoreSaturationNone, kCoreSaturationFull, saturation) *
-           (1.0f - smoothStep(kCoreLightnessFull, kCoreLightnessNone, lightness));
+           (1.0f - smoothStep(kCoreLightnessFull, kCoreLightnessNone, lightness)) *
+           smoothStep(kCoreChromaNone, kCoreChromaFull, float(c.r) - lowest);
 }
 
 bool isSkinBeside(Rgb c, float areaLuma, float areaRed)
