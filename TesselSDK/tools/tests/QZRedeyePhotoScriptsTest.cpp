@@ -97,7 +97,7 @@ std::vector<Pupil> scaledPupils(const std::vector<Pupil>& pupils, double factor)
 }
 
 // The close-up at 640 wide, the face carried on below by its own lower rows, with lips whose
-// texture is the skin's, tinted red, a dark line between them.
+// texture is the skin's, tinted red, creased, a highlight on the lower one and a dark line between.
 FlashPhoto withLips(const Pixels& closeup, const std::vector<Pupil>& pupils)
 {
     const Pixels face = scaled(closeup, 640);
@@ -113,8 +113,12 @@ FlashPhoto withLips(const Pixels& closeup, const std::vector<Pupil>& pupils)
             if (e > 1.0) continue;
             const Rgba skin = photo.at(x, y);
             const double edge = 1.0 - smoothStep(0.8, 1.0, e);
+            // Fuller and lighter below, with fine upright creases and the flash's highlight.
             const double lower = dy > 0 ? 1.08 : 1.0;
-            tint(photo.at(x, y), skin, 0.86 * lower, 0.46 * lower, 0.5 * lower, edge);
+            const double crease = 1.0 - 0.12 * (0.5 + 0.5 * std::cos(dx * 3.14159 * 14.0 + dy * 2.0));
+            tint(photo.at(x, y), skin, 0.86 * lower * crease, 0.46 * lower * crease, 0.5 * lower * crease, edge);
+            const double hx = (dx - 0.1) / 0.35, hy = (dy - 0.5) / 0.2, shine = hx * hx + hy * hy;
+            if (shine < 1.0) tint(photo.at(x, y), Rgba{240, 200, 200, 255}, 1, 1, 1, 0.6 * (1.0 - smoothStep(0.3, 1.0, shine)));
             if (std::abs(dy) * halfHeight <= 1.5 * (1.0 - dx * dx)) tint(photo.at(x, y), Rgba{70, 30, 32, 255}, 1, 1, 1, edge);
         }
     const double factor = 640.0 / double(closeup.width);
