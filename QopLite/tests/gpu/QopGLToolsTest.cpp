@@ -303,7 +303,7 @@ TEST(GLToolsAgreement, WhitenAndRedEyeAgreeWithTheCpu)
 
 // Across both drawn faces the GPU pass, like the CPU kernel, clears the flash pupils (at least 90 %
 // of their redness) and keeps the pink inner eye corners and lid rims within 3 levels; the light
-// face also three times bigger, where the rays step three pixels at a time.
+// face also three times bigger.
 TEST(GLToolsAgreement, RedEyeClearsTheDrawnFacesPupilsAndKeepsTheirPinkCorners)
 {
     for (const auto& [light, scale] : {std::pair(true, 1), std::pair(false, 1), std::pair(true, 3)}) {
