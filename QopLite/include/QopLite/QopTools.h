@@ -82,7 +82,7 @@ void QopToolRenderHiRes(QopBitmap_t *bitmap, QopBitmap_t *mask, QopToolDrawParam
  * each connected area of red pixels (weight above 0, 8-connected) is judged whole, and counts only
  * when it is at most 8 % of the longer side across, no more than twice as long as wide, fills half
  * its box, holds a dark-to-mid, strongly red core (saturation from 0.33 to 0.40, lightness from 145
- * down to 125, red above the smaller of green and blue from 32 to 48 levels, smoothstep) and is ringed by no more than a quarter of skin (an iris, lashes or a
+ * down to 125, red above the smaller of green and blue from 32 to 48 levels, smoothstep) and is ringed by no more than half of skin (an iris, lashes or a
  * white around it), so lips, shaded ears, red clothes, pink eye corners and lid rims keep theirs.
  * The weight is quantised to 1/255. bitmap's red is src's elsewhere; src is read as it was also
  * when it is bitmap. Nothing when the sizes differ or no working buffer can be made. */

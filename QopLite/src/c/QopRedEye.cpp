@@ -59,8 +59,9 @@ constexpr double kLeastFill = 0.5;
 // is at least half again as wide as its pupil.
 constexpr double kRingRadii[2] = {1.3, 1.6};
 constexpr int kRingSamples = 24;
-// At most this share of the ring may be skin; fewer samples than the least say nothing.
-constexpr double kMostSkinShare = 0.25;
+// At most this share of the ring may be skin (lids may cover the iris above and below a wide
+// pupil; a shaded patch of skin has skin all round); fewer samples than the least say nothing.
+constexpr double kMostSkinShare = 0.5;
 constexpr int kLeastRingSamples = 8;
 // Skin beside an area: red its largest channel, hue from pink's -12 to yellow's 50 degrees,
 // saturation from 0.12 (whites and greys are less) to 0.75 (the pupil's own reds are more), and
