@@ -159,3 +159,72 @@ TEST(RedEye, NeverLighterNeverOnSkinHuesAndWithoutASharpStep)
     EXPECT_GT(corrected, 100000u);
     EXPECT_LE(steepest, 16) << "one level of green or blue changes the red by " << steepest;
 }
+
+// Each red area is judged whole: on a 300 x 300 photo (a pupil at most 24 pixels across) a deep-red
+// disc loses its red where an iris, lashes or a white ring it, and keeps it on skin, drawn out into
+// a strip, wider than a pupil can be, as a thin ring, or as a dull lash shadow with no strong core.
+TEST(RedEye, JudgesEachRedAreaWholeByItsSizeShapeCoreAndSurroundings)
+{
+    using Shape = bool (*)(double dx, double dy);
+    struct Case {
+        const char* what;
+        Shape area;
+        QopColor_t red;
+        double surround; // radius of the ring drawn around the area, 0 for none
+        QopColor_t ring;
+        bool corrected;
+    };
+    constexpr QopColor_t kDeepRed{200, 25, 30, 255}, kDarkIris{60, 45, 35, 255}, kBlueIris{70, 100, 130, 255},
+        kWhite{225, 225, 220, 255}, kLashes{30, 25, 25, 255}, kSkin{224, 172, 140, 255}, kShadow{63, 40, 50, 255};
+    const Shape disc = [](double dx, double dy) { return dx * dx + dy * dy <= 64.0; };
+    const Shape wide = [](double dx, double dy) { return dx * dx + dy * dy <= 400.0; };
+    const Shape strip = [](double dx, double dy) { return dx * dx / 144.0 + dy * dy / 16.0 <= 1.0; };
+    const Shape ring = [](double dx, double dy) {
+        const double d2 = dx * dx + dy * dy;
+        return d2 <= 100.0 && d2 > 64.0;
+    };
+    const Case cases[] = {
+        {"a pupil in a dark iris", disc, kDeepRed, 16, kDarkIris, true},
+        {"a pupil in a blue iris", disc, kDeepRed, 14, kBlueIris, true},
+        {"a pupil ringed by a white", disc, kDeepRed, 16, kWhite, true},
+        {"a pupil among lashes", disc, kDeepRed, 16, kLashes, true},
+        {"the same disc on skin", disc, kDeepRed, 0, kSkin, false},
+        {"a strip three times as long as wide", strip, kDeepRed, 20, kDarkIris, false},
+        {"a disc wider than a pupil can be", wide, kDeepRed, 30, kDarkIris, false},
+        {"a thin ring", ring, kDeepRed, 16, kDarkIris, false},
+        {"a dull shadow among lashes", disc, kShadow, 16, kLashes, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestBitmap image(300, 300);
+        image.fill(kSkin);
+        for (size_t y = 0; y < 300; ++y)
+            for (size_t x = 0; x < 300; ++x) {
+                const double dx = double(x) - 150.0, dy = double(y) - 150.0;
+                if (c.area(dx, dy))
+                    image.at(x, y) = c.red;
+                else if (dx * dx + dy * dy <= c.surround * c.surround)
+                    image.at(x, y) = c.ring;
+            }
+        TestBitmap out = image;
+        QopRedEye(out.get(), image.get());
+        double was = 0, is = 0;
+        int mostElsewhere = 0;
+        for (size_t y = 0; y < 300; ++y)
+            for (size_t x = 0; x < 300; ++x) {
+                const QopColor_t a = image.at(x, y), b = out.at(x, y);
+                if (c.area(double(x) - 150.0, double(y) - 150.0)) {
+                    was += redness(a.r, a.g, a.b);
+                    is += redness(b.r, b.g, b.b);
+                } else {
+                    mostElsewhere = std::max(mostElsewhere, std::abs(int(a.r) - int(b.r)));
+                }
+            }
+        ASSERT_GT(was, 0.0);
+        if (c.corrected)
+            EXPECT_LE(is, 0.1 * was) << "the area kept " << is / was << " of its redness";
+        else
+            EXPECT_EQ(is, was) << "the area lost " << 1.0 - is / was << " of its redness";
+        EXPECT_EQ(mostElsewhere, 0);
+    }
+}

@@ -217,7 +217,9 @@ TEST_F(QZPaintingAgreementTest, BlurRedeyeAndWhitenChangeOnlyWhereTheyPaint)
     };
     for (const auto& [name, make] : rows) {
         SCOPED_TRACE(name);
-        // Over the suit's red patch and the face: each brush finds something to change there.
+        // Over the suit's red patch and the face: blur and whiten find something to change there;
+        // red-eye, with no pupil under the stroke, keeps the red patch and the skin as they are.
+        const bool changesThere = std::string(name) != "redeye";
         auto stroke = makeStroke({{0.35f, 0.25f}, {0.45f, 0.3f}, {0.55f, 0.25f}}, 24, QZColorSplashModeNone);
         const TestBitmap cpu = onCpu({make({stroke})});
         const TestBitmap gpu = onGpu({make({stroke})});
@@ -226,7 +228,11 @@ TEST_F(QZPaintingAgreementTest, BlurRedeyeAndWhitenChangeOnlyWhereTheyPaint)
             const std::string what = std::string(name) + " " + path;
             expectWithin((what + " outside, against the photo").c_str(), photo_, *result, outsideStrokes({stroke}), 1,
                          -1, -1);
-            EXPECT_GT(compare(photo_, *result, insideStroke(stroke, 24)).max, 0) << what << " changed nothing";
+            const int inside = compare(photo_, *result, insideStroke(stroke, 24)).max;
+            if (changesThere)
+                EXPECT_GT(inside, 0) << what << " changed nothing";
+            else
+                EXPECT_LE(inside, 1) << what << " changed the red patch or the skin";
         }
     }
 }

@@ -43,7 +43,9 @@ void QopGLSetMaskActive(GLuint maskID, int width, int height, GLuint *cachedWrit
                         int *cachedHeight, QopGLData_t *glData);
 void QopGLUnsetMaskActive(GLuint cachedWriteTex, int cachedWidth, int cachedHeight, QopGLData_t *glData);
 
-/* One full-image pass of the whiten or red-eye program (the CPU kernels QopWhiten and QopRedEye). */
+/* One full-image pass of the whiten or red-eye program (the CPU kernels QopWhiten and QopRedEye).
+ * Red-eye reads the current image back and finds its pupils on the CPU, as QopRedEye does; the
+ * pass applies their weights from a texture on a claimed unit (nothing when none is free). */
 void QopGLWhiten(QopBitmap_t *bitmap);
 void QopGLRedeye(QopBitmap_t *bitmap);
 

@@ -79,12 +79,13 @@ void QopToolRenderHiRes(QopBitmap_t *bitmap, QopBitmap_t *mask, QopToolDrawParam
  * saturation (HSV): full from pink to red (hue -25 to 5 degrees) at saturation 0.37 and more, none
  * from orange's 12 degrees (where skin begins), from magenta's -40 or at saturation 0.26 and less,
  * smoothstep between; a pixel whose red is not its largest channel keeps it. Only pupils lose red:
- * the weight counts where the red area (weight above 0) is left within 64 steps in each of eight
- * directions (a step is 1 + the longer side / 1024 pixels; the image's edge counts as leaving) and
- * holds a dark-to-mid, strongly red core (saturation from 0.33 to 0.40, lightness from 145 down to
- * 125, smoothstep), so pink eye corners, lid rims and wide red areas such as lips keep theirs.
- * src is read as it was also when it is bitmap. All else in bitmap is left. Nothing when the sizes
- * differ or no working buffer can be made. */
+ * each connected area of red pixels (weight above 0, 8-connected) is judged whole, and counts only
+ * when it is at most 8 % of the longer side across, no more than twice as long as wide, fills half
+ * its box, holds a dark-to-mid, strongly red core (saturation from 0.33 to 0.40, lightness from 145
+ * down to 125, red above the smaller of green and blue from 32 to 48 levels, smoothstep) and is ringed by no more than half of skin (an iris, lashes or a
+ * white around it), so lips, shaded ears, red clothes, pink eye corners and lid rims keep theirs.
+ * The weight is quantised to 1/255. bitmap's red is src's elsewhere; src is read as it was also
+ * when it is bitmap. Nothing when the sizes differ or no working buffer can be made. */
 void QopRedEye(QopBitmap_t *bitmap, QopBitmap_t *src);
 /* Whitening in place: slightly red, yellowish pixels are lightened and lose yellow (up to 65 % at
  * a* = 132, b* = 140 in the library's L*a*b* bytes); neutral pixels keep their colour. */

@@ -220,7 +220,7 @@ TestBitmap cosmeticFixture()
 
 // The cosmetic fixture with flash-lit pupils, their halo and skin, pink to beige; then rows of the
 // colours the red-eye brush meets and of every pupil's rim fading into every skin, across the
-// edges of the red-eye weight.
+// edges of the red-eye weight; and small pupils of each flash colour.
 TestBitmap flashFixture()
 {
     const TestBitmap cosmetic = cosmeticFixture();
@@ -247,6 +247,20 @@ TestBitmap flashFixture()
             image.at(x, y) = QopColor_t{static_cast<uint8_t>(130 + x), static_cast<uint8_t>(60 + (x * 3) % 80 + y * 3),
                                         static_cast<uint8_t>(70 + (x * 5 + y * 11) % 110), 255};
     for (size_t i = 0; i < samples.size(); ++i) image.at(i % width, height + i / width) = samples[i];
+    // A pupil of each flash colour round a deep-red middle, in a dark iris on a white: areas the
+    // kernel takes for pupils (the rows above are too wide or too irregular for one).
+    for (size_t i = 0; i < std::size(kFlashPupilSamples); ++i) {
+        const size_t left = i % 8 * 12, top = 32 + i / 8 * 12;
+        for (size_t y = 0; y < 12; ++y)
+            for (size_t x = 0; x < 12; ++x) {
+                const double dx = double(x) - 5.5, dy = double(y) - 5.5, d2 = dx * dx + dy * dy;
+                QopColor_t& pixel = image.at(left + x, top + y);
+                pixel = QopColor_t{225, 225, 220, 255};
+                if (d2 <= 1.0) pixel = QopColor_t{200, 25, 30, 255};
+                else if (d2 <= 9.0) pixel = kFlashPupilSamples[i].in;
+                else if (d2 <= 25.0) pixel = QopColor_t{60, 45, 35, 255};
+            }
+    }
     return image;
 }
 
@@ -289,7 +303,7 @@ TEST(GLToolsAgreement, WhitenAndRedEyeAgreeWithTheCpu)
 
 // Across both drawn faces the GPU pass, like the CPU kernel, clears the flash pupils (at least 90 %
 // of their redness) and keeps the pink inner eye corners and lid rims within 3 levels; the light
-// face also three times bigger, where the rays step three pixels at a time.
+// face also three times bigger.
 TEST(GLToolsAgreement, RedEyeClearsTheDrawnFacesPupilsAndKeepsTheirPinkCorners)
 {
     for (const auto& [light, scale] : {std::pair(true, 1), std::pair(false, 1), std::pair(true, 3)}) {

@@ -2,6 +2,11 @@
 // image (whitened, red-eye corrected or desaturated) once for a brush session.
 #include "QopLite/QopGLMask.h"
 
+#include "QopRedEyeWeights.h"
+
+#include "QopLite/QopAlloc.h"
+#include "QopLite/QopGLBitmapBlend.h"
+
 #include "QopLite/QopBitmap.h"
 #include "QopLite/QopColorMatrix.h"
 #include "QopLite/QopGL.h"
@@ -12,9 +17,6 @@
 #include <cassert>
 
 namespace {
-
-// Image pixels a red-eye ray step for each this many pixels of the longer side (QopRedEye's number).
-constexpr GLuint kPixelsPerRedeyeStepSize = 1024;
 
 // One None pass of a program that reads only the image; setUniforms sets the program's own.
 template <class Program, class SetUniforms>
@@ -64,15 +66,59 @@ void QopGLRedeye(QopBitmap_t *bitmap)
 {
     if (!bitmap || !bitmap->glData)
         return;
-    // The rays' step in texture units: one pixel, more on big images, as the CPU kernel steps. The
-    // program record keeps no slot for it, so it is looked up here.
-    fullImagePass(bitmap, &bitmap->glData->glPrograms.redeyeProgram, QopGLSetupRedeyeProgram, RedeyeFragmentShader,
-                  [](GLuint programID, QopGLData_t *glData) {
-                      const GLuint width = glData->glImageData.width, height = glData->glImageData.height;
-                      const float step = static_cast<float>(1 + std::max(width, height) / kPixelsPerRedeyeStepSize);
-                      glUniform2f(glGetUniformLocation(programID, "u_step"), step / static_cast<float>(width),
-                                  step / static_cast<float>(height));
-                  });
+    QopGLData_t *glData = bitmap->glData;
+    QopGLRedeyeProgram_t *program = &glData->glPrograms.redeyeProgram;
+    QopGLLoadShaderProgramIfNecessary(&program->programID, QopGLSetupRedeyeProgram, VertexShader,
+                                      RedeyeFragmentShader, glData, false);
+    if (glData->state == QopGLStateFailed)
+        return;
+    // Red areas are judged whole, which a fragment shader cannot do: the pupils are found on the
+    // CPU, as QopRedEye finds them, from the current image read back, and the pass applies their
+    // weights. The source texture is copied first, as a processing texture reads back as RGBA.
+    QopGLRenderingObjects_t &objects = glData->glRenderingObjects;
+    if (objects.readTexture == glData->glImageData.texID)
+        QopGLDrawCurrentBitmapIdentity(glData);
+    const size_t width = glData->glImageData.width, height = glData->glImageData.height;
+    QopColor_t *pixels = nullptr;
+    uint8_t *weights = nullptr;
+    if (width == 0 || height == 0 ||
+        !QopArrayBuild2(reinterpret_cast<void **>(&pixels), width, height, sizeof(QopColor_t)) ||
+        !QopArrayBuild2(reinterpret_cast<void **>(&weights), width, height, 1)) {
+        QopArrayFree(reinterpret_cast<void **>(&pixels));
+        return;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, objects.offscreenFramebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, objects.readTexture, 0);
+    glReadPixels(0, 0, static_cast<GLsizei>(width), static_cast<GLsizei>(height), GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+    const bool found = tessel::qop_internal::redEyeWeights(pixels, width, height, weights);
+    QopArrayFree(reinterpret_cast<void **>(&pixels));
+    const int unit = found ? QopGLClaimFreeTexture(glData) : -1;
+    if (unit < 0) {
+        QopArrayFree(reinterpret_cast<void **>(&weights));
+        return;
+    }
+    // The weights sit row for row where the pixels were read from, one byte each.
+    glActiveTexture(QopGLGetTextureEnumForIndex(unit));
+    GLuint weightTexture = 0;
+    glGenTextures(1, &weightTexture);
+    glBindTexture(GL_TEXTURE_2D, weightTexture);
+    QopGLSetCurrentlyBoundTexture2DProperties(GL_NEAREST, GL_NEAREST, GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_LUMINANCE, static_cast<GLsizei>(width), static_cast<GLsizei>(height), 0,
+                 GL_LUMINANCE, GL_UNSIGNED_BYTE, weights);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glActiveTexture(GL_TEXTURE0);
+    QopArrayFree(reinterpret_cast<void **>(&weights));
+
+    glUseProgram(program->programID);
+    QopGLStartRender(program->programID, &program->sharedUnisAndAttribs, glData, QopGLBlendModeNone);
+    glUniform1i(glGetUniformLocation(program->programID, "u_weightSampler"), unit);
+    QopGLFinishRender(&program->sharedUnisAndAttribs, glData, 1, true);
+    glActiveTexture(QopGLGetTextureEnumForIndex(unit));
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glDeleteTextures(1, &weightTexture);
+    glActiveTexture(GL_TEXTURE0);
+    QopGLResetTextureToFree(glData, unit);
 }
 
 void QopMaskEffectWhiten(QopBitmap_t *bitmap, GLuint *texID)
