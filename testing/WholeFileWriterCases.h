@@ -23,6 +23,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -34,6 +35,12 @@
 namespace tessel_whole_file {
 
 namespace fs = std::filesystem;
+
+#if defined(__x86_64__)
+inline constexpr std::uint32_t kAuditArch = AUDIT_ARCH_X86_64;
+#elif defined(__aarch64__)
+inline constexpr std::uint32_t kAuditArch = AUDIT_ARCH_AARCH64;
+#endif
 
 struct Writer {
     const char* name;
@@ -86,7 +93,7 @@ inline bool applyFault(Fault fault)
     const std::uint32_t allow = SECCOMP_RET_ALLOW;
     std::vector<sock_filter> program = {
         BPF_STMT(BPF_LD | BPF_W | BPF_ABS, arch),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AUDIT_ARCH_X86_64, 1, 0),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kAuditArch, 1, 0),
         BPF_STMT(BPF_RET | BPF_K, allow),
         BPF_STMT(BPF_LD | BPF_W | BPF_ABS, nr),
     };
@@ -95,17 +102,23 @@ inline bool applyFault(Fault fault)
         program.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EINVAL));
     } else if (fault == Fault::FolderCannotBeOpened) {
         // open(path, flags) and openat(folder, path, flags) asking for a folder.
-        // open(path, flags) and openat(folder, path, flags) asking for a folder; the jumps count
-        // the instructions they pass over.
-        program.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_openat, 0, 2));  // else to open's test
-        program.push_back(BPF_STMT(BPF_LD | BPF_W | BPF_ABS, argument(2)));
-        program.push_back(BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, O_DIRECTORY, 3, 4));  // refuse : allow
-        program.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_open, 0, 3));    // else allow
+        // openat(folder, path, flags) asking for a folder (and open(path, flags), where the
+        // machine has it); the jumps count the instructions they pass over.
+#ifdef SYS_open
+        program.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_open, 0, 2));  // else to openat's test
         program.push_back(BPF_STMT(BPF_LD | BPF_W | BPF_ABS, argument(1)));
+        program.push_back(BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, O_DIRECTORY, 3, 4));  // refuse : allow
+#endif
+        program.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_openat, 0, 3));  // else allow
+        program.push_back(BPF_STMT(BPF_LD | BPF_W | BPF_ABS, argument(2)));
         program.push_back(BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, O_DIRECTORY, 0, 1));  // refuse : allow
         program.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EACCES));
     } else {
-        for (const long call : {long(SYS_rename), long(SYS_renameat), long(SYS_renameat2)}) {
+        std::vector<long> renames = {SYS_renameat, SYS_renameat2};
+#ifdef SYS_rename
+        renames.push_back(SYS_rename);
+#endif
+        for (const long call : renames) {
             program.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, std::uint32_t(call), 0, 1));
             program.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_KILL_PROCESS));
         }
