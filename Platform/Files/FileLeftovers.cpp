@@ -122,6 +122,11 @@ const Shape kShapes[] = {
          static const std::regex shape(R"(message-[A-Za-z0-9]{6}\.zip)");
          return matching(name, shape);
      }},
+    {FileLeftoverFolder::PackArchives, Rule::UntouchedAnHour,
+     [](std::string_view name) {
+         static const std::regex shape(R"(\..+\.zip\.[A-Za-z0-9]{6})");
+         return matching(name, shape);
+     }},
 };
 
 bool untouchedAnHour(const struct stat& status)

@@ -6,9 +6,10 @@
 // beside photos and "NAME.plist.tmp.PID.N" beside preferences, and, in the content root's tmp/,
 // downloads as "NAME.download-PID.XXXXXXX", message archives as "message-PID-XXXXXX.zip" and copies
 // of the prebuilt store as "TesselContentPackCompiledDatabase.PID.sqlite" (with its -journal, -wal,
-// -shm); older ones named downloads and message archives without the PID, and those go once
-// untouched for an hour, longer than any download lasts. A sweep takes only regular files: never a
-// link, a folder, a live writer's file or a name of another shape.
+// -shm); older ones named downloads and message archives without the PID, and left ".NAME.XXXXXX"
+// beside a pack archive copied across file systems, and those go once untouched for an hour,
+// longer than any download lasts. A sweep takes only regular files: never a link, a folder, a
+// live writer's file or a name of another shape.
 
 #include <string>
 #include <string_view>
@@ -16,8 +17,9 @@
 namespace tessel {
 
 // Where a sweep runs: the shapes of tmp/ are known in the content root's temporary folder alone,
-// so that a person's "message-123-abc123.zip" beside a photo is never taken for one.
-enum class FileLeftoverFolder { Any, Temporary };
+// and those beside pack archives in the folders of pack archives alone, so that a person's
+// "message-123-abc123.zip" or ".holiday.zip.a1B2c3" beside a photo is never taken for one.
+enum class FileLeftoverFolder { Any, Temporary, PackArchives };
 
 // Whether the process `digits` names has ended. Digits only, without a sign or a leading zero,
 // any number of them: one beyond every process id names no process, so it has ended. Anything

@@ -73,19 +73,22 @@ std::optional<std::string> prebuiltStorePath()
 }
 
 // What killed processes left half-written on a root would stay for good: downloads and message
-// archives in tmp/, partial files of the store's folder (banners, the store's copy), of each pack's
-// folder (an archive placed from a temporary folder on another disk) and of the preferences'.
+// archives in tmp/, partial files of the store's folder (banners, the store's copy), of the content
+// folder and each pack's (an archive placed from a temporary folder on another disk, and the hidden
+// copies earlier versions made there) and of the preferences'.
 void sweepLeftovers(const std::string& storePath)
 {
     FileSweepLeftovers(QZFileSystemUtils::temporaryDirectory(), FileLeftoverFolder::Temporary);
     const std::filesystem::path folder = std::filesystem::path(storePath).parent_path();
     FileSweepLeftovers(folder.string());
+    const std::filesystem::path content = folder / kQZContentDirectoryName;
+    FileSweepLeftovers(content.string(), FileLeftoverFolder::PackArchives);
     std::error_code failure;
-    for (std::filesystem::directory_iterator pack(folder / kQZContentDirectoryName / kQZPackArchivesFolderName, failure),
-         end;
+    for (std::filesystem::directory_iterator pack(content / kQZPackArchivesFolderName, failure), end;
          !failure && pack != end; pack.increment(failure)) {
         std::error_code ignored;
-        if (pack->is_directory(ignored) && !pack->is_symlink(ignored)) FileSweepLeftovers(pack->path().string());
+        if (pack->is_directory(ignored) && !pack->is_symlink(ignored))
+            FileSweepLeftovers(pack->path().string(), FileLeftoverFolder::PackArchives);
     }
     FileSweepLeftovers(std::filesystem::path(NSUserDefaults::standardUserDefaults()->path()).parent_path().string());
 }

@@ -396,9 +396,29 @@ TEST_F(TesselContentExampleTest, TheNextProgramRemovesTheTemporariesAKilledProce
         std::ofstream(tmp / file.name) << "bytes";
         if (file.old) fs::last_write_time(tmp / file.name, fs::file_time_type::clock::now() - std::chrono::hours(2));
     }
+    // Beside pack archives, the hidden copies an earlier version made across file systems, named
+    // without a process: taken once an hour old, there only.
+    const fs::path pack = fs::path(installedArchive("thumbnails.zip")).parent_path();
+    ASSERT_FALSE(pack.empty());
+    const fs::path content = pack.parent_path().parent_path();
+    const struct {
+        fs::path file;
+        bool removed;
+        bool old;
+    } copies[] = {
+        {pack / ".thumbnails.zip.a1B2c3", true, true},
+        {pack / ".thumbnails.zip.d4E5f6", false, false},
+        {content / ".st1.zip.a1B2c3", true, true},
+        {tmp / ".st1.zip.a1B2c3", false, true},
+    };
+    for (const auto& copy : copies) {
+        std::ofstream(copy.file) << "bytes";
+        if (copy.old) fs::last_write_time(copy.file, fs::file_time_type::clock::now() - std::chrono::hours(2));
+    }
     EXPECT_EQ(run({"list"}).status, 0);
     EXPECT_FALSE(fs::exists(partial)) << "the killed download's temporary";
     for (const auto& file : files) EXPECT_EQ(fs::exists(tmp / file.name), !file.removed) << file.name;
+    for (const auto& copy : copies) EXPECT_EQ(fs::exists(copy.file), !copy.removed) << copy.file;
 }
 
 // Names no version of ours makes, in every folder a start sweeps (tmp/, the store's folder,
