@@ -51,23 +51,6 @@ std::string declaredType(const NSPropertyDescription& property)
     return "BLOB";
 }
 
-// A file name as SQLite's URI form takes it, with `query` ("mode=ro").
-std::string fileURI(const std::string& path, const char* query)
-{
-    static const char* digits = "0123456789ABCDEF";
-    std::string uri = "file:";
-    for (const unsigned char c : path) {
-        if (c == '%' || c == '?' || c == '#' || c < 0x20 || c >= 0x7f) {
-            uri += '%';
-            uri += digits[c >> 4];
-            uri += digits[c & 15];
-        } else {
-            uri += char(c);
-        }
-    }
-    return uri + "?" + query;
-}
-
 std::string columnName(const NSPropertyDescription& property)
 {
     return (dynamic_cast<const NSAttributeDescription*>(&property) ? "A_" : "R_") + property.name();
@@ -237,27 +220,14 @@ std::unique_ptr<SQLiteStore> SQLiteStore::open(const std::string& path, std::sha
         NSError::assign(error, NSCoreDataError(NSFileReadCorruptFileError, "the file at " + path + " is no store"));
         return nullptr;
     }
-    sqlite3_busy_timeout(store->db_, kSQLiteBusyTimeoutMilliseconds);
     if (!store->prepareSchema(options, error)) return nullptr;
     if (options[NSSQLiteCheckIntegrityOption].boolValue() && !store->passesIntegrityCheck(error)) return nullptr;
     return store;
 }
 
-// Read-only as other programs may still change it, which in WAL mode needs the log's shared-memory
-// file beside it; where there is none and none can be made (a read-only disk, a full one), the
-// file as it is, immutable: nothing in a log beside it was left uncheckpointed by a clean close.
 bool SQLiteStore::openReadOnly()
 {
-    for (const char* query : {"mode=ro", "immutable=1"}) {
-        const std::string name = fileURI(path_, query);
-        if (sqlite3_open_v2(name.c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_FULLMUTEX,
-                            nullptr) == SQLITE_OK &&
-            sqlite3_exec(db_, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) == SQLITE_OK)
-            return true;
-        sqlite3_close_v2(db_);
-        db_ = nullptr;
-    }
-    return false;
+    return SQLiteOpenReadOnly(path_, &db_) == SQLITE_OK;
 }
 
 // Damage that reading the schema does not meet (an index missing rows, a page of another table)
@@ -319,7 +289,11 @@ sqlite3_stmt* SQLiteStore::cachedStatement(const std::string& sql)
 
 bool SQLiteStore::execute(const std::string& sql, std::shared_ptr<NSError>* error, NSInteger code)
 {
-    if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK) return true;
+    return sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK || failed(error, code);
+}
+
+bool SQLiteStore::failed(std::shared_ptr<NSError>* error, NSInteger code)
+{
     int result = sqlite3_errcode(db_);
     if (result == SQLITE_NOTADB || result == SQLITE_CORRUPT)
         code = NSFileReadCorruptFileError;
@@ -336,7 +310,9 @@ bool SQLiteStore::prepareSchema(const Value& options, std::shared_ptr<NSError>* 
     if (path_ != ":memory:" && !readOnly_) {
         Value pragmas = options["NSSQLitePragmasOption"];
         if (!pragmas.isDictionary()) pragmas = Value::dictionary();
-        if (pragmas["journal_mode"].isNil()) pragmas.setObject("WAL", "journal_mode");
+        // The stores' journal, unless the caller names another, set as every store sets it.
+        if (pragmas["journal_mode"].isNil() && SQLiteUseWriteAheadLog(db_) != SQLITE_OK)
+            return failed(error, NSFileReadUnknownError);
         for (const auto& key : pragmas.allKeys()) {
             bool plainName = !key.empty() && std::all_of(key.begin(), key.end(),
                                                          [](unsigned char c) { return std::isalnum(c) || c == '_'; });

@@ -99,6 +99,9 @@ private:
     // use or the cache is full (the caller then prepares its own).
     sqlite3_stmt* cachedStatement(const std::string& sql);
     bool execute(const std::string& sql, std::shared_ptr<NSError>* error, NSInteger code);
+    // False with the error of the statement that failed last (`code`, unless the file is damaged or
+    // its file system failed).
+    bool failed(std::shared_ptr<NSError>* error, NSInteger code);
 
     sqlite3* db_ = nullptr;
     std::string path_;

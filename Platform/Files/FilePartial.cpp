@@ -39,6 +39,40 @@ void syncFolder(const std::string& folder)
     close(fd);
 }
 
+// Gives the open file `fd` the owner and mode of the regular file `file`, when there is one.
+bool takeModeAndOwner(int fd, const std::string& file, std::string* reason)
+{
+    struct stat existing {};
+    if (stat(file.c_str(), &existing) != 0 || !S_ISREG(existing.st_mode)) return true;
+    // The owner first, since a change of owner clears the set-id bits; only root may give a file away.
+    if (fchown(fd, existing.st_uid, existing.st_gid) != 0) fchown(fd, uid_t(-1), existing.st_gid);
+    if (fchmod(fd, existing.st_mode & 07777) != 0) {
+        setReason(reason, errno);
+        return false;
+    }
+    return true;
+}
+
+// Writes the bytes of the file `source` into `to`.
+bool copyFileInto(const std::string& source, FilePartial& to, std::string* reason)
+{
+    const int from = open(source.c_str(), O_RDONLY | O_CLOEXEC);
+    if (from < 0) {
+        setReason(reason, errno);
+        return false;
+    }
+    char buffer[1 << 16];
+    ssize_t got = 0;
+    while ((got = read(from, buffer, sizeof buffer)) != 0) {
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0 || !to.write(buffer, std::size_t(got))) break;
+    }
+    const int failure = errno;
+    close(from);
+    if (got != 0) setReason(reason, failure);
+    return got == 0;
+}
+
 }  // namespace
 
 std::string FileFollowLinks(const std::string& path, std::string* reason)
@@ -93,17 +127,8 @@ std::unique_ptr<FilePartial> FilePartial::toReplace(const std::string& target, s
     const std::string file = FileFollowLinks(target, reason);
     if (file.empty()) return nullptr;
     std::unique_ptr<FilePartial> partial = create(FileFolderOf(file), file, reason);
-    struct stat existing {};
-    if (partial && stat(file.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) {
-        // Before any byte is written: a private photo's pixels are never readable by others. The
-        // owner first, since a change of owner clears the set-id bits; only root may give a file away.
-        if (fchown(partial->fd_, existing.st_uid, existing.st_gid) != 0)
-            fchown(partial->fd_, uid_t(-1), existing.st_gid);
-        if (fchmod(partial->fd_, existing.st_mode & 07777) != 0) {
-            setReason(reason, errno);
-            return nullptr;
-        }
-    }
+    // Before any byte is written: a private photo's pixels are never readable by others.
+    if (partial && !takeModeAndOwner(partial->fd_, file, reason)) return nullptr;
     return partial;
 }
 
@@ -160,6 +185,37 @@ bool FilePartial::replace(std::string* reason)
     return true;
 }
 
+bool FilePartial::replace(const std::string& target, std::string* reason)
+{
+    const std::string file = FileFollowLinks(target, reason);
+    if (file.empty()) return false;
+    if (fd_ >= 0 && (!takeModeAndOwner(fd_, file, reason) || !finish(reason))) return false;
+    target_ = file;
+    const std::string folder = FileFolderOf(file);
+    struct stat mine {}, there {};
+    const bool elsewhere = stat(path_.c_str(), &mine) == 0 && stat(folder.empty() ? "." : folder.c_str(), &there) == 0 &&
+                           mine.st_dev != there.st_dev;
+    if (!elsewhere) {
+        if (rename(path_.c_str(), file.c_str()) == 0) {
+            placed_ = true;
+            syncFolder(folder);
+            return true;
+        }
+        // Two mounts of one file system are two places as well.
+        if (errno != EXDEV) {
+            setReason(reason, errno);
+            return false;
+        }
+    }
+    // Another file system: the bytes go to a partial file beside the target, which takes its name.
+    std::unique_ptr<FilePartial> beside = toReplace(file, reason);
+    if (!beside || !copyFileInto(path_, *beside, reason)) return false;
+    // Only the copy is left to put in place: a kill from here on leaves one partial file, not two.
+    unlink(path_.c_str());
+    placed_ = true;
+    return beside->replace(reason);
+}
+
 bool FilePartial::placeAsNew(const std::string& name, bool* taken, std::string* reason)
 {
     *taken = false;
@@ -191,6 +247,20 @@ bool FileWriteWhole(const std::string& target, const void* bytes, std::size_t le
         return false;
     }
     return partial->replace(reason);
+}
+
+bool FileCopyWhole(const std::string& source, const std::string& target, std::string* reason)
+{
+    std::unique_ptr<FilePartial> partial = FilePartial::toReplace(target, reason);
+    return partial && copyFileInto(source, *partial, reason) && partial->replace(reason);
+}
+
+bool FileNamesSameFile(const std::string& a, const std::string& b)
+{
+    // stat follows symbolic links; a hard link is the same inode under another name.
+    struct stat first {}, second {};
+    if (stat(a.c_str(), &first) != 0 || stat(b.c_str(), &second) != 0) return false;
+    return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
 std::string FileFolderOf(const std::string& path)

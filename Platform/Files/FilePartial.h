@@ -7,6 +7,8 @@
 // is replaced and the link stays; a link to nothing is refused. A process killed while writing
 // leaves its partial file behind, which FileSweepLeftovers (FileLeftovers.h) takes away once that
 // process is gone.
+// The new file is a new file: a second hard link to the old one keeps the old bytes (the link is
+// split), and extended attributes of the old file (user.*, ACLs) are not carried over.
 
 #include <cstddef>
 #include <memory>
@@ -34,6 +36,12 @@ public:
     bool write(const void* bytes, std::size_t length);
     // Puts the finished file in place of the target it was made for, whatever was there.
     bool replace(std::string* reason);
+    // Puts the finished file (one made inFolder, say in a temporary folder) in place of `target`,
+    // whatever is there, with what toReplace and replace() keep: a link is written through (a link
+    // to nothing refused), the mode and owner of the file replaced are taken. Where `target` lies on
+    // another file system, the bytes are copied to a partial file beside it, which takes its name,
+    // and this file is removed first.
+    bool replace(const std::string& target, std::string* reason);
     // Puts the finished file at `name` only if nothing holds that name; *taken when something does.
     bool placeAsNew(const std::string& name, bool* taken, std::string* reason);
 
@@ -56,9 +64,17 @@ private:
 // Writes `bytes` as the whole of `target` through a FilePartial; false with the reason.
 bool FileWriteWhole(const std::string& target, const void* bytes, std::size_t length, std::string* reason);
 
+// Writes the bytes of the file `source` as the whole of `target` through a FilePartial (`source` is
+// left as it is); false with the reason.
+bool FileCopyWhole(const std::string& source, const std::string& target, std::string* reason);
+
 // The file `path` names once every symbolic link on its last component is followed ("" with the
 // reason for a loop or a link to nothing); `path` itself when it is no link or names nothing yet.
 std::string FileFollowLinks(const std::string& path, std::string* reason);
+
+// Whether both paths name one existing file (the same file on the same device), through whatever
+// links, folders or spellings lead there, or as two hard links of it.
+bool FileNamesSameFile(const std::string& a, const std::string& b);
 
 // The folder a path's file lies in ("" for the working folder).
 std::string FileFolderOf(const std::string& path);

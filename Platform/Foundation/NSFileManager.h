@@ -1,6 +1,7 @@
 #pragma once
 // The file operations the editor and its stores perform, with the platform's error reporting (NSError out
-// parameters, NSPOSIXErrorDomain codes from the failing call).
+// parameters, NSPOSIXErrorDomain codes from the failing call). Nothing here replaces a file: a file
+// put in place of another is written whole through Files/FilePartial.h.
 
 #include "Foundation/NSError.h"
 #include "Foundation/NSObject.h"
@@ -23,13 +24,6 @@ public:
     // Fails when the destination exists, as the platform does.
     bool moveItemAtPath(const std::string& source, const std::string& destination,
                         std::shared_ptr<NSError>* error = nullptr) const;
-    // Puts the file at `source` in the place of `destination`, which may exist, in one rename(2):
-    // a reader of the destination sees the old file or the new one, never a part of either. Across
-    // file systems the source is first copied into a hidden file beside the destination, which is
-    // then renamed. On failure the destination is as it was and no hidden file is left; on
-    // success the source is gone.
-    bool replaceItemAtPath(const std::string& destination, const std::string& source,
-                           std::shared_ptr<NSError>* error = nullptr) const;
     // Copies a file or a directory tree; fails when the destination exists, as the platform does.
     bool copyItemAtPath(const std::string& source, const std::string& destination,
                         std::shared_ptr<NSError>* error = nullptr) const;

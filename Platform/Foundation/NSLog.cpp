@@ -61,10 +61,42 @@ std::string stamped(const std::string& line)
     return prefix + line + "\n";
 }
 
+// A log file that cannot be written, not yet said: the next warning on stderr says it in its own
+// line, or, when none comes, a line of its own at exit. Guarded by sinkMutex(); never destroyed.
+struct HeldLogFailure {
+    std::string text;  // "the log PATH cannot be written (REASON)"
+    bool ofTheDisk = false;
+    bool pending = false;
+};
+HeldLogFailure& heldLogFailure()
+{
+    static auto* held = new HeldLogFailure;
+    return *held;
+}
+
+void sayHeldLogFailureAtExit()
+{
+    std::lock_guard lock(sinkMutex());
+    HeldLogFailure& held = heldLogFailure();
+    if (!held.pending) return;
+    held.pending = false;
+    std::fprintf(stderr, "%s: %s; nothing more is logged\n", program_invocation_short_name, held.text.c_str());
+}
+
+// What a warning's line on stderr says of a log failure not said yet: nothing when there is none.
+std::string foldedLogFailure()
+{
+    HeldLogFailure& held = heldLogFailure();
+    if (!held.pending) return "";
+    held.pending = false;
+    // The disk that refuses the store refuses the log: said once, as the warning names the folder.
+    return held.ofTheDisk ? "; nothing is logged either" : "; " + held.text + ", nothing is logged";
+}
+
 // Called with sinkMutex() held. True when the line went to stderr: asked for there, or no root to
-// keep a log in. A log file that cannot be written is said once on stderr, as one line with the
-// folder, and its lines are dropped after that (each is tried again, so a disk with room again
-// takes them).
+// keep a log in. A log file that cannot be written is said once on stderr, with the folder, folded
+// into the next warning's line (or in a line of its own at exit), and its lines are dropped after
+// that (each is tried again, so a disk with room again takes them).
 bool writeToLog(const std::string& line)
 {
     // Never destroyed: threads may still log while the process exits.
@@ -90,9 +122,11 @@ bool writeToLog(const std::string& line)
                 folder = folder.parent_path();
             if (const int refusal = FileFolderRefusal(folder.string())) failure = refusal;
         }
-        std::fprintf(stderr, "%s: the log %s cannot be written (%s); nothing more is logged\n",
-                     program_invocation_short_name, path.c_str(),
-                     FileFailureInFolder(failure, folder.string()).c_str());
+        HeldLogFailure& held = heldLogFailure();
+        held.text = "the log " + path + " cannot be written (" + FileFailureInFolder(failure, folder.string()) + ")";
+        held.ofTheDisk = FileFailureIsTheDisk(failure);
+        held.pending = true;
+        std::atexit(sayHeldLogFailureAtExit);
     }
     return false;
 }
@@ -125,7 +159,8 @@ void NSLogWarningMessage(const std::string& line)
         return;
     }
     if (!writeToLog(line))
-        std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, withoutMethodName(line).c_str());
+        std::fprintf(stderr, "%s: %s%s\n", program_invocation_short_name, withoutMethodName(line).c_str(),
+                     foldedLogFailure().c_str());
 }
 
 std::string NSLogFilePath()

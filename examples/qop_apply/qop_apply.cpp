@@ -10,7 +10,8 @@
 //
 // Exit status: 0 written; 1 the work failed (an unreadable input or recipe, no GL context, the
 // operation or the write), with a message; 2 a malformed command line (also an OUT whose name says
-// no format written, or an existing OUT that is not a regular file: a FIFO, a device), with the usage. Nothing is written unless the
+// no format written, an existing OUT that is not a regular file: a FIFO, a device, or an OUT that is
+// INPUT's own file, by any path or link), with the usage. Nothing is written unless the
 // status is 0. Options are "--name" or "--name VALUE" and may stand anywhere
 // before "--"; a single dash is not an option, so negative numbers pass as arguments.
 #include "QopApplyOperations.h"
@@ -24,6 +25,7 @@
 #include "QopLite/QopBitmap.h"
 #include "QopLite/QopGL.h"
 #include "Files/FileContents.h"
+#include "Files/FilePartial.h"
 
 #include <csignal>
 #include <cstdio>
@@ -291,6 +293,9 @@ int main(int argc, char **argv)
     }
     if (!ImageIOCheckOutputName(invocation.output, &error) || !ImageIOCheckOutputPath(invocation.output, &error))
         return usageError(error);
+    // As in tessel_editor: the person's own photo is never the one written.
+    if (FileNamesSameFile(invocation.output, invocation.input))
+        return usageError(ImageIOQuotedName(invocation.output) + " is the photo INPUT itself; it is never written over");
     // Past a file size limit a write then fails with its reason, and the partial file goes.
     std::signal(SIGXFSZ, SIG_IGN);
 

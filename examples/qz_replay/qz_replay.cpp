@@ -12,8 +12,8 @@
 //
 // Exit status: 0 written; 1 the work failed (an unreadable input, an image larger than the GPU
 // accepts, no GL context, a failed write), with a message; 2 a malformed command line (also an OUT
-// whose name says no format written, or an existing OUT that is not a regular file: a FIFO, a
-// device), with the usage. Nothing is
+// whose name says no format written, an existing OUT that is not a regular file: a FIFO, a
+// device, or an OUT that is INPUT's own file, by any path or link), with the usage. Nothing is
 // written unless the status is 0. "--" ends the options.
 #include "QZReplaySteps.h"
 
@@ -24,6 +24,7 @@
 #include "TesselSDKImaging/QZOpenGLManager.h"
 
 #include "Dispatch/DispatchRunLoop.h"
+#include "Files/FilePartial.h"
 #include "GLES/EAGLContext.h"
 #include "ImageIO/ImageIOCodec.h"
 #include "ImageIO/ImageIOImageFile.h"
@@ -132,6 +133,11 @@ bool parseCommandLine(int argc, char** argv, Invocation* invocation, std::string
     invocation->output = positional[1];
     if (!ImageIOCheckOutputName(invocation->output, error) || !ImageIOCheckOutputPath(invocation->output, error))
         return false;
+    // As in tessel_editor: the person's own photo is never the one written.
+    if (FileNamesSameFile(invocation->output, invocation->input)) {
+        *error = ImageIOQuotedName(invocation->output) + " is the photo INPUT itself; it is never written over";
+        return false;
+    }
     for (std::size_t i = 2; i < positional.size(); ++i) {
         qz_replay::Step step;
         if (!qz_replay::parseStep(positional[i], &step, error)) return false;

@@ -14,6 +14,8 @@
 #include "Files/FilePartial.h"
 #include "Foundation/NSNotificationCenter.h"
 #include "Foundation/NSUserDefaults.h"
+#include "ImageIO/ImageIOCodec.h"
+#include "ImageIO/ImageIOImageFile.h"
 #include "Foundation/PlatformSettings.h"
 #include "TesselSDK/remote/store/QZContentPack.h"
 #include "TesselSDKFoundation/QZFileSystemUtils.h"
@@ -22,10 +24,10 @@
 #include "TesselSDK/remote/downloads/QZDownloadOperation.h"
 #include "TesselSDK/remote/messages/QZMessage.h"
 #include "TesselSDK/remote/messages/QZMessageUpdate.h"
-#include "TesselSDK/remote/files/QZAtomicFile.h"
 #include "TesselSDK/remote/messages/QZMessageView.h"
 #include "UIKit/UIColor.h"
 #include "UIKit/UIImage.h"
+#include "UIKit/UIImageCodecs.h"
 #include "UIKit/UIWindow.h"
 #include "TesselSDK/remote/store/QZTesselContentManager.h"
 
@@ -98,9 +100,12 @@ std::string describeDownloadError(const std::shared_ptr<NSError>& error)
 
 bool contentStoreIsUsable()
 {
-    const std::string failure = QZTesselContentManager::sharedManager()->storeFailure();
+    const std::shared_ptr<QZTesselContentManager> manager = QZTesselContentManager::sharedManager();
+    const std::string failure = manager->storeFailure();
     if (failure.empty()) return true;
-    std::fprintf(stderr, "tessel_content: the content store cannot be used: %s\n", failure.c_str());
+    // The store's own warning already said why, in one line: a second would say it again.
+    if (!manager->storeFailureSaid())
+        std::fprintf(stderr, "tessel_content: the content store cannot be used: %s\n", failure.c_str());
     return false;
 }
 
@@ -175,7 +180,8 @@ int runList(const Options&, const std::vector<std::string>&)
 
 namespace {
 
-// The card presented in a phone window after its entrance, as a PNG at `path` (written whole).
+// The card presented in a phone window after its entrance, at `path` in the format its name says
+// (written whole).
 bool writeCard(const std::shared_ptr<QZMessage>& message, const std::string& path)
 {
     auto card = QZMessageView::messageViewWithMessage(message);
@@ -190,13 +196,16 @@ bool writeCard(const std::shared_ptr<QZMessage>& message, const std::string& pat
     const double start = DispatchClock::nowSeconds();
     DispatchRunLoop::runUntil([&] { return DispatchClock::nowSeconds() - start > 0.3; }, 5);
     auto image = UIViewSnapshot(*window);
-    auto bytes = image ? UIImagePNGRepresentation(image) : std::nullopt;
-    std::string reason = "the card could not be drawn";
     // What an earlier run killed while writing the card left beside it goes, as beside a photo.
     const std::string file = FileFollowLinks(path, nullptr);
     if (!file.empty()) FileSweepLeftovers(FileFolderOf(file));
-    if (!bytes || !QZWriteFileAtomically(path, *bytes, &reason)) {
-        std::fprintf(stderr, "tessel_content: cannot write %s: %s\n", path.c_str(), reason.c_str());
+    std::string reason;
+    if (!image) {
+        std::fprintf(stderr, "tessel_content: cannot write %s: the card could not be drawn\n", path.c_str());
+        return false;
+    }
+    if (!UIImageWriteToFile(image, path, &reason)) {
+        std::fprintf(stderr, "tessel_content: cannot write %s\n", reason.c_str());
         return false;
     }
     return true;
@@ -213,10 +222,37 @@ std::string whyNoMessageIsShown(const std::optional<Value::Date>& lastShown)
     return "no message is shown: the service lists none that is current and not yet shown";
 }
 
+// The card's OUT follows the rules of every OUT: the format its name says (a name that says none
+// is refused), new or a regular file, a link to nothing refused. Empty when it may be written.
+std::string refusedCard(const std::string& path)
+{
+    std::string refusal;
+    if (!ImageIOCheckOutputName(path, &refusal) || !ImageIOCheckOutputPath(path, &refusal)) return refusal;
+    return "";
+}
+
+// Puts the date the last message was shown back as it was: a message whose card was not written
+// was not shown, and stays to be shown.
+void restoreShownDate(const Value& shown)
+{
+    auto defaults = NSUserDefaults::standardUserDefaults();
+    if (shown.isNil())
+        defaults->removeObjectForKey(kQZMessageDisplayTimestamp);
+    else
+        defaults->setObject(shown, kQZMessageDisplayTimestamp);
+    defaults->synchronize();
+}
+
 }  // namespace
 
 int runMessages(const Options&, const std::vector<std::string>& arguments)
 {
+    // Refused before anything is asked or stored, as every program refuses OUT.
+    if (arguments.size() == 2)
+        if (const std::string refusal = refusedCard(arguments[1]); !refusal.empty()) {
+            std::fprintf(stderr, "tessel_content: %s\n", refusal.c_str());
+            return kExitUsage;
+        }
     // The editor's screen scale: the banner stored is the "@2x" file its card loads.
     PlatformSettings::setScreenScale(2);
     if (!contentStoreIsUsable()) return kExitFailure;
@@ -234,13 +270,15 @@ int runMessages(const Options&, const std::vector<std::string>& arguments)
         return kExitFailure;
     }
     // The date a message was last shown, read before asking: asking for one stamps the date anew.
-    const std::optional<Value::Date> lastShown =
-        NSUserDefaults::standardUserDefaults()->objectForKey(kQZMessageDisplayTimestamp).asDate();
+    const Value shownBefore = NSUserDefaults::standardUserDefaults()->objectForKey(kQZMessageDisplayTimestamp);
     auto message = QZMessage::messageToDisplay();
     if (message) std::printf("%s\n", message->identifier().c_str());
-    else std::fprintf(stderr, "tessel_content: %s\n", whyNoMessageIsShown(lastShown).c_str());
+    else std::fprintf(stderr, "tessel_content: %s\n", whyNoMessageIsShown(shownBefore.asDate()).c_str());
     std::fflush(stdout);
-    if (message && arguments.size() == 2 && !writeCard(message, arguments[1])) return kExitFailure;
+    if (message && arguments.size() == 2 && !writeCard(message, arguments[1])) {
+        restoreShownDate(shownBefore);
+        return kExitFailure;
+    }
     return kExitSuccess;
 }
 

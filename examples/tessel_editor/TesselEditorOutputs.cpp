@@ -24,10 +24,7 @@ std::string screenshotPath(const std::string& directory, const std::string& name
 
 bool namesSameFile(const std::string& a, const std::string& b)
 {
-    // stat follows symbolic links; a hard link is the same inode under another name.
-    struct stat first {}, second {};
-    if (stat(a.c_str(), &first) != 0 || stat(b.c_str(), &second) != 0) return false;
-    return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+    return FileNamesSameFile(a, b);
 }
 
 std::string writeOverInput(const std::string& input, const std::optional<std::string>& output,

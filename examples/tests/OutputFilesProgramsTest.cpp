@@ -10,6 +10,7 @@
 #include "support/ProgramTest.h"
 
 #include "GLES/EGLDisplayConnection.h"
+#include "ImageIO/ImageIOImageFile.h"
 #include "testing/ProgramSpawn.h"
 #include "testing/StopBeforePlacing.h"
 
@@ -193,11 +194,43 @@ TEST_F(OutputFilesPrograms, EachOutNameGetsTheFormatItSaysOrIsRefusedBeforeAnyth
         }
     }
 
-    // A person's JPEG given as its own OUT stays a JPEG.
+    // A JPEG written over a JPEG stays a JPEG.
     const fs::path jpeg = photos_ / "photo.jpg";
     ASSERT_EQ(runProgram(QOP_APPLY_PATH, {input_.string(), jpeg.string(), "sepia"}), 0) << output();
-    ASSERT_EQ(runProgram(QOP_APPLY_PATH, {jpeg.string(), jpeg.string(), "gamma", "0.8"}), 0) << output();
+    ASSERT_EQ(runProgram(QOP_APPLY_PATH, {input_.string(), jpeg.string(), "gamma", "0.8"}), 0) << output();
     EXPECT_EQ(formatOf(jpeg), Format::JPEG);
+}
+
+// OUT naming INPUT's own file, by its path, another spelling of it, a symbolic or a hard link, is
+// refused by every program before anything is read or made: the photo is never written over.
+TEST_F(OutputFilesPrograms, NoProgramWritesOverItsInput)
+{
+    const fs::path symbolic = photos_ / "symbolic.png", hard = photos_ / "hard.png";
+    fs::create_symlink("input.png", symbolic);
+    fs::create_hard_link(input_, hard);
+    const std::string photo = textOf(input_);
+    const struct {
+        const char* name;
+        fs::path out;
+    } cases[] = {
+        {"the same path", input_},
+        {"another spelling", photos_ / "." / "input.png"},
+        {"a symbolic link to it", symbolic},
+        {"a hard link of it", hard},
+    };
+    for (const Program& program : programs()) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(program.name) + ": " + c.name);
+            EXPECT_EQ(runEditing(program, input_, c.out), 2) << output();
+            EXPECT_NE(output().find(std::string(program.name) + ": " + ImageIOQuotedName(c.out.string()) +
+                                    " is the photo INPUT itself; it is never written over"),
+                      std::string::npos)
+                << output();
+            EXPECT_EQ(textOf(input_), photo);
+            EXPECT_EQ(namesIn(photos_), (std::set<std::string>{"input.png", "symbolic.png", "hard.png"}));
+            EXPECT_FALSE(fs::exists(root_)) << "refused before anything was made";
+        }
+    }
 }
 
 // Colour at full resolution keeps edges of colour within 40 levels; at half resolution they were

@@ -3,6 +3,7 @@
 // there): the folder holds the earlier file and only temporaries of the known names, and the next
 // start takes them away, leaving the earlier file, or a whole new one, never half of one.
 #include "testing/ProgramSpawn.h"
+#include "testing/SmallFileSystem.h"
 #include "testing/StopBeforePlacing.h"
 #include "testing/TesselFixtureServer.h"
 #include "testing/TestSandbox.h"
@@ -17,6 +18,7 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <optional>
 #include <regex>
 #include <set>
@@ -140,9 +142,18 @@ public:
         return tessel_testing::spawnProgram(spawn);
     }
 
+    // A file system of its own mounted on `folder` until the test ends (a tmpfs: the tests run as root).
+    void mountDisk(const fs::path& folder)
+    {
+        disks.push_back(std::make_unique<SmallFileSystem>(folder, 64 << 20));
+        ASSERT_TRUE(disks.back()->mounted()) << "no file system can be mounted on " << folder << ": "
+                                             << disks.back()->reason();
+    }
+
     TestSandbox sandbox;
     TesselFixtureServer server;
     std::string photos = sandbox.path("photos"), application = sandbox.path("application");
+    std::vector<std::unique_ptr<SmallFileSystem>> disks;  // unmounted before the sandbox goes
 };
 
 bool haveGL()
@@ -167,7 +178,7 @@ std::vector<Writer> writers()
              ASSERT_EQ(t.run(t.content({"download", "st1"})).status, 0);
          },
          [](W& t) { return t.content({"download", "st1"}); }, [](W& t) { return fs::path(t.root()) / "tmp"; },
-         R"(resources\.zip\.download-PID\.[A-Za-z0-9]{7})", "",
+         kPartial, "",
          [](W& t) { return t.onTheRoot("st1") / "resources.zip"; },
          list,
          [](W&, const Outcome& next) {
@@ -251,6 +262,22 @@ std::vector<Writer> writers()
                        [](W& t, const Outcome&) {
                            EXPECT_EQ(readFile(fs::path(t.photos) / "input-edited.png").substr(1, 3), "PNG");
                        }});
+    // The root on a disk of its own and its tmp/ on another: the archive is copied to a partial file
+    // beside its place, and the download's own temporary is gone by then.
+    all.push_back({"the content service's archive from a temporary folder on another disk", "st1/resources.zip",
+                   [](W& t) {
+                       ASSERT_NO_FATAL_FAILURE(t.mountDisk(t.root()));
+                       ASSERT_NO_FATAL_FAILURE(t.mountDisk(fs::path(t.root()) / "tmp"));
+                       ASSERT_EQ(t.run(t.content({"update"})).status, 0);
+                       ASSERT_EQ(t.run(t.content({"download", "st1"})).status, 0);
+                   },
+                   [](W& t) { return t.content({"download", "st1"}); },
+                   [](W& t) { return t.onTheRoot("st1"); }, kPartial, "",
+                   [](W& t) { return t.onTheRoot("st1") / "resources.zip"; }, list,
+                   [](W& t, const Outcome& next) {
+                       EXPECT_NE(next.out.find("st1 1.0 installed\n"), std::string::npos) << next.out << next.err;
+                       EXPECT_TRUE(namesIn(fs::path(t.root()) / "tmp").empty());
+                   }});
     return all;
 }
 

@@ -2,8 +2,6 @@
 #include "Foundation/NSPathUtilities.h"
 #include "Foundation/PlatformSettings.h"
 
-#include "testing/CurrentTestName.h"
-#include "testing/FaultInjection.h"
 
 #include <gtest/gtest.h>
 
@@ -94,80 +92,6 @@ TEST_F(NSFileManagerTest, DirectoryCreationMoveAndRemovalReportFailures)
     error.reset();
     EXPECT_FALSE(fm->removeItemAtPath((root_ / "a").string(), &error));
     EXPECT_EQ(error ? error->code() : 0, ENOENT);
-}
-
-std::string contents(const fs::path& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
-
-bool sameDevice(const fs::path& a, const fs::path& b)
-{
-    struct stat sa {
-    }, sb{};
-    return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev;
-}
-
-TEST_F(NSFileManagerTest, ReplaceSwapsTheWholeFileOrLeavesTheDestinationAsItWas)
-{
-    auto fm = NSFileManager::defaultManager();
-    if (tessel_testing::faultInjectionRole() == "replace") {
-        // The replace of a case with a full disk, in a process limited to that size.
-        tessel_testing::enterParentSandbox();
-        std::shared_ptr<NSError> error;
-        const bool replaced = fm->replaceItemAtPath(tessel_testing::faultInjectionValue("TESSEL_TEST_DESTINATION"),
-                                                    tessel_testing::faultInjectionValue("TESSEL_TEST_SOURCE"), &error);
-        EXPECT_EQ(replaced, tessel_testing::faultInjectionValue("TESSEL_TEST_REPLACES") == "yes");
-        EXPECT_EQ(replaced, !error);
-        return;
-    }
-    const fs::path destination = root_ / "pack.zip";
-    // The other file system (tmpfs) makes rename(2) fail with EXDEV.
-    const fs::path elsewhere = fs::path("/dev/shm") / ("NSFileManagerTest." + std::to_string(getpid()));
-    fs::create_directories(elsewhere);
-    struct Case {
-        const char* name;
-        fs::path source;
-        bool sourceExists;
-        std::uint64_t fileSizeLimit;  // 0: none
-        bool replaces;
-    };
-    const std::string big(256 * 1024, 'n');
-    const Case cases[] = {
-        {"same file system", root_ / "new.download", true, 0, true},
-        {"missing source", root_ / "absent.download", false, 0, false},
-        {"another file system", elsewhere / "new.download", true, 0, true},
-        {"another file system, disk full during the copy", elsewhere / "new.download", true, 64 * 1024, false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        if (c.source.parent_path() == elsewhere && sameDevice(elsewhere, root_)) {
-            ADD_FAILURE() << "/dev/shm is on the sandbox's file system: the copy is not exercised";
-            continue;
-        }
-        std::ofstream(destination, std::ios::binary) << "old";
-        if (c.sourceExists) std::ofstream(c.source, std::ios::binary) << big;
-        if (c.fileSizeLimit) {
-            EXPECT_EQ(tessel_testing::runCaseWithFileSizeLimit(c.fileSizeLimit, tessel_testing::currentTestName(),
-                                                               "replace",
-                                                               {{"TESSEL_TEST_DESTINATION", destination.string()},
-                                                                {"TESSEL_TEST_SOURCE", c.source.string()},
-                                                                {"TESSEL_TEST_REPLACES", c.replaces ? "yes" : "no"}}),
-                      0);
-        } else {
-            std::shared_ptr<NSError> error;
-            const bool replaced = fm->replaceItemAtPath(destination.string(), c.source.string(), &error);
-            EXPECT_EQ(replaced, c.replaces);
-            EXPECT_EQ(replaced, !error);
-        }
-        EXPECT_EQ(contents(destination), c.replaces ? big : "old");
-        EXPECT_EQ(fs::exists(c.source), c.sourceExists && !c.replaces);
-        EXPECT_EQ(fm->contentsOfDirectoryAtPath(root_.string()), std::vector<std::string>{"pack.zip"})
-            << "no hidden copy is left";
-        fs::remove(c.source);
-    }
-    fs::remove_all(elsewhere);
 }
 
 TEST_F(NSFileManagerTest, CopyKeepsTheSourceAndNeverReplaces)

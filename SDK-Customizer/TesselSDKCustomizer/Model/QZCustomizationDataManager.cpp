@@ -183,7 +183,9 @@ bool QZCustomizationDataManager::createStoreFromDefaults(std::string* error)
         removeQuietly(*partial);
         return false;
     }
-    return QZSyncFolder(folder_, error);
+    // In place whole: a folder that cannot be synced after the rename fails nothing.
+    QZSyncFolder(folder_, nullptr);
+    return true;
 }
 
 void QZCustomizationDataManager::sweepLeftovers()

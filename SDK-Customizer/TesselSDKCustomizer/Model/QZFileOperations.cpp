@@ -44,6 +44,12 @@ bool writeAll(int fd, const char* bytes, size_t size)
     return true;
 }
 
+// The file's bytes on the disk; a file system that cannot sync a file (EINVAL) has nothing to sync.
+bool syncs(int fd)
+{
+    return ::fsync(fd) == 0 || errno == EINVAL;
+}
+
 // The mode a plain new file gets: mkstemp makes its files private, our files are not. The umask
 // is read from /proc (setting it to read it would race with other threads making files).
 mode_t creationMode()
@@ -81,14 +87,14 @@ std::optional<std::string> QZMakeUniqueFile(const std::string& folder, const std
 bool QZSyncFile(const std::string& path, std::string* error)
 {
     Descriptor file{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
-    if (file.fd < 0 || ::fsync(file.fd) != 0) return fail(error, path, errno);
+    if (file.fd < 0 || !syncs(file.fd)) return fail(error, path, errno);
     return true;
 }
 
 bool QZSyncFolder(const std::string& folder, std::string* error)
 {
     Descriptor directory{::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
-    if (directory.fd < 0 || ::fsync(directory.fd) != 0) return fail(error, folder, errno);
+    if (directory.fd < 0 || !syncs(directory.fd)) return fail(error, folder, errno);
     return true;
 }
 
@@ -106,7 +112,7 @@ bool QZCopyFileContents(const std::string& from, const std::string& to, std::str
         if (got == 0) break;
         if (!writeAll(target.fd, buffer, size_t(got))) return fail(error, to, errno ? errno : EIO);
     }
-    if (::fsync(target.fd) != 0) return fail(error, to, errno);
+    if (!syncs(target.fd)) return fail(error, to, errno);
     return true;
 }
 
@@ -135,14 +141,17 @@ bool QZWriteFileAtomically(const std::string& named, const std::string& bytes, s
         // Before any byte: a private file's contents are never readable by others.
         if (!QZTakeModeAndOwner(file.fd, path, error)) return false;
         if (!writeAll(file.fd, bytes.data(), bytes.size())) return fail(error, *partial, errno ? errno : EIO);
-        if (::fsync(file.fd) != 0) return fail(error, *partial, errno);
+        if (!syncs(file.fd)) return fail(error, *partial, errno);
         return true;
     }();
     if (!written || !QZRenameFile(*partial, path, error)) {
         ::unlink(partial->c_str());
         return false;
     }
-    return QZSyncFolder(folder, error);
+    // The file is in place whole: a folder that cannot be synced only leaves the rename to the
+    // file system's own time, as the tree's writer leaves it.
+    QZSyncFolder(folder, nullptr);
+    return true;
 }
 
 std::string QZHiddenPrefixFor(const std::string& path)

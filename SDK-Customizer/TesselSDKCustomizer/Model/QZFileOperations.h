@@ -11,7 +11,7 @@ namespace customizer {
 // A new empty file "<folder>/<prefix><process id>-XXXXXX" (mkstemp), readable by everyone the umask
 // allows; what a killed writer leaves of it, a later start sweeps (Model/QZLeftovers.h).
 std::optional<std::string> QZMakeUniqueFile(const std::string& folder, const std::string& prefix, std::string* error);
-// The file's contents on disk (fsync).
+// The file's contents on disk (fsync; a file system that cannot sync, EINVAL, is no failure).
 bool QZSyncFile(const std::string& path, std::string* error);
 // The folder's entries on disk, so a rename into it survives a crash.
 bool QZSyncFolder(const std::string& folder, std::string* error);
@@ -21,6 +21,8 @@ bool QZCopyFileContents(const std::string& from, const std::string& to, std::str
 bool QZRenameFile(const std::string& from, const std::string& to, std::string* error);
 // The bytes under `path`, written beside it and renamed into place, keeping the mode and owner of
 // the file replaced; a `path` that is a symbolic link is written through (Model/QZFileReplacement.h).
+// Once renamed the file is saved: a folder that cannot be synced after is no failure. The tree's
+// writer (Platform/Files/FilePartial.h) answers the same cases alike (testing/WholeFileWriterCases.h).
 bool QZWriteFileAtomically(const std::string& path, const std::string& bytes, std::string* error);
 // ".<name>." of "<folder>/<name>": the prefix of the files made beside it, the name cut short
 // where the temporary's name (or SQLite's "-journal" beside it) would pass 255 bytes.

@@ -1,14 +1,10 @@
 #include "TesselSDK/remote/downloads/QZDownloadOperation.h"
-#include "TesselSDK/remote/files/QZTemporaryFileSweep.h"
-
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 
-#include "Foundation/NSFileManager.h"
+#include "Files/FilePartial.h"
 #include "Foundation/NSLog.h"
 #include "Network/NSHTTPURLResponse.h"
 #include "Network/NSURL.h"
@@ -26,16 +22,11 @@ std::shared_ptr<NSError> posixError(int code, const std::string& path)
         Value::dictionary({{NSLocalizedDescriptionKey, std::strerror(code)}, {NSFilePathErrorKey, path}}));
 }
 
-// Writes all of `data`; answers 0 or the errno of the failing write (EIO for a write of nothing).
-int writeAll(int fd, const std::vector<std::uint8_t>& data)
+// The failure of the file system a writer of `path` met, as an error with its reason.
+std::shared_ptr<NSError> fileError(int code, const std::string& path, const std::string& reason)
 {
-    for (std::size_t done = 0; done < data.size();) {
-        ssize_t wrote = ::write(fd, data.data() + done, data.size() - done);
-        if (wrote < 0 && errno == EINTR) continue;
-        if (wrote <= 0) return wrote < 0 ? errno : EIO;
-        done += static_cast<std::size_t>(wrote);
-    }
-    return 0;
+    return NSError::errorWithDomain(
+        NSPOSIXErrorDomain, code, Value::dictionary({{NSLocalizedDescriptionKey, reason}, {NSFilePathErrorKey, path}}));
 }
 
 }  // namespace
@@ -66,12 +57,9 @@ void QZDownloadOperation::initWithRequest(std::shared_ptr<NSURLRequest> request,
     destinationPath_ = destinationPath;
 }
 
-QZDownloadOperation::~QZDownloadOperation()
-{
-    // An operation dropped before it ended (never queued, or its load abandoned) leaves no file.
-    closeFile();
-    if (!temporaryDestinationPath_.empty()) ::unlink(temporaryDestinationPath_.c_str());
-}
+// An operation dropped before it ended (never queued, or its load abandoned) leaves no file: the
+// partial file goes with it.
+QZDownloadOperation::~QZDownloadOperation() = default;
 
 std::shared_ptr<NSURLConnection> QZDownloadOperation::connection() const
 {
@@ -105,18 +93,14 @@ void QZDownloadOperation::start()
 std::shared_ptr<NSError> QZDownloadOperation::createTemporaryFile()
 {
     static const char* method = "-[QZDownloadOperation connection:didReceiveResponse:]";
-    const std::string name = std::filesystem::path(destinationPath_).filename().string();
-    std::string pattern =
-        (std::filesystem::path(QZFileSystemUtils::temporaryDirectory()) / (QZDownloadTemporaryPrefix(name) + "XXXXXXX"))
-            .string();
-    int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
-    if (fd < 0) {
+    std::string reason;
+    partial_ = FilePartial::inFolder(QZFileSystemUtils::temporaryDirectory(), &reason);
+    if (!partial_) {
         const int failure = errno;
         NSLog("%s %@", method, "Error creating temporary file.");
-        return posixError(failure, pattern);
+        return fileError(failure, QZFileSystemUtils::temporaryDirectory(), reason);
     }
-    fileDescriptor_ = fd;
-    temporaryDestinationPath_ = pattern;
+    temporaryDestinationPath_ = partial_->path();
     return nullptr;
 }
 
@@ -139,18 +123,11 @@ void QZDownloadOperation::connectionDidReceiveResponse(NSURLConnection& connecti
                                        "The download is larger than the editor accepts."));
         return;
     }
-    if (fileDescriptor_ < 0) {
-        if (std::shared_ptr<NSError> error = createTemporaryFile()) {
-            connection.cancel();
-            finishWithError(error);
-            return;
-        }
-    }
-    // A new response starts the body afresh: the bytes of an earlier one must not stay in front.
-    if (::ftruncate(fileDescriptor_, 0) != 0 || ::lseek(fileDescriptor_, 0, SEEK_SET) < 0) {
-        const int failure = errno;
+    // A new response starts the body afresh in a new file: the bytes of an earlier one must not
+    // stay in front.
+    if (std::shared_ptr<NSError> error = createTemporaryFile()) {
         connection.cancel();
-        finishWithError(posixError(failure, temporaryDestinationPath_));
+        finishWithError(error);
         return;
     }
     receivedDataLength_ = 0;
@@ -158,7 +135,7 @@ void QZDownloadOperation::connectionDidReceiveResponse(NSURLConnection& connecti
 
 void QZDownloadOperation::connectionDidReceiveData(NSURLConnection& connection, const std::vector<std::uint8_t>& data)
 {
-    if (ended() || fileDescriptor_ < 0) return;
+    if (ended() || !partial_) return;
     if (receivedDataLength_ + data.size() > maximumContentLength()) {
         connection.cancel();
         finishWithError(NSURLErrorMake(NSURLErrorDataLengthExceedsMaximum,
@@ -176,7 +153,8 @@ void QZDownloadOperation::connectionDidReceiveData(NSURLConnection& connection, 
         if (ended()) return;
     }
     // A full disk must not leave a short file that passes for the download.
-    if (int failure = writeAll(fileDescriptor_, data)) {
+    if (!partial_->write(data.data(), data.size())) {
+        const int failure = errno;
         connection.cancel();
         finishWithError(posixError(failure, temporaryDestinationPath_));
         return;
@@ -187,21 +165,14 @@ void QZDownloadOperation::connectionDidReceiveData(NSURLConnection& connection, 
 void QZDownloadOperation::connectionDidFinishLoading(NSURLConnection&)
 {
     if (ended()) return;
-    if (fileDescriptor_ < 0) {
+    if (!partial_) {
         // A load without a response has no file to validate.
         finishWithError(NSURLErrorMake(NSURLErrorBadServerResponse,
                                        request_ && request_->URL() ? request_->URL()->absoluteString() : "",
                                        "The server sent no response."));
         return;
     }
-    // The bytes are on the disk before anything is judged or installed.
-    int failure = ::fsync(fileDescriptor_) == 0 ? 0 : errno;
-    if (::close(fileDescriptor_) != 0 && failure == 0) failure = errno;
-    fileDescriptor_ = -1;
-    if (failure) {
-        finishWithError(posixError(failure, temporaryDestinationPath_));
-        return;
-    }
+    // The bytes reach the disk when the file is placed, after it is judged.
     if (!validationBlock_) {
         validationFinished(true, {});
         return;
@@ -221,13 +192,14 @@ void QZDownloadOperation::validationFinished(bool valid, const std::string& reas
                                        : NSError::errorWithDescription(kQZDownloadValidationErrorDomain, 1, reason));
         return;
     }
-    // The destination is replaced only now, in one rename: a refused or broken download never
-    // touches an installed file. Its folder (a pack's own) is made only for an archive accepted.
-    std::shared_ptr<NSError> error;
+    // The destination is replaced only now, whole (Files/FilePartial.h): a refused or broken
+    // download never touches an installed file. Its folder (a pack's own) is made only for an
+    // archive accepted.
     std::error_code ignored;
     std::filesystem::create_directories(std::filesystem::path(destinationPath_).parent_path(), ignored);
-    if (!NSFileManager::defaultManager()->replaceItemAtPath(destinationPath_, temporaryDestinationPath_, &error)) {
-        finishWithError(error);
+    std::string failure;
+    if (!partial_->replace(destinationPath_, &failure)) {
+        finishWithError(fileError(errno, destinationPath_, failure));
         return;
     }
     finishWithError(nullptr);
@@ -238,21 +210,14 @@ void QZDownloadOperation::connectionDidFailWithError(NSURLConnection&, const std
     finishWithError(error);
 }
 
-void QZDownloadOperation::closeFile()
-{
-    if (fileDescriptor_ >= 0) ::close(fileDescriptor_);
-    fileDescriptor_ = -1;
-}
-
 void QZDownloadOperation::finish()
 {
     {
         std::lock_guard lock(mutex_);
         connection_.reset();
     }
-    closeFile();
-    // After a successful replace there is nothing left here to remove.
-    if (!temporaryDestinationPath_.empty()) ::unlink(temporaryDestinationPath_.c_str());
+    // A partial file not placed is removed with it.
+    partial_.reset();
     temporaryDestinationPath_.clear();
     setExecuting(false);
     setFinished(true);

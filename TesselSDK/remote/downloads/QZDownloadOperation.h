@@ -1,6 +1,7 @@
 #pragma once
-// Streams one URL into a unique temporary file, reports progress, lets its owner validate the
-// file, and only then puts it at the destination in one atomic replace. Whatever goes wrong (an
+// Streams one URL into a partial file in the temporary folder (Files/FilePartial.h), reports
+// progress, lets its owner validate the file, and only then puts it at the destination whole, as
+// FilePartial puts every file (across file systems too). Whatever goes wrong (an
 // HTTP status other than 200, a transport failure, a failed write, a body past the limit, a file
 // the validation refuses), the destination is left exactly as it was and the temporary file is
 // removed. Exactly one of the success and failure blocks is called, once, after the operation has
@@ -26,6 +27,8 @@
 #include "Network/NSURLResponse.h"
 
 namespace tessel {
+
+class FilePartial;
 
 // A status other than 200 fails with this domain and the status as code.
 inline constexpr const char* kQZDownloadStatusErrorDomain = "com.tessel.downloadStatus";
@@ -93,7 +96,6 @@ private:
     // calls the failure block with an error, else the success block. Once; later calls do nothing.
     void finishWithError(const std::shared_ptr<NSError>& error);
     void finish();
-    void closeFile();
     bool ended() const { return ended_.load(); }
 
     static std::atomic<std::uint64_t> maximumContentLength_;
@@ -105,7 +107,7 @@ private:
     std::shared_ptr<NSURLConnection> connection_;
     std::shared_ptr<NSURLResponse> response_;
     std::string temporaryDestinationPath_;
-    int fileDescriptor_ = -1;
+    std::unique_ptr<FilePartial> partial_;  // the body as it comes, in the temporary folder
     std::uint64_t receivedDataLength_ = 0;
     std::atomic<bool> ended_{false};
     SuccessBlock successBlock_;

@@ -10,7 +10,5 @@
 namespace tessel {
 
 bool QZWriteFileAtomically(const std::string& path, const Value::Data& bytes, std::string* reason = nullptr);
-// A new empty file in `directory` named `prefix` + a unique suffix + `extension`; empty on failure.
-std::string QZCreateUniqueFile(const std::string& directory, const std::string& prefix, const std::string& extension);
 
 }  // namespace tessel

@@ -1,10 +1,12 @@
 #include "TesselSDK/remote/messages/QZMessageFetchOperation.h"
-#include "TesselSDK/remote/files/QZTemporaryFileSweep.h"
 
+#include <cerrno>
+#include <cstring>
 #include <string_view>
 
 #include "CoreData/NSManagedObjectContext.h"
 #include "Dispatch/Dispatch.h"
+#include "Files/FilePartial.h"
 #include "Foundation/NSFileManager.h"
 #include "Foundation/NSLog.h"
 #include "Network/NSMutableURLRequest.h"
@@ -67,27 +69,27 @@ void QZMessageFetchOperation::start()
 
 void QZMessageFetchOperation::readArchive(const Value::Data& data)
 {
-    // A name of our own: the identifier comes from the network and never becomes a path.
-    const std::string path =
-        QZCreateUniqueFile(QZFileSystemUtils::temporaryDirectory(), QZMessageTemporaryPrefix(), ".zip");
-    if (path.empty()) {
-        finishWithError(downloadFailure(identifier_, "no temporary file could be made"));
-        return;
-    }
+    // A name of our own: the identifier comes from the network and never becomes a path. The
+    // archive is read from the partial file and never placed: it goes when this scope ends.
     std::string reason;
     Value message, banner;
     bool valid = false;
-    if (QZWriteFileAtomically(path, data, &reason)) {
-        auto archive = QZContentPackResourceArchive::make(path);
-        valid = archive->validate();
-        if (valid) {
-            message = archive->dataForResourceNamed("message.json");
-            banner = archive->dataForResourceNamed("banner.jpg");
+    if (std::unique_ptr<FilePartial> partial = FilePartial::inFolder(QZFileSystemUtils::temporaryDirectory(), &reason)) {
+        if (!partial->write(data.data(), data.size())) {
+            reason = std::strerror(errno);
         } else {
-            reason = "the archive is not valid";
+            auto archive = QZContentPackResourceArchive::make(partial->path());
+            valid = archive->validate();
+            if (valid) {
+                message = archive->dataForResourceNamed("message.json");
+                banner = archive->dataForResourceNamed("banner.jpg");
+            } else {
+                reason = "the archive is not valid";
+            }
         }
+    } else {
+        reason = "no temporary file could be made: " + reason;
     }
-    NSFileManager::defaultManager()->removeItemAtPath(path);
     if (!valid) {
         finishWithError(downloadFailure(identifier_, reason));
         return;

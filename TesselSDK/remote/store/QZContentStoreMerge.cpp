@@ -11,6 +11,7 @@
 #include "CoreData/NSPersistentStore.h"
 #include "CoreData/NSPersistentStoreCoordinator.h"
 #include "Foundation/NSError.h"
+#include "Files/FilePartial.h"
 #include "Foundation/NSLog.h"
 #include "Foundation/NSString.h"
 #include "TesselSDKFoundation/QZFileSystemUtils.h"
@@ -70,19 +71,19 @@ void moveArchives(const fs::path& from, const fs::path& to, const std::string& i
             fs::remove(*target, ignored);
         }
         const fs::path destination = to / QZContentPackResourceProvider::archiveNameForPack(identifier, type);
-        std::error_code failure;
-        fs::create_directories(destination.parent_path(), failure);
-        fs::rename(*source, destination, failure);
-        if (failure) {
-            failure.clear();
-            fs::copy_file(*source, destination, fs::copy_options::overwrite_existing, failure);
-        }
-        if (failure)
+        std::error_code ignored;
+        fs::create_directories(destination.parent_path(), ignored);
+        // Whole or not at all (Files/FilePartial.h): a kill meanwhile leaves a partial file the next
+        // start sweeps, never an archive cut short.
+        std::string reason;
+        if (!FileCopyWhole(source->string(), destination.string(), &reason)) {
             NSLog("%s %@", kMethod,
                   NSStringWithFormat("The archive %@ could not be moved to %@: %@", source->string(),
-                                     destination.string(), failure.message()));
-        else
-            QZFileSystemUtils::addSkipBackupAttributeToItemAtURL(destination.string());
+                                     destination.string(), reason));
+            continue;
+        }
+        fs::remove(*source, ignored);
+        QZFileSystemUtils::addSkipBackupAttributeToItemAtURL(destination.string());
     }
 }
 
@@ -106,7 +107,7 @@ std::vector<std::string> QZOtherProgramsContentStores(const std::string& support
 bool QZMergeOtherProgramsContentStore(const std::shared_ptr<NSPersistentStoreCoordinator>& coordinator,
                                       const std::string& otherStorePath, const std::string& contentDirectory)
 {
-    const Value options = Value::dictionary({{NSSQLitePragmasOption, Value::dictionary({{"journal_mode", "WAL"}})}});
+    const Value options = Value::dictionary();
     std::optional<std::vector<QZStoredPackCopy>> others =
         QZReadStoredPacks(otherStorePath, options, kMethod, "A store of another program cannot be merged now");
     if (!others) return false;

@@ -68,6 +68,9 @@ public:
     // True when the store's file is read as it is because its disk takes nothing (full, read-only):
     // every pack it holds is there, nothing is saved, and storeFailure() names the disk's refusal.
     bool storeReadAsItIs();
+    // Whether the opening already told the person why (a warning, on stderr too): a program that
+    // stops for storeFailure() adds no line of its own.
+    bool storeFailureSaid();
     // Main thread. Packs marked for deletion leave the store when it is created.
     std::shared_ptr<NSManagedObjectContext> contentPackManagedObjectContext();
     std::shared_ptr<NSManagedObjectContext> contentPackUpdateManagedObjectContext();
@@ -157,6 +160,7 @@ private:
     std::string storeFilePath_;  // empty while the store runs in memory
     std::string failure_;        // why it does
     bool readAsItIs_ = false;    // the file opened read-only, its disk refusing writes
+    bool failureSaid_ = false;   // failure_ (or its cause) said in a warning
     std::shared_ptr<NSManagedObjectContext> mainContext_;
     std::shared_ptr<NSManagedObjectContext> updateContext_;
     std::shared_ptr<NSManagedObjectContext> messagesContext_;

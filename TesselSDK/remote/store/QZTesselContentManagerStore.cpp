@@ -28,8 +28,8 @@
 #include "TesselSDK/remote/store/QZContentPacksDataModel.h"
 #include "TesselSDK/remote/store/QZContentStoreMerge.h"
 #include "TesselSDK/remote/store/QZContentStoreShippedPacks.h"
+#include "TesselSDK/remote/downloads/QZContentPackResourceProvider.h"
 #include "TesselSDK/remote/files/QZInterprocessLock.h"
-#include "TesselSDK/remote/files/QZTemporaryFileSweep.h"
 #include "TesselSDK/remote/store/QZTesselContentManager.h"
 
 namespace tessel {
@@ -51,7 +51,7 @@ Value storeOptions(bool checkingIntegrity = false)
     return Value::dictionary(
         {{NSMigratePersistentStoresAutomaticallyOption, true},
          {NSInferMappingModelAutomaticallyOption, true},
-         {NSSQLitePragmasOption, Value::dictionary({{"journal_mode", "WAL"}, {"synchronous", "NORMAL"}})},
+         {NSSQLitePragmasOption, Value::dictionary({{"synchronous", "NORMAL"}})},
          {NSSQLiteCheckIntegrityOption, checkingIntegrity}});
 }
 
@@ -70,6 +70,27 @@ std::optional<std::string> prebuiltStorePath()
 {
     std::shared_ptr<NSBundle> bundle = QZSDKResources::resourceBundle();
     return bundle ? bundle->pathForResource(kQZContentStorePrebuiltName, "sqlite") : std::nullopt;
+}
+
+// What killed processes left half-written on a root would stay for good: downloads and message
+// archives in tmp/, partial files of the store's folder (banners, the store's copy), of the content
+// folder and each pack's (an archive placed from a temporary folder on another disk, and the hidden
+// copies earlier versions made there) and of the preferences'.
+void sweepLeftovers(const std::string& storePath)
+{
+    FileSweepLeftovers(QZFileSystemUtils::temporaryDirectory(), FileLeftoverFolder::Temporary);
+    const std::filesystem::path folder = std::filesystem::path(storePath).parent_path();
+    FileSweepLeftovers(folder.string());
+    const std::filesystem::path content = folder / kQZContentDirectoryName;
+    FileSweepLeftovers(content.string(), FileLeftoverFolder::PackArchives);
+    std::error_code failure;
+    for (std::filesystem::directory_iterator pack(content / kQZPackArchivesFolderName, failure), end;
+         !failure && pack != end; pack.increment(failure)) {
+        std::error_code ignored;
+        if (pack->is_directory(ignored) && !pack->is_symlink(ignored))
+            FileSweepLeftovers(pack->path().string(), FileLeftoverFolder::PackArchives);
+    }
+    FileSweepLeftovers(std::filesystem::path(NSUserDefaults::standardUserDefaults()->path()).parent_path().string());
 }
 
 // The prebuilt store under the store's name whole or not at all (Files/FilePartial.h): a kill
@@ -167,6 +188,15 @@ bool moveDamagedStoreAside(const std::string& storePath, const std::shared_ptr<N
     return true;
 }
 
+// Why the set-up lock beside the store at `path` cannot be taken: the store's folder when it is
+// the folder that refuses a new file (its name is what a person can act on), else the lock's reason.
+std::string lockRefusal(const std::string& path, const std::string& lockFailure)
+{
+    const std::string folder = std::filesystem::path(path).parent_path().string();
+    if (const int refusal = FileFolderRefusal(folder)) return FileFailureInFolder(refusal, folder);
+    return "the store's set-up lock cannot be taken: " + lockFailure;
+}
+
 void reportUnresolved(const char* method, const std::shared_ptr<NSError>& error)
 {
     NSLog("%s %@", method, NSStringWithFormat("Unresolved error %@, %@", error, error ? error->userInfo() : Value()));
@@ -201,6 +231,7 @@ std::shared_ptr<NSPersistentStoreCoordinator> QZTesselContentManager::contentPac
             NSLogWarning("%s %@", kCoordinatorMethod,
                          "Nothing is saved: the folder for the content store cannot be made under " +
                              NSHomeDirectory() + "; the shipped packs are read into memory");
+            failureSaid_ = true;
         } else {
             // Processes starting on one new root at once would copy the prebuilt store over each
             // other, or remove the copy another has open; the set-up runs in one of them at a time.
@@ -210,12 +241,7 @@ std::shared_ptr<NSPersistentStoreCoordinator> QZTesselContentManager::contentPac
             const bool locked = setUp.lock(&lockFailure);
             std::vector<std::string> others;
             if (locked) {
-                // What killed processes left half-written (downloads in tmp/, partial files of the
-                // store's folder, banners and preferences) would stay for good.
-                QZRemoveTemporariesOfEndedProcesses(QZFileSystemUtils::temporaryDirectory());
-                FileSweepLeftovers(std::filesystem::path(path).parent_path().string());
-                FileSweepLeftovers(
-                    std::filesystem::path(NSUserDefaults::standardUserDefaults()->path()).parent_path().string());
+                sweepLeftovers(path);
                 others = QZOtherProgramsContentStores(std::filesystem::path(path).parent_path().string());
                 copyPrebuiltStoreIfNecessary(path, !others.empty());
             }
@@ -226,14 +252,16 @@ std::shared_ptr<NSPersistentStoreCoordinator> QZTesselContentManager::contentPac
                 NSLogWarning(
                     "%s %@", kCoordinatorMethod,
                     NSStringWithFormat("Nothing is saved: %@; the packs are read from the store as it is", failure_));
+                failureSaid_ = true;
             } else if (!added && !damaged) {
-                failure_ = !locked ? "the store's set-up lock cannot be taken: " + lockFailure
+                failure_ = !locked ? lockRefusal(path, lockFailure)
                            : error ? error->localizedDescription()
                                    : std::string("the store does not open");
                 NSLogWarning("%s %@", kCoordinatorMethod,
                              NSStringWithFormat("The content store %@ cannot be used now (%@); it is left as it is and "
                                                 "the shipped packs are read into memory",
                                                 path, failure_));
+                failureSaid_ = true;
             } else if (!added) {
                 if (!moveDamagedStoreAside(path, error)) {
                     std::shared_ptr<NSError> ignored;
@@ -301,9 +329,14 @@ bool QZTesselContentManager::openReadOnlyOnARefusingDisk(
             NSSQLiteStoreType, path, Value::dictionary({{NSReadOnlyPersistentStoreOption, true}}), &ignored))
         return false;
     readAsItIs_ = true;
-    failure_ =
-        diskRefuses ? FileFailureInFolder(refusal, folder) : "the store's set-up lock cannot be taken: " + lockFailure;
+    failure_ = diskRefuses ? FileFailureInFolder(refusal, folder) : lockRefusal(path, lockFailure);
     return true;
+}
+
+bool QZTesselContentManager::storeFailureSaid()
+{
+    contentPackPersistentStoreCoordinator();
+    return failureSaid_;
 }
 
 std::shared_ptr<NSPersistentStoreCoordinator> QZTesselContentManager::contentPackUpdatePersistentStoreCoordinator()

@@ -49,9 +49,10 @@ std::string readFile(const std::string& path)
 }
 
 // Starts the program with stdout and stderr going to files beside `logs`.
-pid_t spawn(const std::vector<std::string>& arguments, const std::string& logs)
+pid_t spawn(const std::vector<std::string>& arguments, const std::string& logs,
+            std::vector<std::pair<std::string, std::string>> environment = {})
 {
-    tessel_testing::ProgramSpawn spawn{TESSEL_CONTENT_PATH, arguments};
+    tessel_testing::ProgramSpawn spawn{TESSEL_CONTENT_PATH, arguments, std::move(environment)};
     spawn.stdoutFile = logs + ".out";
     spawn.stderrFile = logs + ".err";
     return tessel_testing::spawnProgram(spawn);
@@ -79,13 +80,19 @@ protected:
         fs::copy(std::string(TESSEL_CONTENT_FIXTURES_DIR) + "/" + treeName, tree, fs::copy_options::recursive);
         server.serveDirectory(tree);
     }
-    ProgramRun run(std::vector<std::string> arguments, const std::vector<std::string>& options = {"--now", kNow})
+    ProgramRun run(std::vector<std::string> arguments, const std::vector<std::string>& options = {"--now", kNow},
+                   std::vector<std::pair<std::string, std::string>> environment = {})
     {
         std::vector<std::string> all = {"--root", root, "--server", server.baseURL()};
         all.insert(all.end(), options.begin(), options.end());
         all.insert(all.end(), arguments.begin(), arguments.end());
         const std::string logs = sandbox.path("run" + std::to_string(++runs));
-        return finish(spawn(all, logs), logs);
+        return finish(spawn(all, logs, std::move(environment)), logs);
+    }
+    // As a person runs it: the log in its file under the root, not on stderr.
+    ProgramRun runAsAPerson(std::vector<std::string> arguments)
+    {
+        return run(std::move(arguments), {"--now", kNow}, {{"TESSEL_LOG", ""}});
     }
     // The installed file whose path ends with `name` ("m2_banner@2x.jpg", "packs/st1/resources.zip").
     std::string installedArchive(const std::string& name)
@@ -174,9 +181,10 @@ TEST_F(TesselContentExampleTest, FailedDownloadsAndHeldBackUpdatesSayWhy)
 }
 
 // The root's disk full, then read-only (where this machine mounts them): list reads the store as it
-// is and lists every pack, exit 0; update, which must write, exits 1; each says in one line which
-// folder is full or read-only, and stderr stays within three lines (the log that cannot be written
-// said once); nothing already there is lost, and with room again every command runs as before.
+// is and lists every pack, exit 0; update, download and messages, which must write, exit 1. Each
+// says it in one line on stderr, naming the store's folder (not a file in it) and why, the log that
+// cannot be written there folded into it; nothing already there is lost, and with room again every
+// command runs as before.
 TEST_F(TesselContentExampleTest, AFullOrReadOnlyDiskIsNamedInOneLineAndListStillListsEveryPack)
 {
     serve("content-tree");
@@ -194,6 +202,10 @@ TEST_F(TesselContentExampleTest, AFullOrReadOnlyDiskIsNamedInOneLineAndListStill
         std::string said;
     } refusals[] = {{"full", "the disk holding " + store + " is full"},
                     {"read-only", "the folder " + store + " is on a read-only disk"}};
+    const struct {
+        std::vector<std::string> arguments;
+        int status;
+    } commands[] = {{{"list"}, 0}, {{"update"}, 1}, {{"download", "st1"}, 1}, {{"messages"}, 1}};
     for (const auto& refusal : refusals) {
         SCOPED_TRACE(refusal.disk);
         fs::path filler;
@@ -207,18 +219,16 @@ TEST_F(TesselContentExampleTest, AFullOrReadOnlyDiskIsNamedInOneLineAndListStill
                 continue;
             }
         }
-        const ProgramRun list = run({"list"});
-        EXPECT_EQ(list.status, 0) << list.err;
-        EXPECT_EQ(list.out, before.out) << "every pack, from the store as it is";
-        EXPECT_NE(list.err.find(refusal.said), std::string::npos) << list.err;
-        EXPECT_LE(lines(list.err), 3) << list.err;
-
-        const ProgramRun update = run({"update"});
-        EXPECT_EQ(update.status, 1);
-        EXPECT_EQ(update.out, "");
-        EXPECT_NE(update.err.find("the content store cannot be used: " + refusal.said), std::string::npos)
-            << update.err;
-        EXPECT_LE(lines(update.err), 3) << update.err;
+        for (const auto& command : commands) {
+            SCOPED_TRACE(command.arguments[0]);
+            const ProgramRun ran = runAsAPerson(command.arguments);
+            EXPECT_EQ(ran.status, command.status) << ran.err;
+            if (command.status == 0) EXPECT_EQ(ran.out, before.out) << "every pack, from the store as it is";
+            EXPECT_EQ(lines(ran.err), 1) << ran.err;
+            EXPECT_EQ(ran.err.rfind("tessel_content: ", 0), 0u) << ran.err;
+            EXPECT_NE(ran.err.find(refusal.said), std::string::npos) << ran.err;
+            EXPECT_EQ(ran.err.find(".setup-lock"), std::string::npos) << ran.err;
+        }
         for (const auto& entry : fs::recursive_directory_iterator(root))
             EXPECT_EQ(entry.path().filename().string().find(".damaged-"), std::string::npos) << entry.path();
 
@@ -257,7 +267,7 @@ TEST_F(TesselContentExampleTest, ANewRootThatCannotBeWrittenListsTheShippedPacks
     EXPECT_NE(list.err.find("Nothing is saved: the folder for the content store cannot be made under " + root),
               std::string::npos)
         << list.err;
-    EXPECT_LE(std::count(list.err.begin(), list.err.end(), '\n'), 3) << list.err;
+    EXPECT_EQ(std::count(list.err.begin(), list.err.end(), '\n'), 1) << list.err;
     EXPECT_TRUE(fs::is_empty(root));
 }
 
@@ -336,9 +346,10 @@ TEST_F(TesselContentExampleTest, AStoreDamagedInsideIsMovedAsideAndItsDownloaded
     EXPECT_EQ(server.requestCount("/content/archives/st1.zip"), downloads) << "st1's archive was on disk";
 }
 
-// A download killed midway leaves its temporary in tmp/. The next program on the root removes the
-// temporaries of processes no longer running, and those an older version named without a process
-// once they are older than any download lasts; nothing else.
+// A download killed midway leaves its partial file in tmp/. The next program on the root removes the
+// temporaries of processes no longer running (those earlier versions named as they did too), and
+// those an older version named without a process once they are older than any download lasts;
+// nothing else.
 TEST_F(TesselContentExampleTest, TheNextProgramRemovesTheTemporariesAKilledProcessLeftAndNothingElse)
 {
     serve("content-tree");
@@ -352,7 +363,7 @@ TEST_F(TesselContentExampleTest, TheNextProgramRemovesTheTemporariesAKilledProce
     const pid_t killed = spawn({"--root", root, "--server", server.baseURL(), "--now", kNow, "download", "st1"}, logs);
     ASSERT_GT(killed, 0);
     const fs::path tmp = fs::path(root) / "tmp";
-    const std::string marker = "resources.zip.download-" + std::to_string(killed) + ".";
+    const std::string marker = ".tessel.partial-" + std::to_string(killed) + "-";
     fs::path partial;
     for (int tries = 0; tries < 6000 && partial.empty(); ++tries) {
         std::error_code ignored;
@@ -373,6 +384,7 @@ TEST_F(TesselContentExampleTest, TheNextProgramRemovesTheTemporariesAKilledProce
         bool old;
     } files[] = {
         {"message-" + std::to_string(killed) + "-a1B2c3.zip", true, false},
+        {"resources.zip.download-" + std::to_string(killed) + ".Xa1B2c3", true, false},
         {"thumbnails.zip.download-" + live + ".Xa1B2c3", false, false},
         {"message-" + live + "-a1B2c3.zip", false, false},
         {"resources.zip.download.Xa1B2c3", false, false},
@@ -385,9 +397,29 @@ TEST_F(TesselContentExampleTest, TheNextProgramRemovesTheTemporariesAKilledProce
         std::ofstream(tmp / file.name) << "bytes";
         if (file.old) fs::last_write_time(tmp / file.name, fs::file_time_type::clock::now() - std::chrono::hours(2));
     }
+    // Beside pack archives, the hidden copies an earlier version made across file systems, named
+    // without a process: taken once an hour old, there only.
+    const fs::path pack = fs::path(installedArchive("thumbnails.zip")).parent_path();
+    ASSERT_FALSE(pack.empty());
+    const fs::path content = pack.parent_path().parent_path();
+    const struct {
+        fs::path file;
+        bool removed;
+        bool old;
+    } copies[] = {
+        {pack / ".thumbnails.zip.a1B2c3", true, true},
+        {pack / ".thumbnails.zip.d4E5f6", false, false},
+        {content / ".st1.zip.a1B2c3", true, true},
+        {tmp / ".st1.zip.a1B2c3", false, true},
+    };
+    for (const auto& copy : copies) {
+        std::ofstream(copy.file) << "bytes";
+        if (copy.old) fs::last_write_time(copy.file, fs::file_time_type::clock::now() - std::chrono::hours(2));
+    }
     EXPECT_EQ(run({"list"}).status, 0);
     EXPECT_FALSE(fs::exists(partial)) << "the killed download's temporary";
     for (const auto& file : files) EXPECT_EQ(fs::exists(tmp / file.name), !file.removed) << file.name;
+    for (const auto& copy : copies) EXPECT_EQ(fs::exists(copy.file), !copy.removed) << copy.file;
 }
 
 // Names no version of ours makes, in every folder a start sweeps (tmp/, the store's folder,
@@ -619,6 +651,62 @@ TEST_F(TesselContentExampleTest, MessagesPrintsTheMessageToDisplayOnceEverySeven
     EXPECT_EQ(bigEndian(16), 640u);
     EXPECT_EQ(bigEndian(20), 960u);
     EXPECT_EQ(run({"messages", "--kard", card}).status, 2);
+}
+
+// The card's FILE is an OUT as every program's: its format follows its name, a name that says none
+// or names what cannot take a file (a folder, a link to nothing) is refused with exit 2 before
+// anything is asked; and a card that cannot be written (exit 1) does not use up its message, which
+// the next run shows.
+TEST_F(TesselContentExampleTest, TheCardFollowsTheRulesOfEveryOut)
+{
+    serve("content-tree");
+    const fs::path cards = sandbox.path("cards");
+    fs::create_directories(cards / "folder.png");
+    fs::create_symlink("absent.png", cards / "dangling.png");
+    const struct {
+        const char* name;
+        int status;
+        const char* said;       // on stderr
+        const char* signature;  // the file's first bytes when written ("": none written)
+    } cases[] = {
+        {"card.png", 0, "", "\x89PNG"},
+        {"card.JPG", 0, "", "\xff\xd8\xff"},
+        {"card.jpeg", 0, "", "\xff\xd8\xff"},
+        {"card.webp", 2, ": the name must end in .png, .jpg or .jpeg (the format written follows it)", ""},
+        {"card", 2, ": the name must end in .png, .jpg or .jpeg (the format written follows it)", ""},
+        {"dangling.png", 2, "is a link to", ""},
+        {"folder.png", 2, ": is a directory", ""},
+        {"missing/card.png", 1, "cannot write", ""},
+    };
+    int roots = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        root = sandbox.path("runs/card-root" + std::to_string(++roots));
+        const std::size_t requests = server.requests().size();
+        const fs::path card = cards / c.name;
+        const ProgramRun ran = run({"messages", "--card", card.string()});
+        EXPECT_EQ(ran.status, c.status) << ran.err;
+        EXPECT_NE(ran.err.find(c.said), std::string::npos) << ran.err;
+        if (c.status == 2) {
+            EXPECT_EQ(ran.out, "");
+            EXPECT_EQ(server.requests().size(), requests) << "nothing asked of the service";
+        }
+        if (*c.signature) {
+            EXPECT_EQ(readFile(card).rfind(c.signature, 0), 0u);
+            fs::remove(card);
+        } else if (c.status != 2) {
+            EXPECT_FALSE(fs::exists(card));
+        }
+        if (c.status == 1) {
+            // Not shown, so not used up: the next run shows it and writes its card.
+            const ProgramRun again = run({"messages", "--card", (cards / "again.png").string()});
+            EXPECT_EQ(again.status, 0) << again.err;
+            EXPECT_EQ(again.out, "m2\n");
+            EXPECT_EQ(readFile(cards / "again.png").rfind("\x89PNG", 0), 0u);
+        }
+    }
+    EXPECT_TRUE(fs::is_symlink(cards / "dangling.png"));
+    EXPECT_TRUE(fs::is_directory(cards / "folder.png"));
 }
 
 // The service sends a paragraph of twenty thousand characters: the card is written at once (it used

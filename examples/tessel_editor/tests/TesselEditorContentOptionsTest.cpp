@@ -8,6 +8,7 @@
 #include "GLES/EGLDisplayConnection.h"
 #include "ImageIO/ImageIOCodec.h"
 #include "testing/ProgramSpawn.h"
+#include "testing/SmallFileSystem.h"
 #include "testing/TesselFixtureServer.h"
 
 #include <gtest/gtest.h>
@@ -144,25 +145,42 @@ TEST_F(TesselEditorContentOptions, ANewRootStartsFromTheShippedPacksAndARootLack
     }
 }
 
-// A root on a read-only disk (a mount the test makes): the editor edits and writes OUT, its packs
-// read from the store as it is, and says so in at most three lines, one naming the folder.
-TEST_F(TesselEditorContentOptions, AReadOnlyRootIsSaidInOneLineAndTheEditorStillEdits)
+// A root on a read-only disk, then on a full one (mounts the test makes): the editor edits and writes
+// OUT (elsewhere), its packs read from the store as it is, and says so in one line naming the
+// folder and why, the log that cannot be written there folded into it.
+TEST_F(TesselEditorContentOptions, AReadOnlyOrFullRootIsSaidInOneLineAndTheEditorStillEdits)
 {
     if (!haveGL()) GTEST_SKIP() << "no GL context here";
     const fs::path root = dir_ / "root";
-    ASSERT_EQ(run({"--headless", "--content-root", root.string(), "--output", output_.string(), input_.string()}), 0)
-        << output();
-    fs::remove(output_);
-    std::string why;
-    const std::optional<int> status = runOnAReadOnlyRoot(
-        root, {"--headless", "--content-root", root.string(), "--output", output_.string(), input_.string()}, &why);
-    if (!status) GTEST_SKIP() << why;
-    EXPECT_EQ(*status, 0) << output();
-    EXPECT_TRUE(fs::is_regular_file(output_));
-    EXPECT_LE(std::count(output().begin(), output().end(), '\n'), 3) << output();
-    EXPECT_NE(output().find("the folder " + supportFolder(root).string() + " is on a read-only disk"),
-              std::string::npos)
-        << output();
+    fs::create_directories(root);
+    SmallFileSystem disk(root, 8 << 20);
+    if (!disk.mounted()) GTEST_SKIP() << "no tmpfs can be mounted here: " << disk.reason();
+    const std::vector<std::string> arguments = {"--headless", "--content-root", root.string(), "--output",
+                                                output_.string(), input_.string()};
+    ASSERT_EQ(run(arguments), 0) << output();
+    const std::string folder = supportFolder(root).string();
+    for (const std::string& refusal : {"read-only", "full"}) {
+        SCOPED_TRACE(refusal);
+        fs::remove(output_);
+        std::optional<int> status;
+        fs::path filler;
+        if (refusal == "full") {
+            filler = disk.fill();
+            status = run(arguments, {{"TESSEL_LOG", ""}});
+            fs::remove(filler);
+        } else {
+            ASSERT_EQ(mount(nullptr, root.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, "size=8388608"), 0)
+                << std::strerror(errno);
+            status = run(arguments, {{"TESSEL_LOG", ""}});
+            ASSERT_EQ(mount(nullptr, root.c_str(), nullptr, MS_REMOUNT, "size=8388608"), 0) << std::strerror(errno);
+        }
+        EXPECT_EQ(status, 0) << output();
+        EXPECT_TRUE(fs::is_regular_file(output_));
+        EXPECT_EQ(std::count(output().begin(), output().end(), '\n'), 1) << output();
+        const std::string said = refusal == "full" ? "the disk holding " + folder + " is full"
+                                                   : "the folder " + folder + " is on a read-only disk";
+        EXPECT_NE(output().find(said), std::string::npos) << output();
+    }
 }
 
 // A new root that takes nothing (a read-only disk, as a service account's home may be): no store can
@@ -185,7 +203,7 @@ TEST_F(TesselEditorContentOptions, ANewRootThatCannotBeWrittenShowsTheShippedPac
     if (!status) GTEST_SKIP() << why;
     EXPECT_EQ(*status, 0) << output();
     EXPECT_TRUE(fs::is_regular_file(output_));
-    EXPECT_LE(std::count(output().begin(), output().end(), '\n'), 3) << output();
+    EXPECT_EQ(std::count(output().begin(), output().end(), '\n'), 1) << output();
     EXPECT_NE(output().find("Nothing is saved: the folder for the content store cannot be made under " + root.string()),
               std::string::npos)
         << output();
