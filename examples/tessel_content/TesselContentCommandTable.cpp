@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <iostream>
+#include <cstdio>
 #include <sstream>
 
 #include "TesselContentAnalyticsCommands.h"
@@ -73,10 +74,15 @@ const std::vector<CommandRow>& commandTable()
         {"upload", {}, "upload the stored analytics events and print the outcome",
          [](const Options&, const std::vector<std::string>&) { return runUpload(std::cout); }},
         {"messages",
-         {"--card", "FILE.png"},
-         "the same, and write the message's card as the editor shows it (320 x 480 points at scale 2)",
+         {"--card", "FILE"},
+         "the same, and write the message's card as the editor shows it (320 x 480 points at scale 2), a PNG "
+         "or JPEG as FILE's name says",
          [](const Options& options, const std::vector<std::string>& arguments) {
-             if (arguments[0] != "--card" || arguments[1].empty()) return kExitUsage;
+             if (arguments[0] != "--card" || arguments[1].empty()) {
+                 std::fprintf(stderr, "tessel_content: messages takes --card FILE, not \"%s %s\"\n%s",
+                              arguments[0].c_str(), arguments[1].c_str(), usage().c_str());
+                 return kExitUsage;
+             }
              return runMessages(options, arguments);
          }},
     };

@@ -66,15 +66,6 @@ std::set<std::string> namesIn(const fs::path& dir)
     return names;
 }
 
-// A process that has ended and been reaped: its number names no process.
-pid_t deadProcess()
-{
-    const pid_t child = fork();
-    if (child == 0) _exit(0);
-    waitpid(child, nullptr, 0);
-    return child;
-}
-
 class ImageIOImageFile : public imageio_test::FolderTest {};
 
 TEST_F(ImageIOImageFile, AJpegIsBaselineFourFourFourWithoutExifAndHoldsThePicture)

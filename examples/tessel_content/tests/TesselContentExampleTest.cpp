@@ -223,7 +223,9 @@ TEST_F(TesselContentExampleTest, AFullOrReadOnlyDiskIsNamedInOneLineAndListStill
             SCOPED_TRACE(command.arguments[0]);
             const ProgramRun ran = runAsAPerson(command.arguments);
             EXPECT_EQ(ran.status, command.status) << ran.err;
-            if (command.status == 0) EXPECT_EQ(ran.out, before.out) << "every pack, from the store as it is";
+            if (command.status == 0) {
+                EXPECT_EQ(ran.out, before.out) << "every pack, from the store as it is";
+            }
             EXPECT_EQ(lines(ran.err), 1) << ran.err;
             EXPECT_EQ(ran.err.rfind("tessel_content: ", 0), 0u) << ran.err;
             EXPECT_NE(ran.err.find(refusal.said), std::string::npos) << ran.err;
@@ -650,7 +652,9 @@ TEST_F(TesselContentExampleTest, MessagesPrintsTheMessageToDisplayOnceEverySeven
     };
     EXPECT_EQ(bigEndian(16), 640u);
     EXPECT_EQ(bigEndian(20), 960u);
-    EXPECT_EQ(run({"messages", "--kard", card}).status, 2);
+    ProgramRun misspelt = run({"messages", "--kard", card});
+    EXPECT_EQ(misspelt.status, 2);
+    EXPECT_EQ(misspelt.err.rfind("tessel_content: messages takes --card FILE, not \"--kard ", 0), 0u) << misspelt.err;
 }
 
 // The card's FILE is an OUT as every program's: its format follows its name, a name that says none

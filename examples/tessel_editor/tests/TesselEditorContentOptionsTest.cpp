@@ -159,7 +159,7 @@ TEST_F(TesselEditorContentOptions, AReadOnlyOrFullRootIsSaidInOneLineAndTheEdito
                                                 output_.string(), input_.string()};
     ASSERT_EQ(run(arguments), 0) << output();
     const std::string folder = supportFolder(root).string();
-    for (const std::string& refusal : {"read-only", "full"}) {
+    for (const std::string refusal : {"read-only", "full"}) {
         SCOPED_TRACE(refusal);
         fs::remove(output_);
         std::optional<int> status;
