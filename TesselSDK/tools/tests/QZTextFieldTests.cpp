@@ -46,17 +46,21 @@ TEST_F(QZTextToolTest, TypingTellsTheDelegateAndHoldsTheCursorSteadyForHalfASeco
     EXPECT_FALSE(blinking(*f)) << "the pending blink was cancelled";
 }
 
-// A field showing a text its hidden view does not hold (a placeholder): the first key's offset
-// arithmetic goes negative, and the cursor goes to the end of what was typed.
-TEST_F(QZTextToolTest, TheFirstKeyOverAShownTextPutsTheCursorAfterIt)
+// A field showing a text its hidden view does not hold (a placeholder): a key or a paste there
+// puts the cursor at the end of what went in. A paste longer than the shown text once left it as
+// many characters in as the paste was longer ("Pa|sted ...").
+TEST_F(QZTextToolTest, TheFirstKeyOrPasteOverAShownTextPutsTheCursorAfterIt)
 {
-    auto f = field(CGRectMake(10, 100, 300, 100), QZTextFieldCenterAlign);
-    f->setText("Enter text here");
-    f->setCurrentOffset(0);
-    ASSERT_TRUE(f->becomeFirstResponder());
-    ASSERT_TRUE(driver_.typeText("H"));
-    EXPECT_EQ(f->text(), "H");
-    EXPECT_EQ(f->currentOffset(), 1);
+    for (const char* typed : {"H", "Pasted, longer than the text shown"}) {
+        SCOPED_TRACE(typed);
+        auto f = field(CGRectMake(10, 100, 300, 100), QZTextFieldCenterAlign);
+        f->setText("Enter text here");
+        f->setCurrentOffset(0);
+        ASSERT_TRUE(f->becomeFirstResponder());
+        f->textView()->insertText(typed);
+        EXPECT_EQ(f->text(), typed);
+        EXPECT_EQ(f->currentOffset(), NSInteger(std::string(typed).size()));
+    }
 }
 
 TEST_F(QZTextToolTest, TheTextMeasuresItsLinesWithRoomForATrailingLineFeed)

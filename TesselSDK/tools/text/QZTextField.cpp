@@ -7,6 +7,7 @@
 #include "Foundation/NSStringUTF16.h"
 #include "UIKit/UIGraphics.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <vector>
@@ -438,7 +439,6 @@ std::optional<bool> QZTextField::textViewShouldChangeTextInRangeReplacementText(
                                                                                 const std::string& replacement)
 {
     const std::string typed = withoutControlCharacters(replacement);
-    changingInStep_ = text_ == textView->text();
     if (typed.size() == replacement.size()) return true;
     // Only an insertion carries characters: it replaces the selection, as the clean text does.
     if (!typed.empty()) textView->insertText(typed);
@@ -454,20 +454,15 @@ void QZTextField::textViewDidBeginEditing(UITextView*)
 
 void QZTextField::textViewDidChange(UITextView* textView)
 {
-    const std::string& changed = textView->text();
-    const NSInteger oldLength = lengthOf(text_);
     NSCancelPreviousPerformRequests(cursorView_);
     cursorView_->setBlinkEnabled(QZTextFieldCursorSteady);
-    setText(changed);
+    setText(textView->text());
     NSPerformAfterDelay(
         cursorView_, [](QZTextFieldCursorView& cursor) { cursor.setBlinkEnabled(QZTextFieldCursorBlink); }, 0.5);
-    const NSInteger newLength = lengthOf(text_);
-    NSInteger offset =
-        changingInStep_ ? NSInteger(textView->selectedRange().location) : currentOffset_ + (newLength - oldLength);
-    changingInStep_ = false;
-    // Typed over a text the hidden view does not hold (a placeholder): the cursor goes to the end.
-    if (offset < 0 || offset > newLength) offset = newLength;
-    currentOffset_ = offset;
+    // The field shows the hidden view's text now, so the cursor stands where the view put its caret,
+    // also after a change over a text the view did not hold (a paste over a placeholder).
+    const NSRange selected = textView->selectedRange();
+    currentOffset_ = std::min(NSInteger(selected.location + selected.length), lengthOf(text_));
     setNeedsDisplay();
     if (auto delegate = delegate_.lock()) delegate->textFieldDidChange(this);
 }

@@ -153,9 +153,6 @@ private:
     QZTextViewVerticalAlignment alignment_ = QZTextFieldTopAlign;
     std::shared_ptr<QZTextFieldCursorView> cursorView_;
     NSInteger currentOffset_ = 1;
-    // The field showed the hidden view's text when the change now under way was asked for: the
-    // cursor then goes where the view puts its caret.
-    bool changingInStep_ = false;
     std::shared_ptr<UIColor> textColor_;
     std::shared_ptr<UIColor> textBorderColor_;
     std::shared_ptr<UILongPressGestureRecognizer> longPressRecognizer_;
