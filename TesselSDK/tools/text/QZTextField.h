@@ -138,6 +138,9 @@ protected:
     void prepareView() override;
 
 private:
+    // The height of the text wrapped at the wrap width, measured again in part where the last
+    // measure allows (wrappedMeasure_).
+    double wrappedHeight() const;
     // Where the cursor stands for `currentOffset` with these lines (field coordinates, unscaled).
     CGRect cursorRectForFrame(CTFrameRef frame, CGRect bounds) const;
     // While editing, the hidden view's selection as a highlight behind its glyphs, in the
@@ -159,6 +162,17 @@ private:
     std::shared_ptr<UITextView> textView_;
     CGFloat textAlpha_ = 1;
     CGFloat wrapWidth_ = 0;
+    // The text last measured wrapped, in this font at this width, and its lines: where the last
+    // one starts (UTF-8) and the height of those before it.
+    struct WrappedMeasure {
+        std::string text;
+        CTFontRef font = nullptr;
+        CGFloat width = 0;
+        std::size_t lastLineStart = 0;
+        double heightBefore = 0;
+        double height = 0;
+    };
+    mutable WrappedMeasure wrappedMeasure_;
 };
 
 }  // namespace tessel
