@@ -137,8 +137,12 @@ void QZTextView::updateWrapWidth()
     // proportions, so that shrunk to fit it spans the photo rather than a narrow column of it.
     CTFontRef font = textField_->font();
     const CGFloat lineHeight = font ? CTFontGetAscent(font) + CTFontGetDescent(font) + CTFontGetLeading(font) : 0;
+    // In steps of the font's size: near enough the proportions, and a key typed then changes the
+    // width, and so wraps every line anew, once in many keys rather than every few.
     const CGFloat filling =
-        std::floor(std::sqrt(textField_->unwrappedTextSize().width * lineHeight * limit.width / limit.height));
+        std::floor(std::sqrt(textField_->unwrappedTextSize().width * lineHeight * limit.width / limit.height) /
+                   kFontSize) *
+        kFontSize;
     textField_->setWrapWidth(std::max({kFontSize, fitting, std::isfinite(filling) ? filling : 0}));
 }
 
