@@ -197,10 +197,7 @@ Box caretPixels(const WindowPixels& pixels)
 class KeyboardLayout {
 public:
     static bool settable() { return std::system("command -v setxkbmap > /dev/null 2>&1") == 0; }
-    explicit KeyboardLayout(const std::string& layout)
-    {
-        set_ = std::system(("setxkbmap " + layout).c_str()) == 0;
-    }
+    explicit KeyboardLayout(const std::string& layout) { set_ = std::system(("setxkbmap " + layout).c_str()) == 0; }
     ~KeyboardLayout() { (void)std::system("setxkbmap us"); }
     KeyboardLayout(const KeyboardLayout&) = delete;
     KeyboardLayout& operator=(const KeyboardLayout&) = delete;
@@ -479,7 +476,7 @@ TEST_F(TesselEditorTextWindowTest, ShortcutsGoByTheKeyInEveryLayoutAndTypeNothin
         ASSERT_TRUE(layout.set()) << "setxkbmap " << c.layout << " failed";
         ASSERT_TRUE(start());
         type(c.text);
-        ASSERT_TRUE(sendKeyStrokeAt(display_, *window_, "AB02", Mod1Mask));  // Alt and the key of X
+        ASSERT_TRUE(sendKeyStrokeAt(display_, *window_, "AB02", Mod1Mask));     // Alt and the key of X
         ASSERT_TRUE(sendKeyStrokeAt(display_, *window_, "AC01", ControlMask));  // Ctrl and the key of A
         ASSERT_TRUE(sendKeyStrokeAt(display_, *window_, "AB03", ControlMask));  // Ctrl and the key of C
         ASSERT_TRUE(handled());
@@ -561,12 +558,12 @@ TEST_F(TesselEditorTextWindowTest, ALongLineTypedStaysBelowTheNavigationBar)
         const std::optional<WindowPixels> typed = waitUntilStill();
         ASSERT_TRUE(typed);
         const std::string name = "long-line-" + std::to_string(std::min(line.size(), at + 98));
-        const auto differs = std::mismatch(first->rgb.begin(), first->rgb.begin() + std::ptrdiff_t(barBytes),
-                                           typed->rgb.begin());
+        const auto differs =
+            std::mismatch(first->rgb.begin(), first->rgb.begin() + std::ptrdiff_t(barBytes), typed->rgb.begin());
         const size_t pixel = size_t(differs.first - first->rgb.begin()) / 3;
         EXPECT_EQ(pixel * 3, barBytes) << "drawn over the status band at " << at + 98 << " characters, first at ("
-                                       << pixel % size_t(first->width) << ", " << pixel / size_t(first->width)
-                                       << "); " << keepPicture(typed, name);
+                                       << pixel % size_t(first->width) << ", " << pixel / size_t(first->width) << "); "
+                                       << keepPicture(typed, name);
         const Box ink = textInk(*typed);
         ASSERT_FALSE(ink.empty()) << keepPicture(typed, name);
         EXPECT_GT(ink.top, kCanvasTop + 1) << "cut off behind the bar; " << keepPicture(typed, name);
