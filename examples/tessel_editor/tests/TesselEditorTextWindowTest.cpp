@@ -27,7 +27,9 @@
 #include <array>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -193,17 +195,37 @@ Box caretPixels(const WindowPixels& pixels)
     return box;
 }
 
-// The display's keyboard layout, set with setxkbmap for a test and put back to US after it.
+// The display's keyboard layout, set with setxkbmap for a test and put back as it was after it.
 class KeyboardLayout {
 public:
     static bool settable() { return std::system("command -v setxkbmap > /dev/null 2>&1") == 0; }
-    explicit KeyboardLayout(const std::string& layout) { set_ = std::system(("setxkbmap " + layout).c_str()) == 0; }
-    ~KeyboardLayout() { (void)std::system("setxkbmap us"); }
+    explicit KeyboardLayout(const std::string& layout) : before_(current())
+    {
+        set_ = std::system(("setxkbmap " + layout).c_str()) == 0;
+    }
+    ~KeyboardLayout() { (void)std::system(("setxkbmap " + before_).c_str()); }
     KeyboardLayout(const KeyboardLayout&) = delete;
     KeyboardLayout& operator=(const KeyboardLayout&) = delete;
     bool set() const { return set_; }
 
 private:
+    // setxkbmap -query's layout (US where it says none).
+    static std::string current()
+    {
+        std::string layout = "us";
+        if (FILE* query = popen("setxkbmap -query 2> /dev/null", "r")) {
+            char line[256];
+            while (std::fgets(line, sizeof line, query))
+                if (std::strncmp(line, "layout:", 7) == 0) {
+                    std::istringstream words(line + 7);
+                    words >> layout;
+                }
+            pclose(query);
+        }
+        return layout;
+    }
+
+    std::string before_;
     bool set_ = false;
 };
 
