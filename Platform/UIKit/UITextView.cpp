@@ -21,7 +21,12 @@ void UITextView::setSelectedRange(NSRange range)
 {
     const NSUInteger end = length();
     const NSUInteger location = std::min(range.location, end);
-    selectedRange_ = NSMakeRange(location, std::min(range.length, end - location));
+    const NSRange selected = NSMakeRange(location, std::min(range.length, end - location));
+    if (selected.location == selectedRange_.location && selected.length == selectedRange_.length) return;
+    selectedRange_ = selected;
+    selectionAnchor_ = location;
+    // Whoever draws the text draws the selection and the caret anew (select-all, a tap).
+    if (auto delegate = delegate_.lock()) delegate->textViewDidChangeSelection(this);
 }
 
 std::shared_ptr<UITextPosition> UITextView::endOfDocument() const

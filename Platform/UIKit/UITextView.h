@@ -33,7 +33,7 @@ public:
     }
     virtual void textViewDidBeginEditing(UITextView*) {}
     virtual void textViewDidChange(UITextView*) {}
-    // The selection moved by a key, the text unchanged.
+    // The selection changed, the text unchanged: moved by a key, or set (select-all, a tap).
     virtual void textViewDidChangeSelection(UITextView*) {}
     virtual void textViewDidEndEditing(UITextView*) {}
 };
@@ -52,7 +52,8 @@ public:
     // ---- Selection ----
     // Within the text; a length of 0 is the caret.
     NSRange selectedRange() const { return selectedRange_; }
-    // Cut to the text's length.
+    // Cut to the text's length; a change tells the delegate (textViewDidChangeSelection), and a
+    // Shift move then moves the range's end.
     void setSelectedRange(NSRange range);
     std::shared_ptr<UITextPosition> beginningOfDocument() const { return UITextPosition::make(0); }
     std::shared_ptr<UITextPosition> endOfDocument() const;

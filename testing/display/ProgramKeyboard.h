@@ -16,8 +16,12 @@ namespace tessel {
 // until it has.
 void sendTypedText(Display* display, Window window, const std::string& text, const std::function<void()>& afterMapping);
 
-// One key (an X keysym, XK_Left) pressed and released with the modifiers held (ShiftMask, ...).
+// One key (an X keysym, XK_Left) pressed and released with the modifiers held (ShiftMask,
+// ControlMask, Mod1Mask for Alt).
 void sendKeyStroke(Display* display, Window window, KeySym key, unsigned modifiers = 0);
+// The same for the key at a place of the keyboard, by its XKB name ("AC01": where a US keyboard has
+// A), whatever the layout puts there. False when the keyboard has no key of that name.
+bool sendKeyStrokeAt(Display* display, Window window, const char* keyName, unsigned modifiers = 0);
 
 // A key pressed and released while the pointer is over the window, as X reports it: `keysym` is
 // the key's symbol (XK_Escape, XK_Return). With `pressed`, only pressed (true) or released

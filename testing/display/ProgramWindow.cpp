@@ -2,6 +2,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 #include <sys/wait.h>
 
 #include <chrono>
@@ -206,6 +207,23 @@ void sendPointerEvent(Display* display, Window window, PointerEvent event, int x
     if (e.type != MotionNotify) e.button = Button1;
     XSendEvent(display, window, True, mask, &sent);
     XFlush(display);
+}
+
+void movePointerThroughTheServer(Display* display, Window window, int x, int y)
+{
+    int rootX = 0, rootY = 0;
+    Window child = 0;
+    XTranslateCoordinates(display, window, DefaultRootWindow(display), x, y, &rootX, &rootY, &child);
+    XTestFakeMotionEvent(display, DefaultScreen(display), rootX, rootY, CurrentTime);
+    XSync(display, False);
+}
+
+void clickThroughTheServer(Display* display, Window window, int x, int y)
+{
+    movePointerThroughTheServer(display, window, x, y);
+    XTestFakeButtonEvent(display, Button1, True, CurrentTime);
+    XTestFakeButtonEvent(display, Button1, False, CurrentTime);
+    XSync(display, False);
 }
 
 void sendWheelNotch(Display* display, Window window, WheelNotch notch, int x, int y)

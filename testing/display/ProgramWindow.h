@@ -49,6 +49,12 @@ std::optional<WindowPixels> grabWindowPixels(Display* display, Window window);
 // program reads them. CurrentTime (0) carries none.
 enum class PointerEvent { Move, Press, Drag, Release };
 void sendPointerEvent(Display* display, Window window, PointerEvent event, int x, int y, Time time = CurrentTime);
+// A click the X server makes as if the mouse had (XTest): the pointer moved to the point of the
+// window (in pixels) and the left button pressed and released there, seen by the window manager
+// first, as a person's click is (which focuses the window under it).
+void clickThroughTheServer(Display* display, Window window, int x, int y);
+// The pointer moved there the same way, no button held.
+void movePointerThroughTheServer(Display* display, Window window, int x, int y);
 // One notch of the mouse wheel at a point of the window (in pixels), as X reports it: a press and
 // release of button 4 (up) or 5 (down).
 enum class WheelNotch { Up, Down };

@@ -13,11 +13,25 @@ namespace {
 
 enum class ClipboardKey { None, SelectAll, Copy, Cut, Paste };
 
+// The key as a shortcut sees it: the letter the layout gives it where that is a Latin one (a
+// Dvorak C copies), else the key's place on the keyboard (Ctrl and the key where a US keyboard has
+// C copy under a Russian or a Greek layout, whose letters there are "с" and "ψ").
+SDL_Keycode shortcutKeyOf(const SDL_Keysym& key)
+{
+    if (key.sym >= SDLK_a && key.sym <= SDLK_z) return key.sym;
+    if (key.scancode >= SDL_SCANCODE_A && key.scancode <= SDL_SCANCODE_Z)
+        return SDLK_a + (key.scancode - SDL_SCANCODE_A);
+    if (key.scancode == SDL_SCANCODE_INSERT) return SDLK_INSERT;
+    if (key.scancode == SDL_SCANCODE_DELETE) return SDLK_DELETE;
+    return key.sym;
+}
+
 ClipboardKey clipboardKeyOf(const SDL_Keysym& key)
 {
     const bool ctrl = (key.mod & KMOD_CTRL) != 0, shift = (key.mod & KMOD_SHIFT) != 0;
+    const SDL_Keycode shortcut = shortcutKeyOf(key);
     if (ctrl && !shift) {
-        switch (key.sym) {
+        switch (shortcut) {
         case SDLK_a: return ClipboardKey::SelectAll;
         case SDLK_c:
         case SDLK_INSERT: return ClipboardKey::Copy;
@@ -26,8 +40,8 @@ ClipboardKey clipboardKeyOf(const SDL_Keysym& key)
         default: return ClipboardKey::None;
         }
     }
-    if (shift && !ctrl && key.sym == SDLK_DELETE) return ClipboardKey::Cut;
-    if (shift && !ctrl && key.sym == SDLK_INSERT) return ClipboardKey::Paste;
+    if (shift && !ctrl && shortcut == SDLK_DELETE) return ClipboardKey::Cut;
+    if (shift && !ctrl && shortcut == SDLK_INSERT) return ClipboardKey::Paste;
     return ClipboardKey::None;
 }
 

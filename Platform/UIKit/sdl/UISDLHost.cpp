@@ -69,6 +69,8 @@ struct UISDLHost::Impl {
     UISDLClickCount clickCount;
     std::uint32_t pressTime = 0;     // the X server's time of the left press SDL reports next
     unsigned long lastMoveTime = 0;  // the X server's time of the last pointer move handled
+    // X's word on the last key press: Ctrl or Alt was held with it (nullopt: X said nothing).
+    std::optional<bool> pressWithCtrlOrAlt;
     // The smallest the window may be made.
     int minimumWidth = 1, minimumHeight = 1;
 
@@ -179,11 +181,22 @@ struct UISDLHost::Impl {
         }
     }
 
+    // A key pressed with Ctrl or Alt held is a command, never a character, whatever the layout
+    // makes of it (Ctrl and the key of C is "с" under a Russian layout). AltGr types: X tells it
+    // from Alt; elsewhere the left Alt is taken for the one that never types.
+    bool commandKeyHeld() const
+    {
+        const SDL_Keymod mod = SDL_GetModState();
+        if ((mod & KMOD_CTRL) != 0) return true;
+        return pressWithCtrlOrAlt ? *pressWithCtrlOrAlt : (mod & KMOD_LALT) != 0;
+    }
+
     void handleKeys(const SDL_Event& event)
     {
         auto keyboard = UIKeyboard::sharedKeyboard();
+        if (const std::optional<bool> held = UISDLX11KeyPressWithCtrlOrAlt(event)) pressWithCtrlOrAlt = held;
         if (event.type == SDL_TEXTINPUT) {
-            keyboard->typeHardwareText(event.text.text);
+            if (!commandKeyHeld()) keyboard->typeHardwareText(event.text.text);
         } else if (event.type == SDL_KEYDOWN) {
             if (UISDLHandleClipboardKey(event.key.keysym)) return;
             const SDL_Keycode key = event.key.keysym.sym;
@@ -444,6 +457,9 @@ std::unique_ptr<UISDLHost> UISDLHost::open(std::shared_ptr<UIWindow> window, con
     // The close button is the window's own close request, which the application may answer by
     // asking first; SDL_QUIT then comes only from a quit signal.
     SDL_SetHintWithPriority(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0", SDL_HINT_OVERRIDE);
+    // A click on the window while another has the focus does what it does on a focused window, as
+    // on any desktop program; SDL's X11 driver drops it unless told.
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     // The frame's size: whole pixels covering the points, as a snapshot has them.
     const SDL_Rect place = Impl::placement(int(std::ceil(b.size.width * scale)), int(std::ceil(b.size.height * scale)),
                                            UISDLX11ExpectedFrameExtents());

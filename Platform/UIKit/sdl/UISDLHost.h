@@ -11,9 +11,11 @@
 // the background and restoring brings it back; closing ends the loop (unless the application,
 // asked, keeps the window: setCloseRequestHandler), as does a quit signal or another X client
 // destroying the window (UISDLX11Window.h), and brings a minimised application back, so that what
-// it still has to do runs. While a key input is first responder, typed text (as pressed),
-// Return, Backspace, the arrows, Home, End and Delete (Shift extending) reach it through the
-// keyboard, and a text view takes the clipboard keys (UISDLClipboardKeys.h).
+// it still has to do runs. A click on the window while another has the focus acts as on a focused
+// one. While a key input is first responder, typed text (as pressed; nothing while Ctrl or Alt is
+// held, AltGr typing as the layout has it), Return, Backspace, the arrows, Home, End and Delete
+// (Shift extending) reach it through the keyboard, and a text view takes the clipboard keys
+// (UISDLClipboardKeys.h).
 
 #include "UIKit/UIWindow.h"
 

@@ -58,6 +58,16 @@ std::optional<unsigned long> UISDLX11MoveTime(const SDL_Event& event)
     return x.xmotion.time;
 }
 
+std::optional<bool> UISDLX11KeyPressWithCtrlOrAlt(const SDL_Event& event)
+{
+    if (event.type != SDL_SYSWMEVENT || !event.syswm.msg || event.syswm.msg->subsystem != SDL_SYSWM_X11)
+        return std::nullopt;
+    const XEvent& x = event.syswm.msg->msg.x11.event;
+    const Window window = UIX11WatchedWindow();
+    if (window == 0 || x.type != KeyPress || x.xkey.window != window) return std::nullopt;
+    return (x.xkey.state & (ControlMask | Mod1Mask)) != 0;
+}
+
 bool UISDLX11WindowIsGone()
 {
     return UIX11WatchedWindowIsGone();
@@ -81,6 +91,10 @@ std::optional<unsigned long> UISDLX11LeftPressTime(const SDL_Event&)
     return std::nullopt;
 }
 std::optional<unsigned long> UISDLX11MoveTime(const SDL_Event&)
+{
+    return std::nullopt;
+}
+std::optional<bool> UISDLX11KeyPressWithCtrlOrAlt(const SDL_Event&)
 {
     return std::nullopt;
 }

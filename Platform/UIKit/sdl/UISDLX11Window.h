@@ -29,6 +29,9 @@ std::optional<unsigned long> UISDLX11LeftPressTime(const SDL_Event& event);
 // For an event passing on a pointer move on the watched window from X: the X server's time of the
 // move (0 for one sent with no time). nullopt for any other event.
 std::optional<unsigned long> UISDLX11MoveTime(const SDL_Event& event);
+// For an event passing on a key press on the watched window from X: whether Ctrl or Alt (X's first
+// modifier; AltGr, which types, is another) was held with it. nullopt for any other event.
+std::optional<bool> UISDLX11KeyPressWithCtrlOrAlt(const SDL_Event& event);
 // X has refused a request on the watched window because it no longer exists.
 bool UISDLX11WindowIsGone();
 

@@ -174,6 +174,27 @@ TEST_F(KeyInputTest, TheKeyboardCapitalisesAsTheResponderAsks)
     EXPECT_EQ(view->text(), "Hi. A x");
 }
 
+// Whoever draws the text hears of every change of the selection, not only a key's: select-all
+// or a tap sets it, and the highlight and the caret must be drawn anew. Setting the same range
+// again is no change; a Shift move after select-all moves the range's end.
+TEST_F(KeyInputTest, SettingTheSelectionTellsTheDelegateWhenItChanges)
+{
+    auto view = typingTextView("t");
+    ASSERT_TRUE(view->isFirstResponder());
+    view->setText("hello there");
+    log.clear();
+    view->setSelectedRange(NSMakeRange(0, 11));
+    EXPECT_EQ(log, Log{"t selection"}) << "select-all";
+    view->setSelectedRange(NSMakeRange(0, 50));
+    EXPECT_EQ(log, Log{"t selection"}) << "cut to the same range: no change";
+    auto at = view->positionFromPositionOffset(view->beginningOfDocument(), 4);
+    view->setSelectedTextRange(view->textRangeFromPositionToPosition(at, at));
+    EXPECT_EQ(log, (Log{"t selection", "t selection"})) << "a caret placed by offset";
+    view->setSelectedRange(NSMakeRange(0, 11));
+    ASSERT_TRUE(driver.pressEditingKey(UIKeyInputEditingKey::Left, true));
+    EXPECT_EQ(view->selectedRange(), NSMakeRange(0, 10));
+}
+
 TEST_F(KeyInputTest, DocumentPositionsStayInsideTheText)
 {
     auto view = textView("t");

@@ -46,17 +46,21 @@ TEST_F(QZTextToolTest, TypingTellsTheDelegateAndHoldsTheCursorSteadyForHalfASeco
     EXPECT_FALSE(blinking(*f)) << "the pending blink was cancelled";
 }
 
-// A field showing a text its hidden view does not hold (a placeholder): the first key's offset
-// arithmetic goes negative, and the cursor goes to the end of what was typed.
-TEST_F(QZTextToolTest, TheFirstKeyOverAShownTextPutsTheCursorAfterIt)
+// A field showing a text its hidden view does not hold (a placeholder): a key or a paste there
+// puts the cursor at the end of what went in. A paste longer than the shown text once left it as
+// many characters in as the paste was longer ("Pa|sted ...").
+TEST_F(QZTextToolTest, TheFirstKeyOrPasteOverAShownTextPutsTheCursorAfterIt)
 {
-    auto f = field(CGRectMake(10, 100, 300, 100), QZTextFieldCenterAlign);
-    f->setText("Enter text here");
-    f->setCurrentOffset(0);
-    ASSERT_TRUE(f->becomeFirstResponder());
-    ASSERT_TRUE(driver_.typeText("H"));
-    EXPECT_EQ(f->text(), "H");
-    EXPECT_EQ(f->currentOffset(), 1);
+    for (const char* typed : {"H", "Pasted, longer than the text shown"}) {
+        SCOPED_TRACE(typed);
+        auto f = field(CGRectMake(10, 100, 300, 100), QZTextFieldCenterAlign);
+        f->setText("Enter text here");
+        f->setCurrentOffset(0);
+        ASSERT_TRUE(f->becomeFirstResponder());
+        f->textView()->insertText(typed);
+        EXPECT_EQ(f->text(), typed);
+        EXPECT_EQ(f->currentOffset(), NSInteger(std::string(typed).size()));
+    }
 }
 
 TEST_F(QZTextToolTest, TheTextMeasuresItsLinesWithRoomForATrailingLineFeed)
@@ -77,6 +81,64 @@ TEST_F(QZTextToolTest, TheTextMeasuresItsLinesWithRoomForATrailingLineFeed)
     EXPECT_EQ(f->textSize().height, ab.height + f->fontSize());
     f->setText("ab\ncd");
     EXPECT_GT(f->textSize().height, ab.height * 1.8f);
+}
+
+// Typed key by key into a wrapping field (most keys measure only the last line again), the text
+// measures at every step as the same text measured afresh: words, line feeds, a long unbroken
+// word, Thai without spaces, and keys that take characters away.
+TEST_F(QZTextToolTest, AWrappedTextMeasuresTheSameKeyByKeyAsAtOnce)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> keys;  // "\b": backspace
+    };
+    auto letters = [](const std::string& text) {
+        std::vector<std::string> keys;
+        for (std::size_t i = 0; i < text.size();) {
+            const auto lead = static_cast<unsigned char>(text[i]);
+            const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+            keys.push_back(text.substr(i, length));
+            i += length;
+        }
+        return keys;
+    };
+    std::vector<std::string> editing = letters("the quick brown fox jumps over the lazy dog and on");
+    editing.insert(editing.end(), 6, "\b");
+    for (const std::string& key : letters(" again and again, wider")) editing.push_back(key);
+    const Case cases[] = {
+        {"words", letters("the quick brown fox jumps over the lazy dog, the quick brown fox jumps again")},
+        {"line feeds", letters("one two three four\nfive six seven eight nine\n\nten eleven twelve")},
+        {"an unbroken word", letters(std::string(60, 'W') + " and then words after it, wrapping")},
+        {"Thai", letters("สวัสดีครับ ยินดีต้อนรับสู่การแก้ไขภาพถ่ายของเรา")},
+        {"backspaces", editing},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto typed = field(CGRectMake(10, 100, 300, 100), QZTextFieldCenterAlign);
+        typed->setWrapWidth(150);
+        // A field that never measured anything before.
+        auto afresh = [&](const std::string& text) {
+            auto other = UIView::viewWithFrame<QZTextField>(CGRectMake(10, 100, 300, 100));
+            other->createFont();
+            other->setWrapWidth(150);
+            other->setText(text);
+            return other->textSize();
+        };
+        ASSERT_TRUE(typed->becomeFirstResponder());
+        int wrapped = 0;
+        for (const std::string& key : c.keys) {
+            if (key == "\b")
+                ASSERT_TRUE(driver_.pressBackspace());
+            else
+                ASSERT_TRUE(driver_.typeText(key));
+            const CGSize measured = typed->textSize(), expected = afresh(typed->text());
+            ASSERT_NEAR(measured.height, expected.height, 1e-3) << "\"" << typed->text() << "\"";
+            ASSERT_EQ(measured.width, expected.width) << "\"" << typed->text() << "\"";
+            wrapped += measured.height > 2.5f * typed->fontSize();
+        }
+        EXPECT_GT(wrapped, 0) << "never wrapped into three lines";
+        ASSERT_TRUE(typed->textView()->resignFirstResponder());
+    }
 }
 
 // NUL, escape, a carriage return: no key types them, so whatever sends them to the hidden view

@@ -20,6 +20,8 @@ struct ImageRects : QZTextOverlayViewDelegate {
     std::vector<CGRect> rects;
     std::size_t asked = 0;
     std::vector<std::string> heard;
+    CGRect canvas = CGRectNull;  // none: the whole overlay
+    CGRect rectForCanvasInTextOverlayView(QZTextOverlayView*) override { return canvas; }
     CGRect rectForImageInTextOverlayView(QZTextOverlayView*) override
     {
         if (rects.empty()) return CGRectZero;
@@ -165,6 +167,38 @@ TEST_F(QZTextOverlayTest, ALongUnbrokenLineWrapsAndStaysInThePhotoWhileTypingAnd
     const CGRect baked = box_->rectForTextInView(*overlay_);
     EXPECT_NEAR(box_->applyScale(), placed, 1e-5);
     EXPECT_TRUE(CGRectContainsRect(CGRectInset(after, -0.01f, -0.01f), baked));
+}
+
+// The overlay reaches 40 points up behind the navigation bar, above the canvas. A short box waits
+// above the keyboard where it always did; as the text typed grows, the box is moved down and then
+// shrunk, never above the canvas's top nor into the keyboard; it goes back to its place after.
+// Before, it grew up behind the bar, its first lines out of sight.
+TEST_F(QZTextOverlayTest, WhileTypingTheBoxStaysInTheCanvasBelowTheBar)
+{
+    rects_->canvas = CGRectMake(0, 40, 320, 360);
+    overlay_->startObservingKeyboard();
+    box_->setCenter(CGPointMake(100, 300));
+    ASSERT_TRUE(box_->textField()->becomeFirstResponder());
+    driver_.advance(0.3);
+    ASSERT_TRUE(driver_.typeText("Hi"));
+    // The keyboard's top at 288 in the overlay, as above.
+    EXPECT_EQ(box_->center().x, 160);
+    EXPECT_EQ(box_->center().y, 144) << "a short box waits where it always did";
+    const CGRect visible = CGRectMake(0, 40, 320, 248);
+    const std::string words = " the quick brown fox jumps over the lazy dog";
+    for (int step = 0; step < 16; ++step) {
+        SCOPED_TRACE(step);
+        ASSERT_TRUE(driver_.typeText(words));
+        driver_.advance(0.3);
+        const CGRect shown = box_->frame();
+        EXPECT_TRUE(CGRectContainsRect(CGRectInset(visible, -0.01f, -0.01f), shown))
+            << shown.origin.x << " " << shown.origin.y << " " << shown.size.width << " " << shown.size.height;
+    }
+    EXPECT_NEAR(box_->frame().size.height, visible.size.height, 0.01) << "shrunk to the visible canvas";
+    ASSERT_TRUE(overlay_->endEditing(true));
+    driver_.advance(0.3);
+    EXPECT_EQ(box_->center().x, 100);
+    EXPECT_EQ(box_->center().y, 300);
 }
 
 TEST_F(QZTextOverlayTest, ATapDeselectsTheBoxOrEndsTheTyping)

@@ -7,6 +7,7 @@
 #include "Foundation/NSStringUTF16.h"
 #include "UIKit/UIGraphics.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <vector>
@@ -124,6 +125,8 @@ void QZTextField::setFont(CTFontRef font)
     if (font == font_) return;
     if (font_) CFRelease(font_);
     font_ = font;
+    // A new font may come at the old one's address.
+    wrappedMeasure_ = {};
 }
 
 void QZTextField::createFont()
@@ -213,6 +216,43 @@ CGSize suggestedSize(CTFramesetterRef framesetter, CGFloat width)
                                                         CGSizeMake(width, FLT_MAX), nullptr);
 }
 
+// The lines of a string wrapped at a width, as the framesetter measures them: their height (each
+// line's ascent, descent and leading), the last line's start (UTF-16) and the height before it.
+struct WrappedLines {
+    double height = 0;
+    double heightBeforeLast = 0;
+    NSUInteger lastLineStart = 0;
+};
+
+WrappedLines wrappedLines(CFMutableAttributedStringRef string, CGFloat width)
+{
+    CTFramesetterRef framesetter = CTFramesetterCreateWithAttributedString(string);
+    CFRelease(string);
+    // Tall enough for every line.
+    CGPathRef path = CGPathCreateWithRect(CGRectMake(0, 0, width, 1e9f), nullptr);
+    CTFrameRef frame = CTFramesetterCreateFrame(framesetter, CFRangeMake(0, 0), path, nullptr);
+    CGPathRelease(path);
+    CFRelease(framesetter);
+    WrappedLines measured;
+    for (CTLineRef line : CTFrameGetLines(frame)) {
+        CGFloat ascent = 0, descent = 0, leading = 0;
+        CTLineGetTypographicBounds(line, &ascent, &descent, &leading);
+        measured.heightBeforeLast = measured.height;
+        measured.height += double(ascent) + double(descent) + double(leading);
+        measured.lastLineStart = NSUInteger(CTLineGetStringRange(line).location);
+    }
+    CFRelease(frame);
+    return measured;
+}
+
+// A line starting here began after a space or a line feed: text added after it cannot move that
+// break, nor any before it, for a wider word never fits where a narrower one did not.
+bool startsAfterSpace(const std::string& text, std::size_t lineStart)
+{
+    return lineStart > 0 && lineStart <= text.size() &&
+           (text[lineStart - 1] == ' ' || text[lineStart - 1] == '\n' || text[lineStart - 1] == '\t');
+}
+
 }  // namespace
 
 void QZTextField::setWrapWidth(CGFloat width)
@@ -244,13 +284,32 @@ CGSize QZTextField::textSize() const
 {
     const CGSize unwrapped = unwrappedTextSize();
     if (wrapWidth_ <= 0 || unwrapped.width <= wrapWidth_) return unwrapped;
-    CFMutableAttributedStringRef string = attributedStringWithString(text_);
-    CTFramesetterRef framesetter = CTFramesetterCreateWithAttributedString(string);
-    CFRelease(string);
-    CGSize size = CGSizeMake(wrapWidth_, suggestedSize(framesetter, wrapWidth_).height);
-    CFRelease(framesetter);
+    CGSize size = CGSizeMake(wrapWidth_, CGFloat(wrappedHeight()));
     if (endsWithLineFeed(text_)) size.height += fontSize_;
     return size;
+}
+
+double QZTextField::wrappedHeight() const
+{
+    WrappedMeasure& last = wrappedMeasure_;
+    const bool sameLayout = last.font == font_ && last.width == wrapWidth_;
+    if (sameLayout && last.text == text_) return last.height;
+    // A key that adds to the end lays out only the last line again, and what now follows it: the
+    // lines before keep their breaks. Anything else lays the whole text out.
+    const bool added = sameLayout && text_.size() > last.text.size() &&
+                       text_.compare(0, last.text.size(), last.text) == 0 &&
+                       startsAfterSpace(last.text, last.lastLineStart);
+    const std::size_t from = added ? last.lastLineStart : 0;
+    const double before = added ? last.heightBefore : 0;
+    const std::string rest = text_.substr(from);
+    const WrappedLines lines = wrappedLines(attributedStringWithString(rest), wrapWidth_);
+    last.text = text_;
+    last.font = font_;
+    last.width = wrapWidth_;
+    last.lastLineStart = from + NSStringUTF8OffsetForUTF16Index(rest, lines.lastLineStart);
+    last.heightBefore = before + lines.heightBeforeLast;
+    last.height = before + lines.height;
+    return last.height;
 }
 
 // ---- Drawing ----
@@ -438,7 +497,6 @@ std::optional<bool> QZTextField::textViewShouldChangeTextInRangeReplacementText(
                                                                                 const std::string& replacement)
 {
     const std::string typed = withoutControlCharacters(replacement);
-    changingInStep_ = text_ == textView->text();
     if (typed.size() == replacement.size()) return true;
     // Only an insertion carries characters: it replaces the selection, as the clean text does.
     if (!typed.empty()) textView->insertText(typed);
@@ -454,20 +512,15 @@ void QZTextField::textViewDidBeginEditing(UITextView*)
 
 void QZTextField::textViewDidChange(UITextView* textView)
 {
-    const std::string& changed = textView->text();
-    const NSInteger oldLength = lengthOf(text_);
     NSCancelPreviousPerformRequests(cursorView_);
     cursorView_->setBlinkEnabled(QZTextFieldCursorSteady);
-    setText(changed);
+    setText(textView->text());
     NSPerformAfterDelay(
         cursorView_, [](QZTextFieldCursorView& cursor) { cursor.setBlinkEnabled(QZTextFieldCursorBlink); }, 0.5);
-    const NSInteger newLength = lengthOf(text_);
-    NSInteger offset =
-        changingInStep_ ? NSInteger(textView->selectedRange().location) : currentOffset_ + (newLength - oldLength);
-    changingInStep_ = false;
-    // Typed over a text the hidden view does not hold (a placeholder): the cursor goes to the end.
-    if (offset < 0 || offset > newLength) offset = newLength;
-    currentOffset_ = offset;
+    // The field shows the hidden view's text now, so the cursor stands where the view put its caret,
+    // also after a change over a text the view did not hold (a paste over a placeholder).
+    const NSRange selected = textView->selectedRange();
+    currentOffset_ = std::min(NSInteger(selected.location + selected.length), lengthOf(text_));
     setNeedsDisplay();
     if (auto delegate = delegate_.lock()) delegate->textFieldDidChange(this);
 }

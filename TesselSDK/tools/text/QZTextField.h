@@ -138,6 +138,9 @@ protected:
     void prepareView() override;
 
 private:
+    // The height of the text wrapped at the wrap width, measured again in part where the last
+    // measure allows (wrappedMeasure_).
+    double wrappedHeight() const;
     // Where the cursor stands for `currentOffset` with these lines (field coordinates, unscaled).
     CGRect cursorRectForFrame(CTFrameRef frame, CGRect bounds) const;
     // While editing, the hidden view's selection as a highlight behind its glyphs, in the
@@ -153,15 +156,23 @@ private:
     QZTextViewVerticalAlignment alignment_ = QZTextFieldTopAlign;
     std::shared_ptr<QZTextFieldCursorView> cursorView_;
     NSInteger currentOffset_ = 1;
-    // The field showed the hidden view's text when the change now under way was asked for: the
-    // cursor then goes where the view puts its caret.
-    bool changingInStep_ = false;
     std::shared_ptr<UIColor> textColor_;
     std::shared_ptr<UIColor> textBorderColor_;
     std::shared_ptr<UILongPressGestureRecognizer> longPressRecognizer_;
     std::shared_ptr<UITextView> textView_;
     CGFloat textAlpha_ = 1;
     CGFloat wrapWidth_ = 0;
+    // The text last measured wrapped, in this font at this width, and its lines: where the last
+    // one starts (UTF-8) and the height of those before it.
+    struct WrappedMeasure {
+        std::string text;
+        CTFontRef font = nullptr;
+        CGFloat width = 0;
+        std::size_t lastLineStart = 0;
+        double heightBefore = 0;
+        double height = 0;
+    };
+    mutable WrappedMeasure wrappedMeasure_;
 };
 
 }  // namespace tessel

@@ -177,16 +177,21 @@ void QZTextOverlayView::keyboardWillShow_QZ(const std::shared_ptr<NSNotification
         CGRectIsNull(keyboard) ? 0 : std::max<CGFloat>(0, CGRectGetMaxY(b) - CGRectGetMinY(keyboard));
     const CGRect visible =
         CGRectMake(b.origin.x, b.origin.y, b.size.width, std::max<CGFloat>(0, b.size.height - overlap));
+    // The overlay reaches up behind the navigation bar: the box is shown only where the canvas is.
+    auto d = delegate();
+    const CGRect canvas = d ? d->rectForCanvasInTextOverlayView(this) : CGRectNull;
+    const CGRect canvasVisible = hasArea(canvas) ? CGRectIntersection(visible, canvas) : visible;
+    const CGRect shown = hasArea(canvasVisible) ? canvasVisible : visible;
     box->setScalingEnabled(false);
-    if (auto d = delegate()) d->textOverlayViewDidBeginEditing(this);
+    if (d) d->textOverlayViewDidBeginEditing(this);
     QZPerformUIViewAnimation(
         durationOf(notification),
-        [box, visible] {
-            box->setCenter(QZCGRectGetCenter(visible));
-            // However long the line typed grows, the box stays in sight: shown shrunk into the
-            // visible area, at its own size again once the keyboard goes.
-            box->setShownSizeLimit(visible.size);
+        [box, visible, shown] {
             box->setRotation(0);
+            // However long the line typed grows, the box stays in sight: centred above the
+            // keyboard where it fits, else moved and shrunk into the visible canvas; at its own
+            // size again once the keyboard goes.
+            box->setShownArea(shown, QZCGRectGetCenter(visible));
             box->handle()->setAlpha(0);
         },
         nullptr);
@@ -204,8 +209,8 @@ void QZTextOverlayView::keyboardWillHide_QZ(const std::shared_ptr<NSNotification
     QZPerformUIViewAnimation(
         durationOf(notification),
         [box, centre, rotation] {
+            box->setShownArea(CGRectZero, centre);
             box->setCenter(centre);
-            box->setShownSizeLimit(CGSizeMake(0, 0));
             box->setRotation(rotation);
             box->handle()->setAlpha(1);
         },

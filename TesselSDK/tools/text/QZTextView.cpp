@@ -20,6 +20,12 @@ constexpr CGFloat kHandleSize = 44;
 constexpr CGFloat kFontSize = 30;
 constexpr UIEdgeInsets kGlassCaps{14, 14, 14, 16};
 
+bool hasArea(CGRect rect)
+{
+    return std::isfinite(rect.origin.x) && std::isfinite(rect.origin.y) && std::isfinite(rect.size.width) &&
+           std::isfinite(rect.size.height) && rect.size.width > 0 && rect.size.height > 0;
+}
+
 }  // namespace
 
 void QZTextView::prepareView()
@@ -100,9 +106,10 @@ void QZTextView::setRotation(CGFloat rotation)
     updateTransform();
 }
 
-void QZTextView::setShownSizeLimit(CGSize limit)
+void QZTextView::setShownArea(CGRect area, CGPoint centre)
 {
-    shownSizeLimit_ = limit;
+    shownArea_ = hasArea(area) ? area : CGRectZero;
+    shownCentre_ = centre;
     updateTransform();
 }
 
@@ -130,8 +137,12 @@ void QZTextView::updateWrapWidth()
     // proportions, so that shrunk to fit it spans the photo rather than a narrow column of it.
     CTFontRef font = textField_->font();
     const CGFloat lineHeight = font ? CTFontGetAscent(font) + CTFontGetDescent(font) + CTFontGetLeading(font) : 0;
+    // In steps of the font's size: near enough the proportions, and a key typed then changes the
+    // width, and so wraps every line anew, once in many keys rather than every few.
     const CGFloat filling =
-        std::floor(std::sqrt(textField_->unwrappedTextSize().width * lineHeight * limit.width / limit.height));
+        std::floor(std::sqrt(textField_->unwrappedTextSize().width * lineHeight * limit.width / limit.height) /
+                   kFontSize) *
+        kFontSize;
     textField_->setWrapWidth(std::max({kFontSize, fitting, std::isfinite(filling) ? filling : 0}));
 }
 
@@ -149,8 +160,19 @@ CGFloat QZTextView::placedScale() const
 
 void QZTextView::updateTransform()
 {
-    const CGFloat shrink = std::min(shrinkWithin(placedSizeLimit_), shrinkWithin(shownSizeLimit_));
+    const bool inArea = hasArea(shownArea_);
+    const CGFloat shrink =
+        std::min(shrinkWithin(placedSizeLimit_), inArea ? shrinkWithin(shownArea_.size) : CGFloat(1));
     setTransform(CGAffineTransformScale(CGAffineTransformMakeRotation(rotation_), shrink, shrink));
+    if (!inArea) return;
+    // As the text grows the box stays inside the area, where the line typed and the caret show.
+    const CGSize shown = frame().size;
+    auto within = [](CGFloat wanted, CGFloat min, CGFloat length, CGFloat size) {
+        if (size >= length) return min + length / 2;
+        return std::clamp(wanted, min + size / 2, min + length - size / 2);
+    };
+    setCenter(CGPointMake(within(shownCentre_.x, shownArea_.origin.x, shownArea_.size.width, shown.width),
+                          within(shownCentre_.y, shownArea_.origin.y, shownArea_.size.height, shown.height)));
 }
 
 CGRect QZTextView::boundsFromTextSize(CGSize size) const

@@ -44,10 +44,11 @@ public:
     // shown. A zero size: no limit, the text never wraps.
     CGSize placedSizeLimit() const { return placedSizeLimit_; }
     void setPlacedSizeLimit(CGSize limit);
-    // While set (a positive size), the box is shown shrunk about its centre so that it is no wider
-    // and no taller than the size, however long its text grows; its bounds, scale and the text it
-    // bakes stay as they are. A zero size shows it at its placed size again.
-    void setShownSizeLimit(CGSize limit);
+    // While set (a rectangle of the superview with an area), the box is shown inside it however
+    // long its text grows: shrunk about its centre to fit it, and centred at `centre`, or the
+    // nearest point to it that keeps the box inside. Its bounds, scale and the text it bakes stay
+    // as they are. A rectangle without area shows it at its placed size again, where it is.
+    void setShownArea(CGRect area, CGPoint centre);
     // The scale the text is placed (and baked) at: the box's scale, less the shrink the placed size
     // limit asks for.
     CGFloat placedScale() const;
@@ -114,7 +115,8 @@ protected:
     void prepareView() override;
 
 private:
-    // The turn, and the shrink the size limits ask for at the present bounds.
+    // The turn, and the shrink the size limits ask for at the present bounds; within a shown
+    // area, the centre that keeps the box inside it.
     void updateTransform();
     // The shrink that keeps the present bounds within `limit` (1 without one).
     CGFloat shrinkWithin(CGSize limit) const;
@@ -126,7 +128,8 @@ private:
     std::shared_ptr<QZTextViewHandle> handle_;
     CGFloat scale_ = 1;
     CGFloat rotation_ = 0;
-    CGSize shownSizeLimit_ = CGSizeMake(0, 0);
+    CGRect shownArea_ = CGRectZero;
+    CGPoint shownCentre_{};
     CGSize placedSizeLimit_ = CGSizeMake(0, 0);
     CGFloat editingScale_ = 0;
     bool draggingEnabled_ = false;

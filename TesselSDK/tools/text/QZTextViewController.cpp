@@ -194,6 +194,13 @@ CGRect QZTextViewController::rectForImageInTextOverlayView(QZTextOverlayView* ov
     return imageView->convertRectToView(imageView->bounds(), overlay);
 }
 
+CGRect QZTextViewController::rectForCanvasInTextOverlayView(QZTextOverlayView* overlay)
+{
+    auto canvas = scrollableImageView();
+    if (!canvas || !overlay) return CGRectNull;
+    return canvas->convertRectToView(canvas->bounds(), overlay);
+}
+
 // ---- Apply ----
 
 void QZTextViewController::finishApplying()

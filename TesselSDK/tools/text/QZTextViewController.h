@@ -66,6 +66,9 @@ public:
     // ---- The overlay ----
     // The canvas's image view bounds in the overlay; zero without an image view.
     CGRect rectForImageInTextOverlayView(QZTextOverlayView* overlay) override;
+    // The canvas's rectangle in the overlay (which reaches up behind the navigation bar); null
+    // without a canvas.
+    CGRect rectForCanvasInTextOverlayView(QZTextOverlayView* overlay) override;
 
     // ---- Apply ----
     // Bakes the text into the bitmap, blends it over the preview, then finishes from the GL queue.

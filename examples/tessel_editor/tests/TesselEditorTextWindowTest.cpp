@@ -1,7 +1,9 @@
 // The text tool in tessel_editor's window, as a desktop person types and clicks there: the program
 // started on its own display with --tool text, keys and clicks sent through X11, the window looked
 // at through X11. Every script typed shows on the screen and in the written photo; a click with no
-// length places the caret; a selection made with Shift and an arrow is drawn.
+// length places the caret; a selection made with Shift and an arrow is drawn, and one made by
+// Ctrl+A at once; shortcuts work by the key under any layout and type nothing; the caret ends a
+// paste; a long line stays below the navigation bar.
 #include <gtest/gtest.h>
 
 #include "QopTestBitmap.h"
@@ -25,7 +27,9 @@
 #include <array>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -42,9 +46,10 @@ namespace fs = std::filesystem;
 namespace {
 
 // The phone at one pixel a point: the bar's right button (the tool's Apply, which finishes a tool
-// opened at start), the canvas between the bar and the text tool's own bar over the keyboard.
+// opened at start), the canvas between the bar (under a 20-point status band) and the text tool's own
+// bar over the keyboard.
 constexpr int kDoneX = 286, kBarButtonY = 42;
-constexpr int kCanvasTop = 64, kCanvasBottom = 300, kPhoneWidth = 320;
+constexpr int kStatusBand = 20, kCanvasTop = 64, kCanvasBottom = 300, kPhoneWidth = 320;
 constexpr int kStepSeconds = 60;
 constexpr size_t kPhotoWidth = 900, kPhotoHeight = 600;
 
@@ -177,6 +182,52 @@ bool installedFaceHas(const std::string& text)
     FcConfigDestroy(config);
     return has;
 }
+
+// The caret's blue (drawn at three quarters over whatever is behind it).
+Box caretPixels(const WindowPixels& pixels)
+{
+    Box box;
+    for (int y = kCanvasTop; y < std::min(kCanvasBottom, pixels.height); ++y)
+        for (int x = 0; x < pixels.width; ++x) {
+            const std::uint8_t* p = &pixels.rgb[(size_t(y) * size_t(pixels.width) + size_t(x)) * 3];
+            if (p[0] < 80 && p[1] < 80 && p[2] > 180) box.add(x, y);
+        }
+    return box;
+}
+
+// The display's keyboard layout, set with setxkbmap for a test and put back as it was after it.
+class KeyboardLayout {
+public:
+    static bool settable() { return std::system("command -v setxkbmap > /dev/null 2>&1") == 0; }
+    explicit KeyboardLayout(const std::string& layout) : before_(current())
+    {
+        set_ = std::system(("setxkbmap " + layout).c_str()) == 0;
+    }
+    ~KeyboardLayout() { (void)std::system(("setxkbmap " + before_).c_str()); }
+    KeyboardLayout(const KeyboardLayout&) = delete;
+    KeyboardLayout& operator=(const KeyboardLayout&) = delete;
+    bool set() const { return set_; }
+
+private:
+    // setxkbmap -query's layout (US where it says none).
+    static std::string current()
+    {
+        std::string layout = "us";
+        if (FILE* query = popen("setxkbmap -query 2> /dev/null", "r")) {
+            char line[256];
+            while (std::fgets(line, sizeof line, query))
+                if (std::strncmp(line, "layout:", 7) == 0) {
+                    std::istringstream words(line + 7);
+                    words >> layout;
+                }
+            pclose(query);
+        }
+        return layout;
+    }
+
+    std::string before_;
+    bool set_ = false;
+};
 
 int ignoreRefusal(Display*, XErrorEvent*)
 {
@@ -429,6 +480,117 @@ TEST_F(TesselEditorTextWindowTest, CopyAndPasteGoThroughTheDesktopsClipboard)
     const std::optional<TestBitmap> photo = written();
     ASSERT_TRUE(photo) << "nothing written";
     EXPECT_GT(bakedTextPixels(*photo), 1500) << "the pasted text is not in the photo";
+}
+
+// Shortcuts go by the key, in any layout: under a Russian or a Greek layout the keys where a US
+// keyboard has A and C are "ф" and "с", "α" and "ψ", and with Ctrl they still select all and copy
+// (before, they typed those letters and copied nothing). Alt with a key types nothing either.
+TEST_F(TesselEditorTextWindowTest, ShortcutsGoByTheKeyInEveryLayoutAndTypeNothing)
+{
+    if (!KeyboardLayout::settable()) GTEST_SKIP() << "no setxkbmap (scripts/install-deps.sh installs x11-xkb-utils)";
+    struct Case {
+        const char* layout;
+        const char* text;
+    } cases[] = {{"us", "hello there"}, {"ru", "привет мир"}, {"gr", "γεια σου"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.layout);
+        const KeyboardLayout layout(c.layout);
+        ASSERT_TRUE(layout.set()) << "setxkbmap " << c.layout << " failed";
+        ASSERT_TRUE(start());
+        type(c.text);
+        ASSERT_TRUE(sendKeyStrokeAt(display_, *window_, "AB02", Mod1Mask));     // Alt and the key of X
+        ASSERT_TRUE(sendKeyStrokeAt(display_, *window_, "AC01", ControlMask));  // Ctrl and the key of A
+        ASSERT_TRUE(sendKeyStrokeAt(display_, *window_, "AB03", ControlMask));  // Ctrl and the key of C
+        ASSERT_TRUE(handled());
+        EXPECT_EQ(clipboardText(display_), std::optional<std::string>(c.text))
+            << keepPicture(grab(), std::string("shortcuts-") + c.layout);
+        stop();
+    }
+}
+
+// Ctrl+A shows the whole text selected in the frame after the key, not at some later key.
+TEST_F(TesselEditorTextWindowTest, SelectAllIsDrawnAtOnce)
+{
+    const std::array<int, 3> highlight = {179, 214, 255};
+    ASSERT_TRUE(start());
+    type("hello there");
+    const std::optional<WindowPixels> typed = waitUntilStill();
+    ASSERT_TRUE(typed);
+    const Box letters = textInk(*typed);
+    ASSERT_FALSE(letters.empty()) << keepPicture(typed, "hello");
+    key(XK_a, ControlMask);
+    const std::optional<WindowPixels> selected = grab();
+    ASSERT_TRUE(selected);
+    const Box shown = pixelsOfColour(*selected, highlight, 3);
+    ASSERT_GT(shown.count, 400) << "the selection is not drawn; " << keepPicture(selected, "select-all");
+    EXPECT_LE(shown.left, letters.left + 4) << keepPicture(selected, "select-all");
+    EXPECT_GE(shown.right, letters.right - 4) << keepPicture(selected, "select-all");
+}
+
+// A line pasted into the empty box, wider than the box: the caret stands after its last
+// character, on the last line it wraps into (before, it stood as many characters in as the paste
+// was longer than the placeholder, "Pa|sted ...").
+TEST_F(TesselEditorTextWindowTest, APasteWiderThanTheBoxLeavesTheCaretAtItsEnd)
+{
+    ASSERT_TRUE(start());
+    const ClipboardOwner other("Pasted from another program, wider than the box");
+    ASSERT_TRUE(other.owns());
+    key(XK_v, ControlMask);
+    std::optional<WindowPixels> pasted;
+    Box caret, ink;
+    // The caret holds steady half a second after a change, then blinks: looked for a while.
+    for (int i = 0; i < 20 && caret.empty(); ++i) {
+        if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        pasted = handled() ? grab() : std::nullopt;
+        ASSERT_TRUE(pasted);
+        caret = caretPixels(*pasted);
+        ink = textInk(*pasted);
+    }
+    ASSERT_FALSE(caret.empty()) << "no caret; " << keepPicture(pasted, "paste");
+    ASSERT_FALSE(ink.empty()) << keepPicture(pasted, "paste");
+    EXPECT_GT(ink.bottom - ink.top, (caret.bottom - caret.top) * 3 / 2) << "the paste did not wrap";
+    // No ink after the caret on its line, and no line below it.
+    long after = 0;
+    for (int y = caret.top; y <= caret.bottom; ++y)
+        for (int x = caret.right + 2; x < pasted->width; ++x) {
+            const std::uint8_t* p = &pasted->rgb[(size_t(y) * size_t(pasted->width) + size_t(x)) * 3];
+            after += p[0] > 235 && p[1] > 235 && p[2] > 235;
+        }
+    EXPECT_EQ(after, 0) << "text after the caret; " << keepPicture(pasted, "paste");
+    EXPECT_GE(caret.bottom, ink.bottom - 2) << "the caret is not on the last line; " << keepPicture(pasted, "paste");
+}
+
+// A line of 1000 characters typed in steps: at each step the status band above the navigation bar
+// is as it was (no line drawn there) and the text begins below the canvas's top edge, not cut off
+// behind the bar; it ends above the keyboard's bar.
+TEST_F(TesselEditorTextWindowTest, ALongLineTypedStaysBelowTheNavigationBar)
+{
+    const std::string words = "the quick brown fox jumps over the lazy dog ";
+    std::string line;
+    while (line.size() < 1000) line += words;
+    line.resize(1000);
+    ASSERT_TRUE(start());
+    type(line.substr(0, 20));
+    const std::optional<WindowPixels> first = waitUntilStill();
+    ASSERT_TRUE(first);
+    // The status band above the bar (whose title changes as the text does).
+    const size_t barBytes = size_t(kStatusBand) * size_t(first->width) * 3;
+    for (size_t at = 20; at < line.size(); at += 98) {
+        type(line.substr(at, 98));
+        const std::optional<WindowPixels> typed = waitUntilStill();
+        ASSERT_TRUE(typed);
+        const std::string name = "long-line-" + std::to_string(std::min(line.size(), at + 98));
+        const auto differs =
+            std::mismatch(first->rgb.begin(), first->rgb.begin() + std::ptrdiff_t(barBytes), typed->rgb.begin());
+        const size_t pixel = size_t(differs.first - first->rgb.begin()) / 3;
+        EXPECT_EQ(pixel * 3, barBytes) << "drawn over the status band at " << at + 98 << " characters, first at ("
+                                       << pixel % size_t(first->width) << ", " << pixel / size_t(first->width) << "); "
+                                       << keepPicture(typed, name);
+        const Box ink = textInk(*typed);
+        ASSERT_FALSE(ink.empty()) << keepPicture(typed, name);
+        EXPECT_GT(ink.top, kCanvasTop + 1) << "cut off behind the bar; " << keepPicture(typed, name);
+        EXPECT_LT(ink.bottom, kCanvasBottom - 1) << keepPicture(typed, name);
+    }
 }
 
 // A click released in the turn it was pressed (a touchpad's tap) before the first letter puts the

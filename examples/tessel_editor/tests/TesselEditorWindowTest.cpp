@@ -10,7 +10,8 @@
 // holds neither the strip nor Done back. The window opens at the largest scale that fits the screen
 // and, resized, keeps its proportions with clicks landing where things are drawn; Restore Original
 // asked inside a tool writes the original the screen shows; Escape and Return answer what is in
-// front; the wheel scrolls a zoomed brush canvas.
+// front; the wheel scrolls a zoomed brush canvas; under a window manager the click that focuses
+// the window opens the tool it lands on.
 #include <gtest/gtest.h>
 
 #include "QopTestBitmap.h"
@@ -26,6 +27,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/keysym.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -766,6 +768,59 @@ TEST_F(TesselEditorWindowTest, UnderAWindowManagerTheFramedWindowFitsAndASecondS
     EXPECT_GE(attributes.height, kPhoneHeight / 2);
     closeWindow();
     EXPECT_EQ(waitForExit(kStepSeconds), std::optional<int>(0));
+}
+
+// Under a window manager, with another program's window focused: one click on the strip's Enhance
+// cell, made by the server as a mouse makes it, both focuses the editor and opens the tool, as a
+// click does in any desktop program (SDL's X11 driver drops a click that brings the focus unless
+// told otherwise).
+TEST_F(TesselEditorWindowTest, UnderAWindowManagerTheFocusingClickOpensATool)
+{
+    if (!windowManaged(display_)) GTEST_SKIP() << "no window manager (TESSEL_WINDOW_MANAGER=openbox runs one)";
+    const std::optional<double> scale = startShowingThePhoto();
+    ASSERT_TRUE(scale);
+    const std::optional<WindowPixels> home = waitUntilStill();
+    ASSERT_TRUE(home);
+    // The pointer over the cell, as a hand brings it there before it clicks.
+    movePointerThroughTheServer(display_, *window_, int(kEnhanceX * *scale), int(kStripY * *scale));
+    pointer(PointerEvent::Move, kEnhanceX, kStripY, *scale);
+
+    // Another program's window, in the screen's top left corner (the editor stands centred), made
+    // the active one as a taskbar makes it.
+    const Window other = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 160, 120, 0, 0, 0);
+    XSizeHints hints{};
+    hints.flags = USPosition | USSize;
+    hints.width = 160, hints.height = 120;
+    XSetWMNormalHints(display_, other, &hints);
+    XMapWindow(display_, other);
+    XSync(display_, False);
+    auto focused = [&] {
+        Window focus = 0;
+        int revert = 0;
+        XGetInputFocus(display_, &focus, &revert);
+        return focus;
+    };
+    for (int i = 0; i < 100 && focused() != other; ++i) {
+        XEvent activate{};
+        activate.xclient.type = ClientMessage;
+        activate.xclient.window = other;
+        activate.xclient.message_type = XInternAtom(display_, "_NET_ACTIVE_WINDOW", False);
+        activate.xclient.format = 32;
+        activate.xclient.data.l[0] = 2;  // from a pager or taskbar, which the manager obeys
+        XSendEvent(display_, DefaultRootWindow(display_), False, SubstructureRedirectMask | SubstructureNotifyMask,
+                   &activate);
+        XSync(display_, False);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_EQ(focused(), other) << "the other window never took the focus";
+    ASSERT_TRUE(handled());
+
+    clickThroughTheServer(display_, *window_, int(kEnhanceX * *scale), int(kStripY * *scale));
+    const std::optional<WindowPixels> opened = waitUntilStill(home);
+    EXPECT_TRUE(opened) << "the click only focused the window; " << keepPicture(grab(), "focusing-click");
+    EXPECT_EQ(focused(), *window_) << "the click did not focus the editor";
+    XDestroyWindow(display_, other);
+    XSync(display_, False);
 }
 
 // Resized to a shape of its own (as a tiling window manager or a maximise does), the window shows
