@@ -105,10 +105,12 @@ TEST_F(QZTextToolTest, AWrappedTextMeasuresTheSameKeyByKeyAsAtOnce)
     std::vector<std::string> editing = letters("the quick brown fox jumps over the lazy dog and on");
     editing.insert(editing.end(), 6, "\b");
     for (const std::string& key : letters(" again and again, wider")) editing.push_back(key);
+    std::string unbroken(60, 'W');
+    unbroken += " and then words after it, wrapping";  // appended: GCC 12 warns of + on a temporary
     const Case cases[] = {
         {"words", letters("the quick brown fox jumps over the lazy dog, the quick brown fox jumps again")},
         {"line feeds", letters("one two three four\nfive six seven eight nine\n\nten eleven twelve")},
-        {"an unbroken word", letters(std::string(60, 'W') + " and then words after it, wrapping")},
+        {"an unbroken word", letters(unbroken)},
         {"Thai", letters("สวัสดีครับ ยินดีต้อนรับสู่การแก้ไขภาพถ่ายของเรา")},
         {"backspaces", editing},
     };
