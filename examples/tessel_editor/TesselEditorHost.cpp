@@ -252,10 +252,8 @@ void EditorHost::photoEditorCanceled(QZSDKViewController*)
 
 bool EditorHost::requestClose()
 {
-    if (outcome_ != Outcome::Editing || !editor_ || !editor_->shouldConfirmCancel() || !editor_->session() ||
-        !editor_->session()->changesThePhoto())
+    if (outcome_ != Outcome::Editing || !editor_ || !editor_->shouldConfirmCancel() || !editor_->hasChangesToLose())
         return true;
-    closeRequested_ = true;
     if (!editor_->isShowingConfirmation()) editor_->cancelButtonPressed();
     return false;
 }

@@ -133,11 +133,11 @@ public:
     const std::shared_ptr<QZPhotoEditorContext>& context() const { return context_; }
     // The editor gone (dismissed, released) and the queues drained: nothing of it runs after this.
     void close();
-    // The window's close button: true when the editor may end now. With applied edits it asks
-    // first, as Cancel does, and answers false; retaking the photo there then ends it as closed.
+    // The window's close button: true when the editor may end now. With changes to lose (an
+    // applied edit, or a change made in the open tool: QZSDKViewController::hasChangesToLose) it
+    // asks first, as Cancel does, and answers false; retaking the photo there then cancels as
+    // Cancel's Retake Photo does.
     bool requestClose();
-    // The editor ended through the close button's confirmation.
-    bool closedByRequest() const { return closeRequested_ && outcome_ == Outcome::Cancelled; }
 
     void photoEditorFinishedWithImage(QZSDKViewController* editor, std::shared_ptr<UIImage> image) override;
     void photoEditorCanceled(QZSDKViewController* editor) override;
@@ -161,7 +161,6 @@ private:
     std::shared_ptr<QZSDKViewController> editor_;
     std::shared_ptr<QZPhotoEditorContext> context_;
     Outcome outcome_ = Outcome::Editing;
-    bool closeRequested_ = false;
     bool delivered_ = false;
     std::shared_ptr<UIImage> result_;
     std::shared_ptr<QZProgressHUDView> progressView_;

@@ -19,6 +19,7 @@
 #include "ImageIO/ImageIOCodec.h"
 // After GoogleTest: Xlib defines macros (None, Bool) that its headers use as names.
 #include "testing/ProgramSpawn.h"
+#include "testing/StopBeforePlacing.h"
 #include "testing/TesselFixtureServer.h"
 #include "testing/display/ProgramKeyboard.h"
 #include "testing/display/ProgramRestChannel.h"
@@ -37,6 +38,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -487,6 +489,37 @@ protected:
         XDestroyWindow(display_, *window_);
         XSync(display_, False);
         return true;
+    }
+
+    // The names in the test's folder, where OUT and any file beside it go.
+    std::set<std::string> namesInFolder() const
+    {
+        std::set<std::string> names;
+        for (const fs::directory_entry& entry : fs::directory_iterator(dir_)) names.insert(entry.path().filename());
+        return names;
+    }
+
+    // Clicks the point, raw, until the program stops itself (started with
+    // stopBeforePlacingEnvironment(): its photo whole under a partial name); again when it has not
+    // stopped within a second of a click. False when it ended, or never stopped.
+    bool clickUntilStopped(double x, double y, double scale)
+    {
+        const int px = int(frameLeft_ + x * scale), py = int(frameTop_ + y * scale);
+        for (int i = 0; i < kStepSeconds; ++i) {
+            for (const PointerEvent event : {PointerEvent::Move, PointerEvent::Press, PointerEvent::Release})
+                sendPointerEvent(display_, *window_, event, px, py);
+            for (int look = 0; look < 20; ++look) {
+                int status = 0;
+                const pid_t seen = waitpid(child_, &status, WNOHANG | WUNTRACED);
+                if (seen == child_ && WIFSTOPPED(status)) return true;
+                if (seen == child_) {
+                    child_ = -1;
+                    return false;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+        }
+        return false;
     }
 
     // The exit status, or nullopt when it has not ended within the seconds.
@@ -1070,7 +1103,83 @@ TEST_F(TesselEditorWindowTest, ClosingAfterAnAppliedEditAsksFirst)
     ASSERT_EQ(waitForExit(0), std::nullopt) << "ended without asking: " << printed("stderr.txt");
     EXPECT_EQ(clickUntilExit(kRetakeX, kRetakeY, *scale), std::optional<int>(0)) << keepPicture(asked, "asked");
     EXPECT_FALSE(fs::exists(output()));
-    EXPECT_EQ(printed("stdout.txt"), "");
+    EXPECT_EQ(printed("stdout.txt"), "cancelled\n");
+}
+
+// A change made in an open tool and not yet applied (Adjust's knob dragged) is as much to lose as
+// an applied edit: closing the window asks first, and Retake Photo ends the program as Cancel's
+// does, saying "cancelled" and writing nothing.
+TEST_F(TesselEditorWindowTest, ClosingWithAChangeNotYetAppliedAsksFirst)
+{
+    const std::optional<double> scale = startShowingThePhoto();
+    ASSERT_TRUE(scale);
+    const std::optional<WindowPixels> home = bringAdjustIn(*scale);
+    ASSERT_TRUE(home) << "the strip never came to rest";
+    const std::optional<WindowPixels> dragged = brightenInAdjust(home, *scale, false);
+    ASSERT_TRUE(dragged);
+
+    closeWindow();
+    const std::optional<WindowPixels> asked = waitUntilStill(dragged);
+    ASSERT_EQ(waitForExit(0), std::nullopt) << "ended without asking: " << printed("stderr.txt");
+    ASSERT_TRUE(asked) << "nothing was asked; " << keepPicture(grab(), "asked-in-tool");
+    EXPECT_EQ(clickUntilExit(kRetakeX, kRetakeY, *scale), std::optional<int>(0)) << keepPicture(asked, "asked");
+    EXPECT_FALSE(fs::exists(output()));
+    EXPECT_EQ(printed("stdout.txt"), "cancelled\n");
+}
+
+// Ctrl+C in the terminal (SIGINT), the session's SIGTERM and a terminal gone (SIGHUP), after an
+// applied edit: the program ends as the signal asks, with the status a shell shows for it, one line
+// saying the edit was not written, and no file written beside the photo, whole or partial.
+TEST_F(TesselEditorWindowTest, ASignalEndsTheProgramWithItsStatusWritingNothing)
+{
+    const struct {
+        const char* name;
+        int signal;
+        int status;
+    } cases[] = {{"SIGINT", SIGINT, 130}, {"SIGTERM", SIGTERM, 143}, {"SIGHUP", SIGHUP, 129}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<double> scale =
+            startShowingThePhoto({{"TESSEL_LOG", ""}}, {"--content-root", (dir_ / "content").string()});
+        ASSERT_TRUE(scale);
+        ASSERT_TRUE(applyABrightening(*scale));
+        const std::set<std::string> before = namesInFolder();
+        ASSERT_EQ(kill(child_, c.signal), 0);
+        EXPECT_EQ(waitForExit(kStepSeconds), std::optional<int>(c.status));
+        EXPECT_EQ(printed("stderr.txt"), "tessel_editor: interrupted: the edit was not written\n");
+        EXPECT_EQ(printed("stdout.txt"), "");
+        EXPECT_FALSE(fs::exists(output()));
+        EXPECT_EQ(namesInFolder(), before);
+    }
+}
+
+// A signal that comes while Done's write is under way (the photo whole under its partial name, the
+// program stopped there) lets the write finish: OUT is the whole edited photo, the line says so, and
+// the status is still the signal's.
+TEST_F(TesselEditorWindowTest, ASignalDuringDonesWriteLetsItFinish)
+{
+    std::vector<std::pair<std::string, std::string>> environment = tessel_testing::stopBeforePlacingEnvironment();
+    environment.emplace_back("TESSEL_LOG", "");
+    const std::optional<double> scale =
+        startShowingThePhoto(environment, {"--content-root", (dir_ / "content").string()});
+    ASSERT_TRUE(scale);
+    ASSERT_TRUE(applyABrightening(*scale));
+    const std::set<std::string> before = namesInFolder();
+    ASSERT_TRUE(clickUntilStopped(kDoneX, kBarButtonY, *scale)) << "Done wrote nothing: " << printed("stderr.txt");
+    ASSERT_FALSE(fs::exists(output()));
+    kill(child_, SIGTERM);
+    kill(child_, SIGCONT);
+    EXPECT_EQ(waitForExit(kStepSeconds), std::optional<int>(143));
+    EXPECT_EQ(printed("stderr.txt"), "tessel_editor: interrupted: the edit was written to " + output().string() + "\n");
+    TestBitmap written;
+    std::string error;
+    ASSERT_TRUE(qop_test::readImageFile(output().string(), &written, &error)) << error;
+    EXPECT_EQ(written.width(), kPhotoWidth);
+    EXPECT_EQ(written.height(), kPhotoHeight);
+    EXPECT_FALSE(writtenMatches(photo_, 4)) << "not the edited photo";
+    std::set<std::string> expected = before;
+    expected.insert(output().filename());
+    EXPECT_EQ(namesInFolder(), expected) << "a partial file was left";
 }
 
 }  // namespace
