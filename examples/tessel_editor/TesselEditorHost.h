@@ -72,8 +72,13 @@ public:
     // then runs on the clock the script's waits move. Begun on the real clock, it would lie as far
     // ahead of the script's clock as the process is old, and a card still "coming in" takes every
     // touch meanwhile.
+    // The content service's message cards are for a person; MessageCards::NotShown opens the
+    // editor without one (the built-in script, which nobody wrote or watches), leaving it due for
+    // the next editor a person uses.
+    enum class MessageCards { Shown, NotShown };
     static std::shared_ptr<EditorHost> open(const std::shared_ptr<UIImage>& photo, std::string* error,
-                                            Clock clock = Clock::Real, const QuickLaunch& launch = {});
+                                            Clock clock = Clock::Real, const QuickLaunch& launch = {},
+                                            MessageCards cards = MessageCards::Shown);
     // As open, for a host still reading the photo: the editor shows at once, the wheel turning
     // and Done off until receivePhoto hands the photo over (Cancel and a set-up failure's alert
     // work meanwhile).
@@ -147,7 +152,7 @@ public:
 
 private:
     static std::shared_ptr<EditorHost> openWith(const std::shared_ptr<UIImage>& photo, std::string* error,
-                                                Clock clock, const QuickLaunch& launch);
+                                                Clock clock, const QuickLaunch& launch, MessageCards cards);
     // The full-size replay of the session on the photo.
     void makeReplay(const std::shared_ptr<UIImage>& photo);
     // The editor dismissed and released, its replay cancelled, the queues drained.

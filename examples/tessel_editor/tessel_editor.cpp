@@ -267,7 +267,11 @@ int deliver(const Options& options, EditorHost& host, const std::function<void()
 int runHeadless(const Options& options, const std::shared_ptr<UIImage>& photo, const std::string& scriptText)
 {
     std::string error;
-    std::shared_ptr<EditorHost> host = EditorHost::open(photo, &error, EditorHost::Clock::Script, options.launch);
+    // The built-in script is nobody's to watch: a message card would only stand in its way.
+    const EditorHost::MessageCards cards =
+        options.script ? EditorHost::MessageCards::Shown : EditorHost::MessageCards::NotShown;
+    std::shared_ptr<EditorHost> host =
+        EditorHost::open(photo, &error, EditorHost::Clock::Script, options.launch, cards);
     if (!host) return failed(error);
     if (std::optional<int> status = cannotEdit(*host)) return *status;
     int status = 0;
@@ -280,6 +284,11 @@ int runHeadless(const Options& options, const std::shared_ptr<UIImage>& photo, c
         const ScriptResult result = runner.run(splitLines(scriptText));
         switch (result.status) {
         case ScriptResult::Status::Failed:
+            // The built-in script's lines are none of the person's: its failure is the work's.
+            if (!options.script) {
+                status = failed("the editor could not finish: " + result.message);
+                break;
+            }
             std::fprintf(stderr, "tessel_editor: line %d: %s\n", result.line, result.message.c_str());
             status = kExitScript;
             break;
