@@ -22,12 +22,13 @@
 // is the pixels per point of the window (at its start; it can be resized and maximised, keeping its
 // proportions) and the screenshots, a number from 0.1 to 4 (2 by default; a window that would not
 // fit the display's usable area at 2 starts at the largest scale below 2, in hundredths, at which it
-// fits); the photo never depends on it. The window's title is INPUT's file name.
+// fits; a scale given is drawn as asked, even where the window then reaches past the display); the
+// photo never depends on it. The window's title is INPUT's file name.
 //
 // Exit status: 0 done (written) or cancelled; 1 the work failed (no display for the window, an
 // unreadable INPUT or script, an editor that cannot edit because no GL context can be made, a
 // content root that cannot be made, a folder of OUT that takes no new file (found before the editor opens), a script that ended
-// before Done or Cancel, a failed write), nothing written; 2 a malformed command line, its fault
+// before Done or Cancel, a built-in script that could not press Done, a failed write), nothing written; 2 a malformed command line, its fault
 // named on the first line, then the usage (also an unknown tool, an OUT whose name says no format
 // written, an OUT or screenshot that is INPUT's own file, or an existing OUT that is not a regular
 // file); 3 a script line failed, with its number and why; 128 + the signal (130, 143, 129) when
@@ -89,8 +90,8 @@ const char* const kUsage =
     "Done writes the edited photo to OUT (a new or regular file) in the format its name says: .png a PNG,\n"
     ".jpg or .jpeg (any case) a JPEG of quality 92 (transparency laid over white); any other name is refused.\n"
     "Without --output it writes NAME-edited.png beside INPUT. INPUT may have at most 32767 pixels a side, 2^27 in all.\n"
-    "Cancel prints \"cancelled\". --scale: pixels per point of the\n"
-    "window and the screenshots, 0.1 to 4 (default 2; a window fits the display).\n"
+    "Cancel prints \"cancelled\". --scale: pixels per point of the window and the screenshots, 0.1 to 4\n"
+    "(default 2, a window made smaller to fit the display; a given S is drawn as asked, even past the display).\n"
     "--content-root DIR keeps the content store, packs and settings (default $XDG_DATA_HOME/Tessel);\n"
     "--server URL is the content service's root (http or https).\n"
     "--tool KEY opens that tool at start (its right button, Done, finishes); --pack IDENTIFIER that pack's page.\n"
