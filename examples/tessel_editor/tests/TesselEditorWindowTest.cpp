@@ -1182,6 +1182,97 @@ TEST_F(TesselEditorWindowTest, ASignalDuringDonesWriteLetsItFinish)
     EXPECT_EQ(namesInFolder(), expected) << "a partial file was left";
 }
 
+// The size of a large camera photo, which takes the editor seconds to read and scale: Done's
+// disabled look, and a click the moment it turns enabled, are seen on it.
+constexpr size_t kLargeWidth = 8000, kLargeHeight = 6000;
+
+// Done's button on the bar, in points: where its title and background are, inside its frame.
+constexpr Region kDoneButton{264, 32, 44, 20};
+
+// The button's pixels in a picture of the window at `scale`.
+std::vector<std::uint8_t> pixelsOf(const WindowPixels& pixels, const Region& points, double scale)
+{
+    std::vector<std::uint8_t> out;
+    for (int y = int(points.y * scale); y < int((points.y + points.height) * scale); ++y)
+        for (int x = int(points.x * scale); x < int((points.x + points.width) * scale); ++x)
+            for (int c = 0; c < 3; ++c)
+                out.push_back(pixels.rgb[(size_t(y) * size_t(pixels.width) + size_t(x)) * 3 + c]);
+    return out;
+}
+
+double meanOf(const std::vector<std::uint8_t>& values)
+{
+    double sum = 0;
+    for (const std::uint8_t value : values) sum += value;
+    return values.empty() ? 0 : sum / double(values.size());
+}
+
+// While a large photo is read and scaled Done is drawn faded (its disabled state), and a click on
+// it then does nothing; once the photo is ready it is drawn as usual by itself, and the first click
+// after that, however soon, ends the edit and writes OUT.
+TEST_F(TesselEditorWindowTest, DoneIsDrawnDisabledUntilALargePhotoIsReadyAndTheFirstClickAfterWrites)
+{
+    {
+        TestBitmap large(kLargeWidth, kLargeHeight);
+        for (size_t y = 0; y < kLargeHeight; ++y)
+            for (size_t x = 0; x < kLargeWidth; ++x)
+                large.at(x, y) = {std::uint8_t(x * 7 + y), std::uint8_t(y * 5 + (x >> 3)), std::uint8_t((x ^ y) * 3),
+                                  255};
+        std::string error;
+        ASSERT_TRUE(ImageIOWritePNGFile(input().string(), large.data(), kLargeWidth, kLargeHeight, &error)) << error;
+    }
+    // The wait after Done is drawn enabled before the click: at once, a moment later, well after.
+    for (const int delay : {0, 150, 700}) {
+        SCOPED_TRACE(delay);
+        fs::remove(output());
+        tessel_testing::ProgramSpawn spawn{TESSEL_EDITOR_PATH, {"--output", output().string(), input().string()}};
+        spawn.stdoutFile = (dir_ / "stdout.txt").string();
+        spawn.stderrFile = (dir_ / "stderr.txt").string();
+        child_ = tessel_testing::spawnProgram(spawn);
+        ASSERT_GT(child_, 0);
+        // The window's first picture with the bar drawn: the photo is still being read then.
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(kStepSeconds);
+        std::optional<WindowPixels> shown;
+        double scale = 0;
+        while (std::chrono::steady_clock::now() < end && !waitForExit(0)) {
+            window_ = findWindowOfProcess(display_, DefaultRootWindow(display_), child_);
+            if (window_ && (shown = grab()) &&
+                meanOf(pixelsOf(*shown, kDoneButton, shown->width / double(kPhoneWidth))) > 10)
+                break;
+            shown.reset();
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        ASSERT_TRUE(shown) << "no window: " << printed("stderr.txt");
+        scale = shown->width / double(kPhoneWidth);
+        const std::vector<std::uint8_t> faded = pixelsOf(*shown, kDoneButton, scale);
+        const int x = int(kDoneX * scale), y = int(kBarButtonY * scale);
+        // A click on the faded Done is not taken.
+        for (const PointerEvent event : {PointerEvent::Move, PointerEvent::Press, PointerEvent::Release})
+            sendPointerEvent(display_, *window_, event, x, y);
+        // Done drawn as usual: brighter than faded over the dark bar.
+        std::optional<std::vector<std::uint8_t>> enabled;
+        while (std::chrono::steady_clock::now() < end && !enabled) {
+            ASSERT_EQ(waitForExit(0), std::nullopt) << "a click on the faded Done ended the edit";
+            if (const std::optional<WindowPixels> now = grab())
+                if (std::vector<std::uint8_t> look = pixelsOf(*now, kDoneButton, scale);
+                    meanOf(look) > meanOf(faded) + 20)
+                    enabled = look;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        ASSERT_TRUE(enabled) << "Done was never drawn otherwise than at first; " << keepPicture(grab(), "done-look");
+        std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+        for (const PointerEvent event : {PointerEvent::Move, PointerEvent::Press, PointerEvent::Release})
+            sendPointerEvent(display_, *window_, event, x, y);
+        ASSERT_EQ(waitForExit(4 * kStepSeconds), std::optional<int>(0))
+            << "the first click on Done drawn enabled did not end the edit; " << printed("stderr.txt");
+        TestBitmap written;
+        std::string error;
+        ASSERT_TRUE(qop_test::readImageFile(output().string(), &written, &error)) << error;
+        EXPECT_EQ(written.width(), kLargeWidth);
+        EXPECT_EQ(written.height(), kLargeHeight);
+    }
+}
+
 }  // namespace
 
 }  // namespace tessel
