@@ -10,7 +10,10 @@
 // holds neither the strip nor Done back. The window opens at the largest scale that fits the screen
 // and, resized, keeps its proportions with clicks landing where things are drawn; Restore Original
 // asked inside a tool writes the original the screen shows; Escape and Return answer what is in
-// front; the wheel scrolls a zoomed brush canvas.
+// front; the wheel scrolls a zoomed brush canvas. A change not yet applied in a tool is asked about
+// on closing, as an applied one is; SIGINT, SIGTERM and SIGHUP end the program with their status and
+// no file half-written; on a large photo Done is drawn disabled until the photo is ready, and the
+// first click after writes.
 #include <gtest/gtest.h>
 
 #include "QopTestBitmap.h"
