@@ -28,12 +28,12 @@
 // Exit status: 0 done (written) or cancelled; 1 the work failed (no display for the window, an
 // unreadable INPUT or script, an editor that cannot edit because no GL context can be made, a
 // content root that cannot be made, a folder of OUT that takes no new file (found before the editor
-// opens), a script that ended before Done or Cancel, a built-in script that could not press Done, a
-// failed write), nothing written; 2 a malformed command line, its fault named on the first line,
-// then the usage (also an unknown tool, an OUT whose name says no format written, an OUT or
-// screenshot that is INPUT's own file, or an existing OUT that is not a regular file); 3 a script
-// line failed, with its number and why; 128 + the signal (130, 143, 129) when SIGINT, SIGTERM or
-// SIGHUP ended the window, with one line saying whether the edit was written.
+// opens), a script that ended before Done or Cancel, a failed write), nothing written; 2 a malformed
+// command line, its fault named on the first line, then the usage (also an unknown tool, an OUT
+// whose name says no format written, an OUT or screenshot that is INPUT's own file, or an existing
+// OUT that is not a regular file); 3 a script line failed, with its number and why (a step of the
+// built-in script with why alone: the person wrote no line); 128 + the signal (130, 143, 129) when
+// SIGINT, SIGTERM or SIGHUP ended the window, with one line saying whether the edit was written.
 // --help prints the usage on stdout, exit 0.
 #include "TesselEditorHost.h"
 #include "TesselEditorOutputs.h"
@@ -286,12 +286,11 @@ int runHeadless(const Options& options, const std::shared_ptr<UIImage>& photo, c
         const ScriptResult result = runner.run(splitLines(scriptText));
         switch (result.status) {
         case ScriptResult::Status::Failed:
-            // The built-in script's lines are none of the person's: its failure is the work's.
-            if (!options.script) {
-                status = failed("the editor could not finish: " + result.message);
-                break;
-            }
-            std::fprintf(stderr, "tessel_editor: line %d: %s\n", result.line, result.message.c_str());
+            // The built-in script's lines are none of the person's: its failure names no line.
+            if (options.script)
+                std::fprintf(stderr, "tessel_editor: line %d: %s\n", result.line, result.message.c_str());
+            else
+                std::fprintf(stderr, "tessel_editor: %s\n", result.message.c_str());
             status = kExitScript;
             break;
         case ScriptResult::Status::Cancelled: std::printf("cancelled\n"); break;
