@@ -18,6 +18,8 @@ constexpr CGFloat kGalleryCameraWidth = 44;
 constexpr CGFloat kTitlePadding = 16;
 constexpr CGFloat kBackgroundShift = 10;
 constexpr CGFloat kBackArrowRoom = 5;
+// A button showing its disabled state: its background and title faded over the bar.
+constexpr CGFloat kDisabledAlpha = 0.4f;
 
 enum class TitleColours { Apply, Cancel, None };
 
@@ -134,6 +136,27 @@ void QZNavigationItemButton::setTitle(const std::string& title)
     sizeToFit();
     setNeedsLayout();
     layoutIfNeeded();
+}
+
+void QZNavigationItemButton::setShowsDisabledState(bool shows)
+{
+    showsDisabledState_ = shows;
+    showEnabledState();
+}
+
+void QZNavigationItemButton::setEnabled(bool enabled)
+{
+    UIControl::setEnabled(enabled);
+    showEnabledState();
+}
+
+void QZNavigationItemButton::showEnabledState()
+{
+    const CGFloat alpha = showsDisabledState_ && !isEnabled() ? kDisabledAlpha : 1;
+    const std::shared_ptr<UILabel> label = titleLabel();
+    for (UIView* view : {static_cast<UIView*>(imageView_.get()), static_cast<UIView*>(iconView_.get()),
+                         static_cast<UIView*>(label.get())})
+        if (view) view->setAlpha(alpha);
 }
 
 void QZNavigationItemButton::setHighlighted(bool highlighted)

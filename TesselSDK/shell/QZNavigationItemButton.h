@@ -58,9 +58,13 @@ public:
     const std::shared_ptr<UIImageView>& iconView() const { return iconView_; }
     std::shared_ptr<UILabel> titleLabel() const { return titleLabel_.lock(); }
 
-    // Stored for owners; the button reads none of them.
+    // With showsDisabledState set, the button is drawn faded while it is disabled (the root
+    // screen's Done while its photo is not ready), so that a press it would not take is not tried;
+    // without, it looks the same either way, as the tools' bar buttons do while they render.
     bool showsDisabledState() const { return showsDisabledState_; }
-    void setShowsDisabledState(bool shows) { showsDisabledState_ = shows; }
+    void setShowsDisabledState(bool shows);
+    void setEnabled(bool enabled) override;
+    // Stored for owners; the button reads neither.
     const std::shared_ptr<UIImage>& backgroundImage() const { return backgroundImage_; }
     void setBackgroundImage(std::shared_ptr<UIImage> image) { backgroundImage_ = std::move(image); }
     const std::shared_ptr<UIImage>& highlightedBackgroundImage() const { return highlightedBackgroundImage_; }
@@ -75,6 +79,9 @@ public:
     void layoutSubviews() override;
 
 private:
+    // The faded or the plain look, as showsDisabledState and the enabled state say.
+    void showEnabledState();
+
     QZNavigationItemButtonStyle style_ = QZNavigationItemButtonStyleApply;
     std::shared_ptr<UIImageView> imageView_;
     std::shared_ptr<UIImageView> iconView_;

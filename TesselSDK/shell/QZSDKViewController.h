@@ -135,7 +135,11 @@ public:
     // button cancels the editor through the delegate's photoEditorCanceled.
     void alertViewDidDismissWithButtonIndex(UIAlertView* alert, NSInteger buttonIndex) override;
     void doneButtonPressed();
+    // With shouldConfirmCancel and changes to lose, asks first (Retake Photo / Restore Original).
     void cancelButtonPressed();
+    // What a Cancel now would throw away: an applied edit that changes the photo, or a change made
+    // in the tool open now and not yet applied (one its Apply would add as an edit).
+    bool hasChangesToLose() const;
     void dismissEditorSuccessfully();
     void cancelSDK();
     void cancelPendingProcessing();

@@ -87,9 +87,16 @@ void QZSDKViewController::dismissEditorSuccessfully()
     if (scrollableImageView_) glInstance_->destroyRenderbufferFromOpenGLView(scrollableImageView_->openGLView());
 }
 
+bool QZSDKViewController::hasChangesToLose() const
+{
+    if (session_ && session_->changesThePhoto()) return true;
+    const std::shared_ptr<QZModule> pending = toolViewController_ ? toolViewController_->outputModule() : nullptr;
+    return pending && pending->changesTheImage();
+}
+
 void QZSDKViewController::cancelButtonPressed()
 {
-    if (!shouldConfirmCancel_ || !session_->changesThePhoto()) {
+    if (!shouldConfirmCancel_ || !hasChangesToLose()) {
         cancelSDK();
         return;
     }

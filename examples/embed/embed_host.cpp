@@ -11,7 +11,8 @@
 //
 // Exit status: 0 done or cancelled; 1 the work failed (INPUT unreadable, the editor cannot edit
 // here, no window, a script that ended before Done or Cancel, OUTPUT.png not written); 2 a
-// malformed command line; 3 a script line failed.
+// malformed command line; 3 a script line failed; 128 + the signal when SIGINT, SIGTERM or SIGHUP
+// ended the window (one line says whether the edit was written).
 
 #include "TesselSDK/TesselSDK.h"
 
@@ -20,6 +21,7 @@
 #ifdef EMBED_HOST_HAS_WINDOW
 #include "UIKit/sdl/UISDLHost.h"
 #endif
+#include "Foundation/ProcessInterrupt.h"
 #include "UIKit/UIApplication.h"
 
 #include <cstdio>
@@ -71,17 +73,29 @@ void configurePhone()
     UIApplication::sharedApplication()->setStatusBarOrientation(UIInterfaceOrientationPortrait);
 }
 
+// Ended by a signal (Foundation/ProcessInterrupt.h): one line, and 128 + the signal.
+int interrupted(bool written)
+{
+    std::fprintf(stderr, "embed_host: interrupted: the edit was %s\n", written ? "written" : "not written");
+    return 128 + interruptSignal();
+}
+
 // After Done: turns the host's loop until the full-size replay has delivered (nil when nothing
-// was edited: the photo itself is the result), then writes it.
+// was edited: the photo itself is the result), then writes it. A signal before the write leaves
+// OUTPUT.png as it was; one during the write lets it finish.
 int writeResult(Host& host, const std::shared_ptr<UIImage>& photo, const std::string& output,
                 const std::function<void()>& turn)
 {
-    while (!host.rendered && host.context && !host.context->isCanceled() && !host.context->renderJobs().empty()) turn();
+    while (!host.rendered && host.context && !host.context->isCanceled() && !host.context->renderJobs().empty() &&
+           !interruptSignal())
+        turn();
+    if (interruptSignal()) return interrupted(false);
     std::shared_ptr<UIImage> image = host.rendered ? host.result : nullptr;
     if (!image && host.context && !host.context->isModified()) image = photo;
     if (!image) return failed("the edited photo was not delivered");
     std::string error;
     if (!UIImageWritePNGToFile(image, output, &error)) return failed("cannot write " + output + ": " + error);
+    if (interruptSignal()) return interrupted(true);
     return 0;
 }
 
@@ -122,9 +136,12 @@ int runWindow(const std::shared_ptr<UIWindow>& window, Host& host, const std::sh
 {
 #ifdef EMBED_HOST_HAS_WINDOW
     std::string error;
+    // Ctrl+C, SIGTERM and SIGHUP end the loop below as they ask, not as a window closed.
+    catchInterruptSignals();
     std::unique_ptr<UISDLHost> desktop = UISDLHost::open(window, "embed_host", &error);
     if (!desktop) return failed("no window here: use --script FILE (" + error + ")");
-    while (host.state == Host::State::Editing && !desktop->isClosed()) desktop->run(0.05);
+    while (host.state == Host::State::Editing && !desktop->isClosed() && !interruptSignal()) desktop->run(0.05);
+    if (interruptSignal() && host.state != Host::State::Finished) return interrupted(false);
     if (host.state == Host::State::Editing) return failed("the window was closed before Done or Cancel");
     if (host.state == Host::State::Cancelled) {
         std::printf("cancelled\n");

@@ -107,22 +107,22 @@ std::shared_ptr<UIImage> EditorHost::readPhoto(const std::string& path, std::str
 }
 
 std::shared_ptr<EditorHost> EditorHost::open(const std::shared_ptr<UIImage>& photo, std::string* error, Clock clock,
-                                             const QuickLaunch& launch)
+                                             const QuickLaunch& launch, MessageCards cards)
 {
     if (!photo) {
         if (error) *error = "the editor could not be made";
         return nullptr;
     }
-    return openWith(photo, error, clock, launch);
+    return openWith(photo, error, clock, launch, cards);
 }
 
 std::shared_ptr<EditorHost> EditorHost::openAwaitingPhoto(std::string* error, Clock clock, const QuickLaunch& launch)
 {
-    return openWith(nullptr, error, clock, launch);
+    return openWith(nullptr, error, clock, launch, MessageCards::Shown);
 }
 
 std::shared_ptr<EditorHost> EditorHost::openWith(const std::shared_ptr<UIImage>& photo, std::string* error, Clock clock,
-                                                 const QuickLaunch& launch)
+                                                 const QuickLaunch& launch, MessageCards cards)
 {
     if (clock == Clock::Script) DispatchClock::useVirtualTime(true);
     // As every host does before the editor reads the content store.
@@ -151,6 +151,12 @@ std::shared_ptr<EditorHost> EditorHost::openWith(const std::shared_ptr<UIImage>&
     host->editor_->setShouldConfirmCancel(true);
     host->editor_->setDelegate(std::static_pointer_cast<QZPhotoEditorControllerDelegate>(host));
     if (photo) host->makeReplay(photo);
+    if (cards == MessageCards::NotShown) {
+        // Loaded now, as presenting would load it: its load decides whether a card is shown as it
+        // appears, and the answer is changed after.
+        host->editor_->view();
+        host->editor_->setAttemptMessaging(false);
+    }
     host->rootController_->presentViewController(host->editor_, false);
     return host;
 }
@@ -252,10 +258,8 @@ void EditorHost::photoEditorCanceled(QZSDKViewController*)
 
 bool EditorHost::requestClose()
 {
-    if (outcome_ != Outcome::Editing || !editor_ || !editor_->shouldConfirmCancel() || !editor_->session() ||
-        !editor_->session()->changesThePhoto())
+    if (outcome_ != Outcome::Editing || !editor_ || !editor_->shouldConfirmCancel() || !editor_->hasChangesToLose())
         return true;
-    closeRequested_ = true;
     if (!editor_->isShowingConfirmation()) editor_->cancelButtonPressed();
     return false;
 }

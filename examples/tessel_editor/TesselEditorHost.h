@@ -72,8 +72,13 @@ public:
     // then runs on the clock the script's waits move. Begun on the real clock, it would lie as far
     // ahead of the script's clock as the process is old, and a card still "coming in" takes every
     // touch meanwhile.
+    // The content service's message cards are for a person; MessageCards::NotShown opens the
+    // editor without one (the built-in script, which nobody wrote or watches), leaving it due for
+    // the next editor a person uses.
+    enum class MessageCards { Shown, NotShown };
     static std::shared_ptr<EditorHost> open(const std::shared_ptr<UIImage>& photo, std::string* error,
-                                            Clock clock = Clock::Real, const QuickLaunch& launch = {});
+                                            Clock clock = Clock::Real, const QuickLaunch& launch = {},
+                                            MessageCards cards = MessageCards::Shown);
     // As open, for a host still reading the photo: the editor shows at once, the wheel turning
     // and Done off until receivePhoto hands the photo over (Cancel and a set-up failure's alert
     // work meanwhile).
@@ -133,11 +138,11 @@ public:
     const std::shared_ptr<QZPhotoEditorContext>& context() const { return context_; }
     // The editor gone (dismissed, released) and the queues drained: nothing of it runs after this.
     void close();
-    // The window's close button: true when the editor may end now. With applied edits it asks
-    // first, as Cancel does, and answers false; retaking the photo there then ends it as closed.
+    // The window's close button: true when the editor may end now. With changes to lose (an
+    // applied edit, or a change made in the open tool: QZSDKViewController::hasChangesToLose) it
+    // asks first, as Cancel does, and answers false; retaking the photo there then cancels as
+    // Cancel's Retake Photo does.
     bool requestClose();
-    // The editor ended through the close button's confirmation.
-    bool closedByRequest() const { return closeRequested_ && outcome_ == Outcome::Cancelled; }
 
     void photoEditorFinishedWithImage(QZSDKViewController* editor, std::shared_ptr<UIImage> image) override;
     void photoEditorCanceled(QZSDKViewController* editor) override;
@@ -147,7 +152,7 @@ public:
 
 private:
     static std::shared_ptr<EditorHost> openWith(const std::shared_ptr<UIImage>& photo, std::string* error,
-                                                Clock clock, const QuickLaunch& launch);
+                                                Clock clock, const QuickLaunch& launch, MessageCards cards);
     // The full-size replay of the session on the photo.
     void makeReplay(const std::shared_ptr<UIImage>& photo);
     // The editor dismissed and released, its replay cancelled, the queues drained.
@@ -161,7 +166,6 @@ private:
     std::shared_ptr<QZSDKViewController> editor_;
     std::shared_ptr<QZPhotoEditorContext> context_;
     Outcome outcome_ = Outcome::Editing;
-    bool closeRequested_ = false;
     bool delivered_ = false;
     std::shared_ptr<UIImage> result_;
     std::shared_ptr<QZProgressHUDView> progressView_;

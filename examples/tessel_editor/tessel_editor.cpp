@@ -22,15 +22,18 @@
 // is the pixels per point of the window (at its start; it can be resized and maximised, keeping its
 // proportions) and the screenshots, a number from 0.1 to 4 (2 by default; a window that would not
 // fit the display's usable area at 2 starts at the largest scale below 2, in hundredths, at which it
-// fits); the photo never depends on it. The window's title is INPUT's file name.
+// fits; a scale given is drawn as asked, even where the window then reaches past the display); the
+// photo never depends on it. The window's title is INPUT's file name.
 //
 // Exit status: 0 done (written) or cancelled; 1 the work failed (no display for the window, an
 // unreadable INPUT or script, an editor that cannot edit because no GL context can be made, a
-// content root that cannot be made, a folder of OUT that takes no new file (found before the editor opens), a script that ended
-// before Done or Cancel, a failed write), nothing written; 2 a malformed command line, its fault
-// named on the first line, then the usage (also an unknown tool, an OUT whose name says no format
-// written, an OUT or screenshot that is INPUT's own file, or an existing OUT that is not a regular
-// file); 3 a script line failed, with its number and why.
+// content root that cannot be made, a folder of OUT that takes no new file (found before the editor
+// opens), a script that ended before Done or Cancel, a failed write), nothing written; 2 a malformed
+// command line, its fault named on the first line, then the usage (also an unknown tool, an OUT
+// whose name says no format written, an OUT or screenshot that is INPUT's own file, or an existing
+// OUT that is not a regular file); 3 a script line failed, with its number and why (a step of the
+// built-in script with why alone: the person wrote no line); 128 + the signal (130, 143, 129) when
+// SIGINT, SIGTERM or SIGHUP ended the window, with one line saying whether the edit was written.
 // --help prints the usage on stdout, exit 0.
 #include "TesselEditorHost.h"
 #include "TesselEditorOutputs.h"
@@ -43,6 +46,7 @@
 #include "Files/FileContents.h"
 #include "Foundation/NSLog.h"
 #include "Foundation/PlatformSettings.h"
+#include "Foundation/ProcessInterrupt.h"
 #include "TesselSDKFoundation/QZShutdown.h"
 #include "ImageIO/ImageIOCodec.h"
 #include "ImageIO/ImageIOImageFile.h"
@@ -87,8 +91,8 @@ const char* const kUsage =
     "Done writes the edited photo to OUT (a new or regular file) in the format its name says: .png a PNG,\n"
     ".jpg or .jpeg (any case) a JPEG of quality 92 (transparency laid over white); any other name is refused.\n"
     "Without --output it writes NAME-edited.png beside INPUT. INPUT may have at most 32767 pixels a side, 2^27 in all.\n"
-    "Cancel prints \"cancelled\". --scale: pixels per point of the\n"
-    "window and the screenshots, 0.1 to 4 (default 2; a window fits the display).\n"
+    "Cancel prints \"cancelled\". --scale: pixels per point of the window and the screenshots, 0.1 to 4\n"
+    "(default 2, a window made smaller to fit the display; a given S is drawn as asked, even past the display).\n"
     "--content-root DIR keeps the content store, packs and settings (default $XDG_DATA_HOME/Tessel);\n"
     "--server URL is the content service's root (http or https).\n"
     "--tool KEY opens that tool at start (its right button, Done, finishes); --pack IDENTIFIER that pack's page.\n"
@@ -224,14 +228,28 @@ std::optional<int> cannotEdit(EditorHost& host)
     return failed(reason);
 }
 
+// A window ended by a signal (ProcessInterrupt.h): one line saying whether the edit reached
+// `written` (empty: it did not, and an earlier file there is as it was), and 128 + the signal.
+int interrupted(const std::string& written)
+{
+    if (written.empty())
+        std::fputs("tessel_editor: interrupted: the edit was not written\n", stderr);
+    else
+        std::fprintf(stderr, "tessel_editor: interrupted: the edit was written to %s\n", written.c_str());
+    return 128 + interruptSignal();
+}
+
 // After Done: the edited photo written to OUT when one is asked for. `turn` runs the host's loop
 // while the full-size photo renders (the progress shows over the photo meanwhile), for as long as
-// that takes.
+// that takes. A signal that comes before the write stops it (the turn cancels the render); one that
+// comes during the write lets it finish: OUT is the old file or the whole new one, never a cut one.
 int deliver(const Options& options, EditorHost& host, const std::function<void()>& turn)
 {
     std::string error;
     bool composited = false;
-    if (!host.waitForResult(turn)) return failed("the edited photo was not delivered");
+    const bool delivered = host.waitForResult(turn) != nullptr;
+    if (interruptSignal()) return interrupted("");
+    if (!delivered) return failed("the edited photo was not delivered");
     // A window keeps showing the progress over the photo until it closes after the write.
     std::string written = options.output.value_or("");
     if (options.output) {
@@ -244,13 +262,18 @@ int deliver(const Options& options, EditorHost& host, const std::function<void()
         std::printf("Wrote %s\n", written.c_str());
     }
     if (composited) std::fprintf(stderr, "tessel_editor: %s: %s\n", written.c_str(), kImageIOCompositedNote);
+    if (interruptSignal()) return interrupted(written);
     return 0;
 }
 
 int runHeadless(const Options& options, const std::shared_ptr<UIImage>& photo, const std::string& scriptText)
 {
     std::string error;
-    std::shared_ptr<EditorHost> host = EditorHost::open(photo, &error, EditorHost::Clock::Script, options.launch);
+    // The built-in script is nobody's to watch: a message card would only stand in its way.
+    const EditorHost::MessageCards cards =
+        options.script ? EditorHost::MessageCards::Shown : EditorHost::MessageCards::NotShown;
+    std::shared_ptr<EditorHost> host =
+        EditorHost::open(photo, &error, EditorHost::Clock::Script, options.launch, cards);
     if (!host) return failed(error);
     if (std::optional<int> status = cannotEdit(*host)) return *status;
     int status = 0;
@@ -263,7 +286,11 @@ int runHeadless(const Options& options, const std::shared_ptr<UIImage>& photo, c
         const ScriptResult result = runner.run(splitLines(scriptText));
         switch (result.status) {
         case ScriptResult::Status::Failed:
-            std::fprintf(stderr, "tessel_editor: line %d: %s\n", result.line, result.message.c_str());
+            // The built-in script's lines are none of the person's: its failure names no line.
+            if (options.script)
+                std::fprintf(stderr, "tessel_editor: line %d: %s\n", result.line, result.message.c_str());
+            else
+                std::fprintf(stderr, "tessel_editor: %s\n", result.message.c_str());
             status = kExitScript;
             break;
         case ScriptResult::Status::Cancelled: std::printf("cancelled\n"); break;
@@ -367,7 +394,8 @@ int runWindow(const Options& options, PhotoReading& reading)
     });
     // The window runs until it is closed or the editor ends. An editor that cannot edit says so
     // in its window; the person's answer ends it.
-    while (!readFailed && host->outcome() == EditorHost::Outcome::Editing && !window->isClosed()) {
+    while (!readFailed && host->outcome() == EditorHost::Outcome::Editing && !window->isClosed() &&
+           !interruptSignal()) {
         preview();
         if (reading.done()) take(true);
         window->run(kWindowTurn);
@@ -382,19 +410,29 @@ int runWindow(const Options& options, PhotoReading& reading)
         host->close();
         return unreadable();
     }
+    // A signal before Done ends the edit unwritten.
+    if (interruptSignal() && host->outcome() != EditorHost::Outcome::Finished) {
+        window.reset();
+        host->close();
+        return interrupted("");
+    }
     // After Done the window stays, the progress over the photo, until OUT is written; closed
-    // meanwhile, the photo is still written.
+    // meanwhile, the photo is still written. A signal meanwhile stops the full-size render.
     int status = 0;
     if (host->outcome() == EditorHost::Outcome::Finished)
-        status = deliver(options, *host, [&window] {
-            if (window->isClosed())
+        status = deliver(options, *host, [&window, &host] {
+            if (interruptSignal()) {
+                if (host->context()) host->context()->cancelRendering();
+                EditorHost::settle();
+            } else if (window->isClosed())
                 EditorHost::settle();
             else
                 window->run(kWindowTurn);
         });
     window.reset();
     if (std::optional<int> failure = cannotEdit(*host)) return *failure;
-    if (host->outcome() == EditorHost::Outcome::Cancelled && !host->closedByRequest()) std::printf("cancelled\n");
+    // Cancel's Retake Photo, or the close button's: both throw the edit away.
+    if (host->outcome() == EditorHost::Outcome::Cancelled) std::printf("cancelled\n");
     host->close();
     return status;
 }
@@ -461,6 +499,9 @@ int main(int argc, char** argv)
     const bool headless = options->headless || options->script || options->screenshots;
 #ifdef TESSEL_EDITOR_HAS_SDL
     if (!headless) {
+        // Ctrl+C, SIGTERM and SIGHUP end the window's loop, not the process: the program ends as
+        // they ask once nothing is half-written, rather than as a window closed.
+        catchInterruptSignals();
         // Read from here on, while the display is opened and the editor made: the photo is the
         // longest part of the start.
         PhotoReading reading(options->input);

@@ -473,6 +473,8 @@ TEST_F(OutputFilesPrograms, AWriteRefusalNamesWhatCouldNotBeWritten)
         EXPECT_NE(output().find("cannot write " + (c.folder / "editor.png").string() + ": " + c.reason + "\n"),
                   std::string::npos)
             << output();
+        // The screenshot is the built-in script's: no line of the person's is named.
+        EXPECT_EQ(output().find("tessel_editor: line "), std::string::npos) << output();
         EXPECT_EQ(namesIn(photos_), std::set<std::string>{"input.png"});
     }
 }

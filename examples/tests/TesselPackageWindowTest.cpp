@@ -1,6 +1,6 @@
 // The installed package in hosts with windows, on the display the launcher gives each case: the
 // page's complete host, its code and its build lines taken from docs/EMBEDDING.md as written, run
-// with nothing set and clicked through X11.
+// with nothing set, clicked through X11 and ended by signals.
 #include "QopTestBitmap.h"
 #include "TesselPackageFixture.h"
 #include "testing/ProgramSpawn.h"
@@ -74,6 +74,46 @@ protected:
         if (status) child_ = -1;
         return status;
     }
+    // The page's complete host, built with the page's own lines in a folder of its own against
+    // $HOME/tessel; its path, or empty with the failure reported.
+    fs::path buildPagesHost()
+    {
+        const std::string code = pageBlock("A complete host", "cpp");
+        const std::string lines = pageBlock("A complete host", "sh");
+        if (code.empty() || lines.find("pkg-config") == std::string::npos) {
+            ADD_FAILURE() << "the page has no complete host with its build lines: " << lines;
+            return {};
+        }
+        std::ofstream(dir_ / "host.cpp") << code;
+        // The build lines as the page gives them; the run is the test's own.
+        std::string build;
+        std::istringstream lineStream(lines);
+        for (std::string line; std::getline(lineStream, line);)
+            if (line.rfind("./host", 0) != 0) build += line + "\n";
+        if (runProgram("/bin/sh", {"-ec", build}, {{"HOME", dir_.string()}}, dir_.string()) != 0) {
+            ADD_FAILURE() << build << output();
+            return {};
+        }
+        return dir_ / "host";
+    }
+
+    // examples/embed, copied out of the tree and built against the prefix alone; embed_host's
+    // path, or empty with the failure reported.
+    fs::path buildEmbedHost()
+    {
+        const fs::path source = dir_ / "embed-src", build = dir_ / "embed-build";
+        fs::copy(fs::path(TESSEL_SOURCE_DIR) / "examples/embed", source, fs::copy_options::recursive);
+        if (runProgram(TESSEL_CMAKE, {"-S", source.string(), "-B", build.string(), "-G", TESSEL_CMAKE_GENERATOR,
+                                      "-DCMAKE_C_COMPILER=" TESSEL_C_COMPILER,
+                                      "-DCMAKE_CXX_COMPILER=" TESSEL_CXX_COMPILER,
+                                      "-DCMAKE_PREFIX_PATH=" + prefix_.string()}) != 0 ||
+            runProgram(TESSEL_CMAKE, {"--build", build.string()}) != 0) {
+            ADD_FAILURE() << output();
+            return {};
+        }
+        return build / "embed_host";
+    }
+
     // The host's window once it shows, or nullopt when it has not within a step's time.
     std::optional<Window> awaitWindow()
     {
@@ -97,22 +137,13 @@ protected:
 // and run with nothing set: its window fits the screen, and Done without an edit writes the photo.
 TEST_F(TesselPackageWindow, ThePagesCompleteHostBuiltAsWrittenOpensAndDoneWithoutAnEditWritesThePhoto)
 {
-    const std::string code = pageBlock("A complete host", "cpp");
-    const std::string lines = pageBlock("A complete host", "sh");
-    ASSERT_NE(code, "");
-    ASSERT_NE(lines.find("pkg-config"), std::string::npos) << lines;
-    std::ofstream(dir_ / "host.cpp") << code;
-    // The build lines as the page gives them; the run is the test's own, below.
-    std::string build;
-    std::istringstream lineStream(lines);
-    for (std::string line; std::getline(lineStream, line);)
-        if (line.rfind("./host", 0) != 0) build += line + "\n";
-    ASSERT_EQ(runProgram("/bin/sh", {"-ec", build}, {{"HOME", dir_.string()}}, dir_.string()), 0) << build << output();
+    const fs::path host = buildPagesHost();
+    ASSERT_FALSE(host.empty());
 
     const fs::path photo = greyPhoto(), edited = dir_ / "edited.png";
     example_test::Environment environment = sandbox();
     environment.emplace_back("HOME", dir_.string());
-    ASSERT_TRUE(start(dir_ / "host", {photo.string(), edited.string()}, environment));
+    ASSERT_TRUE(start(host, {photo.string(), edited.string()}, environment));
     const std::optional<Window> window = awaitWindow();
     ASSERT_TRUE(window) << "the host showed no window: " << printed();
 
@@ -146,6 +177,40 @@ TEST_F(TesselPackageWindow, ThePagesCompleteHostBuiltAsWrittenOpensAndDoneWithou
     ASSERT_EQ(written.height(), grey.height());
     for (size_t y = 0; y < grey.height(); y += 17)
         for (size_t x = 0; x < grey.width(); x += 13) ASSERT_EQ(written.at(x, y).r, grey.at(x, y).r) << x << "," << y;
+}
+
+// The window hosts, the page's complete host and examples/embed's, ended by Ctrl+C (SIGINT),
+// SIGTERM or SIGHUP while their window is open: the status a shell shows for the signal, one line
+// saying the edit was not written, and no file.
+TEST_F(TesselPackageWindow, TheWindowHostsEndOnASignalAsItAsks)
+{
+    const struct {
+        const char* name;
+        fs::path path;
+    } hosts[] = {{"host", buildPagesHost()}, {"embed_host", buildEmbedHost()}};
+    const fs::path photo = greyPhoto(), edited = dir_ / "edited.png";
+    example_test::Environment environment = sandbox();
+    environment.emplace_back("HOME", dir_.string());
+    environment.emplace_back("TESSEL_LOG", "");
+    const struct {
+        const char* name;
+        int signal;
+        int status;
+    } cases[] = {{"SIGINT", SIGINT, 130}, {"SIGTERM", SIGTERM, 143}, {"SIGHUP", SIGHUP, 129}};
+    for (const auto& host : hosts) {
+        ASSERT_FALSE(host.path.empty()) << host.name;
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(host.name) + " " + c.name);
+            ASSERT_TRUE(start(host.path, {photo.string(), edited.string()}, environment));
+            ASSERT_TRUE(awaitWindow()) << "the host showed no window: " << printed();
+            // The editor comes in and shows the photo meanwhile.
+            std::this_thread::sleep_for(std::chrono::seconds(2));
+            ASSERT_EQ(kill(child_, c.signal), 0);
+            EXPECT_EQ(waitForExit(kStepSeconds), std::optional<int>(c.status)) << printed();
+            EXPECT_EQ(printed(), std::string(host.name) + ": interrupted: the edit was not written\n");
+            EXPECT_FALSE(fs::exists(edited));
+        }
+    }
 }
 
 // Hosts with a GL context of their own current on the main thread, SDL's OpenGL renderer's (GLX)

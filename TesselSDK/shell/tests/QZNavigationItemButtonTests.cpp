@@ -126,6 +126,40 @@ TEST_F(QZNavigationItemButtonTest, ATargetHearsEachTapInside)
     EXPECT_EQ(target->taps, 2);
 }
 
+// Done while the photo is not ready shows its disabled state: faded, and deaf to taps. A button
+// disabled without that wish (a tool's Apply while it renders) looks as it did; either way the
+// look follows the state both ways.
+TEST_F(QZNavigationItemButtonTest, ItFadesWhileDisabledOnlyWhenItShowsItsDisabledState)
+{
+    const struct {
+        bool showsDisabledState, enabled;
+        bool faded;
+    } cases[] = {{true, false, true}, {true, true, false}, {false, false, false}, {false, true, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.showsDisabledState) + " " + std::to_string(c.enabled));
+        for (const bool enabledFirst : {true, false}) {
+            struct Target {
+                int taps = 0;
+                void tapped(QZNavigationItemButton*) { ++taps; }
+            };
+            auto target = std::make_shared<Target>();
+            auto button = QZNavigationItemButton::buttonWithTitle("Done", QZNavigationItemButtonStyleApply, target,
+                                                                  &Target::tapped);
+            if (enabledFirst) button->setEnabled(c.enabled);
+            button->setShowsDisabledState(c.showsDisabledState);
+            if (!enabledFirst) button->setEnabled(c.enabled);
+            const CGFloat expected = c.faded ? 0.4f : 1;
+            EXPECT_FLOAT_EQ(button->imageView()->alpha(), expected);
+            EXPECT_FLOAT_EQ(button->titleLabel()->alpha(), expected);
+            button->setCenter(CGPointMake(160, 240));
+            window_->addSubview(button);
+            driver_.tap(*button, 1);
+            EXPECT_EQ(target->taps, c.enabled ? 1 : 0);
+            button->removeFromSuperview();
+        }
+    }
+}
+
 }  // namespace
 
 }  // namespace tessel

@@ -380,6 +380,36 @@ TEST_F(QZSDKViewControllerFlowGLTest, CancelAsksFirstAndRestoreOriginalEmptiesTh
     EXPECT_TRUE(host_->cancelledSessionClosed);
 }
 
+// A change made in the open tool, not yet applied, is as much to lose as an applied one: Cancel
+// asked for then (the host's window closed) asks first. A tool whose Apply would add nothing asks
+// nothing.
+TEST_F(QZSDKViewControllerFlowGLTest, ACancelInsideAToolAsksOnlyOverAChangeNotYetApplied)
+{
+    const struct {
+        const char* tool;
+        bool asks;
+    } cases[] = {{"Test Tool", true}, {"Unknown Tool", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tool);
+        host_->cancelled = 0;
+        open(gradient(300, 200));
+        editor_->setShouldConfirmCancel(true);
+        ASSERT_TRUE(tap(c.tool));
+        driver_.advance(0.35);
+        settle();
+        ASSERT_NE(editor_->toolViewController(), nullptr);
+        EXPECT_TRUE(editor_->session()->modules().empty());
+        EXPECT_EQ(editor_->hasChangesToLose(), c.asks);
+        editor_->cancelButtonPressed();
+        settle();
+        EXPECT_EQ(editor_->isShowingConfirmation(), c.asks);
+        EXPECT_EQ(host_->cancelled, c.asks ? 0 : 1);
+        root_->dismissViewControllerAnimated(false);
+        editor_.reset();
+        settle();
+    }
+}
+
 TEST_F(QZSDKViewControllerFlowGLTest, HoldingTheEditedCanvasShowsTheResetButtonForAWhile)
 {
     open(gradient(300, 200));

@@ -474,6 +474,40 @@ TEST_F(TesselEditorContentOptions, EditorsSharingARootWithMessagesAllAnswerDoneA
     }
 }
 
+// Without a script the built-in one runs, which nobody wrote and nobody watches: a message card
+// the service has for the root must not stand in its way. Three editors start at once on a new root,
+// round after round (the first to fetch the messages makes the card due for the others): every one
+// finishes and writes its photo, naming no line.
+TEST_F(TesselEditorContentOptions, EditorsWithoutAScriptOnANewRootAllFinishWhateverTheServiceShows)
+{
+    if (!haveGL()) GTEST_SKIP() << "no GL context here";
+    TesselFixtureServer server;
+    serveFixtureTree(server, "content-tree");
+    constexpr int kRounds = 4, kEditors = 3;
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const fs::path root = dir_ / ("root" + std::to_string(round));
+        std::vector<std::pair<pid_t, fs::path>> editors;
+        for (int i = 0; i < kEditors; ++i) {
+            const fs::path out = dir_ / ("round" + std::to_string(round) + "-" + std::to_string(i) + ".png");
+            tessel_testing::ProgramSpawn spawn{TESSEL_EDITOR_PATH,
+                                               {"--headless", "--content-root", root.string(), "--server",
+                                                server.baseURL(), "--output", out.string(), input_.string()}};
+            spawn.stdoutFile = spawn.stderrFile = out.string() + ".log";
+            editors.emplace_back(tessel_testing::spawnProgram(spawn), out);
+        }
+        for (const auto& [pid, out] : editors) {
+            int status = -1;
+            ASSERT_EQ(waitpid(pid, &status, 0), pid);
+            std::ifstream in(out.string() + ".log");
+            const std::string said(std::istreambuf_iterator<char>(in), {});
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << said;
+            EXPECT_EQ(said.find("tessel_editor: line "), std::string::npos) << said;
+            EXPECT_TRUE(fs::is_regular_file(out)) << said;
+        }
+    }
+}
+
 TEST_F(TesselEditorContentOptions, OptionsThatCannotWorkAreRefused)
 {
     const fs::path file = dir_ / "a-file";

@@ -11,7 +11,10 @@
 // and, resized, keeps its proportions with clicks landing where things are drawn; Restore Original
 // asked inside a tool writes the original the screen shows; Escape and Return answer what is in
 // front; the wheel scrolls a zoomed brush canvas; under a window manager the click that focuses
-// the window opens the tool it lands on.
+// the window opens the tool it lands on. A change not yet applied in a tool is asked about on
+// closing, as an applied one is; SIGINT, SIGTERM and SIGHUP end the program with their status and
+// no file half-written; on a large photo Done is drawn disabled until the photo is ready, and the
+// first click after writes.
 #include <gtest/gtest.h>
 
 #include "QopTestBitmap.h"
@@ -20,6 +23,7 @@
 #include "ImageIO/ImageIOCodec.h"
 // After GoogleTest: Xlib defines macros (None, Bool) that its headers use as names.
 #include "testing/ProgramSpawn.h"
+#include "testing/StopBeforePlacing.h"
 #include "testing/TesselFixtureServer.h"
 #include "testing/display/ProgramKeyboard.h"
 #include "testing/display/ProgramRestChannel.h"
@@ -39,6 +43,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -489,6 +494,37 @@ protected:
         XDestroyWindow(display_, *window_);
         XSync(display_, False);
         return true;
+    }
+
+    // The names in the test's folder, where OUT and any file beside it go.
+    std::set<std::string> namesInFolder() const
+    {
+        std::set<std::string> names;
+        for (const fs::directory_entry& entry : fs::directory_iterator(dir_)) names.insert(entry.path().filename());
+        return names;
+    }
+
+    // Clicks the point, raw, until the program stops itself (started with
+    // stopBeforePlacingEnvironment(): its photo whole under a partial name); again when it has not
+    // stopped within a second of a click. False when it ended, or never stopped.
+    bool clickUntilStopped(double x, double y, double scale)
+    {
+        const int px = int(frameLeft_ + x * scale), py = int(frameTop_ + y * scale);
+        for (int i = 0; i < kStepSeconds; ++i) {
+            for (const PointerEvent event : {PointerEvent::Move, PointerEvent::Press, PointerEvent::Release})
+                sendPointerEvent(display_, *window_, event, px, py);
+            for (int look = 0; look < 20; ++look) {
+                int status = 0;
+                const pid_t seen = waitpid(child_, &status, WNOHANG | WUNTRACED);
+                if (seen == child_ && WIFSTOPPED(status)) return true;
+                if (seen == child_) {
+                    child_ = -1;
+                    return false;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+        }
+        return false;
     }
 
     // The exit status, or nullopt when it has not ended within the seconds.
@@ -1125,7 +1161,174 @@ TEST_F(TesselEditorWindowTest, ClosingAfterAnAppliedEditAsksFirst)
     ASSERT_EQ(waitForExit(0), std::nullopt) << "ended without asking: " << printed("stderr.txt");
     EXPECT_EQ(clickUntilExit(kRetakeX, kRetakeY, *scale), std::optional<int>(0)) << keepPicture(asked, "asked");
     EXPECT_FALSE(fs::exists(output()));
-    EXPECT_EQ(printed("stdout.txt"), "");
+    EXPECT_EQ(printed("stdout.txt"), "cancelled\n");
+}
+
+// A change made in an open tool and not yet applied (Adjust's knob dragged) is as much to lose as
+// an applied edit: closing the window asks first, and Retake Photo ends the program as Cancel's
+// does, saying "cancelled" and writing nothing.
+TEST_F(TesselEditorWindowTest, ClosingWithAChangeNotYetAppliedAsksFirst)
+{
+    const std::optional<double> scale = startShowingThePhoto();
+    ASSERT_TRUE(scale);
+    const std::optional<WindowPixels> home = bringAdjustIn(*scale);
+    ASSERT_TRUE(home) << "the strip never came to rest";
+    const std::optional<WindowPixels> dragged = brightenInAdjust(home, *scale, false);
+    ASSERT_TRUE(dragged);
+
+    closeWindow();
+    const std::optional<WindowPixels> asked = waitUntilStill(dragged);
+    ASSERT_EQ(waitForExit(0), std::nullopt) << "ended without asking: " << printed("stderr.txt");
+    ASSERT_TRUE(asked) << "nothing was asked; " << keepPicture(grab(), "asked-in-tool");
+    EXPECT_EQ(clickUntilExit(kRetakeX, kRetakeY, *scale), std::optional<int>(0)) << keepPicture(asked, "asked");
+    EXPECT_FALSE(fs::exists(output()));
+    EXPECT_EQ(printed("stdout.txt"), "cancelled\n");
+}
+
+// Ctrl+C in the terminal (SIGINT), the session's SIGTERM and a terminal gone (SIGHUP), after an
+// applied edit: the program ends as the signal asks, with the status a shell shows for it, one line
+// saying the edit was not written, and no file written beside the photo, whole or partial.
+TEST_F(TesselEditorWindowTest, ASignalEndsTheProgramWithItsStatusWritingNothing)
+{
+    const struct {
+        const char* name;
+        int signal;
+        int status;
+    } cases[] = {{"SIGINT", SIGINT, 130}, {"SIGTERM", SIGTERM, 143}, {"SIGHUP", SIGHUP, 129}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<double> scale =
+            startShowingThePhoto({{"TESSEL_LOG", ""}}, {"--content-root", (dir_ / "content").string()});
+        ASSERT_TRUE(scale);
+        ASSERT_TRUE(applyABrightening(*scale));
+        const std::set<std::string> before = namesInFolder();
+        ASSERT_EQ(kill(child_, c.signal), 0);
+        EXPECT_EQ(waitForExit(kStepSeconds), std::optional<int>(c.status));
+        EXPECT_EQ(printed("stderr.txt"), "tessel_editor: interrupted: the edit was not written\n");
+        EXPECT_EQ(printed("stdout.txt"), "");
+        EXPECT_FALSE(fs::exists(output()));
+        EXPECT_EQ(namesInFolder(), before);
+    }
+}
+
+// A signal that comes while Done's write is under way (the photo whole under its partial name, the
+// program stopped there) lets the write finish: OUT is the whole edited photo, the line says so, and
+// the status is still the signal's.
+TEST_F(TesselEditorWindowTest, ASignalDuringDonesWriteLetsItFinish)
+{
+    std::vector<std::pair<std::string, std::string>> environment = tessel_testing::stopBeforePlacingEnvironment();
+    environment.emplace_back("TESSEL_LOG", "");
+    const std::optional<double> scale =
+        startShowingThePhoto(environment, {"--content-root", (dir_ / "content").string()});
+    ASSERT_TRUE(scale);
+    ASSERT_TRUE(applyABrightening(*scale));
+    const std::set<std::string> before = namesInFolder();
+    ASSERT_TRUE(clickUntilStopped(kDoneX, kBarButtonY, *scale)) << "Done wrote nothing: " << printed("stderr.txt");
+    ASSERT_FALSE(fs::exists(output()));
+    kill(child_, SIGTERM);
+    kill(child_, SIGCONT);
+    EXPECT_EQ(waitForExit(kStepSeconds), std::optional<int>(143));
+    EXPECT_EQ(printed("stderr.txt"), "tessel_editor: interrupted: the edit was written to " + output().string() + "\n");
+    TestBitmap written;
+    std::string error;
+    ASSERT_TRUE(qop_test::readImageFile(output().string(), &written, &error)) << error;
+    EXPECT_EQ(written.width(), kPhotoWidth);
+    EXPECT_EQ(written.height(), kPhotoHeight);
+    EXPECT_FALSE(writtenMatches(photo_, 4)) << "not the edited photo";
+    std::set<std::string> expected = before;
+    expected.insert(output().filename());
+    EXPECT_EQ(namesInFolder(), expected) << "a partial file was left";
+}
+
+// The size of a large camera photo, which takes the editor seconds to read and scale: Done's
+// disabled look, and a click the moment it turns enabled, are seen on it.
+constexpr size_t kLargeWidth = 8000, kLargeHeight = 6000;
+
+// Done's button on the bar, in points: where its title and background are, inside its frame.
+constexpr Region kDoneButton{264, 32, 44, 20};
+
+// The button's pixels in a picture of the window at `scale`.
+std::vector<std::uint8_t> pixelsOf(const WindowPixels& pixels, const Region& points, double scale)
+{
+    std::vector<std::uint8_t> out;
+    for (int y = int(points.y * scale); y < int((points.y + points.height) * scale); ++y)
+        for (int x = int(points.x * scale); x < int((points.x + points.width) * scale); ++x)
+            for (int c = 0; c < 3; ++c)
+                out.push_back(pixels.rgb[(size_t(y) * size_t(pixels.width) + size_t(x)) * 3 + c]);
+    return out;
+}
+
+double meanOf(const std::vector<std::uint8_t>& values)
+{
+    double sum = 0;
+    for (const std::uint8_t value : values) sum += value;
+    return values.empty() ? 0 : sum / double(values.size());
+}
+
+// While a large photo is read and scaled Done is drawn faded (its disabled state), and a click on
+// it then does nothing; once the photo is ready it is drawn as usual by itself, and the first click
+// after that, however soon, ends the edit and writes OUT.
+TEST_F(TesselEditorWindowTest, DoneIsDrawnDisabledUntilALargePhotoIsReadyAndTheFirstClickAfterWrites)
+{
+    {
+        TestBitmap large(kLargeWidth, kLargeHeight);
+        for (size_t y = 0; y < kLargeHeight; ++y)
+            for (size_t x = 0; x < kLargeWidth; ++x)
+                large.at(x, y) = {std::uint8_t(x * 7 + y), std::uint8_t(y * 5 + (x >> 3)), std::uint8_t((x ^ y) * 3),
+                                  255};
+        std::string error;
+        ASSERT_TRUE(ImageIOWritePNGFile(input().string(), large.data(), kLargeWidth, kLargeHeight, &error)) << error;
+    }
+    // The wait after Done is drawn enabled before the click: at once, a moment later, well after.
+    for (const int delay : {0, 150, 700}) {
+        SCOPED_TRACE(delay);
+        fs::remove(output());
+        tessel_testing::ProgramSpawn spawn{TESSEL_EDITOR_PATH, {"--output", output().string(), input().string()}};
+        spawn.stdoutFile = (dir_ / "stdout.txt").string();
+        spawn.stderrFile = (dir_ / "stderr.txt").string();
+        child_ = tessel_testing::spawnProgram(spawn);
+        ASSERT_GT(child_, 0);
+        // The window's first picture with the bar drawn: the photo is still being read then.
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(kStepSeconds);
+        std::optional<WindowPixels> shown;
+        double scale = 0;
+        while (std::chrono::steady_clock::now() < end && !waitForExit(0)) {
+            window_ = findWindowOfProcess(display_, DefaultRootWindow(display_), child_);
+            if (window_ && (shown = grab()) &&
+                meanOf(pixelsOf(*shown, kDoneButton, shown->width / double(kPhoneWidth))) > 10)
+                break;
+            shown.reset();
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        ASSERT_TRUE(shown) << "no window: " << printed("stderr.txt");
+        scale = shown->width / double(kPhoneWidth);
+        const std::vector<std::uint8_t> faded = pixelsOf(*shown, kDoneButton, scale);
+        const int x = int(kDoneX * scale), y = int(kBarButtonY * scale);
+        // A click on the faded Done is not taken.
+        for (const PointerEvent event : {PointerEvent::Move, PointerEvent::Press, PointerEvent::Release})
+            sendPointerEvent(display_, *window_, event, x, y);
+        // Done drawn as usual: brighter than faded over the dark bar.
+        std::optional<std::vector<std::uint8_t>> enabled;
+        while (std::chrono::steady_clock::now() < end && !enabled) {
+            ASSERT_EQ(waitForExit(0), std::nullopt) << "a click on the faded Done ended the edit";
+            if (const std::optional<WindowPixels> now = grab())
+                if (std::vector<std::uint8_t> look = pixelsOf(*now, kDoneButton, scale);
+                    meanOf(look) > meanOf(faded) + 20)
+                    enabled = look;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        ASSERT_TRUE(enabled) << "Done was never drawn otherwise than at first; " << keepPicture(grab(), "done-look");
+        std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+        for (const PointerEvent event : {PointerEvent::Move, PointerEvent::Press, PointerEvent::Release})
+            sendPointerEvent(display_, *window_, event, x, y);
+        ASSERT_EQ(waitForExit(4 * kStepSeconds), std::optional<int>(0))
+            << "the first click on Done drawn enabled did not end the edit; " << printed("stderr.txt");
+        TestBitmap written;
+        std::string error;
+        ASSERT_TRUE(qop_test::readImageFile(output().string(), &written, &error)) << error;
+        EXPECT_EQ(written.width(), kLargeWidth);
+        EXPECT_EQ(written.height(), kLargeHeight);
+    }
 }
 
 }  // namespace
