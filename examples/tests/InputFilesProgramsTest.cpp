@@ -1,8 +1,8 @@
 // Image files as they come, given to the programs as a person gives them: each corrupt file of
 // PngSuite (x*) is refused with exit 1 and its reason, and nothing is written; an interlaced 16-bit
-// file with gAMA is edited as its plain twin; an orientation stored as a LONG is honoured; an
-// arithmetic-coded JPEG cut short is refused as a Huffman-coded one is; a photo in a profile of its
-// own comes out in sRGB, tagged so.
+// file with gAMA is edited as its plain twin; an orientation stored as any integer type is honoured
+// by every program; an arithmetic-coded JPEG cut short is refused as a Huffman-coded one is; a photo
+// in a profile of its own comes out in sRGB, tagged so.
 #include "QopTestBitmap.h"
 #include "support/ProgramTest.h"
 
@@ -94,20 +94,61 @@ TEST_F(InputFilesPrograms, TesselEditorRefusesEveryCorruptFile)
     });
 }
 
-// A photo stored 30 x 20 with its orientation 6 written as a LONG is written upright, 20 x 30.
-TEST_F(InputFilesPrograms, AnOrientationStoredAsALongIsHonoured)
+// A photo stored 30 x 20 on its side, its orientation 6 written with each integer type a camera
+// or program may use (EXIF's SHORT, BYTE, LONG and the signed kinds), in a JPEG's APP1 and in a
+// PNG's eXIf, in both byte orders: every program writes it upright, 20 x 30, the stored top-left
+// corner at the top right.
+TEST_F(InputFilesPrograms, AnOrientationOfAnyIntegerTypeIsHonouredByEveryProgram)
 {
-    imageio_test::JPEGOptions options;
-    options.exif = imageio_test::exifWithOrientation(6, true, true);
-    const fs::path photo = dir_ / "portrait.jpg", outFile = dir_ / "out.png";
-    ASSERT_TRUE(imageio_test::writeFile(
-        photo.string(), imageio_test::encodeJPEG(std::vector<std::uint8_t>(30 * 20 * 3, 128), 30, 20, options)));
-    ASSERT_EQ(runProgram(QOP_APPLY_PATH, {photo.string(), outFile.string(), "sepia"}), 0) << output();
-    qop_test::TestBitmap written;
+    const std::size_t width = 30, height = 20;
+    std::vector<std::uint8_t> rgb(width * height * 3, 20);
+    for (std::size_t y = 0; y < 8; ++y)
+        for (std::size_t x = 0; x < 8; ++x)
+            for (int c = 0; c < 3; ++c) rgb[(y * width + x) * 3 + std::size_t(c)] = 240;
+    std::vector<std::uint8_t> rgba;
+    for (std::size_t i = 0; i < rgb.size(); i += 3) rgba.insert(rgba.end(), {rgb[i], rgb[i + 1], rgb[i + 2], 255});
+    std::vector<std::uint8_t> png;
     std::string error;
-    ASSERT_TRUE(qop_test::readImageFile(outFile.string(), &written, &error)) << error;
-    EXPECT_EQ(written.width(), 20u);
-    EXPECT_EQ(written.height(), 30u);
+    ASSERT_TRUE(ImageIOEncodePNG(rgba.data(), width, height, &png, &error)) << error;
+
+    const fs::path outFile = dir_ / "out.png";
+    const struct {
+        const char* name;
+        std::vector<std::string> arguments;
+    } programs[] = {
+        {QOP_APPLY_PATH, {"sepia"}},
+        {QZ_REPLAY_PATH, {"rotate=0"}},
+        {TESSEL_EDITOR_PATH, {"--headless", "--content-root", (dir_ / "root").string(), "--output", outFile.string()}},
+    };
+    int encoding = 0;
+    for (imageio_test::ExifFieldType type : imageio_test::kExifIntegerTypes)
+        for (bool jpeg : {true, false}) {
+            const bool bigEndian = encoding++ % 2 == 1;
+            const std::vector<std::uint8_t> exif = imageio_test::exifWithOrientation(6, bigEndian, type);
+            imageio_test::JPEGOptions options;
+            options.exif = exif;
+            const fs::path photo = dir_ / (jpeg ? "sideways.jpg" : "sideways.png");
+            ASSERT_TRUE(imageio_test::writeFile(photo.string(), jpeg ? imageio_test::encodeJPEG(rgb, width, height, options)
+                                                                     : imageio_test::withChunkAfterHeader(png, "eXIf", exif)));
+            for (const auto& program : programs) {
+                SCOPED_TRACE(std::string(imageio_test::exifFieldTypeName(type)) + (bigEndian ? " MM " : " II ") +
+                             (jpeg ? "JPEG " : "PNG ") + fs::path(program.name).filename().string());
+                std::vector<std::string> arguments = program.arguments;
+                if (program.name == TESSEL_EDITOR_PATH)
+                    arguments.push_back(photo.string());
+                else
+                    arguments.insert(arguments.begin(), {photo.string(), outFile.string()});
+                ASSERT_EQ(runProgram(program.name, arguments), 0) << output();
+                qop_test::TestBitmap written;
+                ASSERT_TRUE(qop_test::readImageFile(outFile.string(), &written, &error)) << error;
+                EXPECT_EQ(written.width(), height);
+                EXPECT_EQ(written.height(), width);
+                if (written.width() != height) continue;
+                EXPECT_GT(written.at(height - 3, 2).g, 150);
+                EXPECT_LT(written.at(2, 2).g, 100);
+                fs::remove(outFile);
+            }
+        }
 }
 
 TEST_F(InputFilesPrograms, AnArithmeticCodedJpegCutShortIsRefused)
