@@ -175,7 +175,7 @@ bool ImageIODecodeFile(const std::string& path, const ImageIOPixelAllocator& all
     std::string reason;
     const auto input = ImageIOInput::fromFile(path, &reason);
     if (input && decodeUpright(input.get(), allocate, &reason)) return true;
-    setError(error, path + ": " + reason);
+    setError(error, ImageIOQuotedName(path) + ": " + reason);
     return false;
 }
 

@@ -6,8 +6,11 @@
 //
 // Pixels are 8-bit R, G, B, A in sRGB with straight (not premultiplied) alpha, rows packed top to
 // bottom with no gap: a photo in a colour profile of its own is converted as it is read
-// (ImageIOColourConversion.h), and a PNG written says sRGB. Every function answers false on failure and puts a reason into *error when given;
-// functions that take a path start the reason with it.
+// (ImageIOColourConversion.h), and a PNG written says sRGB. Every function answers false on failure
+// and puts a reason into *error when given; functions that take a path start the reason with it.
+// A file that cannot be decoded is refused in plain words (ImageIOReadFailure.h: cut short, its
+// picture's data ending early or damaged, an unsupported kind of PNG or JPEG, too large), the
+// decoding library's own words going to the log.
 
 #include <cstddef>
 #include <cstdint>
@@ -56,6 +59,7 @@ bool ImageIODecode(const void* bytes, std::size_t length, const ImageIOPixelAllo
                    std::string* error = nullptr);
 // Read as a stream a piece at a time, never whole in memory. A directory, a device, a FIFO or a
 // file above kImageIOMaximumFileBytes is refused unread.
+// The reason starts with the path quoted (ImageIOQuotedName), as a person gave it.
 bool ImageIODecodeFile(const std::string& path, const ImageIOPixelAllocator& allocate, std::string* error = nullptr);
 // The pixels as stored, the allocator asked for the stored size, and in *orientation how to turn
 // them: for a caller that turns the picture as it draws it.

@@ -1,7 +1,8 @@
 // Each profile is examined in a LittleCMS context of its own, whatever thread decodes, once for
 // each layout of samples while the cache keeps it. A profile that would wreck the photo (flat or
-// backward curves, primaries of black or without an inverse, a table that makes every colour one)
-// is refused as an unreadable one is.
+// backward curves, primaries of black or without an inverse, a conversion that makes every colour
+// one) is refused as an unreadable one is; any other the library can convert from is used, tables
+// of version 2 and 4 as well as matrices.
 #include "ImageIO/ImageIOColourConversion.h"
 
 #include "ImageIO/ImageIOColourTransformCache.h"
@@ -117,43 +118,49 @@ std::string shaperProblem(cmsHPROFILE profile)
     const auto* g = static_cast<const cmsCIEXYZ*>(cmsReadTag(profile, cmsSigGreenColorantTag));
     const auto* b = static_cast<const cmsCIEXYZ*>(cmsReadTag(profile, cmsSigBlueColorantTag));
     if (!r || !g || !b) return {};
+    // A primary may lie beyond what the eye sees, its luminance below zero (wide-gamut film
+    // masters' blue); one of no colour at all leaves its channel out of the picture.
     for (const cmsCIEXYZ* primary : {r, g, b})
-        if (!(primary->Y > 0)) return "a primary colour is black";
+        if (!(std::fabs(primary->X) + std::fabs(primary->Y) + std::fabs(primary->Z) > 1e-4))
+            return "a primary colour is black";
     if (!(std::fabs(determinant(*r, *g, *b)) >= 1e-4)) return "its primaries cannot be told apart (no inverse)";
     return {};
 }
 
-// Why the whole conversion would wreck the picture, asked of its output: white no lighter than
-// black (a table of zeros), or, in colour, a primary that changes nothing.
-const char* outputProblem(cmsContext context, cmsHPROFILE profile, cmsHPROFILE sRGB)
+// Why the whole conversion would wreck the picture, asked of what it makes of a wide set of colours
+// (a grid through the whole space, its corners among them): every one of them the same colour, as a
+// table of zeros gives. What one primary or white gives alone says nothing: a table may map its
+// space's corners anywhere (a negative's white is black; samples of lightness and two colour axes
+// make full green alone black) and still convert every photo in it rightly.
+const char* collapseProblem(cmsContext context, cmsHPROFILE profile, cmsHPROFILE sRGB)
 {
     const cmsColorSpaceSignature space = cmsGetColorSpace(profile);
     const int channels = space == cmsSigGrayData ? 1 : space == cmsSigCmykData ? 4 : 3;
-    const cmsUInt32Number format = channels == 1 ? TYPE_GRAY_FLT : channels == 4 ? TYPE_CMYK_FLT : TYPE_RGB_FLT;
-    cmsHTRANSFORM check = cmsCreateTransformTHR(context, profile, format, sRGB, TYPE_RGB_FLT, kIntent, 0);
+    const cmsUInt32Number format = channels == 1 ? TYPE_GRAY_16 : channels == 4 ? TYPE_CMYK_16 : TYPE_RGB_16;
+    cmsHTRANSFORM check = cmsCreateTransformTHR(context, profile, format, sRGB, TYPE_RGB_16, kIntent, 0);
     if (!check) return nullptr;  // the conversion proper reports it
-    // Black then white (for CMYK: all ink, then none; its ink is in percent), then each primary.
-    std::vector<float> in;
-    const float full = channels == 4 ? 100.0f : 1.0f;
-    for (int sample = 0; sample < 2 + (channels == 3 ? 3 : 0); ++sample)
-        for (int c = 0; c < channels; ++c) {
-            const bool lit = sample == 1 || sample - 2 == c;
-            in.push_back(channels == 4 ? (lit ? 0.0f : full) : (lit ? full : 0.0f));
-        }
-    const std::size_t count = in.size() / std::size_t(channels);
-    std::vector<float> out(count * 3);
+    // 256 greys; 9 steps a channel in RGB, 6 in CMYK.
+    const int steps = channels == 1 ? 256 : channels == 3 ? 9 : 6;
+    std::size_t count = 1;
+    for (int c = 0; c < channels; ++c) count *= std::size_t(steps);
+    std::vector<cmsUInt16Number> in, out(count * 3);
+    in.reserve(count * std::size_t(channels));
+    for (std::size_t i = 0; i < count; ++i)
+        for (std::size_t c = 0, rest = i; c < std::size_t(channels); ++c, rest /= std::size_t(steps))
+            in.push_back(cmsUInt16Number(rest % std::size_t(steps) * 65535 / std::size_t(steps - 1)));
     cmsDoTransform(check, in.data(), out.data(), cmsUInt32Number(count));
     cmsDeleteTransform(check);
-    auto distance = [&](std::size_t a, std::size_t b) {
-        float most = 0;
-        for (int c = 0; c < 3; ++c) most = std::max(most, std::fabs(out[a * 3 + c] - out[b * 3 + c]));
-        return std::isfinite(most) ? most : 0.0f;
-    };
-    const float brightening = (out[3] + out[4] + out[5]) - (out[0] + out[1] + out[2]);
-    if (!(brightening >= 0.5f)) return "it turns white no lighter than black";
-    for (std::size_t primary = 2; primary < count; ++primary)
-        if (!(distance(primary, 0) >= 0.05f)) return "a primary colour comes out black";
-    return nullptr;
+    // Two levels of 8 bits apart at most, across every colour and channel.
+    constexpr int kOneColour = 2 * 257;
+    for (int c = 0; c < 3; ++c) {
+        int lowest = 65535, highest = 0;
+        for (std::size_t i = 0; i < count; ++i) {
+            lowest = std::min<int>(lowest, out[i * 3 + std::size_t(c)]);
+            highest = std::max<int>(highest, out[i * 3 + std::size_t(c)]);
+        }
+        if (highest - lowest > kOneColour) return nullptr;
+    }
+    return "it turns every colour into one";
 }
 
 // True when the profile takes every sample to sRGB within a level (grey on a 256-step ramp, RGB on
@@ -206,7 +213,7 @@ void examine(ImageIOColourTransform* made, cmsHPROFILE photoProfile, ImageIOColo
         made->problem = shaper;
         return;
     }
-    if (const char* output = outputProblem(made->context, profile.profile, sRGB.profile)) {
+    if (const char* output = collapseProblem(made->context, profile.profile, sRGB.profile)) {
         made->problem = output;
         return;
     }
@@ -225,8 +232,13 @@ void examine(ImageIOColourTransform* made, cmsHPROFILE photoProfile, ImageIOColo
     cmsUInt32Number flags = wide && !greyProfile ? cmsFLAGS_COPY_ALPHA : 0;
     // 16-bit samples go through the profiles as they are: the library's precalculated table for
     // them is several levels off next to the gamut's edge (its 8-bit path keeps the matrix and is
-    // exact). Slower, but 16-bit photos with a profile are few.
-    if (wide) flags |= cmsFLAGS_NOOPTIMIZE;
+    // exact). So does an RGB or grey profile whose conversion is a table: precalculated, the table
+    // is as far off where colours clip, and the library forces the samples' white to come out
+    // white, which a table need not make it (a negative's white is black). Some ten times slower
+    // (the strips still share the rows among the cores), but photos with such profiles are few.
+    // CMYK's profiles, tables every one, stay precalculated as they were.
+    const bool table = !isCMYK(samples) && cmsIsCLUT(profile.profile, kIntent, LCMS_USED_AS_INPUT);
+    if (wide || table) flags |= cmsFLAGS_NOOPTIMIZE;
     made->transform = cmsCreateTransformTHR(made->context, profile.profile, input, sRGB.profile,
                                             packedRGB ? TYPE_RGB_8 : TYPE_RGBA_8, kIntent, flags);
     if (!made->transform) {

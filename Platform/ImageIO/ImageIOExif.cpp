@@ -5,8 +5,10 @@ namespace tessel {
 namespace {
 
 constexpr std::uint16_t kOrientationTag = 0x0112;
-constexpr std::uint16_t kShortType = 3, kLongType = 4;
 constexpr std::size_t kEntryBytes = 12;
+
+// TIFF's integer field types, by their numbers.
+enum FieldType : std::uint16_t { Byte = 1, Short = 3, Long = 4, SignedByte = 6, SignedShort = 8, SignedLong = 9 };
 
 struct TIFFReader {
     const std::uint8_t* bytes;
@@ -21,6 +23,44 @@ struct TIFFReader {
     std::uint32_t u32(std::size_t at) const
     {
         return bigEndian ? std::uint32_t(u16(at)) << 16 | u16(at + 2) : std::uint32_t(u16(at + 2)) << 16 | u16(at);
+    }
+    // The first value of an entry of an integer type whose values fit its value field (four bytes,
+    // filled from its start), signed types by their sign; false for any other type, or values kept
+    // elsewhere.
+    bool firstInteger(std::size_t entry, std::int64_t* value) const
+    {
+        const std::uint16_t type = u16(entry + 2);
+        const std::uint32_t count = u32(entry + 4);
+        const std::size_t at = entry + 8;
+        std::size_t size = 0;
+        switch (type) {
+        case Byte:
+            *value = bytes[at];
+            size = 1;
+            break;
+        case SignedByte:
+            *value = std::int8_t(bytes[at]);
+            size = 1;
+            break;
+        case Short:
+            *value = u16(at);
+            size = 2;
+            break;
+        case SignedShort:
+            *value = std::int16_t(u16(at));
+            size = 2;
+            break;
+        case Long:
+            *value = u32(at);
+            size = 4;
+            break;
+        case SignedLong:
+            *value = std::int32_t(u32(at));
+            size = 4;
+            break;
+        default: return false;
+        }
+        return count >= 1 && count <= 4 / size;
     }
 };
 
@@ -43,12 +83,9 @@ ImageIOOrientation ImageIOExifOrientation(const std::uint8_t* tiff, std::size_t 
     for (std::size_t i = 0; i < entries; ++i) {
         const std::size_t entry = directory + 2 + i * kEntryBytes;
         if (reader.u16(entry) != kOrientationTag) continue;
-        const std::uint16_t type = reader.u16(entry + 2);
-        if ((type != kShortType && type != kLongType) || reader.u32(entry + 4) < 1) return ImageIOOrientation::Up;
-        // A single SHORT sits in the first two bytes of the value field; some writers store a LONG,
-        // which fills it and viewers honour.
-        const std::uint32_t value = type == kShortType ? reader.u16(entry + 8) : reader.u32(entry + 8);
-        if (value < 1 || value > 8) return ImageIOOrientation::Up;
+        // EXIF defines a SHORT; cameras and programs write any integer type, which viewers honour.
+        std::int64_t value = 0;
+        if (!reader.firstInteger(entry, &value) || value < 1 || value > 8) return ImageIOOrientation::Up;
         return static_cast<ImageIOOrientation>(value);
     }
     return ImageIOOrientation::Up;

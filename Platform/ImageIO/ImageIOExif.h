@@ -10,8 +10,9 @@
 namespace tessel {
 
 // Orientation of the TIFF structure an EXIF block holds (byte order mark, IFD0, its entries), in
-// either byte order. Anything missing, cut short, out of bounds or out of range answers Up: a
-// damaged tag never stops the picture from being read.
+// either byte order, stored as any integer type (BYTE, SHORT, LONG and their signed kinds). Anything
+// missing, cut short, out of bounds or out of range answers Up: a damaged tag never stops the picture
+// from being read.
 ImageIOOrientation ImageIOExifOrientation(const std::uint8_t* tiff, std::size_t length);
 
 }  // namespace tessel

@@ -5,6 +5,7 @@
 #include "ImageIO/ImageIOColourConversion.h"
 #include "ImageIO/ImageIOColourStrips.h"
 #include "ImageIO/ImageIOExif.h"
+#include "ImageIO/ImageIOReadFailure.h"
 #include "ImageIO/ImageIOReaders.h"
 
 #include <csetjmp>
@@ -12,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 #include <jpeglib.h>
 #include <jerror.h>
@@ -37,19 +39,48 @@ struct JPEGDecoding {
     jpeg_progress_mgr progress;
     std::jmp_buf jump;
     char message[JMSG_LENGTH_MAX];
+    // What went wrong, when `message` holds libjpeg's words (or a detail for the log) rather
+    // than the reason itself.
+    std::optional<ImageIOReadFailure> failure;
     std::unique_ptr<ImageIOColourConversion> colour;
     // Abandoned after a jump: its workers must be done with the pixels the caller frees.
     std::unique_ptr<ImageIOColourStrips> strips;
 };
 
+// What libjpeg's error or warning code tells of the file.
+ImageIOReadFailure jpegFailure(int code)
+{
+    switch (code) {
+    case JWRN_JPEG_EOF:
+    case JERR_INPUT_EMPTY:
+    case JERR_INPUT_EOF: return ImageIOReadFailure::CutShort;
+    case JWRN_HIT_MARKER: return ImageIOReadFailure::DataEndEarly;
+    case JERR_OUT_OF_MEMORY:
+    case JERR_NO_BACKING_STORE:
+    case JERR_IMAGE_TOO_BIG:
+    case JERR_WIDTH_OVERFLOW: return ImageIOReadFailure::TooLarge;
+    // Processes and features the format defines and this libjpeg does not decode: lossless and
+    // hierarchical frames, 12-bit samples, a height given after the scan (DNL), more components
+    // than it takes.
+    case JERR_SOF_UNSUPPORTED:
+    case JERR_BAD_PRECISION:
+    case JERR_ARITH_NOTIMPL:
+    case JERR_NOT_COMPILED:
+    case JERR_NOTIMPL:
+    case JERR_CCIR601_NOTIMPL:
+    case JERR_CONVERSION_NOTIMPL:
+    case JERR_FRACT_SAMPLE_NOTIMPL:
+    case JERR_EMPTY_IMAGE:
+    case JERR_COMPONENT_COUNT: return ImageIOReadFailure::UnsupportedJPEG;
+    default: return ImageIOReadFailure::Damaged;
+    }
+}
+
 [[noreturn]] void jpegFail(j_common_ptr info)
 {
     auto* decoding = static_cast<JPEGDecoding*>(info->client_data);
-    const int code = info->err->msg_code;
-    if (code == JERR_OUT_OF_MEMORY || code == JERR_NO_BACKING_STORE)
-        std::snprintf(decoding->message, sizeof decoding->message, "%s", kImageIOTooLarge);
-    else
-        info->err->format_message(info, decoding->message);
+    decoding->failure = jpegFailure(info->err->msg_code);
+    info->err->format_message(info, decoding->message);
     std::longjmp(decoding->jump, 1);
 }
 
@@ -71,8 +102,9 @@ void jpegProgress(j_common_ptr common)
     const auto* info = reinterpret_cast<j_decompress_ptr>(common);
     if (!info->arith_code || info->unread_marker != JPEG_EOI || info->input_iMCU_row >= info->total_iMCU_rows) return;
     auto* decoding = static_cast<JPEGDecoding*>(info->client_data);
+    decoding->failure = ImageIOReadFailure::DataEndEarly;
     std::snprintf(decoding->message, sizeof decoding->message, "%s",
-                  "Corrupt JPEG data: the image data end before the picture does");
+                  "an arithmetic-coded scan reached the end of the image before its last row of blocks");
     std::longjmp(decoding->jump, 1);
 }
 
@@ -157,8 +189,8 @@ bool readJPEG(JPEGDecoding* decoding, std::FILE* stream, const std::string& name
     const J_COLOR_SPACE stored = decoding->info.jpeg_color_space;
     const bool cmyk = stored == JCS_CMYK || stored == JCS_YCCK;
     if (!cmyk && stored != JCS_GRAYSCALE && stored != JCS_RGB && stored != JCS_YCbCr) {
-        std::snprintf(decoding->message, sizeof decoding->message,
-                      "a JPEG of %d colour components in no known colour space cannot be read",
+        decoding->failure = ImageIOReadFailure::UnsupportedJPEG;
+        std::snprintf(decoding->message, sizeof decoding->message, "%d colour components in no known colour space",
                       decoding->info.num_components);
         jpeg_destroy_decompress(&decoding->info);
         return false;
@@ -219,7 +251,10 @@ bool ImageIOReadJPEG(const ImageIOInput& input, const ImageIOStoredAllocator& al
 {
     JPEGDecoding decoding;
     if (readJPEG(&decoding, input.stream(), input.name(), allocate, rowsDecoded)) return true;
-    if (error) *error = decoding.message;
+    const std::string reason = decoding.failure
+                                   ? ImageIOReportReadFailure(input, *decoding.failure, "libjpeg", decoding.message)
+                                   : std::string(decoding.message);
+    if (error) *error = reason;
     return false;
 }
 

@@ -12,6 +12,7 @@
 #include "ImageIO/ImageIOColourConversion.h"
 #include "ImageIO/ImageIOColourStrips.h"
 #include "ImageIO/ImageIOExif.h"
+#include "ImageIO/ImageIOReadFailure.h"
 #include "ImageIO/ImageIOReaders.h"
 
 #include <algorithm>
@@ -201,14 +202,47 @@ std::unique_ptr<ImageIOColourConversion> colourConversion(const ImageIOInput& in
     return conversion;
 }
 
+// True when every whole chunk's CRC holds. libpng checks a chunk's CRC only once it has read the
+// chunk to its end, so a damaged byte in the image data can stop the decompression first and look
+// like data that end early.
+bool chunksIntact(const ImageIOInput& input)
+{
+    const std::size_t length = input.length();
+    std::uint8_t header[8];
+    std::vector<std::uint8_t> chunk;
+    for (std::size_t at = 8; at + 12 <= length && input.readAt(at, header, 8);) {
+        const std::size_t size = bigEndian32(header);
+        if (size > length - at - 12) break;
+        chunk.resize(size + 8);
+        if (!input.readAt(at + 4, chunk.data(), chunk.size())) break;
+        if (crc32(crc32(0L, Z_NULL, 0), chunk.data(), uInt(size + 4)) != bigEndian32(chunk.data() + size + 4))
+            return false;
+        if (std::memcmp(header + 4, "IEND", 4) == 0) break;
+        at += size + 12;
+    }
+    return true;
+}
+
+// The plain reason for libpng's message, its words logged.
+std::string refusal(const ImageIOInput& input, const char* message)
+{
+    ImageIOReadFailure failure = ImageIOPNGReadFailure(message);
+    if (failure == ImageIOReadFailure::DataEndEarly && !chunksIntact(input)) failure = ImageIOReadFailure::Damaged;
+    return ImageIOReportReadFailure(input, failure, "libpng", message);
+}
+
 bool readSimplified(const ImageIOInput& input, const ImageIOStoredAllocator& allocate, ImageIOOrientation orientation,
                     std::string* error)
 {
     png_image image;
     std::memset(&image, 0, sizeof image);
     image.version = PNG_IMAGE_VERSION;
+    auto libraryFailed = [&] {
+        const std::string reason = refusal(input, image.message);
+        if (error) *error = reason;
+    };
     if (!png_image_begin_read_from_stdio(&image, input.stream())) {
-        if (error) *error = image.message;
+        libraryFailed();
         return false;
     }
     image.format = PNG_FORMAT_RGBA;
@@ -219,7 +253,7 @@ bool readSimplified(const ImageIOInput& input, const ImageIOStoredAllocator& all
         return false;
     }
     if (!png_image_finish_read(&image, nullptr, pixels, 0, nullptr)) {
-        if (error) *error = image.message;
+        libraryFailed();
         png_image_free(&image);
         return false;
     }
@@ -236,6 +270,9 @@ struct PNGDecoding {
     std::vector<std::uint8_t> row;
     std::vector<std::uint8_t> wideImage;
     char message[200] = {};
+    // True when `message` holds libpng's words (or the reader's own for libpng's kind of failure),
+    // not the reason itself.
+    bool libraryFailed = false;
     // Converts each row to sRGB, when the file has colours of its own.
     ImageIOColourConversion* colour = nullptr;
     // Abandoned after a jump: its workers must be done with the pixels the caller frees.
@@ -246,6 +283,7 @@ struct PNGDecoding {
 {
     auto* decoding = static_cast<PNGDecoding*>(png_get_error_ptr(png));
     std::snprintf(decoding->message, sizeof decoding->message, "%s", message);
+    decoding->libraryFailed = true;
     png_longjmp(png, 1);
 }
 
@@ -480,7 +518,9 @@ bool ImageIOReadPNG(const ImageIOInput& input, const ImageIOStoredAllocator& all
     decoding.stream = input.stream();
     decoding.colour = colour.get();
     if (readFull(&decoding, allocate, chunks, premultiply, rowsDecoded)) return true;
-    if (error) *error = decoding.message;
+    const std::string reason =
+        decoding.libraryFailed ? refusal(input, decoding.message) : std::string(decoding.message);
+    if (error) *error = reason;
     return false;
 }
 

@@ -255,10 +255,10 @@ int runRecipe(const Invocation &invocation)
     std::string text, reason;
     // A recipe is a page of JSON; a few megabytes is more than any holds.
     if (!FileReadText(invocation.recipe, std::size_t{4} << 20, &text, &reason))
-        return failed("cannot read recipe " + invocation.recipe + ": " + reason);
+        return failed("cannot read recipe " + ImageIOQuotedName(invocation.recipe) + ": " + reason);
     QopJSONEffect effect = QLPLLoadEffect(text.c_str());
     if (!effect)
-        return failed(invocation.recipe + " is not an effect recipe");
+        return failed(ImageIOQuotedName(invocation.recipe) + " is not an effect recipe");
 
     QopBitmap_t bitmap;
     std::string error;
@@ -271,7 +271,7 @@ int runRecipe(const Invocation &invocation)
     const int status = applyAndWrite(invocation, &bitmap, [&](QopBitmap_t *image, std::string *why) {
         if (QLPLRunEffect(effect, image, &params))
             return true;
-        *why = "the recipe " + invocation.recipe + " failed (a processor is malformed or not available)";
+        *why = "the recipe " + ImageIOQuotedName(invocation.recipe) + " failed (a processor is malformed or not available)";
         return false;
     });
     QLPLUnloadEffect(&effect);

@@ -13,6 +13,7 @@
 
 #include "Files/FileContents.h"
 #include "ImageIO/ImageIOCodec.h"
+#include "ImageIO/ImageIOImageFile.h"
 #include "UIKit/UIImageCodecs.h"
 #include "Foundation/Value.h"
 #include "UIKit/UIColor.h"
@@ -174,12 +175,12 @@ bool parseStrokes(const std::string& path, ModuleMaker* maker, std::string* erro
 {
     std::string text, reason;
     if (!FileReadText(path, kMaximumStepFileBytes, &text, &reason))
-        return *error = "cannot read the strokes file '" + path + "': " + reason, false;
+        return *error = "cannot read the strokes file " + ImageIOQuotedName(path) + ": " + reason, false;
     const Value json = Value::fromJSON(text);
     std::string unknown;
-    if (!json.isDictionary()) return *error = "'" + path + "' is not a JSON object", false;
+    if (!json.isDictionary()) return *error = ImageIOQuotedName(path) + " is not a JSON object", false;
     if (!onlyKeys(json, {"processor", "maskSize", "strokes"}, &unknown)) {
-        return *error = "unknown key '" + unknown + "' in '" + path + "'", false;
+        return *error = "unknown key '" + unknown + "' in " + ImageIOQuotedName(path), false;
     }
     using Make = std::shared_ptr<QZSelectiveBrushProcessor> (*)();
     static const std::pair<const char*, Make> kBrushes[] = {
@@ -236,7 +237,7 @@ bool parseStrokes(const std::string& path, ModuleMaker* maker, std::string* erro
         maker->fitsPhoto = [path, mask = *maskSize](CGSize photo, std::string* why) {
             const CGFloat longest = std::max({photo.width, photo.height, kLongestEditingSide});
             if (mask.width <= longest && mask.height <= longest) return true;
-            *why = "maskSize in '" + path + "' is larger than the photo: each side at most " +
+            *why = "maskSize in " + ImageIOQuotedName(path) + " is larger than the photo: each side at most " +
                       std::to_string(long(longest));
             return false;
         };
@@ -297,10 +298,10 @@ bool parsePlacement(const std::string& value, std::size_t extraCount, Placement*
     std::vector<std::uint8_t> bytes;
     std::string reason;
     if (!FileReadContents(path, kImageIOMaximumFileBytes, &bytes, &reason))
-        return *error = "cannot read the picture '" + path + "': " + reason, false;
+        return *error = "cannot read the picture " + ImageIOQuotedName(path) + ": " + reason, false;
     placement->picture = UIImage::imageWithData(bytes, 1, kUIImageMaximumDecodedPixels, &reason);
     if (!placement->picture || !placement->picture->CGImage())
-        return *error = "'" + path + "' is not a picture to place: " + reason, false;
+        return *error = ImageIOQuotedName(path) + " is not a picture to place: " + reason, false;
     placement->rect = CGRectMake(CGFloat(numbers[0]), CGFloat(numbers[1]), CGFloat(numbers[2]), CGFloat(numbers[3]));
     placement->extra.assign(numbers.begin() + 4, numbers.end());
     return true;

@@ -8,6 +8,7 @@
 #include "TesselSDKImaging/Modules/QZOrientationModule.h"
 
 #include "Files/FileContents.h"
+#include "ImageIO/ImageIOImageFile.h"
 #include "QZReplayRecipeCheck.h"
 #include "QopLite/QLPL.h"
 
@@ -107,17 +108,17 @@ bool parseRecipe(const std::string& path, ModuleMaker* maker, std::string* error
 {
     std::string text, reason;
     if (!FileReadText(path, kMaximumStepFileBytes, &text, &reason)) {
-        *error = "cannot read the recipe file '" + path + "': " + reason;
+        *error = "cannot read the recipe file " + ImageIOQuotedName(path) + ": " + reason;
         return false;
     }
     QopJSONEffect effect = QLPLLoadEffect(text.c_str());
     if (!effect) {
-        *error = "'" + path + "' is not an effect recipe";
+        *error = ImageIOQuotedName(path) + " is not an effect recipe";
         return false;
     }
     QLPLUnloadEffect(&effect);
     if (const std::string problem = recipeProblem(text); !problem.empty()) {
-        *error = "'" + path + "': " + problem;
+        *error = ImageIOQuotedName(path) + ": " + problem;
         return false;
     }
     *maker = [json = std::move(text)](const StepTarget&) {

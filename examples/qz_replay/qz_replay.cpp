@@ -264,7 +264,7 @@ int replay(const Invocation& invocation)
     UIImageOrientation orientation = UIImageOrientationUp;
     // Read as a stream, straight into the image's own pixels.
     image = UIImageDecodeCGImageFile(invocation.input, kUIImageMaximumDecodedPixels, &reason, &orientation);
-    if (!image) return failed("cannot read " + invocation.input + ": " + reason);
+    if (!image) return failed("cannot read " + ImageIOQuotedName(invocation.input) + ": " + reason);
     CGSize upright = CGSizeMake(CGFloat(CGImageGetWidth(image)), CGFloat(CGImageGetHeight(image)));
     if (QZImageOrientationIsTurned(orientation)) std::swap(upright.width, upright.height);
     for (const qz_replay::Step& step : invocation.steps)

@@ -1,6 +1,7 @@
 #include "QopBitmapFile.h"
 
 #include "ImageIO/ImageIOCodec.h"
+#include "ImageIO/ImageIOImageFile.h"
 #include "QopLite/QopAlloc.h"
 
 namespace tessel {
@@ -26,7 +27,7 @@ bool readBitmapFile(const std::string &path, QopBitmap_t *bitmap, std::string *e
         return true;
     // The side's own reason beats the codec's general one.
     if (error && !refusal.empty())
-        *error = path + ": " + refusal;
+        *error = ImageIOQuotedName(path) + ": " + refusal;
     QopBitmapFree(bitmap);
     return false;
 }

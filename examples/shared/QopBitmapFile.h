@@ -13,8 +13,8 @@ namespace qop_examples {
 
 // Builds *bitmap (QopBitmapBuild; the caller frees it with QopBitmapFree) from the file; a photo
 // over the limits every program keeps (kImageIOMaximumSide a side, kImageIOMaximumPixels in all)
-// is refused, in the words the editor and qz_replay use. On failure the bitmap holds no pixels and *error gives the
-// path and the reason.
+// is refused, in the words the editor and qz_replay use. On failure the bitmap holds no pixels and *error gives
+// the path, quoted (ImageIOQuotedName), and the reason.
 bool readBitmapFile(const std::string &path, QopBitmap_t *bitmap, std::string *error);
 
 } // namespace qop_examples

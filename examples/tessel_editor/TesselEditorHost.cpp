@@ -19,6 +19,7 @@
 #include "Dispatch/DispatchRunLoop.h"
 #include "Foundation/NSUserDefaults.h"
 #include "Foundation/PlatformSettings.h"
+#include "ImageIO/ImageIOImageFile.h"
 #include "Network/NSURL.h"
 #include "UIKit/UIApplication.h"
 #include "UIKit/UIImageCodecs.h"
@@ -102,7 +103,7 @@ std::shared_ptr<UIImage> EditorHost::readPhoto(const std::string& path, std::str
 {
     std::string reason;
     if (auto photo = UIImage::imageWithContentsOfFile(path, &reason, started)) return photo;
-    if (error) *error = path + ": " + reason;
+    if (error) *error = ImageIOQuotedName(path) + ": " + reason;
     return nullptr;
 }
 

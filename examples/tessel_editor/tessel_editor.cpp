@@ -464,7 +464,7 @@ int main(int argc, char** argv)
     if (options->script) {
         std::string reason;
         if (!readScriptFile(*options->script, kMaximumScriptBytes, &scriptText, &reason))
-            return failed("cannot read the script " + *options->script + ": " + reason);
+            return failed("cannot read the script " + ImageIOQuotedName(*options->script) + ": " + reason);
     }
     // Refused before anything is opened or made: the person's own file is never the one written.
     if (const std::string target = writeOverInput(options->input, options->output, options->screenshots, scriptText);

@@ -1,13 +1,15 @@
 // Image files as they come, given to the programs as a person gives them: each corrupt file of
 // PngSuite (x*) is refused with exit 1 and its reason, and nothing is written; an interlaced 16-bit
-// file with gAMA is edited as its plain twin; an orientation stored as a LONG is honoured; an
-// arithmetic-coded JPEG cut short is refused as a Huffman-coded one is; a photo in a profile of its
-// own comes out in sRGB, tagged so.
+// file with gAMA is edited as its plain twin; an orientation stored as any integer type is honoured
+// by every program; an arithmetic-coded JPEG cut short is refused as a Huffman-coded one is; a photo
+// in a profile of its own comes out in sRGB, tagged so; a photo that cannot be read is refused in plain
+// words, its name quoted.
 #include "QopTestBitmap.h"
 #include "support/ProgramTest.h"
 
 #include "GLES/EGLDisplayConnection.h"
 #include "ImageIO/ImageIOCodec.h"
+#include "ImageIO/ImageIOImageFile.h"
 #include "ImageIOColourFixtures.h"
 #include "ImageIOFixtures.h"
 
@@ -94,20 +96,61 @@ TEST_F(InputFilesPrograms, TesselEditorRefusesEveryCorruptFile)
     });
 }
 
-// A photo stored 30 x 20 with its orientation 6 written as a LONG is written upright, 20 x 30.
-TEST_F(InputFilesPrograms, AnOrientationStoredAsALongIsHonoured)
+// A photo stored 30 x 20 on its side, its orientation 6 written with each integer type a camera
+// or program may use (EXIF's SHORT, BYTE, LONG and the signed kinds), in a JPEG's APP1 and in a
+// PNG's eXIf, in both byte orders: every program writes it upright, 20 x 30, the stored top-left
+// corner at the top right.
+TEST_F(InputFilesPrograms, AnOrientationOfAnyIntegerTypeIsHonouredByEveryProgram)
 {
-    imageio_test::JPEGOptions options;
-    options.exif = imageio_test::exifWithOrientation(6, true, true);
-    const fs::path photo = dir_ / "portrait.jpg", outFile = dir_ / "out.png";
-    ASSERT_TRUE(imageio_test::writeFile(
-        photo.string(), imageio_test::encodeJPEG(std::vector<std::uint8_t>(30 * 20 * 3, 128), 30, 20, options)));
-    ASSERT_EQ(runProgram(QOP_APPLY_PATH, {photo.string(), outFile.string(), "sepia"}), 0) << output();
-    qop_test::TestBitmap written;
+    const std::size_t width = 30, height = 20;
+    std::vector<std::uint8_t> rgb(width * height * 3, 20);
+    for (std::size_t y = 0; y < 8; ++y)
+        for (std::size_t x = 0; x < 8; ++x)
+            for (int c = 0; c < 3; ++c) rgb[(y * width + x) * 3 + std::size_t(c)] = 240;
+    std::vector<std::uint8_t> rgba;
+    for (std::size_t i = 0; i < rgb.size(); i += 3) rgba.insert(rgba.end(), {rgb[i], rgb[i + 1], rgb[i + 2], 255});
+    std::vector<std::uint8_t> png;
     std::string error;
-    ASSERT_TRUE(qop_test::readImageFile(outFile.string(), &written, &error)) << error;
-    EXPECT_EQ(written.width(), 20u);
-    EXPECT_EQ(written.height(), 30u);
+    ASSERT_TRUE(ImageIOEncodePNG(rgba.data(), width, height, &png, &error)) << error;
+
+    const fs::path outFile = dir_ / "out.png";
+    const struct {
+        const char* name;
+        std::vector<std::string> arguments;
+    } programs[] = {
+        {QOP_APPLY_PATH, {"sepia"}},
+        {QZ_REPLAY_PATH, {"rotate=0"}},
+        {TESSEL_EDITOR_PATH, {"--headless", "--content-root", (dir_ / "root").string(), "--output", outFile.string()}},
+    };
+    int encoding = 0;
+    for (imageio_test::ExifFieldType type : imageio_test::kExifIntegerTypes)
+        for (bool jpeg : {true, false}) {
+            const bool bigEndian = encoding++ % 2 == 1;
+            const std::vector<std::uint8_t> exif = imageio_test::exifWithOrientation(6, bigEndian, type);
+            imageio_test::JPEGOptions options;
+            options.exif = exif;
+            const fs::path photo = dir_ / (jpeg ? "sideways.jpg" : "sideways.png");
+            ASSERT_TRUE(imageio_test::writeFile(photo.string(), jpeg ? imageio_test::encodeJPEG(rgb, width, height, options)
+                                                                     : imageio_test::withChunkAfterHeader(png, "eXIf", exif)));
+            for (const auto& program : programs) {
+                SCOPED_TRACE(std::string(imageio_test::exifFieldTypeName(type)) + (bigEndian ? " MM " : " II ") +
+                             (jpeg ? "JPEG " : "PNG ") + fs::path(program.name).filename().string());
+                std::vector<std::string> arguments = program.arguments;
+                if (program.name == TESSEL_EDITOR_PATH)
+                    arguments.push_back(photo.string());
+                else
+                    arguments.insert(arguments.begin(), {photo.string(), outFile.string()});
+                ASSERT_EQ(runProgram(program.name, arguments), 0) << output();
+                qop_test::TestBitmap written;
+                ASSERT_TRUE(qop_test::readImageFile(outFile.string(), &written, &error)) << error;
+                EXPECT_EQ(written.width(), height);
+                EXPECT_EQ(written.height(), width);
+                if (written.width() != height) continue;
+                EXPECT_GT(written.at(height - 3, 2).g, 150);
+                EXPECT_LT(written.at(2, 2).g, 100);
+                fs::remove(outFile);
+            }
+        }
 }
 
 TEST_F(InputFilesPrograms, AnArithmeticCodedJpegCutShortIsRefused)
@@ -207,6 +250,69 @@ TEST_F(InputFilesPrograms, AnUntouchedPhotoInAWideGamutIsWrittenInSRGBTaggedSo)
         EXPECT_LE(worst, 2);
         EXPECT_GE(fromStored, 20) << "the stored samples were written as they are";
         fs::remove(out);
+    }
+}
+
+// A photo that cannot be read is refused by every program in one line of plain words, naming the
+// file quoted as OUT is (a newline in its name shown as \x0A, the line whole); what libpng or
+// libjpeg said goes to the log (here stderr), never into that line; nothing is written.
+TEST_F(InputFilesPrograms, APhotoThatCannotBeReadIsRefusedInPlainWordsNamedQuoted)
+{
+    std::vector<std::uint8_t> rgb(32 * 24 * 3);
+    for (std::size_t i = 0; i < rgb.size(); ++i) rgb[i] = std::uint8_t(i * 2654435761u >> 24);
+    const std::vector<std::uint8_t> jpeg = imageio_test::encodeJPEG(rgb, 32, 24, imageio_test::JPEGOptions{});
+    std::vector<std::uint8_t> rgba;
+    for (std::size_t i = 0; i < rgb.size(); i += 3) rgba.insert(rgba.end(), {rgb[i], rgb[i + 1], rgb[i + 2], 255});
+    std::vector<std::uint8_t> png;
+    std::string error;
+    ASSERT_TRUE(ImageIOEncodePNG(rgba.data(), 32, 24, &png, &error)) << error;
+
+    std::vector<std::uint8_t> cutShort(jpeg.begin(), jpeg.begin() + std::ptrdiff_t(jpeg.size() / 2));
+    std::vector<std::uint8_t> damaged = png;
+    damaged[damaged.size() - 20] ^= 0x10;  // in the image data, before IEND
+    std::vector<std::uint8_t> lossless = jpeg;
+    for (std::size_t at = 2; at + 1 < lossless.size(); ++at)
+        if (lossless[at] == 0xFF && lossless[at + 1] == 0xC0) {
+            lossless[at + 1] = 0xC3;
+            break;
+        }
+    const struct {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+        const char* reason;
+        const char* libraryWords;
+    } photos[] = {
+        {"cut\nshort.jpg", cutShort, "the file is cut short", "Premature end of JPEG file"},
+        {"damaged\nphoto.png", damaged, "the picture's data are damaged", "IDAT: CRC error"},
+        {"lossless\nphoto.jpg", lossless, "an unsupported kind of JPEG", "Unsupported JPEG process: SOF type 0xc3"},
+    };
+    const fs::path outFile = dir_ / "out.png";
+    const struct {
+        const char* path;
+        std::vector<std::string> arguments;
+    } programs[] = {
+        {QOP_APPLY_PATH, {"sepia"}},
+        {QZ_REPLAY_PATH, {"rotate=0"}},
+        {TESSEL_EDITOR_PATH, {"--headless", "--content-root", (dir_ / "root").string(), "--output", outFile.string()}},
+    };
+    for (const auto& photo : photos) {
+        const fs::path input = dir_ / photo.name;
+        ASSERT_TRUE(imageio_test::writeFile(input.string(), photo.bytes));
+        for (const auto& program : programs) {
+            const std::string name = fs::path(program.path).filename().string();
+            SCOPED_TRACE(name + ": " + photo.reason);
+            std::vector<std::string> arguments = program.arguments;
+            if (program.path == TESSEL_EDITOR_PATH)
+                arguments.push_back(input.string());
+            else
+                arguments.insert(arguments.begin(), {input.string(), outFile.string()});
+            EXPECT_EQ(runProgram(program.path, arguments, {{"TESSEL_LOG", "stderr"}}), 1) << output();
+            const std::string line = name + ": cannot read " + ImageIOQuotedName(input.string()) + ": " + photo.reason + "\n";
+            EXPECT_NE(output().find(line), std::string::npos) << output();
+            EXPECT_NE(output().find(photo.libraryWords), std::string::npos) << output();
+            EXPECT_FALSE(fs::exists(outFile));
+        }
+        fs::remove(input);
     }
 }
 

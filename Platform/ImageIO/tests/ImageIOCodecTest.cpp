@@ -243,7 +243,7 @@ TEST_F(ImageIOFiles, FilesRoundTripAndErrorsNameThePath)
          {Case{(dir_ / "absent.png").string(), "No such file or directory"}, Case{dir_.string(), "is a directory"},
           Case{(dir_ / "notes.txt").string(), "not a PNG or JPEG image"}}) {
         EXPECT_FALSE(ImageIODecodeFile(c.path, into(&decoded), &error));
-        EXPECT_EQ(error, c.path + ": " + c.reason);
+        EXPECT_EQ(error, ImageIOQuotedName(c.path) + ": " + c.reason);
     }
     const std::string nowhere = (dir_ / "missing" / "out.png").string();
     EXPECT_FALSE(ImageIOWritePNGFile(nowhere, image.rgba.data(), image.width, image.height, &error));
@@ -288,7 +288,7 @@ TEST_F(ImageIOFiles, AFileCutShortWhileItIsReadIsRefused)
             return into(&decoded)(width, height);
         };
         EXPECT_FALSE(ImageIODecodeFile(path, cutThenAllocate, &error));
-        EXPECT_EQ(error.rfind(path + ": ", 0), 0u) << error;
+        EXPECT_EQ(error, ImageIOQuotedName(path) + ": the file is cut short");
     }
 }
 

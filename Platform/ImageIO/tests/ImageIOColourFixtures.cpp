@@ -98,6 +98,77 @@ cmsHPROFILE cmykProfile()
     return profile;
 }
 
+// The colours an RGB table gives, from each grid point's samples (0 to 1) to Lab.
+using TableColour = cmsCIELab (*)(const double rgb[3], cmsHTRANSFORM sRGBToLab);
+
+struct TableCargo {
+    TableColour colour;
+    cmsHTRANSFORM sRGBToLab;
+    bool version2;  // Lab in version 2's encoding, as a lut16 table holds it
+};
+
+cmsInt32Number sampleTable(const cmsUInt16Number in[], cmsUInt16Number out[], void* cargo)
+{
+    const auto* table = static_cast<const TableCargo*>(cargo);
+    const double rgb[3] = {in[0] / 65535.0, in[1] / 65535.0, in[2] / 65535.0};
+    const cmsCIELab lab = table->colour(rgb, table->sRGBToLab);
+    if (table->version2)
+        cmsFloat2LabEncodedV2(out, &lab);
+    else
+        cmsFloat2LabEncoded(out, &lab);
+    return TRUE;
+}
+
+// A negative: each sample's complement, in sRGB.
+cmsCIELab negativeColour(const double rgb[3], cmsHTRANSFORM sRGBToLab)
+{
+    const double positive[3] = {1.0 - rgb[0], 1.0 - rgb[1], 1.0 - rgb[2]};
+    cmsCIELab lab;
+    cmsDoTransform(sRGBToLab, positive, &lab, 1);
+    return lab;
+}
+
+// Lightness from the first sample, the colour axes from the others (0.5 neutral), their reach
+// growing with the lightness so that every colour is one the eye can see.
+cmsCIELab labColour(const double rgb[3], cmsHTRANSFORM)
+{
+    const double lightness = rgb[0] * 100.0;
+    return cmsCIELab{lightness, (rgb[1] - 0.5) * 0.8 * lightness, (rgb[2] - 0.5) * 0.8 * lightness};
+}
+
+// An input profile for RGB whose perceptual table (17 points a side, between identity curves)
+// holds `colour`, in the tag type of the version: lut16 for 2, lutAtoB for 4.
+void writeTable(cmsHPROFILE profile, TableColour colour, double version)
+{
+    Profile sRGB(cmsCreate_sRGBProfile());
+    Profile lab(cmsCreateLab4Profile(nullptr));
+    TableCargo cargo{colour,
+                     cmsCreateTransform(sRGB.handle, TYPE_RGB_DBL, lab.handle, TYPE_Lab_DBL,
+                                        INTENT_RELATIVE_COLORIMETRIC, cmsFLAGS_NOOPTIMIZE),
+                     version < 4};
+    cmsSetProfileVersion(profile, version);
+    cmsSetDeviceClass(profile, cmsSigInputClass);
+    cmsSetColorSpace(profile, cmsSigRgbData);
+    cmsSetPCS(profile, cmsSigLabData);
+    cmsPipeline* lut = cmsPipelineAlloc(nullptr, 3, 3);
+    cmsStage* table = cmsStageAllocCLut16bit(nullptr, 17, 3, 3, nullptr);
+    cmsStageSampleCLut16bit(table, sampleTable, &cargo, 0);
+    cmsPipelineInsertStage(lut, cmsAT_END, cmsStageAllocToneCurves(nullptr, 3, nullptr));
+    cmsPipelineInsertStage(lut, cmsAT_END, table);
+    cmsPipelineInsertStage(lut, cmsAT_END, cmsStageAllocToneCurves(nullptr, 3, nullptr));
+    cmsWriteTag(profile, cmsSigAToB0Tag, lut);
+    cmsWriteTag(profile, cmsSigMediaWhitePointTag, cmsD50_XYZ());
+    cmsPipelineFree(lut);
+    cmsDeleteTransform(cargo.sRGBToLab);
+}
+
+cmsHPROFILE tableProfile(TableColour colour, double version)
+{
+    cmsHPROFILE profile = cmsCreateProfilePlaceholder(nullptr);
+    if (profile) writeTable(profile, colour, version);
+    return profile;
+}
+
 // sRGB's profile with `change` made to it.
 template <class Change>
 std::vector<std::uint8_t> changedSRGB(Change change)
@@ -121,6 +192,7 @@ std::vector<double> profileChromaticities(TestProfile profile)
     case TestProfile::Gamma18: return {0.3127, 0.3290, 0.625, 0.340, 0.280, 0.595, 0.155, 0.070};
     case TestProfile::WideP3: return {0.3127, 0.3290, 0.680, 0.320, 0.265, 0.690, 0.150, 0.060};
     case TestProfile::AdobeLike: return {0.3127, 0.3290, 0.640, 0.330, 0.210, 0.710, 0.150, 0.060};
+    case TestProfile::ImaginaryBlue: return {0.32168, 0.33767, 0.7347, 0.2653, 0.0, 1.0, 0.0001, -0.0770};
     default: return {0.3127, 0.3290, 0.640, 0.330, 0.300, 0.600, 0.150, 0.060};
     }
 }
@@ -156,6 +228,17 @@ std::vector<std::uint8_t> makeProfile(TestProfile kind)
         return saved(Profile(cmsCreateGrayProfile(cmsD50_xyY(), curve.handle)));
     }
     case TestProfile::CMYK: return saved(Profile(cmykProfile()));
+    case TestProfile::NegativeTableV2: return saved(Profile(tableProfile(negativeColour, 2.1)));
+    case TestProfile::MatrixAndTableV2: {
+        Profile profile(cmsCreate_sRGBProfile());
+        writeTable(profile.handle, negativeColour, 2.1);
+        return saved(profile);
+    }
+    case TestProfile::LabTableV4: return saved(Profile(tableProfile(labColour, 4.3)));
+    case TestProfile::ImaginaryBlue: {
+        Curve linear(cmsBuildGamma(nullptr, 1.0));
+        return saved(Profile(rgbProfile(profileChromaticities(kind), linear.handle)));
+    }
     case TestProfile::ZeroPrimaries:
         return changedSRGB([](cmsHPROFILE profile) {
             const cmsCIEXYZ zero = {0, 0, 0};

@@ -18,6 +18,15 @@ enum class TestProfile {
     SRGB,       // sRGB's own
     Grey18,     // grey, gamma 1.8
     CMYK,       // a printer's CMYK, as a table of 11^4 points to Lab (two JPEG segments too)
+    // Tables in place of a matrix, which a conversion must use as they are:
+    NegativeTableV2,   // version 2, a table only (lut16): a film scanner's negative, so the
+                       // samples' white is black
+    MatrixAndTableV2,  // version 2: sRGB's matrix and curves, and the negative's table, which the
+                       // perceptual intent takes
+    LabTableV4,        // version 4, a table only (lutAtoB): the samples are lightness and two
+                       // colour axes, so full green or full blue alone is black
+    ImaginaryBlue,     // a matrix of primaries beyond what the eye sees (blue's luminance below 0),
+                       // as wide-gamut film masters use, linear
     // Readable, but wrecking any photo converted through them (sRGB's primaries and curve apart
     // from what each names):
     ZeroPrimaries,      // every primary's XYZ 0

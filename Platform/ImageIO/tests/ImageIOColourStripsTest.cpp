@@ -144,12 +144,18 @@ std::size_t firstDifferentRow(const std::vector<std::uint8_t>& a, const std::vec
     return kHeight;
 }
 
-// The profile with its creation date changed: the same colours in bytes no other test uses.
+// The profile with its creation date set to 1 January of `year`, midnight: the same colours in
+// bytes no other test uses. LittleCMS stamps the moment of saving into the header's whole date
+// (year to second, six big-endian numbers from byte 24), so every one is set: a profile made again
+// a second later must still be the same bytes.
 std::vector<std::uint8_t> datedProfile(TestProfile kind, int year)
 {
     std::vector<std::uint8_t> profile = imageio_test::makeProfile(kind);
-    profile[24] = std::uint8_t(year >> 8);
-    profile[25] = std::uint8_t(year);
+    const int date[6] = {year, 1, 1, 0, 0, 0};
+    for (int i = 0; i < 6; ++i) {
+        profile[24 + 2 * i] = std::uint8_t(date[i] >> 8);
+        profile[25 + 2 * i] = std::uint8_t(date[i]);
+    }
     return profile;
 }
 

@@ -187,6 +187,18 @@ TEST_F(ImageIOColour, APhotoInAProfileOfItsOwnReadsAsItsColoursInSRGB)
         {"grey gamma 1.8 JPEG", TestProfile::Grey18, Container::JPEG, 1},
         {"grey gamma 1.8 PNG, 16-bit grey and alpha", TestProfile::Grey18, Container::PNG16, 2},
         {"grey gamma 1.8 PNG, 8-bit grey", TestProfile::Grey18, Container::PNG8, 1},
+        // Tables, and a matrix of imaginary primaries: what a primary or white gives alone says
+        // nothing of whether the profile can be used.
+        {"version 2 table JPEG", TestProfile::NegativeTableV2, Container::JPEG, 3},
+        {"version 2 table PNG, 8-bit RGBA", TestProfile::NegativeTableV2, Container::PNG8, 4},
+        {"version 2 table PNG, 16-bit RGB", TestProfile::NegativeTableV2, Container::PNG16, 3},
+        {"version 2 matrix and table JPEG", TestProfile::MatrixAndTableV2, Container::JPEG, 3},
+        {"version 2 matrix and table PNG, 8-bit RGB", TestProfile::MatrixAndTableV2, Container::PNG8, 3},
+        {"version 4 table JPEG", TestProfile::LabTableV4, Container::JPEG, 3},
+        {"version 4 table PNG, 8-bit RGB", TestProfile::LabTableV4, Container::PNG8, 3},
+        {"version 4 table PNG, 16-bit interlaced RGBA", TestProfile::LabTableV4, Container::PNG16Interlaced, 4},
+        {"imaginary primaries JPEG", TestProfile::ImaginaryBlue, Container::JPEG, 3},
+        {"imaginary primaries PNG, 8-bit RGBA", TestProfile::ImaginaryBlue, Container::PNG8, 4},
     };
     for (const ColourCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -382,7 +394,7 @@ TEST_F(ImageIOColour, AProfileThatCannotBeUsedIsIgnoredWithOneLine)
         {"PNG, a table of zeros",
          imageio_test::withChunkAfterHeader(
              untaggedPNG, "iCCP", imageio_test::iccpChunkData(imageio_test::makeProfile(TestProfile::ZeroTable))),
-         untaggedPNG, "it turns white no lighter than black"},
+         untaggedPNG, "it turns every colour into one"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

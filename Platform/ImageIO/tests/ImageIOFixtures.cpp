@@ -38,7 +38,20 @@ void putBigEndian32(std::vector<std::uint8_t>& out, std::uint32_t value)
 
 }  // namespace
 
-std::vector<std::uint8_t> exifWithOrientation(int orientation, bool bigEndian, bool asLong)
+const char* exifFieldTypeName(ExifFieldType type)
+{
+    switch (type) {
+    case ExifFieldType::Byte: return "BYTE";
+    case ExifFieldType::Short: return "SHORT";
+    case ExifFieldType::Long: return "LONG";
+    case ExifFieldType::SignedByte: return "SBYTE";
+    case ExifFieldType::SignedShort: return "SSHORT";
+    case ExifFieldType::SignedLong: return "SLONG";
+    }
+    return "?";
+}
+
+std::vector<std::uint8_t> exifWithOrientation(int orientation, bool bigEndian, ExifFieldType type)
 {
     std::vector<std::uint8_t> tiff;
     tiff.push_back(bigEndian ? 'M' : 'I');
@@ -51,15 +64,20 @@ std::vector<std::uint8_t> exifWithOrientation(int orientation, bool bigEndian, b
     put16(tiff, 4, bigEndian);
     put32(tiff, 1, bigEndian);
     put32(tiff, 300, bigEndian);
-    // Orientation, SHORT (the value in the field's first two bytes) or LONG (the whole field), 1.
+    // Orientation, one value of the type, in the value field's first one, two or four bytes.
     put16(tiff, 0x0112, bigEndian);
-    put16(tiff, asLong ? 4 : 3, bigEndian);
+    put16(tiff, unsigned(type), bigEndian);
     put32(tiff, 1, bigEndian);
-    if (asLong) {
-        put32(tiff, std::uint32_t(orientation), bigEndian);
-    } else {
-        put16(tiff, unsigned(orientation), bigEndian);
+    switch (type) {
+    case ExifFieldType::Byte:
+    case ExifFieldType::SignedByte: tiff.insert(tiff.end(), {std::uint8_t(orientation), 0, 0, 0}); break;
+    case ExifFieldType::Short:
+    case ExifFieldType::SignedShort:
+        put16(tiff, unsigned(orientation) & 0xFFFF, bigEndian);
         put16(tiff, 0, bigEndian);
+        break;
+    case ExifFieldType::Long:
+    case ExifFieldType::SignedLong: put32(tiff, std::uint32_t(orientation), bigEndian); break;
     }
     put32(tiff, 0, bigEndian);  // no next IFD
     return tiff;

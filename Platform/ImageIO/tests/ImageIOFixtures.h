@@ -12,10 +12,27 @@ namespace tessel {
 
 namespace imageio_test {
 
+// TIFF's integer field types, by their numbers. EXIF defines Orientation as a SHORT; cameras and
+// programs store it as any of them.
+enum class ExifFieldType : std::uint16_t {
+    Byte = 1,
+    Short = 3,
+    Long = 4,
+    SignedByte = 6,
+    SignedShort = 8,
+    SignedLong = 9,
+};
+inline constexpr ExifFieldType kExifIntegerTypes[] = {ExifFieldType::Byte,       ExifFieldType::Short,
+                                                      ExifFieldType::Long,       ExifFieldType::SignedByte,
+                                                      ExifFieldType::SignedShort, ExifFieldType::SignedLong};
+// How a test names the type.
+const char* exifFieldTypeName(ExifFieldType type);
+
 // The TIFF structure of an EXIF block holding an Orientation tag of `orientation` (after an
 // ImageWidth entry, so the tag is not the first), little-endian ("II") or big-endian ("MM"); the
-// tag a SHORT as EXIF defines it, or a LONG as some writers store it.
-std::vector<std::uint8_t> exifWithOrientation(int orientation, bool bigEndian, bool asLong = false);
+// tag of the field type given, its one value in the first bytes of the entry's value field.
+std::vector<std::uint8_t> exifWithOrientation(int orientation, bool bigEndian,
+                                              ExifFieldType type = ExifFieldType::Short);
 
 enum class JPEGColour { RGB, Grey, CMYK, AdobeCMYK, YCCK };
 

@@ -3,6 +3,7 @@
 // the corrupt ones (x*) are refused with a reason; read with premultiplied alpha and, without
 // their gAMA chunks, as libpng's simplified reader reads them.
 #include "ImageIO/ImageIOCodec.h"
+#include "ImageIO/ImageIOImageFile.h"
 #include "ImageIOFixtures.h"
 #include "ImageIOTestSupport.h"
 
@@ -48,6 +49,25 @@ std::map<std::string, Reference> readReferences()
     return references;
 }
 
+// What each corrupt file is refused with, in plain words: a signature damaged (by a text-mode
+// copy's line endings among others) leaves no PNG at all; the rest are damaged.
+const std::map<std::string, std::string> kCorruptFiles = {
+    {"xc1n0g08.png", "the picture's data are damaged"},  // colour type 1
+    {"xc9n2c08.png", "the picture's data are damaged"},  // colour type 9
+    {"xcrn0g04.png", "not a PNG or JPEG image"},         // its line ends copied as text (CR)
+    {"xcsn0g01.png", "the picture's data are damaged"},  // an IDAT's checksum
+    {"xd0n2c08.png", "the picture's data are damaged"},  // bit depth 0
+    {"xd3n2c08.png", "the picture's data are damaged"},  // bit depth 3
+    {"xd9n2c08.png", "the picture's data are damaged"},  // bit depth 99
+    {"xdtn0g01.png", "the picture's data are damaged"},  // no IDAT
+    {"xhdn0g08.png", "the picture's data are damaged"},  // IHDR's checksum
+    {"xlfn0g04.png", "not a PNG or JPEG image"},         // its line ends copied as text (LF)
+    {"xs1n0g01.png", "not a PNG or JPEG image"},         // signature bytes wrong
+    {"xs2n0g01.png", "not a PNG or JPEG image"},
+    {"xs4n0g01.png", "not a PNG or JPEG image"},
+    {"xs7n0g01.png", "not a PNG or JPEG image"},
+};
+
 TEST(ImageIOPngSuite, EveryValidFileReadsAsTheReferenceAndEveryCorruptOneIsRefused)
 {
     const std::map<std::string, Reference> references = readReferences();
@@ -71,7 +91,9 @@ TEST(ImageIOPngSuite, EveryValidFileReadsAsTheReferenceAndEveryCorruptOneIsRefus
         if (name[0] == 'x') {
             ++corrupt;
             EXPECT_FALSE(read);
-            EXPECT_FALSE(error.empty());
+            const auto reason = kCorruptFiles.find(name);
+            ASSERT_NE(reason, kCorruptFiles.end());
+            EXPECT_EQ(error, ImageIOQuotedName(entry.path().string()) + ": " + reason->second);
             continue;
         }
         ++valid;
@@ -234,7 +256,8 @@ TEST_F(ImageIOPngSuiteFiles, PremultipliedPixelsAreTheStraightOnesPremultipliedA
 }
 
 // The row-by-row reading keeps every check: a byte damaged anywhere in the image data (the
-// compressed stream's own checksum included) or in a chunk's CRC, or a file cut short, is refused.
+// compressed stream's own checksum included) or in a chunk's CRC, or a file cut short, is refused,
+// each in its plain words.
 TEST_F(ImageIOPngSuiteFiles, DamagedOrCutFilesReadRowByRowAreRefused)
 {
     for (const char* name :
@@ -264,7 +287,7 @@ TEST_F(ImageIOPngSuiteFiles, DamagedOrCutFilesReadRowByRowAreRefused)
             for (const ImageIOAlpha alpha : {ImageIOAlpha::Straight, ImageIOAlpha::Premultiplied}) {
                 const Decoded decoded = decodeFile(write("damaged.png", bytes), alpha);
                 EXPECT_FALSE(decoded.read);
-                EXPECT_FALSE(decoded.error.empty());
+                EXPECT_EQ(decoded.error, "the picture's data are damaged");
             }
         }
         const Case cuts[] = {
@@ -277,7 +300,7 @@ TEST_F(ImageIOPngSuiteFiles, DamagedOrCutFilesReadRowByRowAreRefused)
             const std::vector<std::uint8_t> bytes(file.begin(), file.begin() + std::ptrdiff_t(c.at));
             const Decoded decoded = decodeFile(write("cut.png", bytes), ImageIOAlpha::Premultiplied);
             EXPECT_FALSE(decoded.read);
-            EXPECT_FALSE(decoded.error.empty());
+            EXPECT_EQ(decoded.error, "the file is cut short");
         }
     }
 }

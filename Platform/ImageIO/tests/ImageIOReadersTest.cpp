@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace tessel {
 
@@ -71,22 +72,32 @@ constexpr OrientationCase kOrientations[] = {
     {7, true, BottomRight, TopRight},    {8, true, BottomLeft, TopLeft},
 };
 
+// Both byte orders, each with every integer field type.
+std::vector<std::pair<bool, imageio_test::ExifFieldType>> orientationEncodings()
+{
+    std::vector<std::pair<bool, imageio_test::ExifFieldType>> encodings;
+    for (bool bigEndian : {false, true})
+        for (imageio_test::ExifFieldType type : imageio_test::kExifIntegerTypes) encodings.emplace_back(bigEndian, type);
+    return encodings;
+}
+
 void cornerPixel(const Image& image, Corner corner, std::size_t* x, std::size_t* y)
 {
     *x = corner == TopLeft || corner == BottomLeft ? 1 : image.width - 2;
     *y = corner == TopLeft || corner == TopRight ? 1 : image.height - 2;
 }
 
-// The tag is a SHORT as EXIF defines it, or a LONG as some writers store it and viewers honour.
+// The tag is a SHORT as EXIF defines it, or any other integer type (BYTE, LONG, SBYTE, SSHORT,
+// SLONG) as cameras and programs store it and viewers honour.
 TEST(ImageIOOrientation, EveryEXIFOrientationIsReadAndTurnedUpright)
 {
     const std::vector<std::uint8_t> png = blockPNG();
     for (const OrientationCase& c : kOrientations) {
-        for (const auto& [bigEndian, asLong] : {std::pair{false, false}, {true, false}, {false, true}, {true, true}}) {
+        for (const auto& [bigEndian, type] : orientationEncodings()) {
             for (bool jpeg : {true, false}) {
                 SCOPED_TRACE(std::string(jpeg ? "JPEG" : "PNG") + " orientation " + std::to_string(c.value) +
-                             (bigEndian ? " MM" : " II") + (asLong ? " LONG" : " SHORT"));
-                const std::vector<std::uint8_t> exif = imageio_test::exifWithOrientation(c.value, bigEndian, asLong);
+                             (bigEndian ? " MM " : " II ") + imageio_test::exifFieldTypeName(type));
+                const std::vector<std::uint8_t> exif = imageio_test::exifWithOrientation(c.value, bigEndian, type);
                 JPEGOptions options;
                 options.exif = exif;
                 const std::vector<std::uint8_t> file =
@@ -178,6 +189,12 @@ TEST(ImageIOOrientation, ADamagedOrForeignTagIsIgnored)
         {"a RATIONAL, not a SHORT", changed(24, {5, 0})},
         {"a LONG above 8", changed(24, {4, 0, 1, 0, 0, 0, 6, 0, 0, 1})},
         {"a count of 0", changed(26, {0, 0, 0, 0})},
+        {"an SSHORT of -6", changed(24, {8, 0, 1, 0, 0, 0, 0xFA, 0xFF})},
+        {"an SLONG of -6", changed(24, {9, 0, 1, 0, 0, 0, 0xFA, 0xFF, 0xFF, 0xFF})},
+        {"an SBYTE of -2 (its byte 0xFE)", changed(24, {6, 0, 1, 0, 0, 0, 0xFE, 0})},
+        {"a FLOAT", changed(24, {11, 0})},
+        // Two LONGs do not fit the value field, which then holds where they are.
+        {"two LONGs", changed(24, {4, 0, 2, 0, 0, 0, 6, 0, 0, 0})},
     };
     const std::vector<std::uint8_t> png = blockPNG();
     for (const Case& c : cases) {

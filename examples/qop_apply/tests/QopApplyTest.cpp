@@ -8,6 +8,7 @@
 #include "support/ProgramTest.h"
 
 #include "ImageIO/ImageIOCodec.h"
+#include "ImageIO/ImageIOImageFile.h"
 #include "ImageIOFixtures.h"
 
 #include <gtest/gtest.h>
@@ -192,8 +193,9 @@ TEST_F(QopApplyProgram, RefusesBadCommandLinesAndInputWithoutWriting)
     };
     // What is no file: refused at once, as the photo and as the recipe.
     for (const example_test::HostileFile &file : example_test::hostileFiles(dir_)) {
-        cases.push_back({{file.path, output_.string(), "sepia"}, 1, file.path + ": " + file.reason});
-        cases.push_back({{"--recipe", file.path, input_.string(), output_.string()}, 1, file.path + ": " + file.reason});
+        const std::string refused = ImageIOQuotedName(file.path) + ": " + file.reason;
+        cases.push_back({{file.path, output_.string(), "sepia"}, 1, "cannot read " + refused});
+        cases.push_back({{"--recipe", file.path, input_.string(), output_.string()}, 1, "cannot read recipe " + refused});
     }
     for (const Case &c : cases) {
         SCOPED_TRACE(c.messagePart);

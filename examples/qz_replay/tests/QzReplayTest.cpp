@@ -28,6 +28,7 @@
 
 #include "GLES/EGLHeadlessContext.h"
 #include "ImageIO/ImageIOCodec.h"
+#include "ImageIO/ImageIOImageFile.h"
 #include "ImageIOFixtures.h"
 #include "QopLite/QLPL.h"
 #include "QopLite/QopBitmap.h"
@@ -656,8 +657,9 @@ TEST_F(QzReplayProgram, FailuresExitWithTheirStatusAndLeaveTheOutputAlone)
     example_test::writePNGHeaderOnly(huge, 20000, 20000);
     cases.push_back({{huge.string(), "OUT", "rotate=1"}, false, 1, "an image of 20000 x 20000 pixels is more than"});
     for (const example_test::HostileFile& file : example_test::hostileFiles(dir_)) {
-        cases.push_back({{file.path, "OUT", "rotate=1"}, false, 1, file.path + ": " + file.reason});
-        cases.push_back({{"recipe=" + file.path}, true, 2, file.path + "': " + file.reason});
+        const std::string refused = ImageIOQuotedName(file.path) + ": " + file.reason;
+        cases.push_back({{file.path, "OUT", "rotate=1"}, false, 1, "cannot read " + refused});
+        cases.push_back({{"recipe=" + file.path}, true, 2, "cannot read the recipe file " + refused});
     }
     for (bool outputExisted : {false, true}) {
         const fs::path outFile = dir_ / "output.png";

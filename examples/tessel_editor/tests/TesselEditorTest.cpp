@@ -8,6 +8,7 @@
 
 #include "GLES/EGLDisplayConnection.h"
 #include "ImageIO/ImageIOCodec.h"
+#include "ImageIO/ImageIOImageFile.h"
 #include "ImageIOFixtures.h"
 
 #include <gtest/gtest.h>
@@ -439,7 +440,7 @@ TEST_F(TesselEditorProgram, AMarkedScriptPlaysAndAUTF16OneIsRefused)
     for (const std::string& text : {utf16le, utf16be}) {
         const fs::path wide = script("wide.txt", text);
         EXPECT_EQ(run({"--script", wide.string(), "--output", output_.string(), input_.string()}), 1) << output();
-        EXPECT_NE(output().find("cannot read the script " + wide.string() + ": the script is UTF-16; save it as UTF-8"),
+        EXPECT_NE(output().find("cannot read the script \"" + wide.string() + "\": the script is UTF-16; save it as UTF-8"),
                   std::string::npos)
             << output();
         EXPECT_FALSE(fs::exists(output_));
@@ -463,12 +464,15 @@ TEST_F(TesselEditorProgram, WhatIsNoFileOrTooLargeIsRefusedAtOnce)
         std::string message;
     };
     std::vector<Case> cases{
-        {{"--headless", huge.string()}, huge.string() + ": an image of 20000 x 20000 pixels is more than the"},
-        {{"--script", longScript.string(), input_.string()}, longScript.string() + ": is larger than 1 MiB"},
+        {{"--headless", huge.string()},
+         "cannot read " + ImageIOQuotedName(huge.string()) + ": an image of 20000 x 20000 pixels is more than the"},
+        {{"--script", longScript.string(), input_.string()},
+         "cannot read the script " + ImageIOQuotedName(longScript.string()) + ": is larger than 1 MiB"},
     };
     for (const example_test::HostileFile& file : example_test::hostileFiles(dir_)) {
-        cases.push_back({{"--headless", file.path}, file.path + ": " + file.reason});
-        cases.push_back({{"--script", file.path, input_.string()}, file.path + ": " + file.reason});
+        const std::string refused = ImageIOQuotedName(file.path) + ": " + file.reason;
+        cases.push_back({{"--headless", file.path}, "cannot read " + refused});
+        cases.push_back({{"--script", file.path, input_.string()}, "cannot read the script " + refused});
     }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);

@@ -1139,7 +1139,7 @@ TEST_F(TesselEditorWindowTest, AnUnreadablePhotoEndsTheProgramWithItsReason)
     ASSERT_GT(child_, 0);
     const pid_t started = child_;
     EXPECT_EQ(waitForExit(kStepSeconds), std::optional<int>(1)) << printed("stderr.txt");
-    EXPECT_NE(printed("stderr.txt").find("tessel_editor: cannot read " + notAPhoto.string() + ": "), std::string::npos)
+    EXPECT_NE(printed("stderr.txt").find("tessel_editor: cannot read \"" + notAPhoto.string() + "\": "), std::string::npos)
         << printed("stderr.txt");
     EXPECT_EQ(printed("stdout.txt"), "");
     EXPECT_FALSE(fs::exists(output()));
