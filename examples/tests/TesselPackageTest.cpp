@@ -191,6 +191,8 @@ TEST_F(TesselPackage, ProgramsBuiltIntoOneFolderShareOneWholeCopyOfTheBundle)
         SCOPED_TRACE(round);
         ASSERT_EQ(runProgram(TESSEL_CMAKE, {"--build", build.string(), "--clean-first", "-j", "8"}), 0) << output();
         EXPECT_EQ(filesIn(build / "TesselSDKResources.bundle"), installed);
+        // Nothing but the programs and their bundle beside them: the copies' lock is the build's.
+        EXPECT_FALSE(fs::exists(build / "TesselSDKResources.bundle.lock"));
     }
 }
 
@@ -415,7 +417,9 @@ TEST_F(TesselPackage, AHostWithItsOwnNamesAndAPluginEdit)
 }
 
 // Every installed header compiles alone, with g++ and with clang++ under -Wall -Wextra -Werror,
-// given nothing but the package's pkg-config flags.
+// given nothing but the package's pkg-config flags. The standard headers most of them include are
+// parsed once per compiler, into a precompiled header each compile starts from (what a header
+// needs of the tree it must include itself; those standard headers it may take for granted).
 TEST_F(TesselPackage, EveryInstalledHeaderCompilesAloneWithBothCompilers)
 {
     const fs::path includes = prefix_ / "include/tessel";
@@ -428,18 +432,37 @@ TEST_F(TesselPackage, EveryInstalledHeaderCompilesAloneWithBothCompilers)
         }
     list.close();
     EXPECT_GT(headers, 400);
+    std::ofstream standard(dir_ / "standard.h");
+    for (const char* header : {"algorithm", "atomic", "chrono", "cmath", "concepts", "condition_variable", "cstdint",
+                               "cstring", "deque", "functional", "map", "memory", "mutex", "optional", "set", "string",
+                               "string_view", "thread", "unordered_map", "variant", "vector"})
+        standard << "#include <" << header << ">\n";
+    standard.close();
     const std::string window = fs::exists(prefix_ / "lib/pkgconfig/tessel-window.pc") ? "tessel-window" : "tessel-script";
     // One header in a file of its own; what a failing one says, prefixed by its name.
     std::ofstream(dir_ / "one-header.sh")
-        << "printf '#include \"%s\"\\n' \"$2\" | \"$1\" -fsyntax-only -Wall -Wextra -Werror $TESSEL_FLAGS -x c++ - 2>&1 "
-           "| head -5 | sed \"s|^|$2: |\"\n";
+        << "printf '#include \"%s\"\\n' \"$2\" | \"$1\" -fsyntax-only -Wall -Wextra -Werror $TESSEL_FLAGS "
+           "$TESSEL_PRECOMPILED -x c++ - 2>&1 | head -5 | sed \"s|^|$2: |\"\n";
     const std::string flags = "TESSEL_FLAGS=\"$(PKG_CONFIG_PATH='" + (prefix_ / "lib/pkgconfig").string() + "' '" +
                               TESSEL_PKG_CONFIG + "' --cflags " + window + ")\" ";
-    for (const char* compiler : {TESSEL_GXX, TESSEL_CLANGXX}) {
-        SCOPED_TRACE(compiler);
-        ASSERT_EQ(shell("cd '" + includes.string() + "' && " + flags + "xargs -P " +
+    const struct {
+        const char* compiler;
+        std::string precompile, use;  // the options that make the precompiled header, and that use it
+    } compilers[] = {
+        {TESSEL_GXX, "-o '" + (dir_ / "gcc/standard.h.gch").string() + "'", "-include '" + (dir_ / "gcc/standard.h").string() + "'"},
+        {TESSEL_CLANGXX, "-o '" + (dir_ / "standard.pch").string() + "'", "-include-pch '" + (dir_ / "standard.pch").string() + "'"},
+    };
+    fs::create_directories(dir_ / "gcc");
+    fs::copy_file(dir_ / "standard.h", dir_ / "gcc/standard.h");
+    for (const auto& c : compilers) {
+        SCOPED_TRACE(c.compiler);
+        ASSERT_EQ(shell(flags + "'" + c.compiler + "' -Wall -Wextra -Werror $TESSEL_FLAGS -x c++-header '" +
+                        (dir_ / "standard.h").string() + "' " + c.precompile),
+                  0)
+            << output();
+        ASSERT_EQ(shell("cd '" + includes.string() + "' && " + flags + "TESSEL_PRECOMPILED=\"" + c.use + "\" xargs -P " +
                         std::to_string(std::max(2u, std::thread::hardware_concurrency())) + " -n 1 sh '" +
-                        (dir_ / "one-header.sh").string() + "' '" + compiler + "' < '" +
+                        (dir_ / "one-header.sh").string() + "' '" + c.compiler + "' < '" +
                         (dir_ / "headers.txt").string() + "'"),
                   0);
         EXPECT_EQ(output(), "");
