@@ -141,7 +141,7 @@ TEST_F(TesselBuild, AMakefilesBuildWithoutTestsRunsItsCommandsOnceAndMakesNoTest
                         {"-DCMAKE_BUILD_TYPE=Release", "-DTESSEL_BUILD_TESTS=OFF", "-DTESSEL_BUILD_BENCHMARKS=OFF"}),
               0)
         << output();
-    ASSERT_EQ(runProgram("make", {"-C", tree.string(), "help"}), 0) << output();
+    ASSERT_EQ(runProgram(TESSEL_MAKE, {"-C", tree.string(), "help"}), 0) << output();
     for (const char* material : {"tessel_stop_before_placing", "TesselContentFixtures", "qz_content_fixture_tree"})
         EXPECT_EQ(output().find("... " + std::string(material) + "\n"), std::string::npos) << material;
     EXPECT_NE(output().find("... TesselSDKResources\n"), std::string::npos) << output();
@@ -152,7 +152,7 @@ TEST_F(TesselBuild, AMakefilesBuildWithoutTestsRunsItsCommandsOnceAndMakesNoTest
                                                            {"TesselSDK/Resources", 0}};
     for (const auto& [folder, maskDrawings] : folders) {
         SCOPED_TRACE(folder);
-        ASSERT_EQ(runProgram("make", {"-C", (tree / folder).string(), "-j8"}), 0) << output();
+        ASSERT_EQ(runProgram(TESSEL_MAKE, {"-C", (tree / folder).string(), "-j8"}), 0) << output();
         EXPECT_EQ(occurrences(output(), "Customizer resources: drawing the masks"), maskDrawings) << output();
     }
     EXPECT_TRUE(fs::exists(tree / "SDK-Customizer/TesselSDKCustomizer/contact-sheets/bars-buttons-sliders-knobs.png"));

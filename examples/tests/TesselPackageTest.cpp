@@ -449,8 +449,9 @@ TEST_F(TesselPackage, EveryInstalledHeaderCompilesAloneWithBothCompilers)
         const char* compiler;
         std::string precompile, use;  // the options that make the precompiled header, and that use it
     } compilers[] = {
-        {TESSEL_GXX, "-o '" + (dir_ / "gcc/standard.h.gch").string() + "'", "-include '" + (dir_ / "gcc/standard.h").string() + "'"},
-        {TESSEL_CLANGXX, "-o '" + (dir_ / "standard.pch").string() + "'", "-include-pch '" + (dir_ / "standard.pch").string() + "'"},
+        // The use is a word of the compile line as the shell splits it: the test's folder has no space.
+        {TESSEL_GXX, "-o '" + (dir_ / "gcc/standard.h.gch").string() + "'", "-include " + (dir_ / "gcc/standard.h").string()},
+        {TESSEL_CLANGXX, "-o '" + (dir_ / "standard.pch").string() + "'", "-include-pch " + (dir_ / "standard.pch").string()},
     };
     fs::create_directories(dir_ / "gcc");
     fs::copy_file(dir_ / "standard.h", dir_ / "gcc/standard.h");
