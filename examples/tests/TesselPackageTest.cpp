@@ -439,29 +439,30 @@ TEST_F(TesselPackage, EveryInstalledHeaderCompilesAloneWithBothCompilers)
         standard << "#include <" << header << ">\n";
     standard.close();
     const std::string window = fs::exists(prefix_ / "lib/pkgconfig/tessel-window.pc") ? "tessel-window" : "tessel-script";
-    // One header in a file of its own; what a failing one says, prefixed by its name.
+    // One header in a file of its own; what a failing one says, prefixed by its name. A precompiled
+    // header the compiler cannot take fails the compile (-Winvalid-pch with -Werror; clang always).
     std::ofstream(dir_ / "one-header.sh")
         << "printf '#include \"%s\"\\n' \"$2\" | \"$1\" -fsyntax-only -Wall -Wextra -Werror $TESSEL_FLAGS "
            "$TESSEL_PRECOMPILED -x c++ - 2>&1 | head -5 | sed \"s|^|$2: |\"\n";
-    const std::string flags = "TESSEL_FLAGS=\"$(PKG_CONFIG_PATH='" + (prefix_ / "lib/pkgconfig").string() + "' '" +
-                              TESSEL_PKG_CONFIG + "' --cflags " + window + ")\" ";
+    const std::string flags = "export TESSEL_FLAGS=\"$(PKG_CONFIG_PATH='" + (prefix_ / "lib/pkgconfig").string() +
+                              "' '" + TESSEL_PKG_CONFIG + "' --cflags " + window + ")\" ";
     const struct {
         const char* compiler;
         std::string precompile, use;  // the options that make the precompiled header, and that use it
     } compilers[] = {
         // The use is a word of the compile line as the shell splits it: the test's folder has no space.
-        {TESSEL_GXX, "-o '" + (dir_ / "gcc/standard.h.gch").string() + "'", "-include " + (dir_ / "gcc/standard.h").string()},
+        {TESSEL_GXX, "-o '" + (dir_ / "gcc/standard.h.gch").string() + "'", "-Winvalid-pch -include " + (dir_ / "gcc/standard.h").string()},
         {TESSEL_CLANGXX, "-o '" + (dir_ / "standard.pch").string() + "'", "-include-pch " + (dir_ / "standard.pch").string()},
     };
     fs::create_directories(dir_ / "gcc");
     fs::copy_file(dir_ / "standard.h", dir_ / "gcc/standard.h");
     for (const auto& c : compilers) {
         SCOPED_TRACE(c.compiler);
-        ASSERT_EQ(shell(flags + "'" + c.compiler + "' -Wall -Wextra -Werror $TESSEL_FLAGS -x c++-header '" +
+        ASSERT_EQ(shell(flags + "&& '" + c.compiler + "' -Wall -Wextra -Werror $TESSEL_FLAGS -x c++-header '" +
                         (dir_ / "standard.h").string() + "' " + c.precompile),
                   0)
             << output();
-        ASSERT_EQ(shell("cd '" + includes.string() + "' && " + flags + "TESSEL_PRECOMPILED=\"" + c.use + "\" xargs -P " +
+        ASSERT_EQ(shell("cd '" + includes.string() + "' && " + flags + "&& TESSEL_PRECOMPILED=\"" + c.use + "\" xargs -P " +
                         std::to_string(std::max(2u, std::thread::hardware_concurrency())) + " -n 1 sh '" +
                         (dir_ / "one-header.sh").string() + "' '" + c.compiler + "' < '" +
                         (dir_ / "headers.txt").string() + "'"),
