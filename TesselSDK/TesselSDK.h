@@ -6,6 +6,8 @@
 // below this folder's parent. Included from an installed prefix, it names that prefix's resource
 // bundle (QZInstalledResourcesBundle.h).
 
+#include "Foundation/NSRequiresCxx20.h"
+
 #include "TesselSDK/TesselVersion.h"
 #include "TesselSDK/remote/service/QZRemoteRegisterClasses.h"
 #include "TesselSDK/shell/QZPhotoEditorContext.h"

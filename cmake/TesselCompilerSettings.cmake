@@ -17,7 +17,12 @@ endfunction()
 # The standard headers our larger libraries include make up most of the lines a library source
 # compiles; parsed once per tree into one precompiled header, which those libraries reuse. Its
 # compile options are theirs (a library with other options or definitions could not use it).
+# Only where the compilers run with fixed addresses (CMakeLists.txt): the archives are made of
+# these libraries, and must come out the same from every build of a commit.
 function(tessel_target_library_headers target)
+  if(NOT TESSEL_FIXED_ADDRESSES_LAUNCHER)
+    return()
+  endif()
   if(NOT TARGET tessel_library_headers)
     set(source "${PROJECT_BINARY_DIR}/tessel_library_headers/LibraryHeaders.cpp")
     file(GENERATE OUTPUT "${source}" CONTENT "// The precompiled library headers are made beside this source.\n")

@@ -5,8 +5,11 @@
 #   include/tessel/ (every header of those, at its in-tree path below its include root, and
 #   TesselSDKFoundation/QZInstalledLayout.h, the bundle's place from there, and the made
 #   TesselSDK/TesselVersion.h);
-#   share/tessel/TesselSDKResources.bundle and lsan-suppressions.txt; share/doc/tessel/ (licences);
-#   lib/cmake/Tessel/ (the package) and lib/pkgconfig/ (tessel.pc, tessel-script.pc, tessel-window.pc).
+#   share/tessel/TesselSDKResources.bundle and lsan-suppressions.txt; share/doc/tessel/ (licences,
+#   README.md and docs/); lib/cmake/Tessel/ (the package) and lib/pkgconfig/ (qoplite.pc for C
+#   programs, tessel.pc, tessel-script.pc, tessel-window.pc);
+#   component Customizer (SDK-Customizer/TesselSDKCustomizer/CMakeLists.txt): bin/tessel-customizer,
+#   bin/tessel-customizer-export and share/tessel/customizer/, their resource folder.
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
@@ -95,6 +98,9 @@ install(CODE "
     file(INSTALL \${tessel_licences} DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${TESSEL_INSTALL_DOCDIR}\")
   endif()")
 install(FILES ${PROJECT_SOURCE_DIR}/TesselSDK/Resources/Impact.ttf.LICENSE DESTINATION ${TESSEL_INSTALL_DOCDIR})
+# The project's pages beside them, as they read in the tree.
+install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${TESSEL_INSTALL_DOCDIR})
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs DESTINATION ${TESSEL_INSTALL_DOCDIR})
 
 # The package. Its system dependencies are found again in the host's build: a static archive
 # brings its private dependencies to the host's link.
@@ -128,7 +134,8 @@ endforeach()
 string(JOIN " " TESSEL_PC_REQUIRES ${TESSEL_QOPLITE_PKGCONFIG_MODULES} ${TESSEL_SDK_PKGCONFIG_MODULES}
        libpng libjpeg zlib icu-uc)
 string(JOIN " " TESSEL_PC_WINDOW_REQUIRES ${TESSEL_WINDOW_PKGCONFIG_MODULES})
-set(pc_files tessel tessel-script)
+string(JOIN " " TESSEL_PC_QOPLITE_REQUIRES ${TESSEL_QOPLITE_PKGCONFIG_MODULES})
+set(pc_files qoplite tessel tessel-script)
 if(TESSEL_HAS_WINDOW)
   list(APPEND pc_files tessel-window)
 endif()

@@ -6,15 +6,22 @@
 # Prints per target the executions and whether anything was found. Exit 1 when any target found a
 # crash, leak, timeout, memory blow-up or sanitizer report; its reproducer and log stay in
 # .cache/fuzz/<Name>/. Not part of scripts/test.sh: the ordinary suite runs the regression inputs.
-#   scripts/fuzz.sh          60 seconds each
-#   scripts/fuzz.sh 600      10 minutes each
+#   scripts/fuzz.sh               60 seconds each
+#   scripts/fuzz.sh 600           10 minutes each
+#   scripts/fuzz.sh --build-only  the build alone, FUZZ_JOBS compiles at a time (scripts/test.sh
+#                                 builds the targets so, which keeps the tree building with clang)
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 seconds=${1:-60}
+build_only=0
+if [[ $# -eq 1 && $1 == --build-only ]]; then
+  build_only=1
+  seconds=1
+fi
 if [[ $# -gt 1 || ! $seconds =~ ^[1-9][0-9]*$ ]]; then
-  echo "usage: scripts/fuzz.sh [SECONDS]" >&2
+  echo "usage: scripts/fuzz.sh [SECONDS | --build-only]" >&2
   exit 2
 fi
 jobs=${FUZZ_JOBS:-$(nproc)}
@@ -34,7 +41,8 @@ echo "=== fuzz build (${#names[@]} targets) ==="
 cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DTESSEL_BUILD_FUZZERS=ON \
   -DTESSEL_BUILD_TESTS=OFF -DTESSEL_BUILD_BENCHMARKS=OFF >/dev/null
-cmake --build build/fuzz -j "$(nproc)" --target "${names[@]}"
+cmake --build build/fuzz -j "$jobs" --target "${names[@]}"
+[[ $build_only == 0 ]] || exit 0
 
 run_target() {
   local source=$1 name dir work seeds

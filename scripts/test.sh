@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The project's test command: installs what it needs, then builds and runs the whole suite twice,
 # once optimised and once under AddressSanitizer + UndefinedBehaviorSanitizer, then runs the
-# concurrency suites under ThreadSanitizer.
+# concurrency suites under ThreadSanitizer; the fuzz targets are built with clang beside them.
 #   scripts/test.sh              all runs
 #   scripts/test.sh release      the optimised run only
 #   scripts/test.sh asan         the sanitizer run only
@@ -151,12 +151,25 @@ tsan_tests() {
   TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1} run_tests tsan -L tsan
 }
 
-# The sanitizer trees one after the other, beside the tests; none starts once a phase has failed.
+# The fuzz targets built with clang as scripts/fuzz.sh builds them (build/fuzz), not run: the
+# tree stays buildable with clang, which no other run uses. Logs to build/fuzz-build.log.
+fuzz_build() {
+  echo "=== fuzz build with clang, $1 jobs (log: build/fuzz-build.log) ==="
+  FUZZ_JOBS=$1 scripts/fuzz.sh --build-only >build/fuzz-build.log 2>&1 || {
+    echo "=== the fuzz build failed; the end of build/fuzz-build.log: ===" >&2
+    tail -n 60 build/fuzz-build.log >&2
+    return 1
+  }
+}
+
+# The sanitizer trees one after the other, then the fuzz targets, beside the tests; none starts
+# once a phase has failed.
 sanitizer_builds() {
   failed || phase asan-build configure_and_build asan "$beside_tests_jobs" "" "${asan_configuration[@]}" || true
   failed || phase tsan-build configure_and_build tsan "$beside_tests_jobs" tessel_tsan_tests \
     "${tsan_configuration[@]}" || true
   touch "$state/asan-build.done" "$state/tsan-build.done"
+  failed || phase fuzz-build fuzz_build "$beside_tests_jobs" || true
 }
 
 run_all() {
@@ -167,9 +180,10 @@ run_all() {
   set +m
   phase release-tests run_tests release || true
   if ! failed && wait_for_phase asan-build && ! failed; then phase asan-tests asan_tests || true; fi
+  if ! failed && wait_for_phase tsan-build; then phase tsan-tests tsan_tests || true; fi
+  # The fuzz build may still be going.
   wait "$background_builds" || true
   background_builds=""
-  if ! failed && wait_for_phase tsan-build; then phase tsan-tests tsan_tests || true; fi
 }
 
 # The ten longest tests of a tree, from the times CTest printed.

@@ -13,6 +13,8 @@
 // declares `static constexpr bool NSDestroysOnMainQueue = true;`. When its last reference goes on
 // another thread, the object is handed to the main queue and deleted there.
 
+#include "Foundation/NSRequiresCxx20.h"
+
 #include <concepts>
 #include <cstddef>
 #include <functional>

@@ -99,9 +99,9 @@ std::vector<std::string> readmeCommands(const fs::path& readme)
     return commands;
 }
 
-// The README's ctest line runs the tree whose CTest may be running this test. CTest writes the log
-// of a run to Testing/Temporary/LastTest.log.tmp, a new file under that name, and renames it
-// LastTest.log at its end: the nested run would take the outer run's unfinished log away from its
+// The README's ctest line, listed here (-N), reads the tree whose CTest may be running this test.
+// CTest, even when it only lists, writes the log of a run to Testing/Temporary/LastTest.log.tmp, a
+// new file under that name, and renames it LastTest.log at its end: the listing would take the outer run's unfinished log away from its
 // name (the outer run writing on into a file no longer there, its log, which scripts/test.sh reads
 // for why tests failed, lost). A second name holds the outer run's file meanwhile, and it is put
 // back, as it was, under its own name.
@@ -254,8 +254,8 @@ TEST_F(ExampleScripts, ANewcomersWalkThroughTheReadmeTwice)
         {"cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release",
          {{}, {}, [&] { EXPECT_TRUE(fs::exists(source_ / "build/release/build.ninja")); }}},
         {"cmake --build build/release", {{}, {}, [] {}}},
-        // Its tests, run as written (this test is slow, so not among them, and runs alone) in the
-        // first round and listed in the second; their count is the README's.
+        // Its tests, listed as the line selects them (the suite runs them, this test among them):
+        // their count is the README's.
         {"ctest --test-dir build/release -LE slow -j8", {{}, {}, [] {}}},
         {"scripts/run-example.sh --script examples/scripts/crop.txt --photo coffee.png",
          {out_ / "screenshots/crop", scripts / "crop.txt",
@@ -328,19 +328,16 @@ TEST_F(ExampleScripts, ANewcomersWalkThroughTheReadmeTwice)
                 ASSERT_EQ(runProgram("/bin/sh", {"-c", command}, {}, source_.string()), 0) << output();
             }
             if (command.rfind("ctest ", 0) == 0) {
-                const bool listOnly = round == 2;
+                // Listed, not run: this test is one of the suite's, which runs each test once.
                 int status = 0;
                 {
                     const OuterCTestLogKept kept(source_ / "build/release/Testing/Temporary");
-                    status = runProgram("/bin/sh", {"-c", command + (listOnly ? " -N" : "")}, {}, source_.string());
+                    status = runProgram("/bin/sh", {"-c", command + " -N"}, {}, source_.string());
                 }
-                const std::size_t failed = output().find("The following tests FAILED");
-                ASSERT_EQ(status, 0) << output().substr(failed == std::string::npos ? 0 : failed);
+                ASSERT_EQ(status, 0) << output();
                 // The README's "about N tests" is the tree's count, the slow suites being a few.
                 std::smatch count;
-                ASSERT_TRUE(std::regex_search(output(), count,
-                                              std::regex(listOnly ? "Total Tests: ([0-9]+)" : "tests failed out of ([0-9]+)")))
-                    << output();
+                ASSERT_TRUE(std::regex_search(output(), count, std::regex("Total Tests: ([0-9]+)"))) << output();
                 std::smatch about;
                 const std::string readme = readText(source_ / "README.md");
                 ASSERT_TRUE(std::regex_search(readme, about, std::regex("about ([0-9]+) tests")));

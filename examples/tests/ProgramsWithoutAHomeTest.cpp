@@ -61,11 +61,26 @@ protected:
     {
         if (geteuid() != 0) GTEST_SKIP() << "only root may run a program as another user";
         if (getpwuid(kUnknownUser)) GTEST_SKIP() << "uid " << kUnknownUser << " has an account here";
-        // Beside the test, not in /tmp: the child's /tmp is the watched folder.
-        std::string pattern = (fs::current_path() / "programs-without-a-home.XXXXXX").string();
+        // Not in /tmp: the child's /tmp is the watched folder, which hides all that lies under /tmp.
+        // Beside the test, unless the build tree itself is there (a checkout under /tmp).
+        fs::path base = fs::current_path();
+        const std::string canonical = fs::weakly_canonical(base).string();
+        if (canonical == "/tmp" || canonical.rfind("/tmp/", 0) == 0) base = "/var/tmp";
+        std::string pattern = (base / "programs-without-a-home.XXXXXX").string();
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         dir_ = pattern;
         ASSERT_EQ(chmod(dir_.c_str(), 0755), 0);
+        // The programs and what each reads beside it (the editor's bundle, the customizer's resource
+        // folder), copied out of the build tree, which may be under /tmp too.
+        fs::create_directory(programs());
+        for (const std::string program :
+             {TESSEL_EDITOR_PATH, QOP_APPLY_PATH, TESSEL_CONTENT_PATH, TESSEL_CUSTOMIZER_EXPORT, TESSEL_CUSTOMIZER_PROGRAM}) {
+            fs::copy_file(program, copied(program));
+            for (const char* beside : {"TesselSDKResources.bundle", "Resources"}) {
+                const fs::path from = fs::path(program).parent_path() / beside, to = programs() / beside;
+                if (fs::exists(from) && !fs::exists(to)) fs::copy(from, to, fs::copy_options::recursive);
+            }
+        }
         for (const fs::path& folder : {watchedTmp(), work()}) {
             fs::create_directory(folder);
             ASSERT_EQ(chown(folder.c_str(), kUnknownUser, kUnknownUser), 0);
@@ -87,6 +102,12 @@ protected:
     }
 
     fs::path watchedTmp() const { return dir_ / "tmp"; }
+    fs::path programs() const { return dir_ / "programs"; }
+    // The copy of a built program that the child runs.
+    std::string copied(const std::string& program) const
+    {
+        return (programs() / fs::path(program).filename()).string();
+    }
     fs::path work() const { return dir_ / "work"; }
 
     // Runs the program as the unknown user with no HOME (nor XDG folders, nor any TESSEL_ setting),
@@ -179,7 +200,7 @@ TEST_F(ProgramsWithoutAHome, TheEditorSaysWhereItNeedsAFolderTheOthersWorkAndNot
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const Outcome outcome = runHomeless(c.program, c.arguments);
+        const Outcome outcome = runHomeless(copied(c.program), c.arguments);
         if (outcome.status == kNoNamespace) GTEST_SKIP() << "no mount namespace of its own here";
         EXPECT_EQ(outcome.status, c.status) << outcome.err;
         EXPECT_EQ(outcome.out, c.printed) << outcome.err;

@@ -16,6 +16,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <mutex>
 #include <regex>
 #include <thread>
@@ -198,6 +199,8 @@ TEST_F(TesselPackage, ProgramsBuiltIntoOneFolderShareOneWholeCopyOfTheBundle)
         SCOPED_TRACE(round);
         ASSERT_EQ(runProgram(TESSEL_CMAKE, {"--build", build.string(), "--clean-first", "-j", "8"}), 0) << output();
         EXPECT_EQ(filesIn(build / "TesselSDKResources.bundle"), installed);
+        // Nothing but the programs and their bundle beside them: the copies' lock is the build's.
+        EXPECT_FALSE(fs::exists(build / "TesselSDKResources.bundle.lock"));
     }
 }
 
@@ -421,33 +424,77 @@ TEST_F(TesselPackage, AHostWithItsOwnNamesAndAPluginEdit)
     }
 }
 
-// Every installed header compiles alone, with g++ and with clang++ under -Wall -Wextra -Werror,
-// given nothing but the package's pkg-config flags.
-TEST_F(TesselPackage, EveryInstalledHeaderCompilesAloneWithBothCompilers)
+// Every installed header compiles alone with g++, and every header with clang++ (those of a folder
+// together), under -Wall -Wextra -Werror, given nothing but the package's pkg-config flags. Both
+// compilers read the same standard library (libstdc++), so what a header fails to include shows
+// alone with g++; clang adds its own reading of the language, which a folder's headers together
+// get as well. The standard headers most of them include are parsed once per compiler, into a
+// precompiled header each compile starts from (what a header needs of the tree it must include
+// itself; those standard headers it may take for granted).
+TEST_F(TesselPackage, EveryInstalledHeaderCompilesAloneWithGccAndTogetherWithClang)
 {
     const fs::path includes = prefix_ / "include/tessel";
     int headers = 0;
     std::ofstream list(dir_ / "headers.txt");
+    std::map<std::string, std::string> folders;  // a folder's name as a file name, its headers included
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(includes))
         if (entry.is_regular_file() && entry.path().extension() == ".h") {
-            list << fs::relative(entry.path(), includes).string() << "\n";
+            const fs::path header = fs::relative(entry.path(), includes);
+            list << header.string() << "\n";
+            std::string folder = header.parent_path().string();
+            std::replace(folder.begin(), folder.end(), '/', '_');
+            folders[folder + ".cpp"] += "#include \"" + header.string() + "\"\n";
             ++headers;
         }
     list.close();
     EXPECT_GT(headers, 400);
+    fs::create_directories(dir_ / "folders");
+    std::ofstream groups(dir_ / "folders.txt");
+    for (const auto& [name, text] : folders) {
+        std::ofstream(dir_ / "folders" / name) << text;
+        groups << (dir_ / "folders" / name).string() << "\n";
+    }
+    groups.close();
+    std::ofstream standard(dir_ / "standard.h");
+    for (const char* header : {"algorithm", "atomic", "chrono", "cmath", "concepts", "condition_variable", "cstdint",
+                               "cstring", "deque", "functional", "map", "memory", "mutex", "optional", "set", "string",
+                               "string_view", "thread", "unordered_map", "variant", "vector"})
+        standard << "#include <" << header << ">\n";
+    standard.close();
     const std::string window = fs::exists(prefix_ / "lib/pkgconfig/tessel-window.pc") ? "tessel-window" : "tessel-script";
-    // One header in a file of its own; what a failing one says, prefixed by its name.
+    // One header in a file of its own (g++), or one folder's file of headers (clang++); what a
+    // failing one says, prefixed by its name. A precompiled header the compiler cannot take fails
+    // the compile (-Winvalid-pch with -Werror; clang always).
     std::ofstream(dir_ / "one-header.sh")
-        << "printf '#include \"%s\"\\n' \"$2\" | \"$1\" -fsyntax-only -Wall -Wextra -Werror $TESSEL_FLAGS -x c++ - 2>&1 "
-           "| head -5 | sed \"s|^|$2: |\"\n";
-    const std::string flags = "TESSEL_FLAGS=\"$(PKG_CONFIG_PATH='" + (prefix_ / "lib/pkgconfig").string() + "' '" +
-                              TESSEL_PKG_CONFIG + "' --cflags " + window + ")\" ";
-    for (const char* compiler : {TESSEL_GXX, TESSEL_CLANGXX}) {
-        SCOPED_TRACE(compiler);
-        ASSERT_EQ(shell("cd '" + includes.string() + "' && " + flags + "xargs -P " +
+        << "printf '#include \"%s\"\\n' \"$2\" | \"$1\" -fsyntax-only -Wall -Wextra -Werror $TESSEL_FLAGS "
+           "$TESSEL_PRECOMPILED -x c++ - 2>&1 | head -5 | sed \"s|^|$2: |\"\n";
+    std::ofstream(dir_ / "one-folder.sh")
+        << "\"$1\" -fsyntax-only -Wall -Wextra -Werror $TESSEL_FLAGS $TESSEL_PRECOMPILED -x c++ \"$2\" 2>&1 | "
+           "head -5 | sed \"s|^|$2: |\"\n";
+    const std::string flags = "export TESSEL_FLAGS=\"$(PKG_CONFIG_PATH='" + (prefix_ / "lib/pkgconfig").string() +
+                              "' '" + TESSEL_PKG_CONFIG + "' --cflags " + window + ")\" ";
+    const struct {
+        const char* compiler;
+        std::string precompile, use;  // the options that make the precompiled header, and that use it
+        const char *script, *list;    // run for each line of the list
+    } compilers[] = {
+        // The use is a word of the compile line as the shell splits it: the test's folder has no space.
+        {TESSEL_GXX, "-o '" + (dir_ / "gcc/standard.h.gch").string() + "'",
+         "-Winvalid-pch -include " + (dir_ / "gcc/standard.h").string(), "one-header.sh", "headers.txt"},
+        {TESSEL_CLANGXX, "-o '" + (dir_ / "standard.pch").string() + "'", "-include-pch " + (dir_ / "standard.pch").string(),
+         "one-folder.sh", "folders.txt"},
+    };
+    fs::create_directories(dir_ / "gcc");
+    fs::copy_file(dir_ / "standard.h", dir_ / "gcc/standard.h");
+    for (const auto& c : compilers) {
+        SCOPED_TRACE(c.compiler);
+        ASSERT_EQ(shell(flags + "&& '" + c.compiler + "' -Wall -Wextra -Werror $TESSEL_FLAGS -x c++-header '" +
+                        (dir_ / "standard.h").string() + "' " + c.precompile),
+                  0)
+            << output();
+        ASSERT_EQ(shell("cd '" + includes.string() + "' && " + flags + "&& TESSEL_PRECOMPILED=\"" + c.use + "\" xargs -P " +
                         std::to_string(std::max(2u, std::thread::hardware_concurrency())) + " -n 1 sh '" +
-                        (dir_ / "one-header.sh").string() + "' '" + compiler + "' < '" +
-                        (dir_ / "headers.txt").string() + "'"),
+                        (dir_ / c.script).string() + "' '" + c.compiler + "' < '" + (dir_ / c.list).string() + "'"),
                   0);
         EXPECT_EQ(output(), "");
     }

@@ -48,7 +48,14 @@ std::string NSResourceFolderImageProvider::defaultFolder()
     std::error_code error;
     std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", error);
     if (error) return "Resources";
-    return (executable.parent_path() / "Resources").string();
+    const std::filesystem::path beside = executable.parent_path() / "Resources";
+    // Installed, the programs are in the prefix's bin/ and the folder under its data folder: found
+    // from the program's own place, so the prefix may be moved.
+    const std::filesystem::path installed =
+        (executable.parent_path() / TESSEL_CUSTOMIZER_RESOURCES_FROM_PROGRAM).lexically_normal();
+    if (!std::filesystem::is_directory(beside, error) && std::filesystem::is_directory(installed, error))
+        return installed.string();
+    return beside.string();
 }
 
 NSImagePtr NSResourceFolderImageProvider::imageNamed(const std::string& fileName)

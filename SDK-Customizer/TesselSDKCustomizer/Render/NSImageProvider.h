@@ -33,7 +33,8 @@ class NSResourceFolderImageProvider : public NSImageProvider {
 public:
     explicit NSResourceFolderImageProvider(std::string folder);
 
-    // $TESSEL_CUSTOMIZER_RESOURCES when set, else "Resources" beside the running executable.
+    // $TESSEL_CUSTOMIZER_RESOURCES when set, else "Resources" beside the running executable, else
+    // (an installed program) the installed folder, share/tessel/customizer from the program's bin/.
     static std::string defaultFolder();
 
     NSImagePtr imageNamed(const std::string& fileName) override;

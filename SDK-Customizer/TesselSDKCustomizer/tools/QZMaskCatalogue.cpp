@@ -290,9 +290,10 @@ void addSelectionStrip(Catalogue& c)
     c.family("selected_", "", kFramedLayers, 36, 8, kFourTimes, W::FourTimes,
              [](cairo_t* cr) { QZRoundedRect(cr, 0, 0, 36, 8, 4); }, framed(1));
     // The strip's background (12 points, stretched between 4-point ends) and the shelf's (75).
-    for (auto [prefix, w] : {std::pair{"main_", 12.0}, std::pair{"shelf_", 75.0}}) {
-        std::string p = prefix;
-        const double h = 100;
+    // Named copies, not a structured binding: clang refuses a binding captured by a lambda.
+    for (const auto& strip : {std::pair{"main_", 12.0}, std::pair{"shelf_", 75.0}}) {
+        const std::string p = strip.first;
+        const double w = strip.second, h = 100;
         c.add(p + "core", w, h, kFourTimes, W::FourTimes, [=](cairo_t* cr) { fillRect(cr, 0, 0, w, h); });
         c.add(p + "stroke", w, h, kFourTimes, W::FourTimes, [=](cairo_t* cr) {
             fillRect(cr, 0, 0, w, 1);
