@@ -371,6 +371,19 @@ bool QZCustomizationDataManager::validateDatabaseFileAtPath(const std::string& p
 
 std::optional<QZCustomizationError> QZCustomizationDataManager::loadDatabaseFileFromPath(const std::string& path)
 {
+    std::optional<QZCustomizationError> failed = installDatabaseFile(path);
+    // Said of the store, never of the copies made beside it, which are gone when the alert shows.
+    if (failed)
+        for (const std::string& prefix : {kIncomingStorePrefix, kPreviousStorePrefix}) {
+            if (failed->reason.find((fs::path(folder_) / prefix).string()) == std::string::npos) continue;
+            const size_t colon = failed->reason.rfind(": ");
+            failed->reason = storePath_ + ": " + (colon == std::string::npos ? failed->reason : failed->reason.substr(colon + 2));
+        }
+    return failed;
+}
+
+std::optional<QZCustomizationError> QZCustomizationDataManager::installDatabaseFile(const std::string& path)
+{
     std::string error;
     if (!validateDatabaseFileAtPath(path, &error)) return QZCustomizationError{kQZAlertFileRefused, error};
     if (!openStore()) return QZCustomizationError{kQZAlertFileNotLoaded, storePath_ + ": the theme store is not open"};

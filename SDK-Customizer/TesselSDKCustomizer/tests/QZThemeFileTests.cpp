@@ -280,6 +280,9 @@ TEST_F(QZThemeFileTest, AFailedInstallKeepsTheThemeAndOnlySuccessIsAnnounced)
         auto failed = manager->loadDatabaseFileFromPath(path);
         ASSERT_TRUE(failed);
         EXPECT_EQ(failed->message, row.alert);
+        // Said of the store, never of the copies beside it (gone when the alert shows).
+        for (const char* copy : {".incoming-", ".previous-"})
+            EXPECT_EQ(failed->reason.find(copy), std::string::npos) << failed->reason;
         EXPECT_TRUE(record == current);
         EXPECT_EQ(storeFolderEntries(), std::vector<std::string>{"TesselSDKCustomization.sqlite"});
         EXPECT_TRUE(start()->overallAppearance() == current);
