@@ -55,7 +55,7 @@ std::shared_ptr<QZPhotoEditorCustomization> QZPhotoEditorCustomization::options(
         Value keyTree;
         if (std::shared_ptr<NSBundle> bundle = QZSDKResources::resourceBundle())
             if (std::optional<std::string> path = bundle->pathForResource(kQZOptionsDictionary, "plist"))
-                keyTree = Value::fromPropertyListFile(*path);
+                keyTree = QZSDKResources::propertyListAtPath(*path);
         shared = make(std::move(keyTree));
     }
     return shared;
@@ -95,7 +95,7 @@ std::shared_ptr<UIColor> QZPhotoEditorCustomization::colorOptionValueForKey(std:
     std::call_once(once, [] {
         if (std::shared_ptr<NSBundle> bundle = QZSDKResources::resourceBundle())
             if (std::optional<std::string> path = bundle->pathForResource(kQZColorsDictionary, "plist"))
-                colorTable = Value::fromPropertyListFile(*path);
+                colorTable = QZSDKResources::propertyListAtPath(*path);
     });
 
     std::vector<std::string> components = split(keyPath, '.');
@@ -130,7 +130,7 @@ void QZPhotoEditorCustomization::checkForResourceBundleError(std::shared_ptr<NSE
     Value status;
     if (std::shared_ptr<NSBundle> bundle = QZSDKResources::resourceBundle())
         if (std::optional<std::string> path = bundle->pathForResource(kQZStatusDictionary, "plist"))
-            status = Value::fromPropertyListFile(*path);
+            status = QZSDKResources::propertyListAtPath(*path);
 
     const char* message = nullptr;
     if (!status.isDictionary()) {

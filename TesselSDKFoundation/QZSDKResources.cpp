@@ -8,6 +8,7 @@
 #include "Foundation/NSCache.h"
 #include "Foundation/NSLog.h"
 #include "Foundation/NSString.h"
+#include "Foundation/PlatformSettings.h"
 #include "TesselSDKFoundation/QZPhotoEditorCustomization.h"
 #include "UIKit/UIGeometry.h"
 #include "UIKit/UIGraphics.h"
@@ -20,6 +21,22 @@ namespace {
 
 constexpr const char* kBundleName = "TesselSDKResources.bundle";
 constexpr const char* kToolTableName = "TesselSDKPlugins.plist";
+// The bundle's files are read whole when it is opened (its images, colours and status), so that a
+// theme exported into it while the editor runs never reaches the editor's screens half: each file
+// up to 8 MiB, 128 MiB in all; anything larger is read from the folder when asked for.
+constexpr std::size_t kLargestKeptFile = std::size_t(8) << 20;
+constexpr std::size_t kKeptBytes = std::size_t(128) << 20;
+
+bool namesRetinaVariant(const std::string& path)
+{
+    return std::filesystem::path(path).filename().string().find("@2x") != std::string::npos;
+}
+
+std::string retinaVariant(const std::string& path)
+{
+    const std::filesystem::path file(path);
+    return (file.parent_path() / (file.stem().string() + "@2x" + file.extension().string())).string();
+}
 
 struct Resources {
     std::shared_ptr<NSBundle> bundle;
@@ -102,7 +119,7 @@ std::shared_ptr<NSBundle> QZSDKResources::resourceBundle()
     if (r.bundle) return r.bundle;
     std::string failure;
     if (std::optional<std::string> path = QZResourceBundleSearch::current().find(&failure)) {
-        r.bundle = NSBundle::bundleWithPath(*path);
+        r.bundle = NSBundle::bundleWithContentsOfPath(*path, kLargestKeptFile, kKeptBytes);
         // A bundle without its tool table (one a theme export once left alone in a folder) would
         // open an editor with no tools: that is a failure, said with the bundle's place, though its
         // images and strings stay readable for the alert that says so.
@@ -143,8 +160,15 @@ Value QZSDKResources::resources()
     if (r.resources.isNil())
         if (std::shared_ptr<NSBundle> bundle = resourceBundle())
             if (std::optional<std::string> path = bundle->pathForResource("TesselSDKPlugins", "plist"))
-                r.resources = Value::fromPropertyListFile(*path);
+                r.resources = propertyListAtPath(*path);
     return r.resources;
+}
+
+Value QZSDKResources::propertyListAtPath(const std::string& path)
+{
+    if (std::shared_ptr<NSBundle> bundle = resourceBundle())
+        if (auto kept = bundle->keptContentsOfFile(path)) return Value::fromPropertyList(kept->data(), kept->size());
+    return Value::fromPropertyListFile(path);
 }
 
 Value QZSDKResources::plugins() { return resources()["plugins"]; }
@@ -197,9 +221,22 @@ std::shared_ptr<UIImage> QZSDKResources::cachedImageAtPath(const std::string& pa
     std::string key = std::filesystem::path(path).filename().string();
     if (!directory.empty()) key = (std::filesystem::path(directory) / key).string();
     if (std::shared_ptr<UIImage> cached = cachedImageForKey(key)) return cached;
-    std::shared_ptr<UIImage> image = UIImageWithContentsOfResourceFile(path);
+    std::shared_ptr<UIImage> image = imageOfBundleFile(path);
     if (image) cacheImage(image, key);
     return image;
+}
+
+std::shared_ptr<UIImage> QZSDKResources::imageOfBundleFile(const std::string& path)
+{
+    // Chosen as UIImageWithContentsOfResourceFile chooses, from the bytes the bundle kept.
+    std::shared_ptr<NSBundle> bundle = resourceBundle();
+    if (bundle && bundle->keptContentsOfFile(path)) {
+        if (PlatformSettings::screenScale() >= 2 && !namesRetinaVariant(path))
+            if (auto retina = bundle->keptContentsOfFile(retinaVariant(path)))
+                if (auto image = UIImage::imageWithData(*retina, 2)) return image;
+        return UIImage::imageWithData(*bundle->keptContentsOfFile(path), namesRetinaVariant(path) ? 2 : 1);
+    }
+    return UIImageWithContentsOfResourceFile(path);
 }
 
 void QZSDKResources::cacheImage(const std::shared_ptr<UIImage>& image, const std::string& key)

@@ -4,6 +4,12 @@
 // colours and the export status. A missing bundle makes every lookup give nil. Class methods
 // only; main thread only.
 //
+// The bundle's files are read whole when it is loaded (NSBundle::bundleWithContentsOfPath), and its
+// images, colours, status and tool table come from what was read: a theme exported into the bundle
+// while the editor runs (the new bundle swapped in, the old one removed) never reaches this
+// editor's screens, which show the theme it started with for its whole life; the next start shows
+// the new one.
+//
 // The bundle is the first of:
 //   1. $TESSEL_RESOURCES_BUNDLE when set: that folder and nothing else;
 //   2. TesselSDKResources.bundle in the host's main bundle ($TESSEL_MAIN_BUNDLE, else the
@@ -76,6 +82,11 @@ public:
     static std::shared_ptr<UIImage> imageNamed(const std::string& fileName, const std::string& directory);
     // imageNamed (replacements included) made resizable with those caps; null when there is none.
     static std::shared_ptr<UIImage> stretchableImageNamed(const std::string& fileName, UIEdgeInsets caps);
+    // The property list of a bundle file (a path the bundle gave), as the bundle held it when opened.
+    static Value propertyListAtPath(const std::string& path);
+    // The image of a bundle file (a path the bundle gave), its "@2x" twin preferred at screen scale
+    // 2, as the bundle held them when opened; uncached.
+    static std::shared_ptr<UIImage> imageOfBundleFile(const std::string& path);
     // Cached under the path's last component (prefixed by the directory name when given); on a miss
     // the file is loaded (screen-scale variants included) and cached only when it loads.
     static std::shared_ptr<UIImage> cachedImageAtPath(const std::string& path, const std::string& directory);

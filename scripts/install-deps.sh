@@ -16,7 +16,7 @@ packages=(
   fonts-wqy-microhei fonts-tlwg-loma-otf fonts-noto-core fonts-noto-color-emoji
   librsvg2-bin libsdl2-dev
   libsqlite3-dev libcurl4-openssl-dev libminizip-dev libcpp-httplib-dev optipng
-  libgtkmm-4.0-dev libx11-dev libxtst-dev xvfb xauth openbox x11-xkb-utils
+  libgtkmm-4.0-dev libx11-dev libxtst-dev xvfb xauth openbox x11-xkb-utils dbus-daemon
 )
 if [[ "${1:-}" == "--bench" ]]; then
   packages+=(libvips-dev libvips-tools libopencv-dev python3-pil)

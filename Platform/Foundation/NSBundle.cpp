@@ -17,6 +17,37 @@ void NSBundle::initWithPath(std::string path)
     if (!info_.isDictionary()) info_ = Value::dictionary();
 }
 
+void NSBundle::initWithContents(std::string path, NSBundleContents contents)
+{
+    path_ = std::move(path);
+    contents_ = std::move(contents);
+    const auto info = contents_->files.find("Info.plist");
+    if (info != contents_->files.end())
+        info_ = Value::fromPropertyList(info->second->data(), info->second->size());
+    else if (contents_->entries.count("Info.plist"))  // too large to keep
+        info_ = Value::fromPropertyListFile((fs::path(path_) / "Info.plist").string());
+    if (!info_.isDictionary()) info_ = Value::dictionary();
+}
+
+std::shared_ptr<NSBundle> NSBundle::bundleWithContentsOfPath(const std::string& path, std::size_t largestFile,
+                                                             std::size_t budget)
+{
+    std::error_code ec;
+    if (path.empty() || !fs::is_directory(path, ec)) return nullptr;
+    std::optional<NSBundleContents> contents = NSBundleContents::read(path, largestFile, budget);
+    if (!contents) return bundleWithPath(path);
+    return NSObject::create<NSBundle>(&NSBundle::initWithContents, path, std::move(*contents));
+}
+
+std::shared_ptr<const std::vector<std::uint8_t>> NSBundle::keptContentsOfFile(const std::string& path) const
+{
+    if (!contents_) return nullptr;
+    const std::string relative =
+        fs::path(path).lexically_normal().lexically_relative(fs::path(path_).lexically_normal()).string();
+    const auto found = contents_->files.find(relative);
+    return found == contents_->files.end() ? nullptr : found->second;
+}
+
 std::shared_ptr<NSBundle> NSBundle::mainBundle()
 {
     static std::mutex mutex;
@@ -43,6 +74,12 @@ std::string NSBundle::developmentLocalization() const
 std::vector<std::string> NSBundle::localizations() const
 {
     std::vector<std::string> out;
+    if (contents_) {
+        for (const std::string& folder : contents_->folders)
+            if (folder.find('/') == std::string::npos && fs::path(folder).extension() == ".lproj")
+                out.push_back(fs::path(folder).stem().string());
+        return out;  // sorted: the set is
+    }
     std::error_code ec;
     for (fs::directory_iterator it(path_, ec), end; !ec && it != end; it.increment(ec)) {
         const fs::path& p = it->path();
@@ -83,6 +120,12 @@ std::vector<std::string> NSBundle::preferredLocalizations() const
 std::optional<std::string> NSBundle::find(const std::string& directory, const std::string& file) const
 {
     fs::path p = fs::path(path_) / directory / file;
+    if (contents_) {
+        // What the folder held when the bundle was made, whatever is at the path now.
+        const std::string relative = (fs::path(directory) / file).lexically_normal().string();
+        if (contents_->entries.count(relative)) return p.lexically_normal().string();
+        return std::nullopt;
+    }
     std::error_code ec;
     if (fs::exists(p, ec)) return p.lexically_normal().string();
     return std::nullopt;

@@ -7,9 +7,11 @@
 // localization), "<language>.lproj/<subdirectory>/<name>.<type>". With an explicit localization
 // only that ".lproj" is searched.
 
+#include "Foundation/NSBundleContents.h"
 #include "Foundation/NSObject.h"
 #include "Foundation/Value.h"
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -23,6 +25,12 @@ public:
     static std::shared_ptr<NSBundle> mainBundle();
     // Null when the path is not a directory.
     static std::shared_ptr<NSBundle> bundleWithPath(const std::string& path);
+    // The same, its files read whole now (NSBundleContents: each up to `largestFile` bytes, within
+    // `budget` in all): lookups answer from what the folder held now, and keptContentsOfFile gives
+    // their bytes, whatever is put at the path later. Where the folder cannot be read so, a bundle
+    // as bundleWithPath makes.
+    static std::shared_ptr<NSBundle> bundleWithContentsOfPath(const std::string& path, std::size_t largestFile,
+                                                              std::size_t budget);
 
     const std::string& bundlePath() const { return path_; }
     const std::string& resourcePath() const { return path_; }
@@ -47,14 +55,19 @@ public:
     std::optional<std::string> pathForResource(const std::string& name, const std::string& type,
                                                const std::string& subdirectory, const std::string& localization) const;
 
+    // The bytes the bundle kept of the file at `path` (a path it gave); null for any other.
+    std::shared_ptr<const std::vector<std::uint8_t>> keptContentsOfFile(const std::string& path) const;
+
     using NSObject::NSObject;
 
 private:
     void initWithPath(std::string path);
+    void initWithContents(std::string path, NSBundleContents contents);
     std::optional<std::string> find(const std::string& directory, const std::string& file) const;
 
     std::string path_;
     Value info_;
+    std::optional<NSBundleContents> contents_;  // kept when made with its contents
 };
 
 }  // namespace tessel

@@ -421,6 +421,7 @@ TEST_F(QZPhotoEditorCustomizationTest, ExportStatusGivesItsMessageOrNoError)
         SCOPED_TRACE(row.status.description());
         std::filesystem::remove(bundle() / "Status.plist");
         if (!row.status.isNil()) writePlist("Status.plist", Value::dictionary({{"status", row.status}}));
+        QZSDKResources::unloadResources();  // the bundle read again, as at the next start
         // The out-parameter is always written: a stale error from an earlier call goes.
         auto error = NSError::errorWithDescription("stale", 9, "stale");
         Customization::checkForResourceBundleError(&error);

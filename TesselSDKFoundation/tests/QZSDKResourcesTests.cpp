@@ -103,17 +103,22 @@ TEST_F(QZSDKResourcesTest, BundleImagesAreCachedByNameUntilUnloaded)
     EXPECT_EQ(QZSDKResources::cachedImageForKey("icons/dot.png"), inDirectory);
     EXPECT_EQ(QZSDKResources::imageNamed("dot.png"), first);
 
-    // A file that does not load is not cached: once it is mended it loads.
+    // A file that does not load is not cached: once it is mended it loads, from the bundle as it is
+    // read again (the bundle loaded shows what it held when loaded, a file changed since included).
     EXPECT_FALSE(QZSDKResources::imageNamed("broken.png"));
     EXPECT_FALSE(QZSDKResources::cachedImageForKey("broken.png"));
     writePNG(bundle() / "broken.png", 1, 1);
-    EXPECT_TRUE(QZSDKResources::imageNamed("broken.png"));
+    writePNG(bundle() / "added.png", 1, 1);
+    EXPECT_FALSE(QZSDKResources::imageNamed("broken.png"));
+    EXPECT_FALSE(QZSDKResources::imageNamed("added.png"));
     EXPECT_FALSE(QZSDKResources::imageNamed("absent.png"));
 
     QZSDKResources::unloadResources();
     auto reloaded = QZSDKResources::imageNamed("dot.png");
     ASSERT_TRUE(reloaded);
     EXPECT_NE(reloaded, first);
+    EXPECT_TRUE(QZSDKResources::imageNamed("broken.png"));
+    EXPECT_TRUE(QZSDKResources::imageNamed("added.png"));
 }
 
 TEST_F(QZSDKResourcesTest, DrawnImagesAreDrawnOncePerNameAndSize)
@@ -198,6 +203,8 @@ TEST_F(QZSDKResourcesTest, TheToolTableAndPacksComeFromThePluginsList)
     writePlist("TesselSDKPlugins.plist",
                Value::dictionary({{"plugins", Value::dictionary({{"crop", Value::dictionary({{"key", "crop"}})}})},
                                   {"packs", Value::dictionary({{"effects", Value::array()}})}}));
+    // Read with the bundle, as the next start reads it.
+    QZSDKResources::unloadResources();
     EXPECT_EQ(QZSDKResources::plugins()["crop"]["key"], Value("crop"));
     EXPECT_TRUE(QZSDKResources::packs()["effects"].isArray());
     EXPECT_EQ(QZSDKResources::imageCache()->name(), "TesselSDKImageCache");

@@ -101,6 +101,44 @@ TEST(NSLocaleTest, CanonicalLanguageIdentifiers)
     for (const auto& c : cases) EXPECT_EQ(NSLocale::canonicalLanguageIdentifierFromString(c.in), c.out) << c.in;
 }
 
+// A bundle made with its contents answers from what its folder held then: another folder swapped in
+// at its path and the first one removed (as a theme export does) change none of its answers; only
+// files over the size kept are read when asked for.
+TEST_F(NSBundleTest, ABundleMadeWithItsContentsKeepsThemWhenItsFolderIsReplaced)
+{
+    write("big.bin", std::string(64, 'b'));
+    auto kept = NSBundle::bundleWithContentsOfPath(root_.string(), 32, 1 << 20);
+    ASSERT_TRUE(kept);
+    const std::optional<std::string> flag = kept->pathForResource("flag", "png", "icons");
+    ASSERT_TRUE(flag);
+
+    // The new bundle is made beside the old, exchanged with it, and the old one removed.
+    const fs::path next = root_.parent_path() / "next.bundle";
+    fs::create_directories(next / "icons");
+    std::ofstream(next / "icons/flag.png") << "new flag";
+    std::ofstream(next / "New.txt") << "new";
+    fs::rename(root_, root_.parent_path() / "old.bundle");
+    fs::rename(next, root_);
+    fs::remove_all(root_.parent_path() / "old.bundle");
+
+    const auto bytes = kept->keptContentsOfFile(*flag);
+    ASSERT_TRUE(bytes);
+    EXPECT_EQ(std::string(bytes->begin(), bytes->end()), "neutral flag");
+    EXPECT_EQ(kept->pathForResource("flag", "png", "icons"), flag);
+    EXPECT_TRUE(kept->pathForResource("Only", "txt"));
+    EXPECT_FALSE(kept->pathForResource("New", "txt"));
+    EXPECT_EQ(kept->bundleIdentifier(), "com.tessel.resources");
+    EXPECT_EQ(kept->localizations(), (std::vector<std::string>{"en", "fr-CA", "pt"}));
+    ASSERT_TRUE(kept->pathForResource("Localizable", "strings", "", "pt"));
+    EXPECT_TRUE(kept->keptContentsOfFile(*kept->pathForResource("Localizable", "strings", "", "pt")));
+    // Too large to keep: listed, but its bytes are the folder's when asked for.
+    EXPECT_TRUE(kept->pathForResource("big", "bin"));
+    EXPECT_FALSE(kept->keptContentsOfFile(*kept->pathForResource("big", "bin")));
+    // A bundle read the ordinary way sees the new folder.
+    EXPECT_TRUE(NSBundle::bundleWithPath(root_.string())->pathForResource("New", "txt"));
+    EXPECT_FALSE(bundle_->keptContentsOfFile(*flag));
+}
+
 }  // namespace
 
 // The region format follows $LANG until a host sets it.

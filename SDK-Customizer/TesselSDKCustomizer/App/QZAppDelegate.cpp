@@ -66,10 +66,32 @@ void QZAppDelegate::saveConfiguration()
     chooser.saves = true;
     dialogs_.runChooser(chooser, [this](std::optional<std::string> path) {
         if (!path) return;
-        if (std::filesystem::path(*path).extension() != ".tslcst") *path += ".tslcst";
-        if (const auto error = dataManager_.saveDatabaseFileToPath(*path))
-            dialogs_.showAlert(kQZSaveFailedText, error->reason);
+        if (std::filesystem::path(*path).extension() == ".tslcst") {
+            writeThemeFile(*path);  // the chooser asked before a namesake was replaced
+            return;
+        }
+        // The chooser saw the name without its extension and so asked nothing: the name the file
+        // takes is asked about here.
+        *path += ".tslcst";
+        std::error_code ignored;
+        if (!std::filesystem::exists(std::filesystem::symlink_status(*path, ignored))) {
+            writeThemeFile(*path);
+            return;
+        }
+        const std::string name = std::filesystem::path(*path).filename().string();
+        dialogs_.showConfirmation("\u201c" + name + "\u201d already exists. Replace it?",
+                                  "A file of that name is already in " +
+                                      std::filesystem::path(*path).parent_path().string() +
+                                      ". Replacing it overwrites its contents. (Cancel keeps it as it is.)",
+                                  [this, path = *path](bool replace) {
+                                      if (replace) writeThemeFile(path);
+                                  });
     });
+}
+
+void QZAppDelegate::writeThemeFile(const std::string& path)
+{
+    if (const auto error = dataManager_.saveDatabaseFileToPath(path)) dialogs_.showAlert(kQZSaveFailedText, error->reason);
 }
 
 void QZAppDelegate::openConfiguration()
@@ -91,10 +113,11 @@ void QZAppDelegate::runOpenChooser()
         if (!panelValidateURL(kQZOpenPanelID, *path, &refusal)) {
             // A GTK chooser cannot stay open on a refused choice: tell why, and ask again once the
             // reason is dismissed (never a chooser over an alert).
-            dialogs_.showAlert(refusal.description, "", [this] { runOpenChooser(); });
+            dialogs_.showAlert(kQZNotAThemeFileTitle, *path + "\n" + refusal.description, [this] { runOpenChooser(); });
             return;
         }
-        if (const auto error = dataManager_.loadDatabaseFileFromPath(*path)) dialogs_.showAlert(error->message, "");
+        if (const auto error = dataManager_.loadDatabaseFileFromPath(*path))
+            dialogs_.showAlert(error->message, error->reason.empty() ? *path : error->reason);
     });
 }
 
@@ -125,6 +148,7 @@ void QZAppDelegate::runExportChooser()
     QZDialogs::Chooser chooser;
     chooser.identifier = kQZExportPanelID;
     chooser.title = kQZExportChooserTitle;
+    chooser.instruction = kQZExportChooserInstruction;
     chooser.prompt = "Select";
     chooser.selectsFolders = true;
     dialogs_.runChooser(chooser, [this](std::optional<std::string> path) {
@@ -137,7 +161,7 @@ void QZAppDelegate::runExportChooser()
         if (!folder) {
             // A GTK chooser cannot stay open on a refused choice: tell why, and ask again once the
             // reason is dismissed (never a chooser over an alert).
-            dialogs_.showAlert(refusal.description, "", [this] { runExportChooser(); });
+            dialogs_.showAlert(kQZExportFolderRefusedTitle, refusal.description, [this] { runExportChooser(); });
             return;
         }
         NSLog("Full Export path: %s", folder->c_str());

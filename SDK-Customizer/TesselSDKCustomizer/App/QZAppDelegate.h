@@ -24,9 +24,13 @@ namespace customizer {
 
 inline constexpr const char* kQZExportPanelID = "exportPanelID";
 inline constexpr const char* kQZOpenPanelID = "openPanelID";
-inline constexpr const char* kQZExportChooserTitle =
+inline constexpr const char* kQZExportChooserTitle = "Apply to Project";
+inline constexpr const char* kQZExportChooserInstruction =
     "Select the folder of the application that shows the Tessel editor (the folder that holds its "
     "TesselSDKResources.bundle, beside its program), or that TesselSDKResources.bundle.";
+// Headings of the chooser's refusals; the reason, naming what was chosen, goes below.
+inline constexpr const char* kQZExportFolderRefusedTitle = "The theme cannot be applied there.";
+inline constexpr const char* kQZNotAThemeFileTitle = "Not a theme file.";
 inline constexpr const char* kQZSaveFailedText =
     "The customization configuration file could not be saved. Please try again.";
 inline constexpr const char* kQZUncompressedTitle = "The images of the bundle are not compressed.";
@@ -76,6 +80,7 @@ private:
     void setIsExporting(bool exporting);
     void runExportChooser();
     void runOpenChooser();
+    void writeThemeFile(const std::string& path);
     void startExport(const std::string& exportFolder);
     void finishExport(const QZExportResult& result);
 

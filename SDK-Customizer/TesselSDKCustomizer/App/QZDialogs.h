@@ -19,7 +19,8 @@ public:
 
     struct Chooser {
         std::string identifier;  // "exportPanelID", "openPanelID", or empty for the save chooser
-        std::string title;
+        std::string title;        // short: a window's title may be cut
+        std::string instruction;  // what to choose, shown whole inside the chooser; may be empty
         std::string prompt;
         std::vector<std::string> allowedTypes;  // extensions without the dot
         bool selectsFolders = false;

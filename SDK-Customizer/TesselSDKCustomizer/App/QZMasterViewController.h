@@ -44,8 +44,8 @@ inline constexpr const char* kQZCompressHelpText =
     "Compressing PNGs is required for production integrations of the Tessel SDK. It both improves performance "
     "and reduces bundle size. However, since it is a time consuming process, you may want to skip that step to "
     "get a quick preview of your customization options within the SDK. If you choose to do this, the SDK will "
-    "remind you that you are using uncompressed PNGs so that you don't forget to re-run the Apply to Xcode "
-    "Project function with the \"Compress PNGs\" box checked before release.";
+    "remind you that you are using uncompressed PNGs so that you don't forget to press Apply to Project\u2026 "
+    "again with the \"Compress PNGs\" box checked before release.";
 
 class QZMasterViewController {
 public:

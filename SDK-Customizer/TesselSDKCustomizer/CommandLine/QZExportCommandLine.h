@@ -12,8 +12,8 @@ namespace customizer {
 inline constexpr const char* kQZExportUsage =
     "usage: tessel-customizer-export [--theme FILE] [--no-compress] --out DIR\n"
     "Writes the theme in FILE (default: the built-in theme) into DIR/TesselSDKResources.bundle, the editor's\n"
-    "bundle DIR already holds (a folder without one is refused), and prints the bundle's status;\n"
-    "--no-compress leaves its PNGs uncompressed.";
+    "bundle DIR already holds (a folder without one is refused; DIR may also name that bundle itself),\n"
+    "and prints the bundle's status; --no-compress leaves its PNGs uncompressed.";
 
 struct QZExportOptions {
     std::optional<std::string> themeFile;  // nullopt: the built-in default theme

@@ -1,5 +1,6 @@
 // tessel-customizer-export [--theme FILE] [--no-compress] --out DIR
-// Exports the theme in FILE (default: the built-in default theme) into DIR/TesselSDKResources.bundle,
+// Exports the theme in FILE (default: the built-in default theme) into DIR/TesselSDKResources.bundle
+// (DIR may name that bundle itself, as the window's chooser takes it),
 // the editor's bundle DIR must already hold (its tool table and all; an export writes only the
 // theme's files), with the customizer's resources beside this program. Notices and errors go to
 // stderr, progress to the customizer's log; stdout holds one line, the bundle's final status. Exit 0
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "CommandLine/QZExportCommandLine.h"
+#include "Export/QZEditorBundleCheck.h"
 #include "Export/QZImageSaver.h"
 #include "Model/QZApplicationResources.h"
 #include "Model/QZCustomizationDefaults.h"
@@ -94,7 +96,7 @@ int main(int argc, char** argv)
     QZImageSaver saver(std::move(*theme), std::move(*lists));
     ProgressInTheLog progress;
     saver.setDelegate(&progress);
-    QZExportResult result = saver.saveImages(options->exportFolder, options->compress);
+    QZExportResult result = saver.saveImages(QZExportFolderOf(options->exportFolder), options->compress);
     if (!result.succeeded()) return failure(result.error);
     if (!result.compressionNotice.empty())
         std::fprintf(stderr, "tessel-customizer-export: %s\n", result.compressionNotice.c_str());

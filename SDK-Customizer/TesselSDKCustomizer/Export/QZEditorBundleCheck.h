@@ -15,4 +15,8 @@ inline constexpr const char* kQZToolTableFileName = "TesselSDKPlugins.plist";
 // why the export is refused, naming the folder as given.
 std::optional<std::string> QZEditorBundleRefusal(const std::string& exportFolder);
 
+// The folder an export named on a command line goes into: the parent of a named
+// "TesselSDKResources.bundle" (as the window's chooser takes it), else the folder as given.
+std::string QZExportFolderOf(const std::string& out);
+
 }  // namespace customizer

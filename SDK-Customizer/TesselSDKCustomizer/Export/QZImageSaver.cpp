@@ -230,8 +230,8 @@ QZExportResult QZImageSaver::saveImages(const std::string& exportFolder, bool cr
     if (crush) {
         std::optional<std::string> notice = crushPngs(staging->imagesFolder());
         reportFinishedCrushing();
-        if (notice)
-            result.compressionNotice = *notice;
+        if (notice)  // naming the image's place in the bundle, never the staging folder
+            result.compressionNotice = staging->inTheBundlesTerms(*notice, bundle);
         else
             status = CompletedStatus;
     }

@@ -23,6 +23,7 @@ QZCustomizerWindow::QZCustomizerWindow(QZCustomizationDataManager& dataManager, 
     open_.signal_clicked().connect([this] { app_->openConfiguration(); });
     save_.signal_clicked().connect([this] { app_->saveConfiguration(); });
     export_.signal_clicked().connect([this] { app_->exportBundle(); });
+    addShortcuts();
     // Closed during an export, the window asks first: the export is stopped (the bundle left as it
     // was) or kept running with the window open; never carried on out of sight.
     signal_close_request().connect(
@@ -52,6 +53,30 @@ QZCustomizerWindow::QZCustomizerWindow(QZCustomizationDataManager& dataManager, 
                             [this](bool on) { master_->compressPNGsValueChanged(on); }});
     master_->loadView();
     masterView_.selectRow(0);
+}
+
+// Ctrl+S and Ctrl+O do what their buttons do, and only while those can be pressed; Ctrl+Q closes
+// the window as its close button does, asking first during an export.
+void QZCustomizerWindow::addShortcuts()
+{
+    auto controller = Gtk::ShortcutController::create();
+    controller->set_propagation_phase(Gtk::PropagationPhase::CAPTURE);
+    auto add = [&](const char* trigger, std::function<void()> action) {
+        controller->add_shortcut(Gtk::Shortcut::create(
+            Gtk::ShortcutTrigger::parse_string(trigger),
+            Gtk::CallbackAction::create([action = std::move(action)](Gtk::Widget&, const Glib::VariantBase&) {
+                action();
+                return true;
+            })));
+    };
+    add("<Control>s", [this] {
+        if (save_.is_sensitive()) app_->saveConfiguration();
+    });
+    add("<Control>o", [this] {
+        if (open_.is_sensitive()) app_->openConfiguration();
+    });
+    add("<Control>q", [this] { close(); });
+    add_controller(controller);
 }
 
 QZCustomizerWindow::~QZCustomizerWindow()

@@ -1,6 +1,7 @@
 #pragma once
 // The main window with everything behind it: the presenters of the window and the application,
 // their GTK views, the dialogs, the main loop and the animator. Closing the window quits.
+// Ctrl+S saves, Ctrl+O opens a theme file, Ctrl+Q closes as the close button does.
 
 #include <gtkmm.h>
 
@@ -32,6 +33,8 @@ public:
     Gtk::Button& exportButton() { return export_; }
 
 private:
+    void addShortcuts();
+
     QZCustomizationDataManager& dataManager_;
     std::string resourcesFolder_;
     QZUserDefaults defaults_;

@@ -1,5 +1,5 @@
 #pragma once
-// Alerts and the Reset sheet as modal message dialogs, choosers as native file choosers, all
+// Alerts and the Reset sheet as modal message dialogs, choosers as GTK file chooser dialogs, all
 // transient for the window.
 
 #include <gtkmm.h>

@@ -20,15 +20,34 @@ Gtk::DrawingArea* checkMark()
     return mark;
 }
 
+// The progress lines' own backing, opaque: whatever preview lies under the dimming, the lines read
+// on a plain dark panel of their own.
+void addBackingStyle()
+{
+    static const bool added = [] {
+        auto css = Gtk::CssProvider::create();
+        css->load_from_data(".tessel-export-progress { background-color: rgb(38, 41, 44); color: white; "
+                            "border-radius: 10px; padding: 18px 24px; }");
+        Gtk::StyleContext::add_provider_for_display(Gdk::Display::get_default(), css,
+                                                    GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+        return true;
+    }();
+    (void)added;
+}
+
 }  // namespace
 
 QZGtkExportView::QZGtkExportView()
 {
+    addBackingStyle();
     overlay_.set_child(dim_);
+    grid_.add_css_class("tessel-export-progress");
     grid_.set_row_spacing(12);
     grid_.set_column_spacing(12);
     grid_.set_halign(Gtk::Align::CENTER);
-    grid_.set_valign(Gtk::Align::CENTER);
+    // Low in the window, below the previews, which sit at the top of each panel.
+    grid_.set_valign(Gtk::Align::END);
+    grid_.set_margin_bottom(72);
     overlay_.add_overlay(grid_);
     const char* lines[2][4] = {{"savingImagesLabel", "savingProgressIndicator", "savingStatusLabel", "savingCompleteCheck"},
                                {"compressingPNGSLabel", "compressingProgressIndicator", "compressingStatusLabel",

@@ -1,6 +1,6 @@
 #pragma once
 // The progress view of one export over a dimming overlay: two lines, each with a title, a
-// spinner, a progress text and a drawn check mark.
+// spinner, a progress text and a drawn check mark, on an opaque backing of their own.
 
 #include <gtkmm.h>
 
@@ -15,6 +15,13 @@ class QZGtkExportView : public QZExportView {
 public:
     QZGtkExportView();
     Gtk::Widget& widget() { return overlay_; }
+    // The backing that holds the progress lines, and each of its widgets by outlet name.
+    Gtk::Widget& lines() { return grid_; }
+    Gtk::Widget* outlet(const std::string& name) const
+    {
+        const auto found = widgets_.find(name);
+        return found == widgets_.end() ? nullptr : found->second;
+    }
 
     void setHidden(const std::string& outlet, bool hidden) override;
     void setText(const std::string& outlet, const std::string& text) override;

@@ -2,6 +2,8 @@
 //
 //   tessel-customizer [--help]
 //
+// One runs per session: a second launch brings the running window forward and ends with status 0.
+//
 // Exit status: 0 when its window is closed; 1 with no folder for its theme store and preferences
 // (no home: HOME unset and no account in the password database) or no display to show it on (said
 // on stderr in one line); 2 for any argument but --help (whose usage goes to stdout, exit 0).
@@ -17,6 +19,7 @@
 #include "App/QZAppDelegate.h"
 #include "GTK/QZCustomizerWindow.h"
 #include "GTK/QZGtkStoreFailure.h"
+#include "GTK/QZSessionBus.h"
 #include "Model/QZApplicationResources.h"
 #include "Render/QZDataHome.h"
 
@@ -56,6 +59,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "tessel-customizer: no folder for %s\n", missing->c_str());
         return 1;
     }
+    QZQuietenMissingSessionBus();
     // Checked here rather than left to GTK, whose warning alone would be all a person saw.
     if (!gtk_init_check()) {
         const char* display = std::getenv("DISPLAY");
@@ -65,7 +69,11 @@ int main(int argc, char** argv)
                      display && *display ? display : "not set");
         return 1;
     }
-    auto application = Gtk::Application::create("org.tessel.SDKCustomizer", Gio::Application::Flags::NON_UNIQUE);
+    // One window for one person's store: a second launch hands its command line to the running
+    // program, which brings its window forward, and ends (GApplication's uniqueness on the session
+    // bus). Without a bus each launch is alone, as GApplication makes it, and says nothing of it.
+    auto application =
+        Gtk::Application::create("org.tessel.SDKCustomizer", Gio::Application::Flags::HANDLES_COMMAND_LINE);
     std::unique_ptr<QZCustomizerWindow> window;
     const std::string resources = QZApplicationResourcesFolder();
     // The window may be half made when the store first fails: the alert then stands alone.
@@ -73,11 +81,20 @@ int main(int argc, char** argv)
     QZCustomizationDataManager::setTerminationHandler(
         [&shown](const std::string& reason) { QZEndWithStoreFailureAlert(shown, reason); });
     application->signal_activate().connect([&] {
-        QZCustomizationDataManager& manager = QZCustomizationDataManager::sharedManager();
-        window = std::make_unique<QZCustomizerWindow>(manager, resources, QZDefaultExportRunner(resources));
-        shown = window.get();
-        application->add_window(*window);
+        if (!window) {
+            QZCustomizationDataManager& manager = QZCustomizationDataManager::sharedManager();
+            window = std::make_unique<QZCustomizerWindow>(manager, resources, QZDefaultExportRunner(resources));
+            shown = window.get();
+            application->add_window(*window);
+        }
         window->present();
     });
+    // Checked above in the launch that got them; the running program only shows its window.
+    application->signal_command_line().connect(
+        [&](const Glib::RefPtr<Gio::ApplicationCommandLine>&) {
+            application->activate();
+            return 0;
+        },
+        false);
     return application->run(argc, argv);
 }

@@ -81,6 +81,16 @@ void removeQuietly(const std::string& path)
     fs::remove(path, ignored);
 }
 
+// A failure met on the temporary beside a theme file, told about the file the person chose: its
+// name is theirs, the reason (after the last ": ") is kept. The temporary is gone by the time the
+// alert shows.
+std::string namingTheChosenFile(const std::string& error, const std::string& path, const std::string& hiddenPrefix)
+{
+    if (error.find(hiddenPrefix) == std::string::npos) return error;
+    const size_t colon = error.rfind(": ");
+    return path + ": " + (colon == std::string::npos ? error : error.substr(colon + 2));
+}
+
 // Empty where there is no home to keep it in.
 std::string storeFolder()
 {
@@ -334,22 +344,23 @@ std::optional<QZCustomizationError> QZCustomizationDataManager::saveDatabaseFile
     if (!(record_ == saved_)) save();
     std::string folder = QZParentFolder(absolute(path));
     std::string error;
+    const std::string hiddenPrefix = QZHiddenPrefixFor(path);
     // What a save of this file killed before its end left beside it (nothing else of the folder's).
-    QZSweepLeftoverFiles(folder, {QZHiddenPrefixFor(path)});
-    std::optional<std::string> partial = QZMakeUniqueFile(folder, QZHiddenPrefixFor(path), &error);
-    if (!partial) return QZCustomizationError{kQZAlertFileNotSaved, error};
+    QZSweepLeftoverFiles(folder, {hiddenPrefix});
+    std::optional<std::string> partial = QZMakeUniqueFile(folder, hiddenPrefix, &error);
+    if (!partial) return QZCustomizationError{kQZAlertFileNotSaved, namingTheChosenFile(error, path, hiddenPrefix)};
     bool copied = [&] {
         QZSQLiteStatement vacuum = database_->prepare("VACUUM INTO ?1", &error);
         if (!vacuum) return false;
         if (vacuum.bindText(1, *partial) != SQLITE_OK || vacuum.step() != SQLITE_DONE) {
-            error = database_->lastError() + " (copying into " + *partial + ")";
+            error = path + ": " + database_->lastError();
             return false;
         }
         return QZSyncFile(*partial, &error) && QZRenameFile(*partial, path, &error);
     }();
     if (!copied) {
         removeQuietly(*partial);
-        return QZCustomizationError{kQZAlertFileNotSaved, error};
+        return QZCustomizationError{kQZAlertFileNotSaved, namingTheChosenFile(error, path, hiddenPrefix)};
     }
     QZSyncFolder(folder, nullptr);
     return std::nullopt;
@@ -361,6 +372,19 @@ bool QZCustomizationDataManager::validateDatabaseFileAtPath(const std::string& p
 }
 
 std::optional<QZCustomizationError> QZCustomizationDataManager::loadDatabaseFileFromPath(const std::string& path)
+{
+    std::optional<QZCustomizationError> failed = installDatabaseFile(path);
+    // Said of the store, never of the copies made beside it, which are gone when the alert shows.
+    if (failed)
+        for (const std::string& prefix : {kIncomingStorePrefix, kPreviousStorePrefix}) {
+            if (failed->reason.find((fs::path(folder_) / prefix).string()) == std::string::npos) continue;
+            const size_t colon = failed->reason.rfind(": ");
+            failed->reason = storePath_ + ": " + (colon == std::string::npos ? failed->reason : failed->reason.substr(colon + 2));
+        }
+    return failed;
+}
+
+std::optional<QZCustomizationError> QZCustomizationDataManager::installDatabaseFile(const std::string& path)
 {
     std::string error;
     if (!validateDatabaseFileAtPath(path, &error)) return QZCustomizationError{kQZAlertFileRefused, error};

@@ -89,6 +89,8 @@ public:
     static void setFaultInjectorForTesting(FaultInjector injector);
 
 private:
+    // loadDatabaseFileFromPath's work; its failures may name the copies made beside the store.
+    std::optional<QZCustomizationError> installDatabaseFile(const std::string& path);
     bool openStore();
     bool openExistingStore(std::string* error);
     bool createStoreFromDefaults(std::string* error);

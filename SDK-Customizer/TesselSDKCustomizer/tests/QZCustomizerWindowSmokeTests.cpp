@@ -9,7 +9,10 @@
 
 #include <gtkmm.h>
 
+#include <algorithm>
+#include <array>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +23,7 @@
 #include "Export/QZBundleFormat.h"
 #include "GTK/QZCustomizerWindow.h"
 #include "GTK/QZGtkDialogs.h"
+#include "GTK/QZGtkExportView.h"
 #include "GTK/QZGtkStoreFailure.h"
 #include "GTK/QZSubViewsEnabled.h"
 #include "support/QZAppFakes.h"
@@ -308,8 +312,8 @@ TEST_F(QZCustomizerWindowSmokeTest, ARefusedThemeFileIsToldAndAValidOneShowsAtOn
     click(window_->openButton());
     pump(50);
     ASSERT_EQ(dialogs_.alerts.size(), 1u);
-    EXPECT_EQ(dialogs_.alerts[0].title,
-              "The customization file you are trying to load appears to be invalid. Please try a different one.");
+    EXPECT_EQ(dialogs_.alerts[0].title, kQZNotAThemeFileTitle);
+    EXPECT_NE(dialogs_.alerts[0].text.find(kQZInvalidCustomizationFileText), std::string::npos);
     EXPECT_TRUE(start()->overallAppearance() == defaults());
     EXPECT_EQ(readFile(broken), "not a theme");
 
@@ -391,6 +395,76 @@ TEST_F(QZCustomizerWindowExportTest, AMissingCompressorLeavesTheImagesUncompress
     ASSERT_EQ(dialogs_.alerts.size(), 1u);
     EXPECT_EQ(dialogs_.alerts[0].title, kQZUncompressedTitle);
     EXPECT_EQ(readFile(bundle() / "Status.plist"), QZStatusPropertyList(UncompressedStatus));
+}
+
+// How far a colour lies from the blends of two others (the anti-aliased edges of text on a backing).
+double offTheBlend(const int* rgb, const std::array<int, 3>& from, const std::array<int, 3>& to)
+{
+    double along = 0, length = 0;
+    for (int c = 0; c < 3; ++c) {
+        along += double(rgb[c] - from[c]) * (to[c] - from[c]);
+        length += double(to[c] - from[c]) * (to[c] - from[c]);
+    }
+    const double t = length > 0 ? std::clamp(along / length, 0.0, 1.0) : 0;
+    double distance = 0;
+    for (int c = 0; c < 3; ++c) {
+        const double blend = from[c] + t * (to[c] - from[c]);
+        distance += (rgb[c] - blend) * (rgb[c] - blend);
+    }
+    return std::sqrt(distance);
+}
+
+// The progress lines read on a backing of their own: on the screen, their texts are white on that
+// backing alone, whatever vivid preview lies under the dimming.
+TEST_F(QZCustomizerWindowExportTest, TheProgressLinesAreDrawnOnTheirOwnBacking)
+{
+    GdkSurface* surface = window_->get_surface() ? window_->get_surface()->gobj() : nullptr;
+    if (!surface || !GDK_IS_X11_SURFACE(surface)) GTEST_SKIP() << "not on X11";
+    const std::unique_ptr<Display, int (*)(Display*)> connection(XOpenDisplay(nullptr), XCloseDisplay);
+    if (!connection) GTEST_SKIP() << "no display connection";
+    const Window xid = gdk_x11_surface_get_xid(surface);
+    // Every colour of the theme magenta: a preview seen through the lines would tint them.
+    for (const QZAttributeDescription& d : QZAppearanceAttributes())
+        if (d.kind == QZAttributeKind::Color)
+            manager_->overallAppearance().setValue(d.attribute, NSColor::colorWithCalibratedRed(1, 0, 1, 1));
+    manager_->save();
+    window_->masterViewController().currentViewController()->setupControls();
+    pump(300);
+    // A slow compressor holds the export on its lines long enough to look at them.
+    const fs::path slow = home_.path() / "slow-compressor";
+    writeFile(slow, "#!/bin/sh\nsleep 0.05\n");
+    fs::permissions(slow, fs::perms::owner_all);
+    QZScopedEnvironment compressor("TESSEL_CUSTOMIZER_COMPRESSOR", slow.string());
+    exportThroughTheWindow();
+    QZGtkExportView* progress = window_->masterView().exportView();
+    ASSERT_NE(progress, nullptr);
+    ASSERT_TRUE(pumpUntil([&] { return progress->outlet("compressingStatusLabel")->get_visible() &&
+                                       !dynamic_cast<Gtk::Label&>(*progress->outlet("compressingStatusLabel"))
+                                            .get_text()
+                                            .empty(); },
+                          120))
+        << "no compression under way";
+    pump(500);
+    screenshot(*window_, "7-Export-progress");
+
+    const std::vector<int> backing = pixelsOnScreen(connection.get(), xid, progress->lines(), *window_);
+    ASSERT_FALSE(backing.empty());
+    // The backing's own colour, inside its padding at the left, halfway down.
+    const int width = progress->lines().get_width(), height = progress->lines().get_height();
+    const int* plain = &backing[size_t(3 * ((height / 2) * width + 4))];
+    const std::array<int, 3> backingColour{plain[0], plain[1], plain[2]}, white{255, 255, 255};
+    for (const char* name : {"savingImagesLabel", "savingStatusLabel", "compressingPNGSLabel", "compressingStatusLabel"}) {
+        SCOPED_TRACE(name);
+        Gtk::Widget& line = *progress->outlet(name);
+        ASSERT_TRUE(line.get_visible());
+        const std::vector<int> pixels = pixelsOnScreen(connection.get(), xid, line, *window_);
+        ASSERT_FALSE(pixels.empty());
+        int tinted = 0;
+        for (size_t i = 0; i + 2 < pixels.size(); i += 3)
+            if (offTheBlend(&pixels[i], backingColour, white) > 12) ++tinted;
+        EXPECT_EQ(tinted, 0) << "pixels of the line are neither its text nor its backing";
+    }
+    ASSERT_TRUE(waitForExport());
 }
 
 // Closing the window during an export asks first; stopping leaves the bundle as it was and closes,
@@ -485,6 +559,14 @@ protected:
         }
         return nullptr;
     }
+    static Gtk::Label* labelWithText(Gtk::Widget& root, const std::string& text)
+    {
+        for (Gtk::Widget* child = root.get_first_child(); child; child = child->get_next_sibling()) {
+            if (auto* label = dynamic_cast<Gtk::Label*>(child); label && label->get_text().raw() == text) return label;
+            if (Gtk::Label* found = labelWithText(*child, text)) return found;
+        }
+        return nullptr;
+    }
     // Where the widget's centre is on the screen.
     std::pair<int, int> onScreen(Gtk::Widget& widget)
     {
@@ -526,6 +608,48 @@ protected:
         XSync(display_, False);
         pump(100);
     }
+    // The keyboard given to the widget's window, as a window manager gives it to the one clicked.
+    void focus(Gtk::Widget& widget)
+    {
+        XSetInputFocus(display_, xidOf(widget), RevertToParent, CurrentTime);
+        XSync(display_, False);
+        pump(150);
+    }
+    // A key pressed and released as a person's keyboard does, with Control held when asked.
+    void press(KeySym key, bool control = false)
+    {
+        const KeyCode controlKey = XKeysymToKeycode(display_, XK_Control_L);
+        if (control) XTestFakeKeyEvent(display_, controlKey, True, CurrentTime);
+        XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, key), True, CurrentTime);
+        XSync(display_, False);
+        pump(30);
+        XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, key), False, CurrentTime);
+        if (control) XTestFakeKeyEvent(display_, controlKey, False, CurrentTime);
+        XSync(display_, False);
+        pump(100);
+    }
+    Gtk::Window* waitForChooser()
+    {
+        Gtk::Window* chooser = nullptr;
+        pumpUntil([&] { return (chooser = shownChooser()) != nullptr; }, 30);
+        pump(200);
+        return chooser;
+    }
+    static GtkFileChooserAction actionOf(Gtk::Window& chooser)
+    {
+        G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+        return gtk_file_chooser_get_action(GTK_FILE_CHOOSER(chooser.gobj()));
+        G_GNUC_END_IGNORE_DEPRECATIONS
+    }
+    static void showFolder(Gtk::Window& chooser, const fs::path& folder)
+    {
+        G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+        ASSERT_TRUE(gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(chooser.gobj()),
+                                                        Gio::File::create_for_path(folder.string())->gobj(), nullptr));
+        G_GNUC_END_IGNORE_DEPRECATIONS
+        pump(300);  // the chooser shows the folder
+    }
+
     // The top-level windows mapped on the screen (override-redirect popups aside).
     int mappedTopLevels()
     {
@@ -562,6 +686,16 @@ TEST_F(QZCustomizerWindowRealDialogsTest, ThreeRefusalsInARowLeaveNoAlertUnderTh
         ASSERT_TRUE(pumpUntil([&] { return (chooser = shownChooser()) != nullptr; }, 30)) << "no chooser";
         pump(200);
         EXPECT_TRUE(shownAlerts().empty()) << "the chooser came back over an alert";
+        if (refusal == 1) {
+            screenshot(*chooser, "export-chooser");
+            // The instruction inside the chooser, whole (wrapped, never cut), the title short.
+            Gtk::Label* instruction = labelWithText(*chooser, kQZExportChooserInstruction);
+            ASSERT_NE(instruction, nullptr) << "no instruction in the chooser";
+            EXPECT_TRUE(instruction->get_mapped());
+            EXPECT_EQ(instruction->get_ellipsize(), Pango::EllipsizeMode::NONE);
+            EXPECT_LE(instruction->get_width(), chooser->get_width());
+            EXPECT_EQ(chooser->get_title().raw(), kQZExportChooserTitle);
+        }
         G_GNUC_BEGIN_IGNORE_DEPRECATIONS
         ASSERT_TRUE(gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(chooser->gobj()),
                                                         Gio::File::create_for_path(refused.string())->gobj(), nullptr));
@@ -578,8 +712,20 @@ TEST_F(QZCustomizerWindowRealDialogsTest, ThreeRefusalsInARowLeaveNoAlertUnderTh
         Gtk::Window& alert = *alerts[0];
         auto* message = dynamic_cast<Gtk::MessageDialog*>(&alert);
         ASSERT_NE(message, nullptr);
-        EXPECT_NE(message->property_text().get_value().find(refused.string()), std::string::npos)
+        // A short heading, and below it the reason naming the folder chosen.
+        EXPECT_EQ(message->property_text().get_value(), kQZExportFolderRefusedTitle);
+        EXPECT_NE(message->property_secondary_text().get_value().find(refused.string()), std::string::npos)
             << "the reason does not name the folder chosen";
+        // The heading above, the reason below it, both shown.
+        std::vector<Gtk::Label*> texts;
+        for (Gtk::Widget* child = message->get_message_area()->get_first_child(); child;
+             child = child->get_next_sibling())
+            if (auto* label = dynamic_cast<Gtk::Label*>(child); label && label->get_visible()) texts.push_back(label);
+        ASSERT_EQ(texts.size(), 2u);
+        double headingX = 0, headingY = 0, reasonX = 0, reasonY = 0;
+        texts[0]->translate_coordinates(alert, 0, 0, headingX, headingY);
+        texts[1]->translate_coordinates(alert, 0, 0, reasonX, reasonY);
+        EXPECT_GE(reasonY, headingY + texts[0]->get_height());
         EXPECT_EQ(shownChooser(), nullptr) << "the chooser is back while the alert is open";
         Gtk::Widget* ok = buttonLabelled(alert, "OK");
         ASSERT_NE(ok, nullptr);
@@ -601,6 +747,88 @@ TEST_F(QZCustomizerWindowRealDialogsTest, ThreeRefusalsInARowLeaveNoAlertUnderTh
     EXPECT_EQ(mappedTopLevels(), 1) << "a window besides the customizer's is left on the screen";
     EXPECT_FALSE(window_->appDelegate().isExporting());
     EXPECT_TRUE(fs::is_empty(refused));
+}
+
+// The keyboard's shortcuts act as their buttons: Ctrl+O opens a theme file's chooser, Ctrl+S the
+// save chooser, Ctrl+Q closes the window.
+TEST_F(QZCustomizerWindowRealDialogsTest, CtrlOAndCtrlSOpenTheirChoosersAndCtrlQCloses)
+{
+    const struct {
+        KeySym key;
+        GtkFileChooserAction action;
+        const char* title;
+    } rows[] = {{XK_o, GTK_FILE_CHOOSER_ACTION_OPEN, "Open Customization Configuration"},
+                {XK_s, GTK_FILE_CHOOSER_ACTION_SAVE, "Save Customization Configuration"}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.title);
+        focus(*window_);
+        press(row.key, true);
+        Gtk::Window* chooser = waitForChooser();
+        ASSERT_NE(chooser, nullptr) << "no chooser";
+        EXPECT_EQ(actionOf(*chooser), row.action);
+        EXPECT_EQ(chooser->get_title(), row.title);
+        focus(*chooser);
+        press(XK_Escape);
+        EXPECT_TRUE(pumpUntil([&] { return shownChooser() == nullptr; }, 10)) << "Escape does not close the chooser";
+    }
+    // Closed as the window manager's close button closes it: the window goes.
+    GObject* shown = G_OBJECT(window_->gobj());
+    g_object_add_weak_pointer(shown, reinterpret_cast<gpointer*>(&shown));
+    focus(*window_);
+    press(XK_q, true);
+    const bool closed = pumpUntil([&] { return shown == nullptr; }, 10);
+    if (!closed) g_object_remove_weak_pointer(shown, reinterpret_cast<gpointer*>(&shown));
+    EXPECT_TRUE(closed) << "Ctrl+Q does not close the window";
+    if (closed) window_.reset();
+}
+
+// Save... under a name typed without its extension, twice: the file the name ends up with is not
+// replaced unasked. Cancel keeps it byte for byte; OK replaces it.
+TEST_F(QZCustomizerWindowRealDialogsTest, SavingTwiceUnderOneNameAsksBeforeReplacing)
+{
+    const fs::path folder = home_.path() / "Themes", saved = folder / "a.tslcst";
+    fs::create_directories(folder);
+    auto saveAsA = [&] {
+        focus(*window_);
+        press(XK_s, true);
+        Gtk::Window* chooser = waitForChooser();
+        ASSERT_NE(chooser, nullptr) << "no chooser";
+        showFolder(*chooser, folder);
+        focus(*chooser);
+        press(XK_a);
+        press(XK_Return);
+    };
+    saveAsA();
+    ASSERT_TRUE(pumpUntil([&] { return fs::exists(saved); }, 10)) << "nothing saved";
+    pump(300);
+    EXPECT_TRUE(shownAlerts().empty()) << "a new file was asked about";
+    const std::string first = readFile(saved);
+    manager_->overallAppearance().setValueForKey(NSColor::colorWithCalibratedRed(1, 0, 1, 1), "handleColor");
+    manager_->save();
+
+    for (const char* answer : {"Cancel", "OK"}) {
+        SCOPED_TRACE(answer);
+        saveAsA();
+        std::vector<Gtk::Window*> alerts;
+        ASSERT_TRUE(pumpUntil([&] { return !(alerts = shownAlerts()).empty(); }, 10)) << "replaced unasked";
+        pump(200);
+        ASSERT_EQ(alerts.size(), 1u);
+        auto* question = dynamic_cast<Gtk::MessageDialog*>(alerts[0]);
+        ASSERT_NE(question, nullptr);
+        EXPECT_NE(question->property_text().get_value().find("a.tslcst"), std::string::npos)
+            << question->property_text().get_value();
+        EXPECT_EQ(shownChooser(), nullptr);
+        EXPECT_EQ(readFile(saved), first) << "replaced before the answer";
+        screenshot(*alerts[0], std::string("replace-question-") + answer);
+        Gtk::Widget* button = buttonLabelled(*alerts[0], answer);
+        ASSERT_NE(button, nullptr);
+        clickOn(*button);
+        ASSERT_TRUE(pumpUntil([&] { return shownAlerts().empty(); }, 10));
+        pump(300);
+        if (std::string(answer) == "Cancel") EXPECT_EQ(readFile(saved), first) << "Cancel did not keep the file";
+        else EXPECT_NE(readFile(saved), first) << "OK did not replace the file";
+        EXPECT_EQ(entriesOf(folder), std::set<std::string>{"a.tslcst"});
+    }
 }
 
 // An alert naming a long folder (names as long as a file system takes, nowhere to break a word)

@@ -502,6 +502,12 @@ TEST_F(QZExportCommandTest, AFolderWithoutTheEditorsBundleIsRefusedAndNothingWri
              writeFile(out / "TesselSDKResources.bundle/Colors.plist", "<plist version=\"1.0\"><dict/></plist>");
          },
          "has no tool table (TesselSDKPlugins.plist)"},
+        {"a bundle that is a file",
+         [](const fs::path& out) {
+             fs::create_directories(out);
+             writeFile(out / "TesselSDKResources.bundle", "a file");
+         },
+         "TesselSDKResources.bundle is a file, not the editor's bundle"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -517,6 +523,39 @@ TEST_F(QZExportCommandTest, AFolderWithoutTheEditorsBundleIsRefusedAndNothingWri
         EXPECT_NE(run.err.find(row.reason), std::string::npos) << run.err;
         if (existed) EXPECT_EQ(snapshot(out), before);
         else EXPECT_FALSE(fs::exists(out));
+    }
+}
+
+// A compressor that spoils the images it is given: the notice names the image's place in the bundle
+// the person chose, never the staging folder it was compressed in (gone by then).
+TEST_F(QZExportCommandTest, AFailingCompressorsNoticeNamesTheImageInTheChosenBundle)
+{
+    const fs::path spoiler = scratch_ / "spoiling-compressor";
+    writeFile(spoiler, "#!/bin/sh\n: > \"$1\"\n");
+    fs::permissions(spoiler, fs::perms::owner_all);
+    QZScopedEnvironment compressor("TESSEL_CUSTOMIZER_COMPRESSOR", spoiler.string());
+    const std::string out = application("spoilt");
+    CommandRun run = exportCommand({"--out", out}, scratch_);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "Uncompressed\n");
+    EXPECT_NE(run.err.find("no PNG of the same size"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(out + "/TesselSDKResources.bundle/"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("/."), std::string::npos) << "a hidden name: " << run.err;
+}
+
+// The command line takes what the window's chooser takes: the application's folder or its bundle.
+TEST_F(QZExportCommandTest, TheBundleItselfNamedAsOutThemesThatBundle)
+{
+    const std::string byFolder = application("by-folder"), byBundle = application("by-bundle");
+    ASSERT_EQ(exportCommand({"--no-compress", "--out", byFolder}, scratch_).status, 0);
+    for (const std::string& named : {byBundle + "/TesselSDKResources.bundle", byBundle + "/TesselSDKResources.bundle/"}) {
+        SCOPED_TRACE(named);
+        CommandRun run = exportCommand({"--no-compress", "--out", named}, scratch_);
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.out, "Uncompressed\n");
+        EXPECT_EQ(snapshot(fs::path(byBundle) / "TesselSDKResources.bundle"),
+                  snapshot(fs::path(byFolder) / "TesselSDKResources.bundle"));
+        EXPECT_EQ(entriesOf(byBundle), entriesOf(byFolder));
     }
 }
 

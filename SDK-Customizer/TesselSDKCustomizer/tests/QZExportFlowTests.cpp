@@ -75,10 +75,12 @@ TEST_F(QZExportFlowTest, CancellingTheChooserEnablesTheActionsAgain)
     EXPECT_EQ(dialogs_.choosers[0].prompt, "Select");
     // Asked in this system's words: the application's folder or its bundle, a folder either way.
     EXPECT_TRUE(dialogs_.choosers[0].selectsFolders);
-    const std::string title = dialogs_.choosers[0].title;
-    EXPECT_NE(title.find("folder of the application"), std::string::npos) << title;
-    EXPECT_NE(title.find("TesselSDKResources.bundle"), std::string::npos) << title;
-    EXPECT_EQ(title.find("Xcode"), std::string::npos) << title;
+    // A short title; what to choose is said inside the chooser.
+    EXPECT_EQ(dialogs_.choosers[0].instruction, kQZExportChooserInstruction);
+    const std::string instruction = dialogs_.choosers[0].instruction;
+    EXPECT_NE(instruction.find("folder of the application"), std::string::npos) << instruction;
+    EXPECT_NE(instruction.find("TesselSDKResources.bundle"), std::string::npos) << instruction;
+    EXPECT_EQ(instruction.find("Xcode"), std::string::npos) << instruction;
     EXPECT_FALSE(app_.isExporting());
     EXPECT_TRUE(app_.validateMenuItem());
     EXPECT_EQ(actionsEnabled_, (std::vector<bool>{false, true}));
@@ -98,8 +100,10 @@ TEST_F(QZExportFlowTest, ARefusedChoiceIsToldAndAskedAgainAndTheBundleChosenExpo
     master_.applyButtonPressed();
     ASSERT_EQ(dialogs_.choosers.size(), 2u);
     ASSERT_EQ(dialogs_.alerts.size(), 1u);
-    EXPECT_NE(dialogs_.alerts[0].title.find("holds no TesselSDKResources.bundle to theme"), std::string::npos)
-        << dialogs_.alerts[0].title;
+    // A short heading, the reason below it.
+    EXPECT_EQ(dialogs_.alerts[0].title, kQZExportFolderRefusedTitle);
+    EXPECT_NE(dialogs_.alerts[0].text.find("holds no TesselSDKResources.bundle to theme"), std::string::npos)
+        << dialogs_.alerts[0].text;
     EXPECT_EQ(dialogs_.choosers[1].identifier, "exportPanelID");
     EXPECT_EQ(dialogs_.choosers[1].title, kQZExportChooserTitle);
     EXPECT_TRUE(dialogs_.choosers[1].selectsFolders);
@@ -175,7 +179,8 @@ TEST_F(QZExportFlowTest, ARefusalsAlertIsDismissedBeforeTheChooserComesBack)
     EXPECT_EQ(dialogs_.choosers.size(), 4u);
     EXPECT_EQ(dialogs_.alertsOpenAtChoosers, (std::vector<size_t>{0, 0, 0, 0}));
     EXPECT_EQ(dialogs_.alerts.size(), 3u);
-    EXPECT_NE(dialogs_.alerts[0].title.find(empty), std::string::npos) << dialogs_.alerts[0].title;
+    for (const auto& alert : dialogs_.alerts) EXPECT_EQ(alert.title, kQZExportFolderRefusedTitle);
+    EXPECT_NE(dialogs_.alerts[0].text.find(empty), std::string::npos) << dialogs_.alerts[0].text;
     EXPECT_FALSE(app_.isExporting());
 }
 
@@ -234,10 +239,50 @@ TEST_F(QZExportFlowTest, AnInvalidThemeFileIsRefusedAndTheChooserOpensAgain)
     ASSERT_EQ(dialogs_.choosers.size(), 3u);
     EXPECT_EQ(dialogs_.choosers[1].identifier, "openPanelID");
     ASSERT_EQ(dialogs_.alerts.size(), 1u);
-    EXPECT_EQ(dialogs_.alerts[0].title,
-              "The customization file you are trying to load appears to be invalid. Please try a different one.");
+    EXPECT_EQ(dialogs_.alerts[0].title, kQZNotAThemeFileTitle);
+    EXPECT_NE(dialogs_.alerts[0].text.find((home_.path() / "broken.tslcst").string()), std::string::npos);
+    EXPECT_NE(dialogs_.alerts[0].text.find(kQZInvalidCustomizationFileText), std::string::npos);
     EXPECT_FALSE(manager_->overallAppearance() == defaults());
     EXPECT_EQ(static_cast<QZCountingPanel&>(*master_.currentViewController()).setups, setupsBefore + 1);
+}
+
+// A name given without the extension gets it after the chooser has answered, so the chooser never
+// asked about the file that name then replaces: the customizer asks. Cancel keeps the file byte for
+// byte, OK replaces it; a new name, or one with its extension (which the chooser asked about), is
+// saved without a question.
+TEST_F(QZExportFlowTest, SavingUnderANameWithoutItsExtensionAsksBeforeReplacing)
+{
+    const fs::path named = home_.path() / "a", file = home_.path() / "a.tslcst";
+    dialogs_.chooserAnswers = {named.string()};
+    app_.saveConfiguration();
+    ASSERT_TRUE(fs::exists(file));
+    EXPECT_TRUE(dialogs_.confirmations.empty());
+    const std::optional<std::string> first = readFile(file);
+    manager_->overallAppearance().setValueForKey(NSColor::colorWithCalibratedRed(1, 0, 1, 1), "textColor");
+    manager_->save();
+
+    const struct {
+        bool replace;
+        const char* what;
+    } rows[] = {{false, "cancelled"}, {true, "replaced"}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        const size_t asked = dialogs_.confirmations.size();
+        dialogs_.chooserAnswers = {named.string()};
+        dialogs_.confirmationAnswers = {row.replace};
+        app_.saveConfiguration();
+        ASSERT_EQ(dialogs_.confirmations.size(), asked + 1);
+        EXPECT_NE(dialogs_.confirmations.back().title.find("a.tslcst"), std::string::npos);
+        EXPECT_NE(dialogs_.confirmations.back().text.find(home_.path().string()), std::string::npos);
+        EXPECT_EQ(readFile(file) == first, !row.replace);
+        EXPECT_TRUE(dialogs_.alerts.empty());
+    }
+    const size_t asked = dialogs_.confirmations.size();
+    dialogs_.chooserAnswers = {file.string(), (home_.path() / "b").string()};
+    app_.saveConfiguration();
+    app_.saveConfiguration();
+    EXPECT_EQ(dialogs_.confirmations.size(), asked);
+    EXPECT_TRUE(fs::exists(home_.path() / "b.tslcst"));
 }
 
 }  // namespace

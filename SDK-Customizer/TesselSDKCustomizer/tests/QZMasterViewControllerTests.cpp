@@ -62,6 +62,9 @@ TEST_F(QZMasterViewControllerTest, StartsOnOverallWithItsRowSelectedAndTheBoxFro
     ASSERT_EQ(dialogs_.alerts.size(), 1u);
     EXPECT_EQ(dialogs_.alerts[0].title, "Compress PNGS");
     EXPECT_NE(dialogs_.alerts[0].text.find("with the \"Compress PNGs\" box checked before release."), std::string::npos);
+    // In this program's words: the button it names is the window's own.
+    EXPECT_NE(dialogs_.alerts[0].text.find("Apply to Project\u2026"), std::string::npos) << dialogs_.alerts[0].text;
+    EXPECT_EQ(dialogs_.alerts[0].text.find("Xcode"), std::string::npos) << dialogs_.alerts[0].text;
 }
 
 TEST_F(QZMasterViewControllerTest, ASwitchFadesTheOldPanelOutThenTheNewOneIn)

@@ -6,8 +6,13 @@
 #include <filesystem>
 
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <functional>
 
 #include "Model/QZCustomizationConstants.h"
 #include "Model/QZPropertyList.h"
@@ -96,6 +101,41 @@ TEST_F(QZThemeFileTest, SavingReplacesAnEarlierFileOnlyWithACompleteCopy)
     EXPECT_EQ(refused->message, kQZAlertFileNotSaved);
     EXPECT_NE(refused->reason.find("Not a directory"), std::string::npos) << refused->reason;
     EXPECT_EQ(std::distance(fs::directory_iterator(files_.path()), fs::directory_iterator()), 2);
+}
+
+// A save that fails says so of the file the person chose, with the reason; never of the temporary
+// beside it, which is gone by the time anyone reads the message.
+TEST_F(QZThemeFileTest, AFailedSaveNamesTheChosenFileAndNeverItsTemporary)
+{
+    auto manager = start();
+    const fs::path readOnly = files_.path() / "read-only";
+    fs::create_directories(readOnly);
+    if (::mount(readOnly.c_str(), readOnly.c_str(), nullptr, MS_BIND, nullptr) != 0)
+        GTEST_SKIP() << "no bind mount here: " << std::strerror(errno);
+    const bool remounted =
+        ::mount(nullptr, readOnly.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0;
+    struct Row {
+        const char* what;
+        std::string path;
+        const char* reason;
+    } rows[] = {
+        {"a folder on a read-only disk", (readOnly / "theme.tslcst").string(), "Read-only file system"},
+        {"a name longer than the file system takes", files_ / (std::string(250, 'c') + ".tslcst"),
+         "File name too long"},
+    };
+    for (const Row& row : rows) {
+        if (!remounted && row.path.find("read-only") != std::string::npos) continue;
+        SCOPED_TRACE(row.what);
+        const auto error = manager->saveDatabaseFileToPath(row.path);
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->message, kQZAlertFileNotSaved);
+        EXPECT_EQ(error->reason, row.path + ": " + row.reason);
+        EXPECT_EQ(error->reason.find("/."), std::string::npos) << "a hidden name: " << error->reason;
+    }
+    ::umount2(readOnly.c_str(), MNT_DETACH);
+    if (!remounted) GTEST_SKIP() << "no read-only remount here";
+    EXPECT_TRUE(fs::is_empty(readOnly));
+    EXPECT_EQ(entriesOf(files_.path()), std::set<std::string>{"read-only"});
 }
 
 // Any name the file system takes is saved: the temporary beside it has a name that fits too, even
@@ -240,6 +280,9 @@ TEST_F(QZThemeFileTest, AFailedInstallKeepsTheThemeAndOnlySuccessIsAnnounced)
         auto failed = manager->loadDatabaseFileFromPath(path);
         ASSERT_TRUE(failed);
         EXPECT_EQ(failed->message, row.alert);
+        // Said of the store, never of the copies beside it (gone when the alert shows).
+        for (const char* copy : {".incoming-", ".previous-"})
+            EXPECT_EQ(failed->reason.find(copy), std::string::npos) << failed->reason;
         EXPECT_TRUE(record == current);
         EXPECT_EQ(storeFolderEntries(), std::vector<std::string>{"TesselSDKCustomization.sqlite"});
         EXPECT_TRUE(start()->overallAppearance() == current);
