@@ -4,7 +4,10 @@
 
 #include "TesselSDK/remote/tests/QZMessageUpdateFixture.h"
 
+#include <chrono>
+#include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "CoreData/NSManagedObjectContext.h"
 #include "Foundation/NSLogCapture.h"
@@ -289,6 +292,7 @@ TEST_F(QZMessageViewTest, TheButtonsWorkByTapsOnceTheCardHasComeIn)
         SCOPED_TRACE(action ? "action" : "dismiss");
         session->events.clear();
         auto record = message(solidDocument());
+        const std::string banner = record->bannerImagePath();
         auto card = QZMessageView::messageViewWithMessage(record);
         ASSERT_NE(card, nullptr);
         const auto before = window_->subviews();
@@ -326,6 +330,12 @@ TEST_F(QZMessageViewTest, TheButtonsWorkByTapsOnceTheCardHasComeIn)
         driver_.advance(0.25);
         EXPECT_EQ(window_->subviews(), before) << "card and dimmer are gone";
         EXPECT_EQ(heard.size(), action ? 1u : 0u);
+        // The banner goes on a worker: the next round's message m1 writes its banner at the same
+        // place once this one is gone, not before.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::filesystem::exists(banner) && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        EXPECT_FALSE(std::filesystem::exists(banner)) << "the banner is still there";
     }
 }
 
