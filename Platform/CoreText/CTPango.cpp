@@ -562,7 +562,7 @@ PangoContext* CTPangoContext()
 
 bool CTAddFontFile(const std::string& path)
 {
-    static std::vector<std::string> added;
+    static auto& added = *new std::vector<std::string>;  // never destroyed
     if (std::find(added.begin(), added.end(), path) != added.end()) return true;
     PangoFontMap* fontMap = pango_context_get_font_map(CTPangoContext());
     FcConfig* config = pango_fc_font_map_get_config(PANGO_FC_FONT_MAP(fontMap));

@@ -1,5 +1,7 @@
 #include "GLES/EAGLContext.h"
 
+#include "Dispatch/DispatchShutdown.h"
+
 #include "Dispatch/Dispatch.h"
 #include "Dispatch/DispatchKeptPerThread.h"
 #include "Dispatch/DispatchMainQueue.h"
@@ -70,6 +72,9 @@ bool EAGLContext::initWithAPI(EAGLRenderingAPI api)
         lastCreationFailure() = why;
         return false;
     }
+    // The first context loads the GL driver, whose statics' exit handlers would otherwise run
+    // before the stop, under the GPU queue's work.
+    DispatchShutdown::registerAtExitAfterLoads();
     api_ = api;
     return true;
 }

@@ -30,7 +30,7 @@ std::mutex& outboxMutex()
 
 std::vector<MFMailMessage>& sentMessages()
 {
-    static std::vector<MFMailMessage> messages;
+    static auto& messages = *new std::vector<MFMailMessage>;  // never destroyed
     return messages;
 }
 
