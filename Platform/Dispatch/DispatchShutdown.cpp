@@ -40,6 +40,8 @@ struct Owner {
     std::list<std::shared_ptr<DispatchShutdown::Thread>> threads;
     std::vector<std::function<void()>> stoppers;
     std::vector<std::function<void()>> abandoned;
+    std::vector<std::function<void()>> releasers;
+    bool released = false;
     int exitRegistrations = 0;
     unsigned long long loadsAtRegistration = 0;  // objects loaded by then, as the loader counts them
 };
@@ -232,6 +234,19 @@ void DispatchShutdown::addStopper(std::function<void()> stopper)
     stopper();
 }
 
+void DispatchShutdown::addReleaser(std::function<void()> releaser)
+{
+    Owner& o = owner();
+    {
+        std::lock_guard lock(o.mutex);
+        if (!o.released) {
+            o.releasers.push_back(std::move(releaser));
+            return;
+        }
+    }
+    releaser();
+}
+
 void DispatchShutdown::abandon(std::function<void()> block)
 {
     if (!block) return;
@@ -351,8 +366,14 @@ bool DispatchShutdown::stop(double seconds)
         }
     }
     const bool idle = o.busy == 0;
+    std::vector<std::function<void()>> releasers;
+    if (idle && !o.released) {
+        o.released = true;
+        releasers.swap(o.releasers);
+    }
     lock.unlock();
     for (const auto& thread : ended) thread->thread.join();
+    for (auto it = releasers.rbegin(); it != releasers.rend(); ++it) (*it)();
     return quiet || idle;
 }
 

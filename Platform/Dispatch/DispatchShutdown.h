@@ -67,6 +67,12 @@ public:
     // thread before it waits. Kept for the process's life; called at once when already stopping.
     static void addStopper(std::function<void()> stopper);
 
+    // What a piece opened for the process (the GL display, the log file), released by the stop once
+    // no block of ours runs any more: after its wait, on the stopping thread, once, last added
+    // first. A stop whose wait ended with blocks under way releases nothing (a later stop may).
+    // Called at once when the release has been made already.
+    static void addReleaser(std::function<void()> releaser);
+
     // Keeps a block that will never run, for good (its captures are never destroyed).
     static void abandon(std::function<void()> block);
 

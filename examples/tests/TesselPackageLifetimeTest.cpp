@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -72,6 +75,54 @@ TEST_F(TesselPackage, ExitFromAnotherThreadOrFromABlockExitsCleanly)
     std::vector<std::vector<std::string>> endings;
     for (const char* where : {"host-thread", "sdk-block", "quick-exit-block"}) endings.push_back({where, photo.string()});
     EXPECT_EQ(runManyTimes(build / "apart/exit_elsewhere_host", endings, kRunsEach, dir_ / "roots", 15), "");
+}
+
+// A plugin loaded, used for one edit, stopped as the page says and unloaded, over and over: the
+// stop releases what the SDK opened (the GL display and its driver's threads, the log file, the
+// content store, the font caches), so that threads, descriptors and resident memory after the
+// last cycle are within one cycle's worth (what the first cycle added) of cycle 10, and no cycle
+// stalls. One malloc arena: the allocator's free memory spread over many threads' arenas is not
+// what the plugin holds.
+TEST_F(TesselPackage, APluginLoadedAndUnloadedAgainAndAgainStaysFlat)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    const int cycles = 40;
+#else
+    const int cycles = 200;
+#endif
+    const fs::path build = buildHosts();
+    const fs::path photo = greyPhoto();
+    example_test::Environment environment = sandbox();
+    environment.push_back({"MALLOC_ARENA_MAX", "1"});
+#if defined(__SANITIZE_ADDRESS__)
+    environment.push_back({"ASAN_OPTIONS", "detect_leaks=0"});
+#endif
+    ASSERT_EQ(runProgram((build / "plugin_loader").string(),
+                         {"--cycles", std::to_string(cycles), (build / "libeditor_plugin.so").string(), photo.string(),
+                          (dir_ / "edited.png").string()},
+                         environment),
+              0)
+        << output();
+    struct Sample {
+        long threads = -1, descriptors = -1, resident = -1;
+    };
+    std::map<int, Sample> samples;
+    std::istringstream lines(output());
+    for (std::string line; std::getline(lines, line);) {
+        int cycle = 0;
+        Sample sample;
+        if (std::sscanf(line.c_str(), "cycle %d threads %ld descriptors %ld resident %ld", &cycle, &sample.threads,
+                        &sample.descriptors, &sample.resident) == 4)
+            samples[cycle] = sample;
+    }
+    ASSERT_TRUE(samples.count(0) && samples.count(1) && samples.count(10) && samples.count(cycles)) << output();
+    const Sample& before = samples[0];
+    const Sample& tenth = samples[10];
+    const Sample& last = samples[cycles];
+    EXPECT_LE(last.threads, tenth.threads) << output();
+    EXPECT_LE(last.descriptors, tenth.descriptors) << output();
+    const long oneCycle = samples[1].resident - before.resident;
+    EXPECT_LE(last.resident - tenth.resident, oneCycle) << "KB; one cycle's worth: " << oneCycle << " KB\n" << output();
 }
 
 }  // namespace

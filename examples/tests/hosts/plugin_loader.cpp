@@ -4,6 +4,12 @@
 // plugin_loader --left-open exit|return|dlclose PLUGIN.so PHOTO: loads the plugin, has it open the
 // editor on PHOTO and leave it open (tessel_plugin_open), then calls exit(0), returns 0 from main,
 // or unloads the plugin and returns 0.
+// plugin_loader --cycles N PLUGIN.so PHOTO OUTPUT.png: loads, edits through, and unloads the plugin
+// N times, printing before the first (cycle 0) and after each cycle a line "cycle C threads T
+// descriptors D resident KB"; resident memory is read once the allocator has given back what it
+// keeps free.
+#include <dirent.h>
+#include <malloc.h>
 #include <dlfcn.h>
 
 #include <chrono>
@@ -11,6 +17,8 @@
 #include <cstdlib>
 #include <string>
 #include <thread>
+
+#include <unistd.h>
 
 namespace {
 
@@ -58,6 +66,50 @@ bool unloadedWithin(const char* path, double seconds)
     }
 }
 
+// Entries of a /proc folder of this process, "." and ".." left out.
+int entriesOf(const char* folder)
+{
+    DIR* listing = opendir(folder);
+    if (!listing) return -1;
+    int count = 0;
+    while (dirent* entry = readdir(listing))
+        if (entry->d_name[0] != '.') ++count;
+    closedir(listing);
+    return count;
+}
+
+long residentKilobytes()
+{
+    malloc_trim(0);
+    long pages = 0, resident = 0;
+    std::FILE* statm = std::fopen("/proc/self/statm", "r");
+    if (!statm) return -1;
+    if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2) resident = -1;
+    std::fclose(statm);
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+void printCycle(int cycle)
+{
+    std::printf("cycle %d threads %d descriptors %d resident %ld\n", cycle, entriesOf("/proc/self/task"),
+                entriesOf("/proc/self/fd") - 1 /* the listing's own */, residentKilobytes());
+    std::fflush(stdout);
+}
+
+int cycles(int count, const char* path, const char* photo, const char* output)
+{
+    printCycle(0);
+    for (int cycle = 1; cycle <= count; ++cycle) {
+        if (const int status = editThrough(path, photo, output); status != 0) return status;
+        if (!unloadedWithin(path, 10)) {
+            std::fprintf(stderr, "plugin_loader: cycle %d: the plugin is still loaded 10 s after dlclose\n", cycle);
+            return 1;
+        }
+        printCycle(cycle);
+    }
+    return 0;
+}
+
 int leftOpen(const std::string& ending, const char* path, const char* photo)
 {
     void* plugin = load(path);
@@ -81,9 +133,11 @@ int main(int argc, char** argv)
         const std::string ending = argv[2];
         if (ending == "exit" || ending == "return" || ending == "dlclose") return leftOpen(ending, argv[3], argv[4]);
     }
+    if (argc == 6 && std::string(argv[1]) == "--cycles") return cycles(std::atoi(argv[2]), argv[3], argv[4], argv[5]);
     if (argc != 4 && argc != 5) {
         std::fputs("usage: plugin_loader PLUGIN.so PHOTO OUTPUT.png [AGAIN.png]\n"
-                   "       plugin_loader --left-open exit|return|dlclose PLUGIN.so PHOTO\n",
+                   "       plugin_loader --left-open exit|return|dlclose PLUGIN.so PHOTO\n"
+                   "       plugin_loader --cycles N PLUGIN.so PHOTO OUTPUT.png\n",
                    stderr);
         return 2;
     }
