@@ -68,15 +68,20 @@ TEST_F(TesselPackage, APluginLeftOpenEndsWithItsLoader)
 // std::exit from a thread of the host's and from a block on a global queue, and std::quick_exit
 // from such a block, while a block of the host's uses one of its statics for half a second: the
 // stop waits for that block and not for the one that ends the process: each run ends well within
-// the 30 s the stop would wait for a block that never ends (runs take a second, some 15 s under
-// AddressSanitizer on busy cores).
+// the 30 s the stop would wait for a block that never ends (a run takes a second). Under a
+// sanitizer on busy cores a run itself can take half a minute: the release run is the one timed.
 TEST_F(TesselPackage, ExitFromAnotherThreadOrFromABlockExitsCleanly)
 {
     const fs::path build = buildHosts();
     const fs::path photo = greyPhoto();
     std::vector<std::vector<std::string>> endings;
     for (const char* where : {"host-thread", "sdk-block", "quick-exit-block"}) endings.push_back({where, photo.string()});
-    EXPECT_EQ(runManyTimes(build / "apart/exit_elsewhere_host", endings, kRunsEach, dir_ / "roots", 25), "");
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    const double secondsEach = 120;
+#else
+    const double secondsEach = 25;
+#endif
+    EXPECT_EQ(runManyTimes(build / "apart/exit_elsewhere_host", endings, kRunsEach, dir_ / "roots", secondsEach), "");
 }
 
 // A plugin loaded, used for one edit, stopped as the page says and unloaded, over and over: the
