@@ -28,7 +28,7 @@ std::mutex& attributesMutex()
 // Made on first use; every access holds attributesMutex().
 Value& attributesLocked()
 {
-    static Value attributes;
+    static Value& attributes = *new Value;  // never destroyed
     static bool made = false;
     if (!made) {
         made = true;

@@ -14,8 +14,8 @@ std::mutex& sourceMutex()
 
 QZAnalyticsTestSummarySource& registeredSource()
 {
-    static QZAnalyticsTestSummarySource source;
-    return source;
+    static auto* source = new QZAnalyticsTestSummarySource;  // never destroyed
+    return *source;
 }
 
 }  // namespace

@@ -98,7 +98,9 @@ std::optional<std::string> QZFileSystemUtils::resourcesDirectoryURL()
     // Once for each place the content directory can be: one in a run of the program, a sandbox
     // of its own in each test.
     static std::mutex mutex;
-    static std::optional<std::string> resolvedFor, resolved;
+    // Never destroyed.
+    static auto& resolvedFor = *new std::optional<std::string>;
+    static auto& resolved = *new std::optional<std::string>;
     const std::optional<std::string> current = currentResourcesDirectory();
     std::lock_guard<std::mutex> lock(mutex);
     if (resolvedFor != current) {

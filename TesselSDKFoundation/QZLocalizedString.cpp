@@ -17,7 +17,7 @@ bool QZLocalization::isLocalizationDisabled()
 
 std::shared_ptr<NSCache> QZLocalizedStringCache()
 {
-    static std::shared_ptr<NSCache> cache;
+    static auto& cache = *new std::shared_ptr<NSCache>;  // never destroyed
     static std::once_flag once;
     std::call_once(once, [] { cache = NSCache::make(); });
     return cache;

@@ -50,7 +50,7 @@ void logFrom(const char* method, const std::string& message) { NSLog("%s %@", me
 
 std::shared_ptr<QZPhotoEditorCustomization> QZPhotoEditorCustomization::options()
 {
-    static std::shared_ptr<QZPhotoEditorCustomization> shared;
+    static auto& shared = *new std::shared_ptr<QZPhotoEditorCustomization>;  // never destroyed
     if (!shared) {
         Value keyTree;
         if (std::shared_ptr<NSBundle> bundle = QZSDKResources::resourceBundle())
@@ -90,7 +90,7 @@ std::shared_ptr<UIColor> QZPhotoEditorCustomization::colorOptionValueForKey(std:
 {
     static const char* method = "+[QZPhotoEditorCustomization colorOptionValueForKey:]";
     // Read once: the theme is fixed for the life of the process, even across unloadResources.
-    static Value colorTable;
+    static Value& colorTable = *new Value;  // never destroyed
     static std::once_flag once;
     std::call_once(once, [] {
         if (std::shared_ptr<NSBundle> bundle = QZSDKResources::resourceBundle())

@@ -48,15 +48,15 @@ struct Resources {
 
 Resources& shared()
 {
-    static Resources resources;
-    return resources;
+    static auto* resources = new Resources;  // never destroyed
+    return *resources;
 }
 
 // Named by the host's files as they are initialised, before main.
 std::string& namedInstalledBundle()
 {
-    static std::string path;
-    return path;
+    static auto* path = new std::string;  // never destroyed
+    return *path;
 }
 
 }  // namespace
@@ -177,7 +177,7 @@ Value QZSDKResources::packs() { return resources()["packs"]; }
 
 Value& QZSDKResources::replacementImageDictionary()
 {
-    static Value replacements = Value::dictionary();
+    static Value& replacements = *new Value(Value::dictionary());  // never destroyed
     return replacements;
 }
 

@@ -1,8 +1,11 @@
 #pragma once
-// The host's end of the SDK's background work (the GPU queue, the dispatch queues, content updates
-// and downloads, analytics uploads, reachability): kept in main, its end stops all of it for good,
-// once main's other objects are gone. QZShutdown::stop does the same at any point. Exit without it
-// runs the same stop (Dispatch/DispatchShutdown.h says how).
+// The host's door to the one stop of the SDK's background work (the GPU queue, the dispatch queues,
+// content updates and downloads, analytics uploads, reachability), which Dispatch/DispatchShutdown.h
+// defines: kept in main, a QZShutdown's end runs it once main's other objects are gone;
+// QZShutdown::stop runs it at any point; QZPhotoEditorController::shutdown is the same call under
+// the editor's name; exit, from any thread, runs it too. kQZExitWaitSeconds bounds its wait at
+// every door. QZPhotoEditorController::waitUntilIdle (TesselSDK/shell/QZExitWait.h) is the wait for
+// the work queued so far that a host makes before it, when it wants that work's results.
 
 #include "Dispatch/DispatchShutdown.h"
 

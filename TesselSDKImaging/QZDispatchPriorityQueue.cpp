@@ -53,6 +53,12 @@ std::shared_ptr<QZDispatchQueueWrapper> QZDispatchPriorityQueue::lookUp(int iden
 
 bool QZDispatchPriorityQueue::queueWithIdentifierIsValid(int identifier) const { return lookUp(identifier) != nullptr; }
 
+bool QZDispatchPriorityQueue::isIdle() const {
+  bool idle = false;  // stays false once the background work has stopped: the block never runs
+  dispatch_sync(synchronizingQueue_, [&] { idle = !isExecuting_ && submissionQueue_.empty(); });
+  return idle;
+}
+
 void QZDispatchPriorityQueue::addBlock(dispatch_block_t block, int identifier, AddCompletion completion) {
   enqueue(std::move(block), identifier, std::move(completion), false);
 }

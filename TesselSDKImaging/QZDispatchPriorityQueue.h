@@ -55,6 +55,10 @@ public:
   void pushBlock(dispatch_block_t block, int identifier, AddCompletion completion = nullptr);
 
   bool queueWithIdentifierIsValid(int identifier) const;
+  // True when no block of any sub-queue is queued or under way, the queue's own step after the
+  // last one included (a waiter that went on before that step would leave it waiting for a turn
+  // the stop never gives).
+  bool isIdle() const;
 
   // A running block is never interrupted by any of these.
   void pauseQueueWithIdentifier(int identifier);

@@ -3,12 +3,56 @@
 #include "CoreData/CoreDataErrors.h"
 #include "CoreData/SQLiteStore.h"
 
+#include "Dispatch/DispatchShutdown.h"
+
 #include <cstdio>
 #include <filesystem>
+#include <utility>
 
 namespace tessel {
 
+namespace {
+
+// The coordinators that opened a store, whose stores the stop closes. Never destroyed.
+struct OpenedStores {
+    std::mutex mutex;
+    std::vector<std::weak_ptr<NSPersistentStoreCoordinator>> coordinators;
+    bool closedAtStop = false;  // the releaser is added
+};
+OpenedStores& openedStores()
+{
+    static auto* opened = new OpenedStores;
+    return *opened;
+}
+
+}  // namespace
+
 NSPersistentStoreCoordinator::~NSPersistentStoreCoordinator() = default;
+
+void NSPersistentStoreCoordinator::closeStoresAtStop(const std::shared_ptr<NSPersistentStoreCoordinator>& coordinator)
+{
+    OpenedStores& opened = openedStores();
+    {
+        std::lock_guard lock(opened.mutex);
+        std::erase_if(opened.coordinators, [](const auto& weak) { return weak.expired(); });
+        opened.coordinators.push_back(coordinator);
+        if (std::exchange(opened.closedAtStop, true)) return;
+    }
+    DispatchShutdown::addReleaser([] {
+        std::vector<std::shared_ptr<NSPersistentStoreCoordinator>> live;
+        {
+            std::lock_guard lock(openedStores().mutex);
+            for (const auto& weak : openedStores().coordinators)
+                if (auto open = weak.lock()) live.push_back(std::move(open));
+            openedStores().coordinators.clear();
+            openedStores().closedAtStop = false;  // a store opened later is closed at once
+        }
+        for (const auto& open : live) {
+            std::lock_guard storeLock(open->mutex_);
+            open->store_.reset();
+        }
+    });
+}
 
 std::shared_ptr<NSPersistentStoreCoordinator>
 NSPersistentStoreCoordinator::coordinator(std::shared_ptr<NSManagedObjectModel> model)
@@ -21,7 +65,7 @@ std::shared_ptr<NSPersistentStore>
 NSPersistentStoreCoordinator::addPersistentStoreWithType(const std::string& type, const std::string& path,
                                                          const Value& options, std::shared_ptr<NSError>* error)
 {
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
     if (store_) {
         NSError::assign(error, NSCoreDataError(NSPersistentStoreInvalidTypeError, "the coordinator has a store"));
         return nullptr;
@@ -38,7 +82,10 @@ NSPersistentStoreCoordinator::addPersistentStoreWithType(const std::string& type
     store_ = SQLiteStore::open(file, model_, options, error);
     if (!store_) return nullptr;
     persistentStore_ = NSPersistentStore::make(type, path, store_->identifier());
-    return persistentStore_;
+    std::shared_ptr<NSPersistentStore> added = persistentStore_;
+    lock.unlock();
+    closeStoresAtStop(self<NSPersistentStoreCoordinator>());
+    return added;
 }
 
 std::shared_ptr<NSPersistentStore> NSPersistentStoreCoordinator::persistentStore() const

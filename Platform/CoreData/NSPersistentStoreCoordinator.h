@@ -27,7 +27,9 @@ public:
 
     const std::shared_ptr<NSManagedObjectModel>& managedObjectModel() const { return model_; }
 
-    // One store per coordinator: SQLite at `path`, or in memory (path ignored). Options (keys in
+    // One store per coordinator: SQLite at `path`, or in memory (path ignored). The stop of the
+    // background work (Dispatch/DispatchShutdown.h) closes it once nothing of ours runs, with its
+    // file and SQLite's page cache; work on it fails after that. Options (keys in
     // NSPersistentStore.h): migrate and infer automatically (both YES: new entities and
     // attributes become tables and columns; any other difference fails), SQLite pragmas (the
     // journal is WAL unless a pragma says otherwise).
@@ -48,6 +50,9 @@ public:
     bool withStore(const std::function<void(SQLiteStore&)>& work) const;
 
 private:
+    // Counts the coordinator among those whose stores the stop closes.
+    static void closeStoresAtStop(const std::shared_ptr<NSPersistentStoreCoordinator>& coordinator);
+
     std::shared_ptr<NSManagedObjectModel> model_;
     mutable std::mutex mutex_;
     std::unique_ptr<SQLiteStore> store_;

@@ -43,13 +43,13 @@ void CGDataProviderRelease(CGDataProviderRef provider)
 
 const std::vector<unsigned char>& CGDataProviderGetBytes(CGDataProviderRef provider)
 {
-    static const std::vector<unsigned char> none;
+    static const auto& none = *new std::vector<unsigned char>;  // never destroyed
     return provider ? provider->bytes : none;
 }
 
 const std::string& CGDataProviderGetFilename(CGDataProviderRef provider)
 {
-    static const std::string none;
+    static const auto& none = *new std::string;  // never destroyed
     return provider ? provider->filename : none;
 }
 

@@ -110,6 +110,9 @@ void blurRows(const std::vector<float>& in, std::vector<float>& out, int w, cons
 
 // One pass along the rows, shared among a few threads where there are enough of them to pay for
 // the threads (a window-sized shadow with a wide blur): each row is summed as one thread alone sums it.
+// The helpers are plain threads, not the SDK's (Dispatch/DispatchShutdown.h): arithmetic on the
+// caller's buffers that never waits, joined before the call returns, so no stop has anything to
+// end in them and none outlives its caller.
 void blurPass(const std::vector<float>& in, std::vector<float>& out, int w, int h, const std::vector<float>& k)
 {
     constexpr double kWorkPerThread = 4e6;  // multiply-adds, about a millisecond

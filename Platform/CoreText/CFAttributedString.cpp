@@ -188,7 +188,7 @@ CFIndex CFAttributedStringGetLength(CFAttributedStringRef string)
 
 const std::string& CFAttributedStringGetString(CFAttributedStringRef string)
 {
-    static const std::string empty;
+    static const auto& empty = *new std::string;  // never destroyed
     return string ? string->text : empty;
 }
 

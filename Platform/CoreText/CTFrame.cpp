@@ -24,7 +24,7 @@ void CFRelease(CTFrameRef frame)
 
 const std::vector<CTLineRef>& CTFrameGetLines(CTFrameRef frame)
 {
-    static const std::vector<CTLineRef> none;
+    static const auto& none = *new std::vector<CTLineRef>;  // never destroyed
     return frame ? frame->lines : none;
 }
 

@@ -26,6 +26,7 @@
 #include "CTInternal.h"
 #include "CTTypeLibraries.h"
 #include "CTFontMetrics.h"
+#include "Dispatch/DispatchShutdown.h"
 #include "Foundation/NSLog.h"
 
 namespace tessel {
@@ -556,13 +557,23 @@ std::unique_lock<std::mutex> CTTextLock()
 
 PangoContext* CTPangoContext()
 {
-    static PangoContext* context = makeContext();
+    static PangoContext* context = [] {
+        PangoContext* made = makeContext();
+        // Once the background work has stopped, the font map lets its fonts and caches go: a
+        // plugin unloaded leaves no font set of its own behind. Text laid out after that draws
+        // nothing.
+        DispatchShutdown::addReleaser([made] {
+            std::lock_guard lock(textMutex());
+            pango_fc_font_map_shutdown(PANGO_FC_FONT_MAP(pango_context_get_font_map(made)));
+        });
+        return made;
+    }();
     return context;
 }
 
 bool CTAddFontFile(const std::string& path)
 {
-    static std::vector<std::string> added;
+    static auto& added = *new std::vector<std::string>;  // never destroyed
     if (std::find(added.begin(), added.end(), path) != added.end()) return true;
     PangoFontMap* fontMap = pango_context_get_font_map(CTPangoContext());
     FcConfig* config = pango_fc_font_map_get_config(PANGO_FC_FONT_MAP(fontMap));

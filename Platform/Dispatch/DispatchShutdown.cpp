@@ -40,7 +40,10 @@ struct Owner {
     std::list<std::shared_ptr<DispatchShutdown::Thread>> threads;
     std::vector<std::function<void()>> stoppers;
     std::vector<std::function<void()>> abandoned;
+    std::vector<std::function<void()>> releasers;
+    bool released = false;
     int exitRegistrations = 0;
+    unsigned long long loadsAtRegistration = 0;  // objects loaded by then, as the loader counts them
 };
 
 void forgetThreadsInChild();
@@ -54,12 +57,17 @@ Owner& owner()
     return *shared;
 }
 
+// Exit reaches the stop by up to three ways (the main thread's thread_local, the exit handler, the
+// quick-exit handler); the first that comes runs it, the others find it run.
+std::atomic<bool> stoppedAtExit{false};
+
 void stopAtExit()
 {
+    if (stoppedAtExit.exchange(true)) return;
     DispatchShutdown::stop(DispatchShutdown::kStopAtExitSeconds);
 }
 
-// Made once on the main thread: exit destroys it before the exit handlers and statics.
+// Made once on the main thread: exit there destroys it before the exit handlers and statics.
 struct StopAtExit {
     ~StopAtExit() { stopAtExit(); }
 };
@@ -81,6 +89,19 @@ bool linkedIntoTheProgram()
         dlclose(program);
     }
     return !programMap || programMap == ours;
+}
+
+// How many objects the loader has loaded in this process, unloaded ones included.
+unsigned long long objectsLoadedSoFar()
+{
+    unsigned long long loads = 0;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* data) {
+            *static_cast<unsigned long long*>(data) = info->dlpi_adds;
+            return 1;
+        },
+        &loads);
+    return loads;
 }
 
 // A forked child has only the forking thread: the parent's threads are not its own to join.
@@ -115,20 +136,36 @@ bool DispatchShutdown::registerAtExit()
 {
     if (!DispatchMainQueue::isMainThread()) return exitRegistrations() > 0;
     static const bool registered = [] {
+        // Exit on any thread runs the exit handlers; the SDK's own statics are never destroyed, so
+        // what comes before this handler takes nothing from the blocks it waits for. In a shared
+        // object (a plugin) it also runs when the object is unloaded; the host's own stop
+        // (QZShutdown) comes first there, before the objects of the plugin go.
+        std::atexit(stopAtExit);
+        std::at_quick_exit(stopAtExit);
+        // Exit on the main thread (and a return from main) runs this first of all, before the
+        // statics a host made after this point. Not in a shared object: a thread_local would keep
+        // it loaded for good.
         if (linkedIntoTheProgram()) {
             thread_local StopAtExit stopAtExitOfMainThread;
             (void)stopAtExitOfMainThread;
-        } else {
-            // Runs at exit, or when the shared object is unloaded; the host's own stop
-            // (QZShutdown) comes first in a plugin, before the objects of the plugin go.
-            std::atexit(stopAtExit);
         }
-        std::at_quick_exit(stopAtExit);
         std::lock_guard lock(owner().mutex);
         ++owner().exitRegistrations;
+        owner().loadsAtRegistration = objectsLoadedSoFar();
         return true;
     }();
     return registered;
+}
+
+void DispatchShutdown::registerAtExitAfterLoads()
+{
+    Owner& o = owner();
+    std::lock_guard lock(o.mutex);
+    if (o.exitRegistrations == 0) return;
+    const unsigned long long loads = objectsLoadedSoFar();
+    if (loads == o.loadsAtRegistration) return;
+    std::atexit(stopAtExit);
+    o.loadsAtRegistration = loads;
 }
 
 int DispatchShutdown::exitRegistrations()
@@ -195,6 +232,19 @@ void DispatchShutdown::addStopper(std::function<void()> stopper)
         }
     }
     stopper();
+}
+
+void DispatchShutdown::addReleaser(std::function<void()> releaser)
+{
+    Owner& o = owner();
+    {
+        std::lock_guard lock(o.mutex);
+        if (!o.released) {
+            o.releasers.push_back(std::move(releaser));
+            return;
+        }
+    }
+    releaser();
 }
 
 void DispatchShutdown::abandon(std::function<void()> block)
@@ -270,6 +320,29 @@ bool DispatchShutdown::stop(double seconds)
     }
     for (auto& stopper : stoppers) stopper();
 
+    // Called from inside a block of ours (exit from a block): that block waits here, so it is not
+    // waited for. The thread goes on afterwards as the caller's.
+    struct CallerSetAside {
+        Owner& o;
+        bool wasBusy, counted;
+        explicit CallerSetAside(Owner& owner) : o(owner)
+        {
+            std::lock_guard lock(o.mutex);
+            wasBusy = busyNow();
+            counted = safeDepth == 0 && threadIsOurs;
+            if (wasBusy) --o.busy;
+            if (counted) ++o.held;
+            ++safeDepth;
+        }
+        ~CallerSetAside()
+        {
+            std::lock_guard lock(o.mutex);
+            --safeDepth;
+            if (counted) --o.held;
+            if (wasBusy) ++o.busy;
+        }
+    } callerSetAside(o);
+
     const auto deadline = std::chrono::steady_clock::now() +
                           std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                               std::chrono::duration<double>(seconds > 0 ? seconds : 0));
@@ -293,8 +366,14 @@ bool DispatchShutdown::stop(double seconds)
         }
     }
     const bool idle = o.busy == 0;
+    std::vector<std::function<void()>> releasers;
+    if (idle && !o.released) {
+        o.released = true;
+        releasers.swap(o.releasers);
+    }
     lock.unlock();
     for (const auto& thread : ended) thread->thread.join();
+    for (auto it = releasers.rbegin(); it != releasers.rend(); ++it) (*it)();
     return quiet || idle;
 }
 

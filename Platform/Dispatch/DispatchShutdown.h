@@ -4,20 +4,23 @@
 // monitors) is started here, runs its blocks inside a Work scope and waits inside a SafePoint, so
 // that one stop can end all of it.
 //
-// stop(seconds), on the main thread: from then on no block starts. Blocks queued on any queue (the
-// main queue too) and blocks queued later are kept, never run and never destroyed, since what they
-// hold may reach what exit tears down; each piece's own stop runs (the network thread drops its
-// transfers); then it waits, at most `seconds`, until every block under way has ended or waits at a
-// safe point, where it stays for good, and joins the threads that ended. True when no block of ours
-// runs any more. A later call waits again for what still runs.
+// stop(seconds): from then on no block starts. Blocks queued on any queue (the main queue too) and
+// blocks queued later are kept, never run and never destroyed, since what they hold may reach what
+// exit tears down; each piece's own stop runs (the network thread drops its transfers); then it
+// waits, at most `seconds`, until every block under way has ended or waits at a safe point, where
+// it stays for good, and joins the threads that ended. A block that calls the stop itself (exit
+// from inside a block) is not waited for. True when no block of ours runs any more. A later call
+// waits again for what still runs. The hosts' doors to it: QZShutdown (its end, or
+// QZShutdown::stop) and QZPhotoEditorController::shutdown, on the main thread; exit, on any.
 //
-// Exit runs the same stop, registered once: by a thread_local object of the main thread, whose
-// destructor exit() (and a return from main) runs before any exit handler or destructor of a
-// static, and by at_quick_exit. The first thread started from the main thread makes the
-// registration; hosts that start nothing of ours register nothing. In a shared object (a plugin)
-// it is an exit handler of that object instead, which also runs when the object is unloaded: a
-// thread_local one would keep the object loaded for good. A plugin stops (QZShutdown) before it
-// is unloaded.
+// Exit runs the same stop once, before any static of the host is destroyed, however it comes: a
+// thread_local object of the main thread, whose destructor exit() there (and a return from main)
+// runs before any exit handler or destructor of a static; an exit handler, for exit on another
+// thread (the SDK's own statics are never destroyed, so the handlers that run before it take
+// nothing its blocks use); and an at_quick_exit handler. The first thread started from the main
+// thread makes the registration; hosts that start nothing of ours register nothing. In a shared
+// object (a plugin) there is no thread_local: it would keep the object loaded for good. The exit
+// handler there also runs when the object is unloaded; a plugin stops (QZShutdown) before that.
 
 #include <functional>
 #include <memory>
@@ -38,6 +41,11 @@ public:
     static bool registerAtExit();
     // How many exit registrations this process made: one at most.
     static int exitRegistrations();
+    // Exit handlers run last registered first: the statics of a library loaded after the
+    // registration (a GL driver's) would go before the stop, under the blocks still using them.
+    // Once something was loaded since, this registers the stop's exit handler again, later than
+    // theirs (it still runs once). Called where such libraries load; nothing before registerAtExit.
+    static void registerAtExitAfterLoads();
 
     // Starts a thread of ours. The body returns once isStopping() holds and it has nothing under
     // way; stop joins it then. An owner that ends its thread earlier joins it with join(), which
@@ -58,6 +66,12 @@ public:
     // A piece's own part of the stop (wake its thread, drop its transfers), run once by stop on its
     // thread before it waits. Kept for the process's life; called at once when already stopping.
     static void addStopper(std::function<void()> stopper);
+
+    // What a piece opened for the process (the GL display, the log file), released by the stop once
+    // no block of ours runs any more: after its wait, on the stopping thread, once, last added
+    // first. A stop whose wait ended with blocks under way releases nothing (a later stop may).
+    // Called at once when the release has been made already.
+    static void addReleaser(std::function<void()> releaser);
 
     // Keeps a block that will never run, for good (its captures are never destroyed).
     static void abandon(std::function<void()> block);

@@ -51,7 +51,7 @@ std::shared_ptr<const std::vector<std::uint8_t>> NSBundle::keptContentsOfFile(co
 std::shared_ptr<NSBundle> NSBundle::mainBundle()
 {
     static std::mutex mutex;
-    static std::shared_ptr<NSBundle> bundle;
+    static auto& bundle = *new std::shared_ptr<NSBundle>;  // never destroyed
     std::lock_guard lock(mutex);
     std::string path = PlatformSettings::mainBundlePath();
     if (!bundle || bundle->bundlePath() != path) bundle = NSObject::create<NSBundle>(&NSBundle::initWithPath, path);

@@ -13,8 +13,8 @@ struct Registry {
 
 Registry& registry()
 {
-    static Registry r;
-    return r;
+    static auto* r = new Registry;  // never destroyed: classes are made by name until the process ends
+    return *r;
 }
 
 }  // namespace

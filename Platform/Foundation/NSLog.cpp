@@ -2,6 +2,7 @@
 
 #include "Foundation/NSLogCapture.h"
 
+#include "Dispatch/DispatchShutdown.h"
 #include "Foundation/NSLogFile.h"
 #include "Foundation/PlatformSettings.h"
 #include "Files/FileFailure.h"
@@ -100,7 +101,7 @@ std::string foldedLogFailure()
 bool writeToLog(const std::string& line)
 {
     // Never destroyed: threads may still log while the process exits.
-    static NSLogFile* file = new NSLogFile;
+    static NSLogFile* const file = new NSLogFile;
     static bool failureSaid = false;
     const std::string text = stamped(line);
     const std::string path = logFilePath();
@@ -109,7 +110,22 @@ bool writeToLog(const std::string& line)
         return true;
     }
     errno = 0;
-    if (file->append(path, text)) return false;
+    const bool appended = file->append(path, text);
+    const int appendFailure = errno;
+    // Once the background work stops, the file is closed (a plugin unloaded leaves no descriptor
+    // behind): a line after that opens it for itself.
+    static bool closesAtStop = false;
+    if (DispatchShutdown::isStopping()) {
+        file->close();
+    } else if (!closesAtStop) {
+        closesAtStop = true;
+        DispatchShutdown::addReleaser([] {
+            std::lock_guard lock(sinkMutex());
+            file->close();
+        });
+    }
+    if (appended) return false;
+    errno = appendFailure;
     // A write cut short on a regular file is a full disk (or a file size limit).
     int failure = errno ? errno : ENOSPC;
     if (!failureSaid) {

@@ -23,10 +23,11 @@ public:
     // when missing; a path other than the last one closes the last one. False when the text could
     // not be written whole.
     bool append(const std::string& path, const std::string& text);
+    // Closes the file; the next append opens it again.
+    void close();
 
 private:
     bool open(const std::string& path);
-    void close();
     bool isStillNamed(const std::string& path) const;  // the open file is the one at `path`
 
     std::uint64_t sizeLimit_;

@@ -17,7 +17,7 @@ std::mutex& sharedMutex()
 }
 std::shared_ptr<NSUserDefaults>& sharedInstance()
 {
-    static std::shared_ptr<NSUserDefaults> instance;
+    static auto& instance = *new std::shared_ptr<NSUserDefaults>;  // never destroyed
     return instance;
 }
 

@@ -3,8 +3,10 @@
 #include "Dispatch/Dispatch.h"
 #include "Dispatch/DispatchKeptPerThread.h"
 #include "Dispatch/DispatchMainQueue.h"
+#include "Dispatch/DispatchShutdown.h"
 #include "Foundation/NSLog.h"
 #include "GLES/EGLCoreContext.h"
+#include "GLES/EGLDisplayConnection.h"
 #include "GLES/EGLForeignContext.h"
 
 #include <GLES2/gl2ext.h>
@@ -12,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -70,6 +73,18 @@ bool EAGLContext::initWithAPI(EAGLRenderingAPI api)
         lastCreationFailure() = why;
         return false;
     }
+    // The first context loads the GL driver, whose statics' exit handlers would otherwise run
+    // before the stop, under the GPU queue's work.
+    DispatchShutdown::registerAtExitAfterLoads();
+    // Once all GL work has stopped, the display and the driver's threads go (a plugin unloaded
+    // leaves nothing of its GL behind); a host's own context on this thread is put back first.
+    static std::once_flag releaseAtStop;
+    std::call_once(releaseAtStop, [] {
+        DispatchShutdown::addReleaser([] {
+            EAGLContext::setCurrentContext(nullptr);
+            EGLDisplayConnection::terminateForGood();
+        });
+    });
     api_ = api;
     return true;
 }

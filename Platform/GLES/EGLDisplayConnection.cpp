@@ -155,6 +155,7 @@ struct Shared {
     EGLDisplay display = EGL_NO_DISPLAY;
     EGLConfig config = nullptr;
     const char* route = nullptr;
+    bool terminatedForGood = false;
 };
 
 Shared& shared()
@@ -169,6 +170,10 @@ std::shared_ptr<EGLDisplayConnection> EGLDisplayConnection::open(std::string* wh
 {
     Shared& s = shared();
     std::lock_guard lock(s.mutex);
+    if (s.terminatedForGood) {
+        setWhy(why, "the EGL display was terminated for good (all GL work of this process has ended)");
+        return nullptr;
+    }
     if (s.users == 0) {
         const char* route = nullptr;
         EGLDisplay display = openDisplay(&route, why);
@@ -200,12 +205,25 @@ EGLDisplayConnection::~EGLDisplayConnection()
 {
     Shared& s = shared();
     std::lock_guard lock(s.mutex);
-    if (--s.users == 0) {
+    if (--s.users == 0 && !s.terminatedForGood) {
         eglTerminate(s.display);
         s.display = EGL_NO_DISPLAY;
         s.config = nullptr;
         s.route = nullptr;
     }
+}
+
+void EGLDisplayConnection::terminateForGood()
+{
+    Shared& s = shared();
+    std::lock_guard lock(s.mutex);
+    if (s.terminatedForGood) return;
+    s.terminatedForGood = true;
+    if (s.users == 0) return;
+    eglTerminate(s.display);
+    s.display = EGL_NO_DISPLAY;
+    s.config = nullptr;
+    s.route = nullptr;
 }
 
 }  // namespace tessel

@@ -24,6 +24,10 @@ public:
     static std::shared_ptr<EGLDisplayConnection> open(std::string* why);
     // How many connections are held now (tests: the display is terminated at zero).
     static int openCount();
+    // Terminates the display now, however many connections are held, and for good: no connection
+    // opens it again. Its contexts go as the threads they are current on let them go, and the
+    // driver's threads with them. For the end of all GL work in the process (the SDK's stop).
+    static void terminateForGood();
 
     ~EGLDisplayConnection();
     EGLDisplayConnection(const EGLDisplayConnection&) = delete;

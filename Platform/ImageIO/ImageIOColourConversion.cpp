@@ -409,7 +409,7 @@ void ImageIOReportIgnoredProfile(const std::string& name, const std::string& pro
 {
     // Once a file, however often it is decoded.
     static std::mutex mutex;
-    static std::set<std::string> reported;
+    static auto& reported = *new std::set<std::string>;  // never destroyed
     if (!name.empty()) {
         const std::lock_guard<std::mutex> lock(mutex);
         if (!reported.insert(name).second) return;

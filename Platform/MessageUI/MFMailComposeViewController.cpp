@@ -1,8 +1,10 @@
 #include "MessageUI/MFMailComposeViewController.h"
 
+#include "Dispatch/DispatchShutdown.h"
 #include "Foundation/PlatformSettings.h"
 #include "UIKit/UIScreen.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <mutex>
 #include <string_view>
@@ -30,7 +32,7 @@ std::mutex& outboxMutex()
 
 std::vector<MFMailMessage>& sentMessages()
 {
-    static std::vector<MFMailMessage> messages;
+    static auto& messages = *new std::vector<MFMailMessage>;  // never destroyed
     return messages;
 }
 
@@ -221,8 +223,12 @@ bool MFMailComposeViewController::handToDesktopMailProgram(const MFMailMessage& 
     argv.push_back(nullptr);
     pid_t child = -1;
     if (posix_spawn(&child, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return false;
-    // It hands the message over and ends; nobody waits on the main thread for that.
-    std::thread([child] { waitpid(child, nullptr, 0); }).detach();
+    // It hands the message over and ends; nobody waits on the main thread for that. The waiter is a
+    // thread of ours, which the stop ends (a plugin unloaded must leave no thread in its code).
+    DispatchShutdown::startThread([child] {
+        while (waitpid(child, nullptr, WNOHANG) == 0 && !DispatchShutdown::isStopping())
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    });
     return true;
 }
 

@@ -30,7 +30,7 @@ struct Monitor {
 };
 
 std::mutex monitorsMutex;
-std::vector<std::weak_ptr<Monitor>> monitors;
+std::vector<std::weak_ptr<Monitor>>& monitors = *new std::vector<std::weak_ptr<Monitor>>;  // never destroyed
 
 // The monitors' threads end with the background work.
 void stopEveryMonitor()

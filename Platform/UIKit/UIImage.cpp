@@ -165,7 +165,7 @@ std::shared_ptr<UIImage> UIImage::imageNamed(const std::string& name)
     if (name.empty()) return nullptr;
     // Images are shared between screens; the cache keeps them for the life of the process.
     static std::mutex lock;
-    static std::map<std::string, std::shared_ptr<UIImage>> cache;
+    static auto& cache = *new std::map<std::string, std::shared_ptr<UIImage>>;  // never destroyed
     std::string key = name + "|" + std::to_string(PlatformSettings::screenScale());
     {
         std::lock_guard<std::mutex> guard(lock);

@@ -7,7 +7,7 @@ namespace tessel {
 std::shared_ptr<UIPasteboard> UIPasteboard::pasteboardWithName(const std::string& name, bool create)
 {
     static std::mutex registryMutex;
-    static std::map<std::string, std::shared_ptr<UIPasteboard>> pasteboards;
+    static auto& pasteboards = *new std::map<std::string, std::shared_ptr<UIPasteboard>>;  // never destroyed
     std::lock_guard<std::mutex> lock(registryMutex);
     auto found = pasteboards.find(name);
     if (found != pasteboards.end()) return found->second;

@@ -6,7 +6,7 @@ namespace tessel {
 
 std::shared_ptr<UIScreen> UIScreen::mainScreen()
 {
-    static const auto screen = NSObject::create<UIScreen>();
+    static const auto& screen = *new std::shared_ptr<UIScreen>(NSObject::create<UIScreen>());  // never destroyed
     return screen;
 }
 

@@ -61,8 +61,8 @@ struct Block {
 
 std::vector<Block>& blocks()
 {
-    static std::vector<Block> b;  // main thread only
-    return b;
+    static auto* b = new std::vector<Block>;  // main thread only; never destroyed
+    return *b;
 }
 
 std::shared_ptr<CAMediaTimingFunction> curveFor(UIViewAnimationOptions options)

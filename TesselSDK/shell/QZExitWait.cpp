@@ -22,8 +22,9 @@ double secondsUntil(Deadline deadline)
 }
 
 // True once every block queued on `queue` so far has run (a block on a new sub-queue of the last
-// type runs after all of them), false at the deadline or once the background work has stopped.
-// The main queue turns meanwhile, since GL blocks may hand the context to it and wait.
+// type runs after all of them) and the queue has finished its own step after it, false at the
+// deadline or once the background work has stopped. The main queue turns meanwhile, since GL
+// blocks may hand the context to it and wait.
 bool drainQueue(const std::shared_ptr<QZDispatchPriorityQueue>& queue, Deadline deadline)
 {
     auto done = std::make_shared<std::atomic<bool>>(false);
@@ -31,10 +32,13 @@ bool drainQueue(const std::shared_ptr<QZDispatchPriorityQueue>& queue, Deadline 
     queue->addBlock([done] { done->store(true); }, marker);
     queue->destroyQueueWithIdentifierAfterPendingBlocksComplete(marker);
     for (;;) {
-        if (done->load()) return true;
+        if (done->load() && queue->isIdle()) return true;
         const double left = secondsUntil(deadline);
         if (left <= 0 || DispatchShutdown::isStopping()) return false;
-        DispatchRunLoop::runUntil([&] { return done->load(); }, std::min(left, 0.05));
+        if (done->load())
+            DispatchRunLoop::runUntil([] { return false; }, std::min(left, 0.002));
+        else
+            DispatchRunLoop::runUntil([&] { return done->load(); }, std::min(left, 0.05));
     }
 }
 

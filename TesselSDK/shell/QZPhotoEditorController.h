@@ -51,8 +51,9 @@ public:
     // run and the main queue has nothing left, for at most `seconds` of real time: false when work
     // was still under way then, or after shutdown. On the main thread only.
     static bool waitUntilIdle(double seconds = 30);
-    // QZShutdown::stop (TesselSDKFoundation/QZShutdown.h): the SDK's background work stopped for
-    // good, at most `seconds` waited for the blocks under way. Main thread.
+    // QZShutdown::stop under the editor's name (TesselSDKFoundation/QZShutdown.h names every door to
+    // the one stop): the SDK's background work stopped for good, at most `seconds` waited for the
+    // blocks under way, then what the SDK opened released. Main thread.
     static bool shutdown(double seconds = kQZExitWaitSeconds);
 };
 

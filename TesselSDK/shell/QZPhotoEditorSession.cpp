@@ -10,7 +10,8 @@
 
 namespace tessel {
 
-const std::string QZPhotoEditorSessionCancelledNotification = "QZPhotoEditorSessionCanceledNotification";
+const std::string& QZPhotoEditorSessionCancelledNotification =
+    *new std::string("QZPhotoEditorSessionCanceledNotification");  // never destroyed
 
 std::shared_ptr<QZPhotoEditorSession> QZPhotoEditorSession::make()
 {

@@ -19,7 +19,7 @@ namespace tessel {
 class QZPhotoEditorContext;
 
 // Posted on the default centre, with the session as object, when the session is cancelled.
-extern const std::string QZPhotoEditorSessionCancelledNotification;
+extern const std::string& QZPhotoEditorSessionCancelledNotification;
 
 class QZPhotoEditorSession : public NSObject {
 public:

@@ -21,7 +21,7 @@ struct PhotoReading::State {
 
 PhotoReading::PhotoReading(const std::string& path) : state_(std::make_shared<State>())
 {
-    thread_ = std::thread([state = state_, path] {
+    thread_ = DispatchShutdown::startThread([state = state_, path] {
         // Runs one of the handlers on the main queue, which also wakes the main thread's wait for
         // events.
         auto callOnMain = [&state](std::function<void()> State::*handler) {
@@ -52,7 +52,7 @@ PhotoReading::~PhotoReading()
 {
     state_->startedHandler = nullptr;
     state_->doneHandler = nullptr;
-    if (thread_.joinable()) thread_.join();
+    DispatchShutdown::join(thread_);
 }
 
 bool PhotoReading::done() const
@@ -79,7 +79,7 @@ void PhotoReading::setDoneHandler(std::function<void()> handler)
 
 std::shared_ptr<UIImage> PhotoReading::take(std::string* error)
 {
-    if (thread_.joinable()) thread_.join();
+    DispatchShutdown::join(thread_);
     std::lock_guard lock(state_->mutex);
     if (!state_->photo && error) *error = state_->error;
     return std::move(state_->photo);

@@ -1,14 +1,15 @@
 #pragma once
 // tessel_editor's photo read on a thread of its own, while the window and the editor are made on
 // the main thread. Whoever ends the program waits for the read: the object joins its thread when it
-// goes, whatever path the program takes out.
+// goes, whatever path the program takes out. The thread is started by the SDK's owner of threads
+// (Dispatch/DispatchShutdown.h), so that the stop at exit waits for a read under way too.
 
+#include "Dispatch/DispatchShutdown.h"
 #include "UIKit/UIImage.h"
 
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 
 namespace tessel {
 
@@ -38,7 +39,7 @@ public:
 private:
     struct State;
     std::shared_ptr<State> state_;
-    std::thread thread_;
+    std::shared_ptr<DispatchShutdown::Thread> thread_;
 };
 
 }  // namespace tessel_editor

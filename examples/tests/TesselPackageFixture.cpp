@@ -2,7 +2,11 @@
 
 #include "QopTestBitmap.h"
 
+#include <atomic>
+#include <chrono>
 #include <fstream>
+#include <mutex>
+#include <thread>
 #include <sstream>
 
 namespace tessel {
@@ -78,6 +82,38 @@ std::string TesselPackage::pageBlock(const std::string& section, const std::stri
     const std::size_t begin = open + fence.size();
     const std::size_t close = page.find("\n```\n", begin);
     return close == std::string::npos ? "" : page.substr(begin, close + 1 - begin);
+}
+
+std::string runManyTimes(const fs::path& program, const std::vector<std::vector<std::string>>& argumentLists, int runs,
+                         const fs::path& roots, double secondsEach, const Environment& environment)
+{
+    std::atomic<int> next{0};
+    std::mutex failuresLock;
+    std::vector<std::string> failures;
+    std::vector<std::thread> workers;
+    const int total = runs * static_cast<int>(argumentLists.size());
+    for (int worker = 0; worker < 8; ++worker)
+        workers.emplace_back([&] {
+            for (int run = next++; run < total; run = next++) {
+                const std::vector<std::string>& arguments = argumentLists[run % argumentLists.size()];
+                const auto start = std::chrono::steady_clock::now();
+                Environment runEnvironment = environment;
+                runEnvironment.push_back({"TESSEL_SANDBOX_ROOT", (roots / std::to_string(run)).string()});
+                const ProgramRun ran = runProgram(program.string(), arguments, runEnvironment);
+                const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+                if (ran.status != 0 || seconds > secondsEach) {
+                    std::string line;
+                    for (const std::string& argument : arguments) line += argument + " ";
+                    std::lock_guard<std::mutex> lock(failuresLock);
+                    failures.push_back(line + "-> exit " + std::to_string(ran.status) + " after " +
+                                       std::to_string(seconds) + " s: " + ran.output);
+                }
+            }
+        });
+    for (std::thread& worker : workers) worker.join();
+    if (failures.empty()) return "";
+    return std::to_string(failures.size()) + " of " + std::to_string(total) + " runs failed; the first: " +
+           failures.front();
 }
 
 }  // namespace example_test

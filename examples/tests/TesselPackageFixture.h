@@ -33,6 +33,14 @@ protected:
     std::filesystem::path prefix_;
 };
 
+// Runs `program` with each list of arguments `runs` times, eight at a time, each run on a sandbox
+// root of its own (in the environment given); answers the first failure (a status other than 0, or
+// a run longer than `secondsEach`) and how many failed, empty when none did.
+std::string runManyTimes(const std::filesystem::path& program,
+                         const std::vector<std::vector<std::string>>& argumentLists, int runs,
+                         const std::filesystem::path& roots, double secondsEach = 1e9,
+                         const Environment& environment = {});
+
 // The file's bytes; empty when it cannot be read.
 std::string readFile(const std::filesystem::path& path);
 

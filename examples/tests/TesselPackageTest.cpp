@@ -32,6 +32,7 @@ namespace tessel {
 
 using qop_test::TestBitmap;
 using example_test::readFile;
+using example_test::runManyTimes;
 using example_test::TesselPackage;
 namespace fs = std::filesystem;
 
@@ -254,40 +255,6 @@ TEST_F(TesselPackage, AHostBuiltWithThePkgConfigLineFindsThePrefixsBundle)
         ASSERT_EQ(shell(pkgConfig + "--variable=resourcesbundle tessel"), 0);
         EXPECT_TRUE(fs::is_directory(output().substr(0, output().find('\n')))) << output();
     }
-}
-
-// Runs `program` with each list of arguments `runs` times, eight at a time, each run on a sandbox
-// root of its own; answers the first failure (a status other than 0, or a run longer than
-// `secondsEach`) and how many failed, empty when none did.
-std::string runManyTimes(const fs::path& program, const std::vector<std::vector<std::string>>& argumentLists, int runs,
-                         const fs::path& roots, double secondsEach = 1e9)
-{
-    std::atomic<int> next{0};
-    std::mutex failuresLock;
-    std::vector<std::string> failures;
-    std::vector<std::thread> workers;
-    const int total = runs * static_cast<int>(argumentLists.size());
-    for (int worker = 0; worker < 8; ++worker)
-        workers.emplace_back([&] {
-            for (int run = next++; run < total; run = next++) {
-                const std::vector<std::string>& arguments = argumentLists[run % argumentLists.size()];
-                const auto start = std::chrono::steady_clock::now();
-                const example_test::ProgramRun ran = example_test::runProgram(
-                    program.string(), arguments, {{"TESSEL_SANDBOX_ROOT", (roots / std::to_string(run)).string()}});
-                const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-                if (ran.status != 0 || seconds > secondsEach) {
-                    std::string line;
-                    for (const std::string& argument : arguments) line += argument + " ";
-                    std::lock_guard<std::mutex> lock(failuresLock);
-                    failures.push_back(line + "-> exit " + std::to_string(ran.status) + " after " +
-                                       std::to_string(seconds) + " s: " + ran.output);
-                }
-            }
-        });
-    for (std::thread& worker : workers) worker.join();
-    if (failures.empty()) return "";
-    return std::to_string(failures.size()) + " of " + std::to_string(total) + " runs failed; the first: " +
-           failures.front();
 }
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)

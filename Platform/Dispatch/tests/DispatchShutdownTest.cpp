@@ -187,6 +187,49 @@ TEST(DispatchShutdownTest, ThreadsMadeAndEndedManyTimesRegisterOneExitHandler)
     EXPECT_LE(threadsOfThisProcess(), threadsBefore + 3);  // the ended threads were joined
 }
 
+// What a piece opened for the process is released only once no block of ours runs: not by a stop
+// whose wait ended with a block under way, but by the next one once it has ended; once, and at
+// once for a releaser added after that.
+TEST(DispatchShutdownTest, ReleasersRunOnceNoBlockOfOursRuns)
+{
+    std::atomic<int> released{0};
+    std::atomic<bool> started{false}, finish{false};
+    DispatchShutdown::addReleaser([&] { ++released; });
+    dispatch_async(dispatch_get_global_queue(DISPATCH_QUEUE_PRIORITY_DEFAULT, 0), [&] {
+        started = true;
+        waitFor(finish);
+    });
+    waitFor(started);
+    EXPECT_FALSE(DispatchShutdown::stop(0.05));
+    EXPECT_EQ(released, 0) << "released under a block still running";
+    finish = true;
+    EXPECT_TRUE(DispatchShutdown::stop(20));
+    EXPECT_EQ(released, 1);
+    EXPECT_TRUE(DispatchShutdown::stop(1));
+    EXPECT_EQ(released, 1);
+    DispatchShutdown::addReleaser([&] { ++released; });
+    EXPECT_EQ(released, 2);
+}
+
+// A block of ours calling the stop (as exit does inside a block) is set aside: the stop does not
+// wait its 20 s for it, and the block goes on once the stop has answered.
+TEST(DispatchShutdownTest, AStopCalledFromInsideABlockDoesNotWaitForThatBlock)
+{
+    std::atomic<bool> answered{false};
+    std::atomic<double> seconds{-1};
+    dispatch_async(dispatch_get_global_queue(DISPATCH_QUEUE_PRIORITY_DEFAULT, 0), [&] {
+        const auto start = Clock::now();
+        const bool stopped = DispatchShutdown::stop(20);
+        seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        EXPECT_TRUE(stopped);
+        answered = true;
+    });
+    const auto deadline = Clock::now() + std::chrono::seconds(30);
+    while (!answered && Clock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(answered);
+    EXPECT_LT(seconds, 5);
+}
+
 }  // namespace
 
 }  // namespace tessel

@@ -57,7 +57,7 @@ std::mt19937& generator()
 
 std::shared_ptr<QZABTestManager> QZABTestManager::sharedManager()
 {
-    static const std::shared_ptr<QZABTestManager> shared = make();
+    static const auto& shared = *new std::shared_ptr<QZABTestManager>(make());  // never destroyed
     return shared;
 }
 

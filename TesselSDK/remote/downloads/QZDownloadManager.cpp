@@ -8,7 +8,7 @@ namespace tessel {
 namespace {
 
 std::mutex sharedMutex;
-std::shared_ptr<QZDownloadManager> sharedInstance;
+std::shared_ptr<QZDownloadManager>& sharedInstance = *new std::shared_ptr<QZDownloadManager>;  // never destroyed
 
 }  // namespace
 

@@ -71,7 +71,7 @@ void QZTesselContentManager::updateMessages()
 std::shared_ptr<QZMessageUpdate> QZMessageUpdate::sharedUpdate()
 {
     static std::mutex mutex;
-    static std::shared_ptr<QZMessageUpdate> shared;
+    static auto& shared = *new std::shared_ptr<QZMessageUpdate>;  // never destroyed
     auto manager = QZTesselContentManager::sharedManager();
     std::lock_guard lock(mutex);
     // A test that starts the manager afresh starts its update afresh too.

@@ -19,8 +19,8 @@ struct Overrides {
 
 Overrides& overrides()
 {
-    static Overrides shared;
-    return shared;
+    static auto* shared = new Overrides;  // never destroyed
+    return *shared;
 }
 
 std::optional<std::string> nonEmpty(std::string value)

@@ -73,7 +73,7 @@ bool anotherServiceThan(const std::string& root)
 std::shared_ptr<QZContentPackUpdate> QZContentPackUpdate::sharedUpdate()
 {
     static std::mutex mutex;
-    static std::shared_ptr<QZContentPackUpdate> shared;
+    static auto& shared = *new std::shared_ptr<QZContentPackUpdate>;  // never destroyed
     auto manager = QZTesselContentManager::sharedManager();
     std::lock_guard lock(mutex);
     // A test that starts the manager afresh starts its update afresh too.

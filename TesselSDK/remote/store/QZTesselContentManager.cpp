@@ -23,10 +23,11 @@ namespace {
 constexpr const char* kEditorVersion = "3.3.11";
 
 std::mutex sharedMutex;
-std::shared_ptr<QZTesselContentManager> sharedInstance;
+std::shared_ptr<QZTesselContentManager>& sharedInstance = *new std::shared_ptr<QZTesselContentManager>;  // never destroyed
 
 std::mutex messagesHandlerMutex;
-std::function<void(NSManagedObjectContext&)> removeMessagesMarkedForDeletion;
+std::function<void(NSManagedObjectContext&)>& removeMessagesMarkedForDeletion =
+    *new std::function<void(NSManagedObjectContext&)>;  // never destroyed
 
 // The record classes reach the process through the host's registration call; nothing is left
 // for the linker to drop, so forcing a load is empty.

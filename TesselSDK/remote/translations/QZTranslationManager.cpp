@@ -26,7 +26,7 @@ constexpr const char* kTranslationQueueLabel = "com.tessel.translations_update_q
 constexpr NSInteger kFileWriteUnknownError = 512;
 
 std::mutex sharedMutex;
-std::shared_ptr<QZTranslationManager> sharedInstance;
+std::shared_ptr<QZTranslationManager>& sharedInstance = *new std::shared_ptr<QZTranslationManager>;  // never destroyed
 
 Value storeOptions()
 {

@@ -53,7 +53,7 @@ std::shared_ptr<UIColor> withAlpha(const std::shared_ptr<UIColor>& color, CGFloa
 
 std::shared_ptr<UIColor> QZTextField::selectionColor()
 {
-    static const std::shared_ptr<UIColor> color = UIColor::colorWithRed(0.70f, 0.84f, 1.0f, 1.0f);
+    static const auto& color = *new std::shared_ptr<UIColor>(UIColor::colorWithRed(0.70f, 0.84f, 1.0f, 1.0f));  // never destroyed
     return color;
 }
 

@@ -43,10 +43,12 @@ std::vector<std::string> linesFor(const std::string& moment)
 }  // namespace
 
 int editUntil(const std::string& moment, const std::string& photoPath, const std::string& output,
-              bool temporaryDelegate, bool exitThere)
+              bool temporaryDelegate, bool exitThere, const std::function<void(const EditObjects&)>& keep)
 {
+    EditObjects made;
     // The moment reached: main returns from here, or the process exits on the spot.
-    auto reached = [exitThere] {
+    auto reached = [exitThere, &made, &keep] {
+        if (keep) keep(made);
         if (exitThere) std::exit(0);
         return 0;
     };
@@ -66,11 +68,15 @@ int editUntil(const std::string& moment, const std::string& photoPath, const std
     if (!realTime) tessel_editor::ScriptPlayer::useVirtualClock();
 
     auto host = std::make_shared<Host>();
+    made.delegate = host;
     std::shared_ptr<UIWindow> window = UIWindow::window();
+    made.window = window;
     std::shared_ptr<UIViewController> root = UIViewController::make();
+    made.root = root;
     window->setRootViewController(root);
     window->makeKeyAndVisible();
     std::shared_ptr<QZSDKViewController> editor = QZPhotoEditorController::initWithImage(photo);
+    made.editor = editor;
     if (!editor || !editor->setupFailure().empty()) {
         std::fprintf(stderr, "the editor cannot edit here: %s\n", editor ? editor->setupFailure().c_str() : "");
         return 1;

@@ -1,7 +1,10 @@
 // egl_host PHOTO OUTPUT.png: a host with an EGL context of its own current on the main thread (on
 // a pbuffer of the default display) opens the editor, edits PHOTO through a script and writes it
-// to OUTPUT.png; then finds its own context, display and surfaces current still, and drawing.
+// to OUTPUT.png; then stops the SDK (which terminates the EGL display the SDK opened) and finds its
+// own context, display and surfaces current still, and drawing.
 #include "HostEdit.h"
+
+#include "TesselSDK/TesselSDK.h"
 
 #include <EGL/egl.h>
 #include <GLES2/gl2.h>
@@ -62,6 +65,7 @@ int main(int argc, char** argv)
     if (!draws(200, 40, 10)) return failed("the host's context does not draw before the editor opens");
 
     if (const int status = editUntil("after-done", argv[1], argv[2], false); status != 0) return status;
+    if (!tessel::QZShutdown::stop()) return failed("the SDK's work did not end");
 
     if (eglGetCurrentContext() != context) return failed("the host's EGL context is no longer current");
     if (eglGetCurrentDisplay() != display || eglGetCurrentSurface(EGL_DRAW) != surface ||

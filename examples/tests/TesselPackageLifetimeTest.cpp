@@ -1,0 +1,137 @@
+// How hosts built against the installed package end when their habits differ from the page's: the
+// editor kept in file-scope statics, a plugin left open when its loader ends, exit from a thread of
+// the host's or from a block. Each ending runs in a process of its own, many times over.
+#include "TesselPackageFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace tessel {
+
+using example_test::runManyTimes;
+using example_test::TesselPackage;
+namespace fs = std::filesystem;
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+// A sanitizer's host runs several times slower; its reports find what the runs would.
+constexpr int kRunsEach = 10;
+#else
+constexpr int kRunsEach = 30;
+#endif
+
+// The window, root controller, editor and delegate in file-scope statics, which exit destroys after
+// everything the SDK made for itself: right after presenting and right after Done with the
+// full-size replay under way, by a return from main and by exit, with and without QZShutdown.
+TEST_F(TesselPackage, AHostKeepingTheEditorInStaticsExitsCleanly)
+{
+    const fs::path build = buildHosts();
+    const fs::path photo = greyPhoto();
+    std::vector<std::vector<std::string>> endings;
+    for (const char* moment : {"before", "after-done"})
+        for (const bool exitThere : {false, true})
+            for (const bool shutdown : {false, true}) {
+                std::vector<std::string> arguments;
+                if (shutdown) arguments.push_back("--shutdown");
+                if (exitThere) arguments.push_back("--exit");
+                arguments.insert(arguments.end(), {moment, photo.string()});
+                endings.push_back(arguments);
+            }
+    EXPECT_EQ(runManyTimes(build / "apart/static_host", endings, kRunsEach, dir_ / "roots", 60), "");
+}
+
+// A plugin holding its editor in its statics with Done pressed returns to its loader, which then
+// exits, returns from main or unloads it: the plugin's own exit handler stops the SDK's work
+// before the statics go.
+TEST_F(TesselPackage, APluginLeftOpenEndsWithItsLoader)
+{
+    const fs::path build = buildHosts();
+    const fs::path photo = greyPhoto();
+    std::vector<std::vector<std::string>> endings;
+    for (const char* ending : {"exit", "return", "dlclose"})
+        endings.push_back({"--left-open", ending, (build / "libeditor_plugin.so").string(), photo.string()});
+    example_test::Environment environment;
+#if defined(__SANITIZE_ADDRESS__)
+    // LeakSanitizer's exit check stops on a signal in a program whose instrumented code came in
+    // through dlopen, and what a plugin left open holds is never freed on purpose.
+    environment.push_back({"ASAN_OPTIONS", "detect_leaks=0"});
+#endif
+    EXPECT_EQ(runManyTimes(build / "plugin_loader", endings, kRunsEach, dir_ / "roots", 60, environment), "");
+}
+
+// std::exit from a thread of the host's and from a block on a global queue, and std::quick_exit
+// from such a block, while a block of the host's uses one of its statics for half a second: the
+// stop waits for that block and not for the one that ends the process: each run ends well within
+// the 30 s the stop would wait for a block that never ends (a run takes a second). Under a
+// sanitizer on busy cores a run itself can take half a minute: the release run is the one timed.
+TEST_F(TesselPackage, ExitFromAnotherThreadOrFromABlockExitsCleanly)
+{
+    const fs::path build = buildHosts();
+    const fs::path photo = greyPhoto();
+    std::vector<std::vector<std::string>> endings;
+    for (const char* where : {"host-thread", "sdk-block", "quick-exit-block"}) endings.push_back({where, photo.string()});
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    const double secondsEach = 120;
+#else
+    const double secondsEach = 25;
+#endif
+    EXPECT_EQ(runManyTimes(build / "apart/exit_elsewhere_host", endings, kRunsEach, dir_ / "roots", secondsEach), "");
+}
+
+// A plugin loaded, used for one edit, stopped as the page says and unloaded, over and over: the
+// stop releases what the SDK opened (the GL display and its driver's threads, the log file, the
+// content store, the font caches), so that threads, descriptors and resident memory after the
+// last cycle are within one cycle's worth (what the first cycle added) of cycle 10, and no cycle
+// stalls. One malloc arena: the allocator's free memory spread over many threads' arenas is not
+// what the plugin holds.
+TEST_F(TesselPackage, TheEditorLoadedUsedAndUnloadedTwoHundredTimesStaysFlat)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    const int cycles = 40;
+#else
+    const int cycles = 200;
+#endif
+    const fs::path build = buildHosts();
+    const fs::path photo = greyPhoto();
+    example_test::Environment environment = sandbox();
+    environment.push_back({"MALLOC_ARENA_MAX", "1"});
+#if defined(__SANITIZE_ADDRESS__)
+    environment.push_back({"ASAN_OPTIONS", "detect_leaks=0"});
+#endif
+    ASSERT_EQ(runProgram((build / "plugin_loader").string(),
+                         {"--cycles", std::to_string(cycles), (build / "libeditor_plugin.so").string(), photo.string(),
+                          (dir_ / "edited.png").string()},
+                         environment),
+              0)
+        << output();
+    struct Sample {
+        long threads = -1, descriptors = -1, resident = -1;
+    };
+    std::map<int, Sample> samples;
+    std::istringstream lines(output());
+    for (std::string line; std::getline(lines, line);) {
+        int cycle = 0;
+        Sample sample;
+        if (std::sscanf(line.c_str(), "cycle %d threads %ld descriptors %ld resident %ld", &cycle, &sample.threads,
+                        &sample.descriptors, &sample.resident) == 4)
+            samples[cycle] = sample;
+    }
+    ASSERT_TRUE(samples.count(0) && samples.count(1) && samples.count(10) && samples.count(cycles)) << output();
+    const Sample& before = samples[0];
+    const Sample& tenth = samples[10];
+    const Sample& last = samples[cycles];
+    EXPECT_LE(last.threads, tenth.threads) << output();
+    EXPECT_LE(last.descriptors, tenth.descriptors) << output();
+    const long oneCycle = samples[1].resident - before.resident;
+    EXPECT_LE(last.resident - tenth.resident, oneCycle) << "KB; one cycle's worth: " << oneCycle << " KB\n" << output();
+}
+
+}  // namespace
+
+}  // namespace tessel
