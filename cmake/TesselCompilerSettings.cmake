@@ -17,10 +17,11 @@ endfunction()
 # The standard headers our larger libraries include make up most of the lines a library source
 # compiles; parsed once per tree into one precompiled header, which those libraries reuse. Its
 # compile options are theirs (a library with other options or definitions could not use it).
-# Only where the compilers run with fixed addresses (CMakeLists.txt): the archives are made of
-# these libraries, and must come out the same from every build of a commit.
+# Only in the sanitizer trees, which are never installed: what GCC emits from a precompiled header
+# depends on the folder it was built in (the order of an object's debug location lists), and the
+# archives of two builds of one commit in two folders must be the same bytes.
 function(tessel_target_library_headers target)
-  if(NOT TESSEL_FIXED_ADDRESSES_LAUNCHER)
+  if(NOT TESSEL_SANITIZE)
     return()
   endif()
   if(NOT TARGET tessel_library_headers)
