@@ -18,6 +18,7 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "Export/QZBundleFormat.h"
@@ -526,6 +527,10 @@ protected:
     {
         QZCustomizerWindowSmokeTest::TearDown();
         if (display_) XCloseDisplay(display_);
+        // The window made its choosers through GTK's C interface: the C++ wrappers list_toplevels
+        // made of them are the test's, and each holds its dialog until it is deleted.
+        for (Gtk::Window* wrapper : chooserWrappers_) delete wrapper;
+        chooserWrappers_.clear();
     }
 
     static bool shown(Gtk::Window& window)
@@ -542,10 +547,15 @@ protected:
     // The chooser's own window (GTK's file chooser dialog, as the native chooser shows it here).
     Gtk::Window* shownChooser()
     {
+        Gtk::Window* found = nullptr;
         for (Gtk::Window* window : Gtk::Window::list_toplevels())
-            if (GTK_IS_FILE_CHOOSER_DIALOG(window->gobj()) && shown(*window)) return window;
-        return nullptr;
+            if (GTK_IS_FILE_CHOOSER_DIALOG(window->gobj())) {
+                chooserWrappers_.insert(window);
+                if (!found && shown(*window)) found = window;
+            }
+        return found;
     }
+    std::set<Gtk::Window*> chooserWrappers_;
     static Gtk::Widget* buttonLabelled(Gtk::Widget& root, const std::string& label)
     {
         for (Gtk::Widget* child = root.get_first_child(); child; child = child->get_next_sibling()) {
