@@ -162,9 +162,8 @@ TEST_F(TesselBuild, AMakefilesBuildWithoutTestsRunsItsCommandsOnceAndMakesNoTest
 }
 
 // Two builds of one commit in two folders, as a packager builds (debugging information, the
-// folders mapped away): the same library bytes. The objects compiled with the libraries' shared
-// precompiled header are compiled again several times (header included), as address-space
-// randomisation once made them come out different now and then.
+// folders mapped away): the same library bytes, which a precompiled header built in each folder
+// once broke. One object is then compiled again several times, the same bytes each time.
 TEST_F(TesselBuild, TwoBuildsInTwoFoldersMakeTheSameLibrary)
 {
     const std::string library = "Platform/Foundation/libPlatformFoundation.a";
@@ -197,7 +196,7 @@ TEST_F(TesselBuild, TwoBuildsInTwoFoldersMakeTheSameLibrary)
     std::vector<fs::path> headers;
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(tree))
         if (entry.path().extension() == ".gch") headers.push_back(entry.path());
-    // None where the compilers cannot run with fixed addresses: the libraries are compiled without.
+    // An installable tree has no precompiled library header (one there is compiled again too).
     for (int again = 1; again <= 5; ++again) {
         SCOPED_TRACE(again);
         fs::remove(tree / object);
