@@ -2,6 +2,7 @@
 // another: on the same file system it takes the name at once, on another its bytes go to a partial
 // file beside the target first. Either way the target holds the old file or the whole new one, with
 // the old one's mode, a link at the target is written through, and neither folder keeps a temporary.
+#include "FileTestFolders.h"
 #include "Files/FilePartial.h"
 
 #include "testing/SmallFileSystem.h"
@@ -22,25 +23,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string textOf(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-std::set<std::string> namesIn(const fs::path& dir)
-{
-    std::set<std::string> names;
-    for (const fs::directory_entry& entry : fs::directory_iterator(dir)) names.insert(entry.path().filename());
-    return names;
-}
-
-mode_t modeOf(const fs::path& path)
-{
-    struct stat status {};
-    EXPECT_EQ(stat(path.c_str(), &status), 0) << path;
-    return status.st_mode & 07777;
-}
+using file_test::modeOf;
+using file_test::namesIn;
+using file_test::textOf;
 
 class FilePartialPlacingTest : public ::testing::Test {
 protected:

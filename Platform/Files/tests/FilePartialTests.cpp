@@ -1,6 +1,7 @@
 // A file written whole: it keeps the mode and owner of the file it replaces, writes through a link
 // to the file the link names, refuses a link to nothing; the sweep takes only what gone writers
 // left and reads any name without stopping.
+#include "FileTestFolders.h"
 #include "Files/FileLeftovers.h"
 #include "Files/FilePartial.h"
 
@@ -22,25 +23,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string textOf(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-std::set<std::string> namesIn(const fs::path& dir)
-{
-    std::set<std::string> names;
-    for (const fs::directory_entry& entry : fs::directory_iterator(dir)) names.insert(entry.path().filename());
-    return names;
-}
-
-mode_t modeOf(const fs::path& path)
-{
-    struct stat status {};
-    EXPECT_EQ(stat(path.c_str(), &status), 0) << path;
-    return status.st_mode & 07777;
-}
+using file_test::modeOf;
+using file_test::namesIn;
+using file_test::textOf;
 
 // A process that has ended and been reaped: its number names no process.
 pid_t deadProcess()
