@@ -32,19 +32,21 @@ endif()
 
 # One archive holding every member of the libraries, made by ar's MRI script: members of the same
 # name from different folders (two Value.cpp.o, say) are kept side by side, as extracting them
-# into one folder would not.
+# into one folder would not. The script names its files relative to the build tree, run from
+# there: it cannot quote a path, and the checkout's may hold a space.
 set(TESSEL_ARCHIVE_DIR ${CMAKE_BINARY_DIR}/archives)
 function(tessel_merged_archive name)
   set(archive ${TESSEL_ARCHIVE_DIR}/lib${name}.a)
-  set(script "CREATE ${archive}\n")
+  set(script "CREATE archives/lib${name}.a\n")
   foreach(library IN LISTS ARGN)
-    string(APPEND script "ADDLIB $<TARGET_FILE:${library}>\n")
+    string(APPEND script "ADDLIB $<PATH:RELATIVE_PATH,$<TARGET_FILE:${library}>,${CMAKE_BINARY_DIR}>\n")
   endforeach()
   string(APPEND script "SAVE\nEND\n")
   file(GENERATE OUTPUT ${TESSEL_ARCHIVE_DIR}/${name}.mri CONTENT "${script}")
   add_custom_command(OUTPUT ${archive}
     COMMAND ${CMAKE_COMMAND} -E rm -f ${archive}
-    COMMAND sh -c "'${CMAKE_AR}' -M < '${TESSEL_ARCHIVE_DIR}/${name}.mri'"
+    COMMAND sh -c "'${CMAKE_AR}' -M < 'archives/${name}.mri'"
+    WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
     DEPENDS ${ARGN} ${TESSEL_ARCHIVE_DIR}/${name}.mri
     COMMENT "Merging lib${name}.a"
     VERBATIM)
