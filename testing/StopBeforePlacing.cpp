@@ -1,6 +1,7 @@
 #include "testing/StopBeforePlacing.h"
 
 #include <cstdlib>
+#include <string>
 
 namespace tessel {
 
@@ -12,7 +13,15 @@ std::vector<std::pair<std::string, std::string>> stopBeforePlacingEnvironment()
 {
     const char* sanitizer = std::getenv("ASAN_OPTIONS");
     std::string options = sanitizer ? std::string(sanitizer) + ":" : std::string();
-    return {{"LD_PRELOAD", kTesselStopBeforePlacingLibrary}, {"ASAN_OPTIONS", options + "verify_asan_link_order=0"}};
+    // ld.so splits LD_PRELOAD at spaces, and the checkout's path may hold one: the library is
+    // preloaded by its file name and found in its folder through LD_LIBRARY_PATH, which splits at
+    // colons only.
+    const std::string library = kTesselStopBeforePlacingLibrary;
+    const std::size_t slash = library.rfind('/');
+    const char* paths = std::getenv("LD_LIBRARY_PATH");
+    return {{"LD_LIBRARY_PATH", library.substr(0, slash) + (paths && *paths ? ":" + std::string(paths) : std::string())},
+            {"LD_PRELOAD", library.substr(slash + 1)},
+            {"ASAN_OPTIONS", options + "verify_asan_link_order=0"}};
 }
 
 }  // namespace tessel_testing

@@ -12,10 +12,21 @@ std::string sanitizerOptions()
     return (options ? std::string(options) + ":" : std::string()) + "verify_asan_link_order=0";
 }
 
+// ld.so splits LD_PRELOAD at spaces, and the checkout's path may hold one: the library is preloaded
+// by its file name and found in its folder through LD_LIBRARY_PATH, which splits at colons only.
+const std::string kLibrary = TESSEL_CUSTOMIZER_EXPORT_PAUSE_LIBRARY;
+
+std::string libraryPath()
+{
+    const char* paths = std::getenv("LD_LIBRARY_PATH");
+    return kLibrary.substr(0, kLibrary.rfind('/')) + (paths && *paths ? ":" + std::string(paths) : std::string());
+}
+
 }  // namespace
 
 QZExportPauseEnvironment::QZExportPauseEnvironment(const std::string& step)
-    : preload_("LD_PRELOAD", std::string(TESSEL_CUSTOMIZER_EXPORT_PAUSE_LIBRARY)),
+    : libraryPath_("LD_LIBRARY_PATH", libraryPath()),
+      preload_("LD_PRELOAD", kLibrary.substr(kLibrary.rfind('/') + 1)),
       sanitizer_("ASAN_OPTIONS", sanitizerOptions()), step_("QZ_TEST_EXPORT_PAUSE_STEP", step)
 {
 }

@@ -16,6 +16,7 @@ public:
     explicit QZExportPauseEnvironment(const std::string& step);
 
 private:
+    QZScopedEnvironment libraryPath_;
     QZScopedEnvironment preload_;
     QZScopedEnvironment sanitizer_;
     QZScopedEnvironment step_;
