@@ -182,8 +182,9 @@ protected:
     };
     Run compile(const fs::path& sources, const fs::path& out)
     {
-        const std::string command = std::string(QZ_COMPILE_CONTENT_STORE_PATH) + " --rsvg-convert " +
-                                    RSVG_CONVERT_PATH + " '" + sources.string() + "' '" + out.string() + "' 2>&1";
+        // Every path quoted: the checkout's may hold a space.
+        const std::string command = "'" + std::string(QZ_COMPILE_CONTENT_STORE_PATH) + "' --rsvg-convert '" +
+                                    RSVG_CONVERT_PATH + "' '" + sources.string() + "' '" + out.string() + "' 2>&1";
         Run run;
         FILE* pipe = popen(command.c_str(), "r");
         if (!pipe) return run;
