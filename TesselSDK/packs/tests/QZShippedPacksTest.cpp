@@ -267,7 +267,7 @@ TEST_F(QZCompileContentStoreTest, BrokenSourcesStopTheBuildNamingTheFileAndWrite
     EXPECT_TRUE(fs::is_regular_file(out / "classic_frames/oak_tl-editing.png"));
     EXPECT_EQ(read(out / "kept.txt"), "a bundle's own file");
     // A command line without the folders is malformed.
-    const std::string usage = std::string(QZ_COMPILE_CONTENT_STORE_PATH) + " " + out.string() + " 2>/dev/null";
+    const std::string usage = "'" + std::string(QZ_COMPILE_CONTENT_STORE_PATH) + "' '" + out.string() + "' 2>/dev/null";
     const int status = std::system(usage.c_str());
     EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 2);
 }

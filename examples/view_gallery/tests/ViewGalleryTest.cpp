@@ -24,7 +24,8 @@ struct Outcome {
 
 Outcome run(const std::string& arguments)
 {
-    std::string command = std::string(VIEW_GALLERY_PATH) + " " + arguments + " 2>&1";
+    // The program's path quoted: the checkout's may hold a space.
+    std::string command = "'" + std::string(VIEW_GALLERY_PATH) + "' " + arguments + " 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     std::string output;
     char buffer[512];
