@@ -174,9 +174,12 @@ TEST_F(TesselBuild, TwoBuildsInTwoFoldersMakeTheSameLibrary)
     for (const std::string name : {"first", "the-second-folder"}) {
         SCOPED_TRACE(name);
         const fs::path tree = trees_ / name;
-        // Each flag quoted for the shell that runs the compile lines: the checkout's path may hold a space.
-        const std::string flags = "'-ffile-prefix-map=" + std::string(TESSEL_SOURCE_DIR) + "=/source' '-ffile-prefix-map=" +
-                                  tree.string() + "=/build'";
+        // The prefix maps travel in CMAKE_<LANG>_FLAGS, a string of words: a folder whose path holds
+        // a space cannot be named there.
+        if (std::string(TESSEL_SOURCE_DIR).find(' ') != std::string::npos)
+            GTEST_SKIP() << "the checkout's path holds a space, which a prefix map in CMAKE_CXX_FLAGS cannot name";
+        const std::string flags = "-ffile-prefix-map=" + std::string(TESSEL_SOURCE_DIR) + "=/source -ffile-prefix-map=" +
+                                  tree.string() + "=/build";
         ASSERT_EQ(configure(tree, "Ninja",
                             {"-DCMAKE_BUILD_TYPE=RelWithDebInfo", "-DTESSEL_BUILD_TESTS=OFF",
                              "-DTESSEL_BUILD_BENCHMARKS=OFF", "-DCMAKE_CXX_FLAGS=" + flags, "-DCMAKE_C_FLAGS=" + flags},
