@@ -18,8 +18,12 @@ std::vector<std::pair<std::string, std::string>> stopBeforePlacingEnvironment()
     // colons only.
     const std::string library = kTesselStopBeforePlacingLibrary;
     const std::size_t slash = library.rfind('/');
-    const char* paths = std::getenv("LD_LIBRARY_PATH");
-    return {{"LD_LIBRARY_PATH", library.substr(0, slash) + (paths && *paths ? ":" + std::string(paths) : std::string())},
+    std::string folders = library.substr(0, slash);
+    if (const char* paths = std::getenv("LD_LIBRARY_PATH"); paths && *paths) {
+        folders += ':';  // appended: GCC 12 takes ":" + ... for an overlapping copy
+        folders += paths;
+    }
+    return {{"LD_LIBRARY_PATH", folders},
             {"LD_PRELOAD", library.substr(slash + 1)},
             {"ASAN_OPTIONS", options + "verify_asan_link_order=0"}};
 }

@@ -183,8 +183,10 @@ protected:
     Run compile(const fs::path& sources, const fs::path& out)
     {
         // Every path quoted: the checkout's may hold a space.
-        const std::string command = "'" + std::string(QZ_COMPILE_CONTENT_STORE_PATH) + "' --rsvg-convert '" +
-                                    RSVG_CONVERT_PATH + "' '" + sources.string() + "' '" + out.string() + "' 2>&1";
+        std::string command = "'";  // appended: GCC 12 takes "'" + ... for an overlapping copy
+        command += QZ_COMPILE_CONTENT_STORE_PATH;
+        command += std::string("' --rsvg-convert '") + RSVG_CONVERT_PATH + "' '" + sources.string() + "' '" +
+                   out.string() + "' 2>&1";
         Run run;
         FILE* pipe = popen(command.c_str(), "r");
         if (!pipe) return run;
@@ -267,7 +269,9 @@ TEST_F(QZCompileContentStoreTest, BrokenSourcesStopTheBuildNamingTheFileAndWrite
     EXPECT_TRUE(fs::is_regular_file(out / "classic_frames/oak_tl-editing.png"));
     EXPECT_EQ(read(out / "kept.txt"), "a bundle's own file");
     // A command line without the folders is malformed.
-    const std::string usage = "'" + std::string(QZ_COMPILE_CONTENT_STORE_PATH) + "' '" + out.string() + "' 2>/dev/null";
+    std::string usage = "'";  // appended: GCC 12 takes "'" + ... for an overlapping copy
+    usage += QZ_COMPILE_CONTENT_STORE_PATH;
+    usage += "' '" + out.string() + "' 2>/dev/null";
     const int status = std::system(usage.c_str());
     EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 2);
 }

@@ -25,7 +25,9 @@ struct Outcome {
 Outcome run(const std::string& arguments)
 {
     // The program's path quoted: the checkout's may hold a space.
-    std::string command = "'" + std::string(VIEW_GALLERY_PATH) + "' " + arguments + " 2>&1";
+    std::string command = "'";  // appended: GCC 12 takes "'" + ... for an overlapping copy
+    command += VIEW_GALLERY_PATH;
+    command += "' " + arguments + " 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     std::string output;
     char buffer[512];

@@ -18,8 +18,12 @@ const std::string kLibrary = TESSEL_CUSTOMIZER_EXPORT_PAUSE_LIBRARY;
 
 std::string libraryPath()
 {
-    const char* paths = std::getenv("LD_LIBRARY_PATH");
-    return kLibrary.substr(0, kLibrary.rfind('/')) + (paths && *paths ? ":" + std::string(paths) : std::string());
+    std::string folders = kLibrary.substr(0, kLibrary.rfind('/'));
+    if (const char* paths = std::getenv("LD_LIBRARY_PATH"); paths && *paths) {
+        folders += ':';  // appended: GCC 12 takes ":" + ... for an overlapping copy
+        folders += paths;
+    }
+    return folders;
 }
 
 }  // namespace
