@@ -2,6 +2,7 @@
 // of editors running one after another (200 exports in all, the default theme and a vivid one in
 // turn), and every screenshot of every run is wholly one theme, the same one for the whole run,
 // as the reference runs on each theme's bundle show it.
+#include "QopImageCompare.h"
 #include "QopTestBitmap.h"
 #include "support/ProgramTest.h"
 
@@ -33,17 +34,11 @@ constexpr int kExports = 200;
 // The screens each run shows: the editor's, then three tools opened one after another.
 const std::vector<std::string> kScreens = {"editor", "effects", "frames", "enhance"};
 
-// The largest difference of any channel of any pixel; -1 when the sizes differ.
+// The largest difference of any channel of any pixel, alpha included; -1 when the sizes differ.
 int largestDifference(const TestBitmap& a, const TestBitmap& b)
 {
-    if (a.width() != b.width() || a.height() != b.height()) return -1;
-    int largest = 0;
-    for (size_t y = 0; y < a.height(); ++y)
-        for (size_t x = 0; x < a.width(); ++x) {
-            const QopColor_t &p = a.at(x, y), &q = b.at(x, y);
-            for (int d : {p.r - q.r, p.g - q.g, p.b - q.b, p.a - q.a}) largest = std::max(largest, std::abs(d));
-        }
-    return largest;
+    const qop_test::ImageDiff diff = qop_test::compareImages(*a.get(), *b.get(), true);
+    return diff.sizesDiffer ? -1 : diff.max;
 }
 
 // A theme file as the customizer saves it (its SQLite schema): bars, buttons and text in colours
