@@ -73,6 +73,21 @@ cmsInt32Number inkToLab(const cmsUInt16Number in[], cmsUInt16Number out[], void*
     return TRUE;
 }
 
+// The profile's device-to-Lab table (AToB0), `points` a side between identity curves, sampled by
+// `sample`, with D50 as its white.
+void writeDeviceToLabTable(cmsHPROFILE profile, int inputs, int points, cmsSAMPLER16 sample, void* cargo)
+{
+    cmsPipeline* lut = cmsPipelineAlloc(nullptr, inputs, 3);
+    cmsStage* table = cmsStageAllocCLut16bit(nullptr, points, inputs, 3, nullptr);
+    cmsStageSampleCLut16bit(table, sample, cargo, 0);
+    cmsPipelineInsertStage(lut, cmsAT_END, cmsStageAllocToneCurves(nullptr, inputs, nullptr));
+    cmsPipelineInsertStage(lut, cmsAT_END, table);
+    cmsPipelineInsertStage(lut, cmsAT_END, cmsStageAllocToneCurves(nullptr, 3, nullptr));
+    cmsWriteTag(profile, cmsSigAToB0Tag, lut);
+    cmsWriteTag(profile, cmsSigMediaWhitePointTag, cmsD50_XYZ());
+    cmsPipelineFree(lut);
+}
+
 cmsHPROFILE cmykProfile()
 {
     Profile sRGB(cmsCreate_sRGBProfile());
@@ -84,16 +99,7 @@ cmsHPROFILE cmykProfile()
     cmsSetDeviceClass(profile, cmsSigOutputClass);
     cmsSetColorSpace(profile, cmsSigCmykData);
     cmsSetPCS(profile, cmsSigLabData);
-    // The table between identity curves, as the tag's type has it.
-    cmsPipeline* lut = cmsPipelineAlloc(nullptr, 4, 3);
-    cmsStage* table = cmsStageAllocCLut16bit(nullptr, 11, 4, 3, nullptr);
-    cmsStageSampleCLut16bit(table, inkToLab, &cargo, 0);
-    cmsPipelineInsertStage(lut, cmsAT_END, cmsStageAllocToneCurves(nullptr, 4, nullptr));
-    cmsPipelineInsertStage(lut, cmsAT_END, table);
-    cmsPipelineInsertStage(lut, cmsAT_END, cmsStageAllocToneCurves(nullptr, 3, nullptr));
-    cmsWriteTag(profile, cmsSigAToB0Tag, lut);
-    cmsWriteTag(profile, cmsSigMediaWhitePointTag, cmsD50_XYZ());
-    cmsPipelineFree(lut);
+    writeDeviceToLabTable(profile, 4, 11, inkToLab, &cargo);
     cmsDeleteTransform(cargo.toLab);
     return profile;
 }
@@ -150,15 +156,7 @@ void writeTable(cmsHPROFILE profile, TableColour colour, double version)
     cmsSetDeviceClass(profile, cmsSigInputClass);
     cmsSetColorSpace(profile, cmsSigRgbData);
     cmsSetPCS(profile, cmsSigLabData);
-    cmsPipeline* lut = cmsPipelineAlloc(nullptr, 3, 3);
-    cmsStage* table = cmsStageAllocCLut16bit(nullptr, 17, 3, 3, nullptr);
-    cmsStageSampleCLut16bit(table, sampleTable, &cargo, 0);
-    cmsPipelineInsertStage(lut, cmsAT_END, cmsStageAllocToneCurves(nullptr, 3, nullptr));
-    cmsPipelineInsertStage(lut, cmsAT_END, table);
-    cmsPipelineInsertStage(lut, cmsAT_END, cmsStageAllocToneCurves(nullptr, 3, nullptr));
-    cmsWriteTag(profile, cmsSigAToB0Tag, lut);
-    cmsWriteTag(profile, cmsSigMediaWhitePointTag, cmsD50_XYZ());
-    cmsPipelineFree(lut);
+    writeDeviceToLabTable(profile, 3, 17, sampleTable, &cargo);
     cmsDeleteTransform(cargo.sRGBToLab);
 }
 
