@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include <fcntl.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace tessel {
@@ -32,6 +33,15 @@ int FileFolderRefusal(const std::string& folder)
     close(fd);
     unlink(probe.c_str());
     return refusal;
+}
+
+int FileDiskRefusal(const std::string& folder)
+{
+    struct statvfs disk = {};
+    if (::statvfs(folder.empty() ? "." : folder.c_str(), &disk) != 0) return 0;
+    if (!(disk.f_flag & ST_RDONLY) && disk.f_bavail > 0) return 0;
+    const int refusal = FileFolderRefusal(folder);
+    return FileFailureIsTheDisk(refusal) ? refusal : 0;
 }
 
 bool FileFailureIsTheDisk(int error)

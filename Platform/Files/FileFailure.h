@@ -14,6 +14,13 @@ std::string FileFailureInFolder(int error, const std::string& folder);
 // else errno's reason (ENOSPC on a full disk, which still makes an empty file; EROFS).
 int FileFolderRefusal(const std::string& folder);
 
+// The same answer asked cheaply first: the folder is probed only when statvfs says its disk is
+// read-only or has no block free (root may still write into the blocks kept for it). 0 when the
+// disk takes a byte or the folder is not there; otherwise the disk's refusal (ENOSPC, EROFS, ...).
+// A file already there may still take bytes on a full disk (its last block's slack, a database's
+// journal left from the last run): asking first keeps a full disk from being met halfway.
+int FileDiskRefusal(const std::string& folder);
+
 // Whether `error` is the disk saying no (full, over a quota or a file size limit, read-only).
 bool FileFailureIsTheDisk(int error);
 

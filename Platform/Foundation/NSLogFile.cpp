@@ -1,5 +1,7 @@
 #include "Foundation/NSLogFile.h"
 
+#include "Files/FileFailure.h"
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -43,7 +45,14 @@ bool NSLogFile::open(const std::string& path)
 {
     close();
     std::error_code ignored;
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
+    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    std::filesystem::create_directories(folder, ignored);
+    // A disk that takes nothing more is said at the first line, not after the file's last block
+    // has taken the few lines it still had room for.
+    if (const int refusal = FileDiskRefusal(folder.string())) {
+        errno = refusal;
+        return false;
+    }
     int descriptor;
     do {
         descriptor = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0644);

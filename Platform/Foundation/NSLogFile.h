@@ -21,7 +21,7 @@ public:
 
     // Appends `text` (a finished line, newline included) to the file at `path`, making its folder
     // when missing; a path other than the last one closes the last one. False when the text could
-    // not be written whole.
+    // not be written whole, or the file not opened on a full or read-only disk (errno says which).
     bool append(const std::string& path, const std::string& text);
     // Closes the file; the next append opens it again.
     void close();

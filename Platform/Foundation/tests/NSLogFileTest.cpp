@@ -1,9 +1,11 @@
 #include "Foundation/NSLogFile.h"
 
+#include "testing/SmallFileSystem.h"
 #include "testing/TestSandbox.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -73,6 +75,28 @@ TEST_F(NSLogFileTest, APathThatIsNoFileIsRefused)
     const std::string other = sandbox_.path("elsewhere/other.log");
     ASSERT_TRUE(log.append(other, "line\n"));
     EXPECT_EQ(contents(other), "line\n");
+}
+
+// A full disk is met at the first line: the file's last block still has room for a few lines,
+// and taking them would only put the failure off to some later line. With room again it writes.
+TEST_F(NSLogFileTest, AFullDiskRefusesTheFirstLineEvenWithRoomLeftInTheFile)
+{
+    SmallFileSystem disk(fs::path(path_).parent_path(), 1 << 20);
+    if (!disk.mounted()) GTEST_SKIP() << "no tmpfs can be mounted here: " << disk.reason();
+    {
+        NSLogFile earlier;
+        ASSERT_TRUE(earlier.append(path_, "earlier run\n"));
+    }
+    const fs::path filler = disk.fill();
+    NSLogFile log;
+    errno = 0;
+    EXPECT_FALSE(log.append(path_, "line\n"));
+    EXPECT_EQ(errno, ENOSPC);
+    EXPECT_EQ(contents(path_), "earlier run\n");
+
+    fs::remove(filler);
+    ASSERT_TRUE(log.append(path_, "line\n"));
+    EXPECT_EQ(contents(path_), "earlier run\nline\n");
 }
 
 }  // namespace

@@ -245,8 +245,13 @@ std::shared_ptr<NSPersistentStoreCoordinator> QZTesselContentManager::contentPac
                 others = QZOtherProgramsContentStores(std::filesystem::path(path).parent_path().string());
                 copyPrebuiltStoreIfNecessary(path, !others.empty());
             }
-            bool added = locked && coordinator->addPersistentStoreWithType(NSSQLiteStoreType, path, storeOptions(true),
-                                                                           &error) != nullptr;
+            // A disk that takes nothing more is asked before SQLite is: a store whose journal files
+            // were left by the last run opens there for writing and fails only at its first save.
+            const std::string folder = std::filesystem::path(path).parent_path().string();
+            const int diskRefusal = FileDiskRefusal(folder);
+            bool added = locked && !diskRefusal &&
+                         coordinator->addPersistentStoreWithType(NSSQLiteStoreType, path, storeOptions(true),
+                                                                 &error) != nullptr;
             const bool damaged = locked && isDamagedStore(error);
             if (!added && !damaged && openReadOnlyOnARefusingDisk(coordinator, path, lockFailure)) {
                 NSLogWarning(
@@ -254,9 +259,10 @@ std::shared_ptr<NSPersistentStoreCoordinator> QZTesselContentManager::contentPac
                     NSStringWithFormat("Nothing is saved: %@; the packs are read from the store as it is", failure_));
                 failureSaid_ = true;
             } else if (!added && !damaged) {
-                failure_ = !locked ? lockRefusal(path, lockFailure)
-                           : error ? error->localizedDescription()
-                                   : std::string("the store does not open");
+                failure_ = !locked       ? lockRefusal(path, lockFailure)
+                           : diskRefusal ? FileFailureInFolder(diskRefusal, folder)
+                           : error       ? error->localizedDescription()
+                                         : std::string("the store does not open");
                 NSLogWarning("%s %@", kCoordinatorMethod,
                              NSStringWithFormat("The content store %@ cannot be used now (%@); it is left as it is and "
                                                 "the shipped packs are read into memory",

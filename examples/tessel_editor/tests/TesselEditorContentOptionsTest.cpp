@@ -147,7 +147,9 @@ TEST_F(TesselEditorContentOptions, ANewRootStartsFromTheShippedPacksAndARootLack
 
 // A root on a read-only disk, then on a full one (mounts the test makes): the editor edits and writes
 // OUT (elsewhere), its packs read from the store as it is, and says so in one line naming the
-// folder and why, the log that cannot be written there folded into it.
+// folder and why, the log that cannot be written there folded into it. While the disk is full
+// another program has the store open, so its journal files stand: SQLite alone would open the
+// store for writing there and fail only at the first save.
 TEST_F(TesselEditorContentOptions, AReadOnlyOrFullRootIsSaidInOneLineAndTheEditorStillEdits)
 {
     if (!haveGL()) GTEST_SKIP() << "no GL context here";
@@ -165,9 +167,14 @@ TEST_F(TesselEditorContentOptions, AReadOnlyOrFullRootIsSaidInOneLineAndTheEdito
         std::optional<int> status;
         fs::path filler;
         if (refusal == "full") {
+            sqlite3* other = nullptr;
+            const std::string store = (supportFolder(root) / "TesselContentPackData.sqlite").string();
+            ASSERT_EQ(sqlite3_open_v2(store.c_str(), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+            ASSERT_EQ(sqlite3_exec(other, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr), SQLITE_OK);
             filler = disk.fill();
             status = run(arguments, {{"TESSEL_LOG", ""}});
             fs::remove(filler);
+            sqlite3_close(other);
         } else {
             ASSERT_EQ(mount(nullptr, root.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, "size=8388608"), 0)
                 << std::strerror(errno);
