@@ -7,6 +7,7 @@
 #include "Dispatch/Dispatch.h"
 #include "Dispatch/DispatchMainQueue.h"
 #include "Dispatch/DispatchRunLoop.h"
+#include "Dispatch/DispatchShutdown.h"
 #include "Foundation/NSLog.h"
 #include "Foundation/NSNotificationCenter.h"
 #include "TesselSDK/remote/store/QZContentPack.h"
@@ -314,6 +315,12 @@ std::shared_ptr<QZContentPack> QZTesselContentManager::insertPackForTesting(cons
 
 void QZTesselContentManager::waitUntilIdle()
 {
+    // An update's operations wait for blocks queued to the main thread (a transfer's end, a save's
+    // merge): there the run loop turns until they have finished, or the thread would wait on itself.
+    if (DispatchMainQueue::isMainThread())
+        while (!DispatchShutdown::isStopping() &&
+               !DispatchRunLoop::runUntil([this] { return remoteUpdateProcessingQueue_->operationCount() == 0; }, 1)) {
+        }
     remoteUpdateProcessingQueue_->waitUntilAllOperationsAreFinished();
     for (const auto& context : {updateContext_, messagesContext_})
         if (context) context->performBlockAndWait([] {});

@@ -84,13 +84,13 @@ protected:
     std::shared_ptr<QZContentPackUpdate> update() { return QZContentPackUpdate::sharedUpdate(); }
     std::shared_ptr<QZTesselContentManager> manager() { return QZTesselContentManager::sharedManager(); }
 
-    // Starts an update and pumps until it has ended (or was held back).
-    QZContentUpdateResult runUpdate()
+    // Starts an update and pumps until it has ended (or was held back), for at most `timeout` seconds.
+    QZContentUpdateResult runUpdate(double timeout = kTimeout)
     {
         auto running = update();
         const std::uint64_t before = running->lastResult().sequence;
         running->updateContentPacks();
-        EXPECT_TRUE(DispatchRunLoop::runUntil([&] { return running->lastResult().sequence != before; }, kTimeout));
+        EXPECT_TRUE(DispatchRunLoop::runUntil([&] { return running->lastResult().sequence != before; }, timeout));
         return running->lastResult();
     }
 

@@ -4,7 +4,11 @@
 #include "TesselSDK/remote/tests/QZContentUpdateFixture.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
+#include <future>
+#include <thread>
 #include <vector>
 
 #include "Foundation/NSDate.h"
@@ -353,7 +357,8 @@ TEST_F(QZContentUpdateTest, AManifestOfTwentyThousandPacksGivesTheFirstTwoThousa
     writeTreeFile("content/manifest.json", R"({"sdkVersion": "3.3", "manifestVersion": "1.1", "deletedPacks": [], )" +
                                                std::string(R"("packs": [)") + entries + "]}");
     NSLogCapture log;
-    const QZContentUpdateResult result = runUpdate();
+    // 2,000 pack documents fetched: past a minute under ThreadSanitizer beside other tests.
+    const QZContentUpdateResult result = runUpdate(5 * kTimeout);
     ASSERT_EQ(result.outcome, QZContentUpdateOutcome::Committed) << result.reason;
     EXPECT_EQ(packs().size(), kQZManifestPackLimit);
     EXPECT_TRUE(packs().count("p" + std::to_string(kQZManifestPackLimit - 1)));
@@ -462,6 +467,34 @@ TEST_F(QZContentUpdateTest, TwoCallsAndACallWhileOneRunsMakeOneUpdate)
     EXPECT_EQ(running->lastResult().outcome, QZContentUpdateOutcome::Committed);
     EXPECT_EQ(server.requestCount(kVersionPath), 1);
     EXPECT_EQ(packs().size(), 3u);
+}
+
+// A test that ends while its update still fetches (its wait ran out on a loaded machine): the reset
+// at its end turns the main thread, where the update's transfers end, until the update has ended,
+// rather than waiting on that thread for ever. A watchdog ends the process if it does not return.
+TEST_F(QZContentUpdateTest, AnUpdateStillFetchingWhenTheTestEndsIsLetFinish)
+{
+    auto stalled = Response::text(readTreeFile("content/packs/st1.json"));
+    stalled.stalls = true;
+    server.setRoute("/content/packs/st1.json", stalled);
+    auto running = update();
+    const std::uint64_t before = running->lastResult().sequence;
+    running->updateContentPacks();
+    ASSERT_TRUE(
+        DispatchRunLoop::runUntil([&] { return server.requestCount("/content/packs/st1.json") == 1; }, kTimeout));
+    server.releaseStalls();
+
+    std::promise<void> returned;
+    std::thread watchdog([ended = returned.get_future()] {
+        if (ended.wait_for(std::chrono::duration<double>(kTimeout)) == std::future_status::ready) return;
+        std::fputs("the reset still waits for the update on the thread the update waits for\n", stderr);
+        std::_Exit(1);
+    });
+    QZTesselContentManager::resetSharedManagerForTesting();
+    returned.set_value();
+    watchdog.join();
+    EXPECT_EQ(running->lastResult().sequence, before + 1);
+    EXPECT_EQ(running->lastResult().outcome, QZContentUpdateOutcome::Committed);
 }
 
 TEST_F(QZContentUpdateTest, ManifestDifferencesReorderUnlistDeleteAndRelistPacks)
