@@ -124,10 +124,16 @@ std::shared_ptr<NSBundle> QZSDKResources::resourceBundle()
         // open an editor with no tools: that is a failure, said with the bundle's place, though its
         // images and strings stay readable for the alert that says so.
         std::error_code error;
-        failure = std::filesystem::is_regular_file(std::filesystem::path(*path) / kToolTableName, error)
-                      ? std::string()
-                      : std::string(kBundleName) + " at " + *path + " has no tool table: " + kToolTableName +
-                            " is missing";
+        failure.clear();
+        if (!std::filesystem::is_regular_file(std::filesystem::path(*path) / kToolTableName, error)) {
+            // Appended in place: GCC 12 warns of the short-string branch of a chain of operator+.
+            failure = kBundleName;
+            failure += " at ";
+            failure += *path;
+            failure += " has no tool table: ";
+            failure += kToolTableName;
+            failure += " is missing";
+        }
     }
     r.bundleFailure = failure;
     // Every lookup of a host without the bundle misses: the places are worth saying once.
