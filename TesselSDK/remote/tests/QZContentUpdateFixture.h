@@ -105,6 +105,15 @@ protected:
         std::ifstream in(tree + "/" + relative, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
+    // Holds the served tree's file back, before its headers, until server.releaseStalls(); answers
+    // the path it is asked at.
+    std::string stallTreeFile(const std::string& relative)
+    {
+        auto stalled = Response::text(readTreeFile(relative));
+        stalled.stalls = true;
+        server.setRoute("/" + relative, stalled);
+        return "/" + relative;
+    }
 
     Value defaultsValue(const char* key) { return NSUserDefaults::standardUserDefaults()->objectForKey(key); }
     void removeDefault(const char* key) { NSUserDefaults::standardUserDefaults()->removeObjectForKey(key); }

@@ -396,9 +396,7 @@ TEST_F(QZContentUpdateTest, APackDocumentOfTheWrongTypesFailsNamingThePackAndThe
 TEST_F(QZContentUpdateTest, AStalledVersionRequestAbortsAtItsTimeOutAndTheNextCallRetries)
 {
     PlatformSettings::setNetworkTimeoutScale(0.02);  // 15 s becomes 0.3 s
-    auto stalled = Response::text(readTreeFile("ios/cds/api/tessel-example/version.json"));
-    stalled.stalls = true;
-    server.setRoute(kVersionPath, stalled);
+    stallTreeFile("ios/cds/api/tessel-example/version.json");
     EXPECT_EQ(runUpdate().outcome, QZContentUpdateOutcome::Failed);
     EXPECT_FALSE(manager()->isUpdatingAssets());
     server.removeRoute(kVersionPath);
@@ -450,15 +448,12 @@ TEST_F(QZContentUpdateTest, RedirectsAreFollowedAndOlderOrEqualEditorVersionsAcc
 
 TEST_F(QZContentUpdateTest, TwoCallsAndACallWhileOneRunsMakeOneUpdate)
 {
-    auto stalled = Response::text(readTreeFile("content/packs/st1.json"));
-    stalled.stalls = true;
-    server.setRoute("/content/packs/st1.json", stalled);
+    const std::string st1 = stallTreeFile("content/packs/st1.json");
     auto running = update();
     const std::uint64_t before = running->lastResult().sequence;
     running->updateContentPacks();
     running->updateContentPacks();
-    ASSERT_TRUE(
-        DispatchRunLoop::runUntil([&] { return server.requestCount("/content/packs/st1.json") == 1; }, kTimeout));
+    ASSERT_TRUE(DispatchRunLoop::runUntil([&] { return server.requestCount(st1) == 1; }, kTimeout));
     running->updateContentPacks();
     EXPECT_TRUE(manager()->isUpdatingAssets());
     server.releaseStalls();
@@ -474,14 +469,11 @@ TEST_F(QZContentUpdateTest, TwoCallsAndACallWhileOneRunsMakeOneUpdate)
 // rather than waiting on that thread for ever. A watchdog ends the process if it does not return.
 TEST_F(QZContentUpdateTest, AnUpdateStillFetchingWhenTheTestEndsIsLetFinish)
 {
-    auto stalled = Response::text(readTreeFile("content/packs/st1.json"));
-    stalled.stalls = true;
-    server.setRoute("/content/packs/st1.json", stalled);
+    const std::string st1 = stallTreeFile("content/packs/st1.json");
     auto running = update();
     const std::uint64_t before = running->lastResult().sequence;
     running->updateContentPacks();
-    ASSERT_TRUE(
-        DispatchRunLoop::runUntil([&] { return server.requestCount("/content/packs/st1.json") == 1; }, kTimeout));
+    ASSERT_TRUE(DispatchRunLoop::runUntil([&] { return server.requestCount(st1) == 1; }, kTimeout));
     server.releaseStalls();
 
     std::promise<void> returned;
