@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The project's test command: installs what it needs, then builds and runs the whole suite twice,
 # once optimised and once under AddressSanitizer + UndefinedBehaviorSanitizer, then runs the
-# concurrency suites under ThreadSanitizer; the fuzz targets are built with clang beside them.
+# concurrency suites under ThreadSanitizer; the fuzz targets are built with clang beside them, and
+# every other source is compiled by clang syntax only.
 #   scripts/test.sh              all runs
 #   scripts/test.sh release      the optimised run only
 #   scripts/test.sh asan         the sanitizer run only
@@ -151,12 +152,14 @@ tsan_tests() {
   TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1} run_tests tsan -L tsan
 }
 
-# The fuzz targets built with clang as scripts/fuzz.sh builds them (build/fuzz), not run: the
-# tree stays buildable with clang, which no other run uses. Logs to build/fuzz-build.log.
+# clang beside g++, so the tree stays buildable with it, which no other run uses: the fuzz targets
+# built as scripts/fuzz.sh builds them (build/fuzz), not run, then every other source of the
+# optimised tree (tests, examples, benchmarks) compiled syntax only. Logs to build/fuzz-build.log.
 fuzz_build() {
-  echo "=== fuzz build with clang, $1 jobs (log: build/fuzz-build.log) ==="
-  FUZZ_JOBS=$1 scripts/fuzz.sh --build-only >build/fuzz-build.log 2>&1 || {
-    echo "=== the fuzz build failed; the end of build/fuzz-build.log: ===" >&2
+  echo "=== clang: the fuzz build, then the other sources syntax only, $1 jobs (log: build/fuzz-build.log) ==="
+  { FUZZ_JOBS=$1 scripts/fuzz.sh --build-only &&
+      CLANG_SYNTAX_JOBS=$1 scripts/clang-syntax.sh build/release --besides build/fuzz; } >build/fuzz-build.log 2>&1 || {
+    echo "=== the clang build failed; the end of build/fuzz-build.log: ===" >&2
     tail -n 60 build/fuzz-build.log >&2
     return 1
   }

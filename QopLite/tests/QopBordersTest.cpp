@@ -165,7 +165,8 @@ TEST(QopBorders, SameSeedSameFrameAndAnotherSeedAnotherFrame)
 TEST(QopBordersSide, RectThicknessScalesWithTheImage)
 {
     for (const auto &size : {std::pair<size_t, size_t>{512, 384}, std::pair<size_t, size_t>{2048, 1536}}) {
-        const auto [W, H] = size;
+        // Plain copies: a lambda below reads them, and clang 14 captures no structured binding.
+        const size_t W = size.first, H = size.second;
         TestBitmap input(W, H);
         input.fill({0, 0, 0, 255});
         QopBorderParams_t p = borderParams(QopBorderStyleRect);

@@ -408,7 +408,9 @@ TEST_F(GLBlendPassesTest, PassesDrawNothingOnAFailedRecordOrWithoutATextureUnit)
     const TestBitmap input = makePhotoLike(w, h);
     TestBitmap source = makeSeededNoise(w, h, 3, true);
     const TestBitmap mask = flatMask(w, h, 0);
-    for (const auto &[name, pass] : everyPass(source.get(), reinterpret_cast<const uint8_t *>(mask.data()))) {
+    for (const auto &namedPass : everyPass(source.get(), reinterpret_cast<const uint8_t *>(mask.data()))) {
+        const auto &name = namedPass.first;
+        const auto &pass = namedPass.second; // a plain reference, which the lambda below may capture
         SCOPED_TRACE(name);
         // (The masked draw paints the bitmap's own pixels back over themselves here.)
         if (std::string(name) != "masked draw") {
@@ -426,7 +428,9 @@ TEST_F(GLBlendPassesTest, PassesDrawNothingOnAFailedRecordOrWithoutATextureUnit)
     const char *needUnits[] = {"composite", "composite into a quad", "tiled composite", "separate blend",
                                "overlay blend", "reverse overlay", "masked draw", "colour map",
                                "intensity map", "gritty dots"};
-    for (const auto &[name, pass] : everyPass(source.get(), reinterpret_cast<const uint8_t *>(mask.data()))) {
+    for (const auto &namedPass : everyPass(source.get(), reinterpret_cast<const uint8_t *>(mask.data()))) {
+        const auto &name = namedPass.first;
+        const auto &pass = namedPass.second;
         if (std::find_if(std::begin(needUnits), std::end(needUnits),
                          [&](const char *n) { return std::string(n) == name; }) == std::end(needUnits))
             continue;

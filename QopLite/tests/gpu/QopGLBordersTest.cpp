@@ -466,7 +466,9 @@ TEST(QopGLBorders, DrawingRecipesRunOnTheGpu)
         {"processors/flare.json", false},
         {"processors/gradient.json", true},
     };
-    for (const auto &[file, mustAgree] : recipes) {
+    for (const auto &recipe : recipes) {
+        const std::string file = recipe.file; // a plain copy, which the lambda below may capture
+        const bool mustAgree = recipe.mustAgree;
         const std::string text = corpus(file);
         bool ran = false;
         QOP_COMPARE_CPU_GPU_OR_SKIP(result, input, [&](QopBitmap_t *b) {
