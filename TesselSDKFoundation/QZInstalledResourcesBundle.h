@@ -25,15 +25,19 @@ void QZNameInstalledResourcesBundle(std::initializer_list<const char*> places);
 #include "QZInstalledLayout.h"
 namespace tessel {
 namespace {
+// The CMake package's place, where the host's build took it from there.
+constexpr const char* kQZPackageResourcesBundle =
+#if defined(TESSEL_RESOURCES_BUNDLE_OF_PACKAGE)
+    TESSEL_RESOURCES_BUNDLE_OF_PACKAGE;
+#else
+    nullptr;
+#endif
 // One per file of the host: internal, so nothing of it is shared across files or with a plugin's
 // loader, and a plugin carrying it can still unload.
-[[maybe_unused]] const bool installedResourcesBundleNamed = (QZNameInstalledResourcesBundle({
-#if defined(TESSEL_RESOURCES_BUNDLE_OF_PACKAGE)
-                                                                 TESSEL_RESOURCES_BUNDLE_OF_PACKAGE,
-#endif
-                                                                 __FILE__ "/" TESSEL_RESOURCES_BUNDLE_FROM_THIS_HEADER,
-                                                                 TESSEL_RESOURCES_BUNDLE_INSTALLED}),
-                                                             true);
+[[maybe_unused]] const bool installedResourcesBundleNamed =
+    (QZNameInstalledResourcesBundle({kQZPackageResourcesBundle, __FILE__ "/" TESSEL_RESOURCES_BUNDLE_FROM_THIS_HEADER,
+                                     TESSEL_RESOURCES_BUNDLE_INSTALLED}),
+     true);
 }  // namespace
 }  // namespace tessel
 #endif

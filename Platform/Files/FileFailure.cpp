@@ -32,7 +32,8 @@ std::string FileFailureInFolder(int error, const std::string& folder)
 int FileFolderRefusal(const std::string& folder)
 {
     static std::atomic<unsigned> sequence{0};
-    const std::string stem = (folder.empty() ? std::string(".") : folder) + "/" + kProbePrefix + std::to_string(getpid()) + "-";
+    const std::string stem =
+        (folder.empty() ? std::string(".") : folder) + "/" + kProbePrefix + std::to_string(getpid()) + "-";
     for (int attempt = 0;; ++attempt) {
         const std::string probe = stem + std::to_string(sequence++);
         // A new file or none: whatever holds the name (a link someone planted there, another

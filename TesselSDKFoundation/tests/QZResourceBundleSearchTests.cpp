@@ -108,7 +108,9 @@ TEST_F(QZResourceBundleSearchTest, TheInstalledBundleIsTheFirstFullPathThatIsAFo
     } cases[] = {
         {"the first, a folder", {data.c_str(), share.c_str(), nullptr}, data},
         {"a missing one passed over", {missing.c_str(), share.c_str(), nullptr}, share},
-        {"a relative one passed over", {"../tessel/share/tessel/TesselSDKResources.bundle", share.c_str(), nullptr}, share},
+        {"a relative one passed over",
+         {"../tessel/share/tessel/TesselSDKResources.bundle", share.c_str(), nullptr},
+         share},
         {"through the header file", {missing.c_str(), throughHeader.c_str(), data.c_str()}, share},
         {"none a folder: the first full path", {"relative", missing.c_str(), data.c_str() + 1}, missing},
         {"none a full path", {"relative", nullptr, "../relative"}, ""},

@@ -270,7 +270,8 @@ TEST_F(TesselPackage, AHostCompiledThroughRelativePathsFindsThePrefixsBundleFrom
         << "#include \"TesselSDK/TesselSDK.h\"\n#include \"Foundation/NSBundle.h\"\n#include <cstdio>\n"
            "int main() {\n"
            "    auto bundle = tessel::QZSDKResources::resourceBundle();\n"
-           "    std::puts(bundle ? bundle->bundlePath().c_str() : tessel::QZSDKResources::resourceBundleFailure().c_str());\n"
+           "    std::puts(bundle ? bundle->bundlePath().c_str() : "
+           "tessel::QZSDKResources::resourceBundleFailure().c_str());\n"
            "}\n";
     std::ofstream(source / "CMakeLists.txt") << "cmake_minimum_required(VERSION 3.25)\nproject(Host LANGUAGES CXX)\n"
                                                 "find_package(Tessel REQUIRED COMPONENTS SDK)\n"
@@ -280,7 +281,8 @@ TEST_F(TesselPackage, AHostCompiledThroughRelativePathsFindsThePrefixsBundleFrom
     const std::string compiler = "'" TESSEL_CXX_COMPILER "'";
     const std::string pkgConfig = "'" TESSEL_PKG_CONFIG "' ";
     const std::string absolute = "PKG_CONFIG_PATH='" + (prefix_ / "lib/pkgconfig").string() + "' " + pkgConfig;
-    const std::string cached = "CCACHE_DIR='" + (dir_ / "ccache").string() + "' CCACHE_BASEDIR='" + dir_.string() + "' ";
+    const std::string cached =
+        "CCACHE_DIR='" + (dir_ / "ccache").string() + "' CCACHE_BASEDIR='" + dir_.string() + "' ";
     const struct {
         const char* name;
         std::string build;

@@ -173,18 +173,17 @@ TEST_F(FilePartialTest, AWriteIntoAFolderTakesWhatGoneWritersLeftThere)
         const char* name;
         const char* made;
         std::function<bool(std::string* reason)> write;
-    } writes[] = {{"a file replaced", "photo.png",
-                   [&](std::string* reason) { return write(dir_ / "photo.png", "replaced", reason); }},
-                  {"a file copied", "copy.png",
-                   [&](std::string* reason) {
-                       return FileCopyWhole(source.string(), (dir_ / "copy.png").string(), reason);
-                   }},
-                  {"a new name placed", "new.png", [&](std::string* reason) {
-                       std::unique_ptr<FilePartial> partial = FilePartial::inFolder(dir_.string(), reason);
-                       bool taken = false;
-                       return partial && partial->write("new", 3) &&
-                              partial->placeAsNew((dir_ / "new.png").string(), &taken, reason);
-                   }}};
+    } writes[] = {
+        {"a file replaced", "photo.png",
+         [&](std::string* reason) { return write(dir_ / "photo.png", "replaced", reason); }},
+        {"a file copied", "copy.png",
+         [&](std::string* reason) { return FileCopyWhole(source.string(), (dir_ / "copy.png").string(), reason); }},
+        {"a new name placed", "new.png", [&](std::string* reason) {
+             std::unique_ptr<FilePartial> partial = FilePartial::inFolder(dir_.string(), reason);
+             bool taken = false;
+             return partial && partial->write("new", 3) &&
+                    partial->placeAsNew((dir_ / "new.png").string(), &taken, reason);
+         }}};
     const std::string dead = std::to_string(deadProcess());
     const std::string alive = std::to_string(getpid());
     const std::vector<std::string> litter = {".tessel.partial-" + dead + "-0", "photo.png.partial-" + dead + "-1",
@@ -229,11 +228,11 @@ TEST_F(FilePartialTest, TheSweepTakesOnlyWhatGoneWritersLeftAndReadsAnyName)
     const std::string dead = std::to_string(deadProcess());
     const std::string alive = std::to_string(getpid());
     const std::string huge = "99999999999999999999";
-    const std::vector<std::string> swept = {".tessel.partial-" + dead + "-0",      ".tessel.probe-" + dead,
-                                            ".tessel.probe-" + dead + "-3",
-                                            "OUT.png.partial-" + dead + "-12",     "photo.JPEG.partial-" + dead + "-3",
-                                            "com.tessel.plist.tmp." + dead + ".4", ".tessel.partial-" + huge + "-7",
-                                            ".tessel.partial-4294967296-0",        ".tessel.probe-" + huge + huge};
+    const std::vector<std::string> swept = {".tessel.partial-" + dead + "-0",    ".tessel.probe-" + dead,
+                                            ".tessel.probe-" + dead + "-3",      "OUT.png.partial-" + dead + "-12",
+                                            "photo.JPEG.partial-" + dead + "-3", "com.tessel.plist.tmp." + dead + ".4",
+                                            ".tessel.partial-" + huge + "-7",    ".tessel.partial-4294967296-0",
+                                            ".tessel.probe-" + huge + huge};
     const std::vector<std::string> kept = {".tessel.partial-" + alive + "-0",
                                            ".tessel.partial-1-4",
                                            "OUT.png.partial-" + alive + "-1",
