@@ -1,4 +1,5 @@
 #include "TesselSDKFoundation/QZSDKResources.h"
+#include "TesselSDKFoundation/QZInstalledResourcesBundle.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -61,9 +62,23 @@ std::string& namedInstalledBundle()
 
 }  // namespace
 
-void QZNameInstalledResourcesBundle(const char* path)
+void QZNameInstalledResourcesBundle(std::initializer_list<const char*> places)
 {
-    namedInstalledBundle() = path ? path : "";
+    std::string named;
+    for (const char* place : places) {
+        // A relative path says where the bundle was from the folder the host was compiled in,
+        // which the host does not know when it runs.
+        if (!place || place[0] != '/') continue;
+        // Lexically: the path from the header goes through the header file itself.
+        const std::string normal = std::filesystem::path(place).lexically_normal().string();
+        std::error_code error;
+        if (std::filesystem::is_directory(normal, error)) {
+            named = normal;
+            break;
+        }
+        if (named.empty()) named = normal;
+    }
+    namedInstalledBundle() = named;
 }
 
 QZResourceBundleSearch QZResourceBundleSearch::current()

@@ -16,8 +16,8 @@
 //      executable's folder): a host carrying its own or a themed bundle;
 //   3. ../share/tessel/TesselSDKResources.bundle from the executable's folder: a host installed
 //      into the package's prefix;
-//   4. the bundle of the installed package the host was built against, named by the host's files
-//      that include TesselSDK/TesselSDK.h (QZInstalledResourcesBundle.h).
+//   4. the bundle of the installed package the host was built against, named by its full path by
+//      the host's files that include TesselSDK/TesselSDK.h (QZInstalledResourcesBundle.h).
 // Found nowhere, the first miss logs "TesselSDKResources.bundle not found; looked in: A, B, C" (once
 // until unloadResources), and the editor's root screen has that text as its set-up failure.
 // A bundle found without its tool table "TesselSDKPlugins.plist" is read all the same, but its

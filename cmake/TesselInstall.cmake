@@ -3,7 +3,7 @@
 #   archive, so the libraries that name each other resolve in one pass), lib/libTesselScript.a
 #   (the script player) and, with SDL2, lib/libTesselWindow.a (the desktop window);
 #   include/tessel/ (every header of those, at its in-tree path below its include root, and
-#   TesselSDKFoundation/QZInstalledLayout.h, the bundle's place from there, and the made
+#   TesselSDKFoundation/QZInstalledLayout.h, the bundle's full path and its place from there, and the made
 #   TesselSDK/TesselVersion.h);
 #   share/tessel/TesselSDKResources.bundle and lsan-suppressions.txt; share/doc/tessel/ (licences,
 #   README.md and docs/); lib/cmake/Tessel/ (the package) and lib/pkgconfig/ (qoplite.pc for C
@@ -80,14 +80,18 @@ install(DIRECTORY ${PROJECT_SOURCE_DIR}/Platform/ DESTINATION ${TESSEL_INSTALL_I
 
 # The bundle is copied file by file (the build's links beside programs never reach the prefix).
 install(DIRECTORY ${TESSEL_SDK_RESOURCES_BUNDLE_DIR} DESTINATION ${TESSEL_INSTALL_DATADIR})
-# The bundle's place from the installed QZInstalledResourcesBundle.h (the file, hence the first
-# ".."): a host built against the prefix names it, so finds the bundle wherever the prefix is.
+# The bundle's place for a host built against the prefix (QZInstalledResourcesBundle.h): its full
+# path, written when the prefix is installed (cmake/TesselInstallLayout.cmake: each install writes
+# the file of its own prefix), and its place from the installed header (the file, hence the first
+# ".."), which serves a prefix moved after its install.
 file(RELATIVE_PATH TESSEL_BUNDLE_FROM_HEADER /${TESSEL_INSTALL_INCLUDEDIR}/TesselSDKFoundation
      /${TESSEL_INSTALL_DATADIR}/TesselSDKResources.bundle)
 set(TESSEL_BUNDLE_FROM_HEADER "../${TESSEL_BUNDLE_FROM_HEADER}")
-configure_file(${PROJECT_SOURCE_DIR}/cmake/QZInstalledLayout.h.in ${CMAKE_BINARY_DIR}/package/QZInstalledLayout.h @ONLY)
-install(FILES ${CMAKE_BINARY_DIR}/package/QZInstalledLayout.h
-        DESTINATION ${TESSEL_INSTALL_INCLUDEDIR}/TesselSDKFoundation)
+install(CODE "set(TESSEL_LAYOUT_TEMPLATE \"${PROJECT_SOURCE_DIR}/cmake/QZInstalledLayout.h.in\")
+  set(TESSEL_BUNDLE_FROM_HEADER \"${TESSEL_BUNDLE_FROM_HEADER}\")
+  set(TESSEL_LAYOUT_INCLUDEDIR \"${TESSEL_INSTALL_INCLUDEDIR}\")
+  set(TESSEL_LAYOUT_DATADIR \"${TESSEL_INSTALL_DATADIR}\")")
+install(SCRIPT ${PROJECT_SOURCE_DIR}/cmake/TesselInstallLayout.cmake)
 install(FILES ${PROJECT_BINARY_DIR}/generated/TesselSDK/TesselVersion.h DESTINATION ${TESSEL_INSTALL_INCLUDEDIR}/TesselSDK)
 # What LeakSanitizer takes for leaks in a host built with AddressSanitizer over these archives.
 install(FILES ${PROJECT_SOURCE_DIR}/cmake/lsan-suppressions.txt DESTINATION ${TESSEL_INSTALL_DATADIR})

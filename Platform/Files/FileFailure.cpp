@@ -1,5 +1,6 @@
 #include "Files/FileFailure.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 
@@ -8,6 +9,13 @@
 #include <unistd.h>
 
 namespace tessel {
+
+namespace {
+
+// Followed by the prober's process id and a number: FileLeftovers takes one a killed prober left.
+constexpr const char* kProbePrefix = ".tessel.probe-";
+
+}  // namespace
 
 std::string FileFailureInFolder(int error, const std::string& folder)
 {
@@ -23,16 +31,25 @@ std::string FileFailureInFolder(int error, const std::string& folder)
 
 int FileFolderRefusal(const std::string& folder)
 {
-    const std::string probe =
-        (folder.empty() ? std::string(".") : folder) + "/.tessel.probe-" + std::to_string(getpid());
-    const int fd = open(probe.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) return errno;
-    int refusal = 0;
-    errno = 0;
-    if (write(fd, "x", 1) != 1 || fsync(fd) != 0) refusal = errno ? errno : ENOSPC;
-    close(fd);
-    unlink(probe.c_str());
-    return refusal;
+    static std::atomic<unsigned> sequence{0};
+    const std::string stem =
+        (folder.empty() ? std::string(".") : folder) + "/" + kProbePrefix + std::to_string(getpid()) + "-";
+    for (int attempt = 0;; ++attempt) {
+        const std::string probe = stem + std::to_string(sequence++);
+        // A new file or none: whatever holds the name (a link someone planted there, another
+        // thread's probe) is left alone and the next name tried.
+        const int fd = open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            if (errno == EEXIST && attempt < 100) continue;
+            return errno;
+        }
+        int refusal = 0;
+        errno = 0;
+        if (write(fd, "x", 1) != 1 || fsync(fd) != 0) refusal = errno ? errno : ENOSPC;
+        close(fd);
+        unlink(probe.c_str());
+        return refusal;
+    }
 }
 
 int FileDiskRefusal(const std::string& folder)

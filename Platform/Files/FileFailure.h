@@ -10,8 +10,10 @@ namespace tessel {
 // reason with the folder ("FOLDER: Permission denied").
 std::string FileFailureInFolder(int error, const std::string& folder);
 
-// Whether `folder` takes a byte: a small file is made there, written and removed. 0 when it does,
-// else errno's reason (ENOSPC on a full disk, which still makes an empty file; EROFS).
+// Whether `folder` takes a byte: a new file ".tessel.probe-PID-N" is made there, written, synced
+// and removed. It is made only where nothing holds its name, never through a link: a link or file
+// planted under that name stays as it is and the next number is tried. 0 when the folder takes the
+// byte, else errno's reason (ENOSPC on a full disk, which still makes an empty file; EROFS).
 int FileFolderRefusal(const std::string& folder);
 
 // The same answer asked cheaply first: the folder is probed only when statvfs says its disk is

@@ -82,8 +82,12 @@ const Shape kShapes[] = {
          return startsWith(name, kPartialPrefix) ? numbered(name.substr(kPartialPrefix.size()), '-') : std::nullopt;
      }},
     {FileLeftoverFolder::Any, Rule::WriterGone,
-     [](std::string_view name) {
-         return startsWith(name, kProbePrefix) ? std::optional(name.substr(kProbePrefix.size())) : std::nullopt;
+     [](std::string_view name) -> std::optional<std::string_view> {
+         if (!startsWith(name, kProbePrefix)) return std::nullopt;
+         // "PID-N"; earlier versions named a probe by the PID alone.
+         const std::string_view tail = name.substr(kProbePrefix.size());
+         if (const std::optional<std::string_view> writer = numbered(tail, '-')) return writer;
+         return tail;
      }},
     {FileLeftoverFolder::Any, Rule::WriterGone,
      [](std::string_view name) -> std::optional<std::string_view> {

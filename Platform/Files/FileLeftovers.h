@@ -2,8 +2,9 @@
 // What killed writers leave behind, and the one place that tells a leftover from any other file:
 // a table of the names our writers give their temporaries (FileLeftovers.cpp), each with the rule
 // that says when one may go. A partial file is ".tessel.partial-PID-N" (FilePartial.h), a folder
-// probe ".tessel.probe-PID"; earlier versions left "NAME.png.partial-PID-N" (and .jpg, .jpeg)
-// beside photos and "NAME.plist.tmp.PID.N" beside preferences, and, in the content root's tmp/,
+// probe ".tessel.probe-PID-N" (FileFailure.h; earlier versions made ".tessel.probe-PID"); earlier
+// versions left "NAME.png.partial-PID-N" (and .jpg, .jpeg) beside photos and
+// "NAME.plist.tmp.PID.N" beside preferences, and, in the content root's tmp/,
 // downloads as "NAME.download-PID.XXXXXXX", message archives as "message-PID-XXXXXX.zip" and copies
 // of the prebuilt store as "TesselContentPackCompiledDatabase.PID.sqlite" (with its -journal, -wal,
 // -shm); older ones named downloads and message archives without the PID, and left ".NAME.XXXXXX"

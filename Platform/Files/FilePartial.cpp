@@ -1,5 +1,8 @@
 #include "Files/FilePartial.h"
 
+#include "Files/FileFailure.h"
+#include "Files/FileLeftovers.h"
+
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -15,7 +18,6 @@ namespace tessel {
 namespace {
 
 constexpr const char* kPartialPrefix = ".tessel.partial-";
-constexpr const char* kProbePrefix = ".tessel.probe-";
 // As the kernel's own limit on links followed in one path.
 constexpr int kMostLinksFollowed = 40;
 
@@ -110,6 +112,9 @@ std::unique_ptr<FilePartial> FilePartial::create(const std::string& folder, cons
                                                  std::string* reason)
 {
     static std::atomic<unsigned> sequence{0};
+    // What writers killed in this folder left goes before a new one is begun, so that an
+    // interrupted host's next write there takes its partial away.
+    FileSweepLeftovers(folder);
     for (int attempt = 0;; ++attempt) {
         const std::string path =
             pathIn(folder, kPartialPrefix + std::to_string(getpid()) + "-" + std::to_string(sequence++));
@@ -272,14 +277,8 @@ std::string FileFolderOf(const std::string& path)
 
 std::string FileProbeFolder(const std::string& folder)
 {
-    const std::string probe = pathIn(folder, kProbePrefix + std::to_string(getpid()));
-    const int fd = open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0 && errno != EEXIST) return std::strerror(errno);
-    if (fd >= 0) {
-        close(fd);
-        unlink(probe.c_str());
-    }
-    return "";
+    const int refusal = FileFolderRefusal(folder);
+    return refusal ? std::strerror(refusal) : "";
 }
 
 }  // namespace tessel

@@ -4,9 +4,11 @@
 // it), which is synced, given the mode (and, where the process may, the owner) of the file it
 // replaces, renamed over it, and the folder synced: after a crash the name holds the old file or
 // the new one, whole. A target that is a symbolic link is written through: the file the link names
-// is replaced and the link stays; a link to nothing is refused. A process killed while writing
-// leaves its partial file behind, which FileSweepLeftovers (FileLeftovers.h) takes away once that
-// process is gone.
+// is replaced and the link stays; a link to nothing is refused. A process killed (or ended by
+// exit from another thread) while writing leaves its partial file behind: each new partial file
+// first sweeps its folder (FileSweepLeftovers, FileLeftovers.h), which takes the leftovers of
+// writers that are gone, so a folder holds at most one such file per interrupted process until
+// the next write into it.
 // The new file is a new file: a second hard link to the old one keeps the old bytes (the link is
 // split), and extended attributes of the old file (user.*, ACLs) are not carried over.
 
@@ -79,8 +81,8 @@ bool FileNamesSameFile(const std::string& a, const std::string& b);
 // The folder a path's file lies in ("" for the working folder).
 std::string FileFolderOf(const std::string& path);
 
-// Whether `folder` takes a new file: one is made there under a short hidden name and removed
-// again. Empty when it does, else errno's reason.
+// Whether `folder` takes a new file and a byte in it (FileFolderRefusal's probe). Empty when it
+// does, else errno's reason.
 std::string FileProbeFolder(const std::string& folder);
 
 }  // namespace tessel

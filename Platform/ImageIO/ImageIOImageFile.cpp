@@ -2,7 +2,6 @@
 
 #include "ImageIO/ImageIOJPEGWriter.h"
 #include "ImageIO/ImageIOPNGWriter.h"
-#include "Files/FileLeftovers.h"
 #include "Files/FilePartial.h"
 
 #include <cerrno>
@@ -29,7 +28,6 @@ std::unique_ptr<FilePartial> writePartial(const std::string& path, bool asNew, I
                                           const ImageIOPixels& pixels, std::string* reason, ImageIOWriteNotes* notes)
 {
     const std::string folder = FileFolderOf(path);
-    FileSweepLeftovers(folder);
     std::unique_ptr<FilePartial> file =
         asNew ? FilePartial::inFolder(folder, reason) : FilePartial::toReplace(path, reason);
     if (!file) return nullptr;

@@ -5,9 +5,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "Foundation/NSLogCapture.h"
 #include "Foundation/PlatformSettings.h"
+#include "TesselSDKFoundation/QZInstalledResourcesBundle.h"
 #include "TesselSDKFoundation/QZSDKResources.h"
 
 namespace tessel {
@@ -83,6 +86,41 @@ TEST_F(QZResourceBundleSearchTest, APlaceIsNamedOnceAndAnUnnamedOneNotAtAll)
     const std::vector<std::string> places = {at("host/TesselSDKResources.bundle"), share};
     EXPECT_EQ((QZResourceBundleSearch{std::nullopt, at("host"), at("prefix/bin"), share}.places()), places);
     EXPECT_EQ((QZResourceBundleSearch{std::nullopt, at("host"), at("prefix/bin"), ""}.places()), places);
+}
+
+// What a host's files name as the installed bundle, best first: the first full path that is a
+// folder (the header's own path through the header file itself, taken lexically), else the first
+// full path; a relative one (a compiler's spelling from the folder it compiled in) never.
+TEST_F(QZResourceBundleSearchTest, TheInstalledBundleIsTheFirstFullPathThatIsAFolder)
+{
+    makeBundle("data");
+    makeBundle("prefix/share/tessel");
+    const std::string data = at("data/TesselSDKResources.bundle");
+    const std::string share = at("prefix/share/tessel/TesselSDKResources.bundle");
+    const std::string missing = at("moved/share/tessel/TesselSDKResources.bundle");
+    const std::string throughHeader =
+        at("prefix/include/tessel/TesselSDKFoundation/QZInstalledResourcesBundle.h/../../../../share/tessel/"
+           "TesselSDKResources.bundle");
+    const struct {
+        const char* name;
+        const char* places[3];
+        std::string named;
+    } cases[] = {
+        {"the first, a folder", {data.c_str(), share.c_str(), nullptr}, data},
+        {"a missing one passed over", {missing.c_str(), share.c_str(), nullptr}, share},
+        {"a relative one passed over",
+         {"../tessel/share/tessel/TesselSDKResources.bundle", share.c_str(), nullptr},
+         share},
+        {"through the header file", {missing.c_str(), throughHeader.c_str(), data.c_str()}, share},
+        {"none a folder: the first full path", {"relative", missing.c_str(), data.c_str() + 1}, missing},
+        {"none a full path", {"relative", nullptr, "../relative"}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QZNameInstalledResourcesBundle({c.places[0], c.places[1], c.places[2]});
+        EXPECT_EQ(QZResourceBundleSearch::current().installedBundle, c.named);
+    }
+    QZNameInstalledResourcesBundle({});
 }
 
 // Through the process's own search: a missing bundle gives nil lookups, its failure, and one log

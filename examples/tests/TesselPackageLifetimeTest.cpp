@@ -3,8 +3,11 @@
 // the host's or from a block. Each ending runs in a process of its own, many times over.
 #include "TesselPackageFixture.h"
 
+#include "QopTestBitmap.h"
+
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <map>
 #include <sstream>
@@ -13,6 +16,7 @@
 
 namespace tessel {
 
+using example_test::readFile;
 using example_test::runManyTimes;
 using example_test::TesselPackage;
 namespace fs = std::filesystem;
@@ -82,6 +86,55 @@ TEST_F(TesselPackage, ExitFromAnotherThreadOrFromABlockExitsCleanly)
     const double secondsEach = 25;
 #endif
     EXPECT_EQ(runManyTimes(build / "apart/exit_elsewhere_host", endings, kRunsEach, dir_ / "roots", secondsEach), "");
+}
+
+// A host ended by std::exit or std::quick_exit from a thread of its own while the SDK writes its
+// PNG: the process ends 0 with OUT whole (the earlier file, or the new one where the write won),
+// and whatever partial file the cut write left goes with the host's next write into that folder,
+// so that cut writes never pile up there.
+TEST_F(TesselPackage, AWriteCutShortByExitLeavesNothingAfterTheNextWrite)
+{
+    const fs::path build = buildHosts();
+    const fs::path host = build / "exit_writing_host";
+    // Noise, so that the write's bytes (some 10 MB) take a while to go out.
+    qop_test::TestBitmap noisy(1800, 1800);
+    std::uint32_t state = 12345;
+    for (size_t y = 0; y < noisy.height(); ++y)
+        for (size_t x = 0; x < noisy.width(); ++x) {
+            state = state * 1664525u + 1013904223u;
+            noisy.at(x, y) = {std::uint8_t(state >> 24), std::uint8_t(state >> 16), std::uint8_t(state >> 8), 255};
+        }
+    const fs::path photo = dir_ / "noisy.png";
+    ASSERT_NO_FATAL_FAILURE(writePNG(photo, noisy));
+    const fs::path small = greyPhoto(), folder = dir_ / "out", out = folder / "edited.png";
+    fs::create_directories(folder);
+    ASSERT_EQ(runProgram(host.string(), {"write", photo.string(), (dir_ / "whole.png").string()}, sandbox()), 0)
+        << output();
+    const std::string earlier = readFile(small), whole = readFile(dir_ / "whole.png");
+
+    int cut = 0;
+    for (const char* ending : {"exit", "quick-exit"})
+        for (int round = 0; round < 5; ++round) {
+            SCOPED_TRACE(std::string(ending) + " " + std::to_string(round));
+            fs::copy_file(small, out, fs::copy_options::overwrite_existing);
+            ASSERT_EQ(runProgram(host.string(), {ending, photo.string(), out.string()}, sandbox()), 0) << output();
+            const std::string written = readFile(out);
+            EXPECT_TRUE(written == earlier || written == whole) << written.size() << " bytes";
+            std::size_t names = 0;
+            for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+                ++names;
+                EXPECT_TRUE(entry.path() == out || entry.path().filename().string().rfind(".tessel.partial-", 0) == 0)
+                    << entry.path();
+            }
+            EXPECT_LE(names, 2u);
+            cut += names == 2;
+
+            ASSERT_EQ(runProgram(host.string(), {"write", small.string(), out.string()}, sandbox()), 0) << output();
+            std::vector<fs::path> left;
+            for (const fs::directory_entry& entry : fs::directory_iterator(folder)) left.push_back(entry.path());
+            EXPECT_EQ(left, std::vector<fs::path>{out});
+        }
+    EXPECT_GT(cut, 0) << "no exit came while the partial file was being written";
 }
 
 // A plugin loaded, used for one edit, stopped as the page says and unloaded, over and over: the

@@ -257,6 +257,61 @@ TEST_F(TesselPackage, AHostBuiltWithThePkgConfigLineFindsThePrefixsBundle)
     }
 }
 
+// A host compiled where the compiler is given the headers' paths relative to where it compiles: a
+// relative PKG_CONFIG_PATH, or a compiler cache whose base folder covers the prefix (ccache then
+// rewrites the include folders relative), with the pkg-config line and with the CMake package.
+// Run from /, each finds the prefix's bundle.
+TEST_F(TesselPackage, AHostCompiledThroughRelativePathsFindsThePrefixsBundleFromAnywhere)
+{
+    if (shell("command -v ccache") != 0) GTEST_SKIP() << "no ccache here";
+    const fs::path source = dir_ / "host";
+    fs::create_directories(source);
+    std::ofstream(source / "host.cpp")
+        << "#include \"TesselSDK/TesselSDK.h\"\n#include \"Foundation/NSBundle.h\"\n#include <cstdio>\n"
+           "int main() {\n"
+           "    auto bundle = tessel::QZSDKResources::resourceBundle();\n"
+           "    std::puts(bundle ? bundle->bundlePath().c_str() : "
+           "tessel::QZSDKResources::resourceBundleFailure().c_str());\n"
+           "}\n";
+    std::ofstream(source / "CMakeLists.txt") << "cmake_minimum_required(VERSION 3.25)\nproject(Host LANGUAGES CXX)\n"
+                                                "find_package(Tessel REQUIRED COMPONENTS SDK)\n"
+                                                "add_executable(host host.cpp)\n"
+                                                "target_link_libraries(host PRIVATE Tessel::SDK)\n";
+    const std::string into = "cd '" + source.string() + "' && ";
+    const std::string compiler = "'" TESSEL_CXX_COMPILER "'";
+    const std::string pkgConfig = "'" TESSEL_PKG_CONFIG "' ";
+    const std::string absolute = "PKG_CONFIG_PATH='" + (prefix_ / "lib/pkgconfig").string() + "' " + pkgConfig;
+    const std::string cached =
+        "CCACHE_DIR='" + (dir_ / "ccache").string() + "' CCACHE_BASEDIR='" + dir_.string() + "' ";
+    const struct {
+        const char* name;
+        std::string build;
+        fs::path host;
+    } hosts[] = {
+        {"a relative PKG_CONFIG_PATH",
+         into + compiler + " host.cpp $(PKG_CONFIG_PATH=../tessel/lib/pkgconfig " + pkgConfig +
+             "--cflags --libs tessel) -o host",
+         source / "host"},
+        {"ccache over the prefix, the pkg-config line",
+         into + cached + "ccache " + compiler + " -c host.cpp $(" + absolute + "--cflags tessel) -o host.o && " +
+             compiler + " host.o $(" + absolute + "--libs tessel) -o host",
+         source / "host"},
+        {"ccache over the prefix, the CMake package",
+         "'" TESSEL_CMAKE "' -S '" + source.string() + "' -B '" + (source / "build").string() + "' -G '" +
+             TESSEL_CMAKE_GENERATOR + "' -DCMAKE_CXX_COMPILER=" + compiler +
+             " -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_PREFIX_PATH='" + prefix_.string() + "' && " + cached +
+             "'" TESSEL_CMAKE "' --build '" + (source / "build").string() + "'",
+         source / "build/host"},
+    };
+    for (const auto& host : hosts) {
+        SCOPED_TRACE(host.name);
+        fs::remove(host.host);
+        ASSERT_EQ(shell(host.build), 0) << output();
+        ASSERT_EQ(runProgram(host.host.string(), {}, sandbox(), "/"), 0) << output();
+        EXPECT_EQ(output(), (prefix_ / "share/tessel/TesselSDKResources.bundle").string() + "\n");
+    }
+}
+
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 // A sanitizer's host runs several times slower; its reports find what the runs would.
 constexpr int kRunsPerMoment = 10;

@@ -10,6 +10,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <set>
 
@@ -160,6 +161,48 @@ TEST_F(FilePartialTest, AWriterKilledAtAnyInstantLeavesAWholeFileAndLitterTheSwe
     EXPECT_GT(littered, 0) << "no kill fell inside a write";
 }
 
+// Whichever way a file is written into a folder, what gone writers left there goes first: an
+// interrupted program's partial file is taken by the next write there. What live writers (this
+// process, or any other that runs) are writing stays.
+TEST_F(FilePartialTest, AWriteIntoAFolderTakesWhatGoneWritersLeftThere)
+{
+    const fs::path source = dir_ / "kept/source.png";
+    fs::create_directories(source.parent_path());
+    std::ofstream(source) << "copied";
+    const struct {
+        const char* name;
+        const char* made;
+        std::function<bool(std::string* reason)> write;
+    } writes[] = {
+        {"a file replaced", "photo.png",
+         [&](std::string* reason) { return write(dir_ / "photo.png", "replaced", reason); }},
+        {"a file copied", "copy.png",
+         [&](std::string* reason) { return FileCopyWhole(source.string(), (dir_ / "copy.png").string(), reason); }},
+        {"a new name placed", "new.png", [&](std::string* reason) {
+             std::unique_ptr<FilePartial> partial = FilePartial::inFolder(dir_.string(), reason);
+             bool taken = false;
+             return partial && partial->write("new", 3) &&
+                    partial->placeAsNew((dir_ / "new.png").string(), &taken, reason);
+         }}};
+    const std::string dead = std::to_string(deadProcess());
+    const std::string alive = std::to_string(getpid());
+    const std::vector<std::string> litter = {".tessel.partial-" + dead + "-0", "photo.png.partial-" + dead + "-1",
+                                             ".tessel.probe-" + dead + "-2", ".tessel.probe-" + dead};
+    const std::set<std::string> live = {".tessel.partial-" + alive + "-5", ".tessel.partial-1-0", "kept"};
+    for (const auto& c : writes) {
+        SCOPED_TRACE(c.name);
+        for (const std::string& name : litter) std::ofstream(dir_ / name) << std::string(4096, 'x');
+        for (const std::string& name : live)
+            if (name != "kept") std::ofstream(dir_ / name) << "being written";
+        std::string reason;
+        ASSERT_TRUE(c.write(&reason)) << reason;
+        std::set<std::string> expected = live;
+        expected.insert(c.made);
+        EXPECT_EQ(namesIn(dir_), expected);
+        fs::remove(dir_ / c.made);
+    }
+}
+
 // A new name placed only where nothing holds it: what holds it stays, and the partial file goes.
 TEST_F(FilePartialTest, ANewNameIsNeverTakenFromWhatHoldsIt)
 {
@@ -185,10 +228,11 @@ TEST_F(FilePartialTest, TheSweepTakesOnlyWhatGoneWritersLeftAndReadsAnyName)
     const std::string dead = std::to_string(deadProcess());
     const std::string alive = std::to_string(getpid());
     const std::string huge = "99999999999999999999";
-    const std::vector<std::string> swept = {".tessel.partial-" + dead + "-0",      ".tessel.probe-" + dead,
-                                            "OUT.png.partial-" + dead + "-12",     "photo.JPEG.partial-" + dead + "-3",
-                                            "com.tessel.plist.tmp." + dead + ".4", ".tessel.partial-" + huge + "-7",
-                                            ".tessel.partial-4294967296-0",        ".tessel.probe-" + huge + huge};
+    const std::vector<std::string> swept = {".tessel.partial-" + dead + "-0",    ".tessel.probe-" + dead,
+                                            ".tessel.probe-" + dead + "-3",      "OUT.png.partial-" + dead + "-12",
+                                            "photo.JPEG.partial-" + dead + "-3", "com.tessel.plist.tmp." + dead + ".4",
+                                            ".tessel.partial-" + huge + "-7",    ".tessel.partial-4294967296-0",
+                                            ".tessel.probe-" + huge + huge};
     const std::vector<std::string> kept = {".tessel.partial-" + alive + "-0",
                                            ".tessel.partial-1-4",
                                            "OUT.png.partial-" + alive + "-1",
@@ -204,6 +248,8 @@ TEST_F(FilePartialTest, TheSweepTakesOnlyWhatGoneWritersLeftAndReadsAnyName)
                                            ".plist.tmp." + dead + ".1",
                                            "x.zip.download-" + huge + ".abcdefg",
                                            ".tessel.probe-",
+                                           ".tessel.probe-" + alive + "-3",
+                                           ".tessel.probe-" + dead + "-x",
                                            ".tessel.partial-",
                                            ".tessel.partial-+5-1"};
     for (const std::string& name : swept) std::ofstream(dir_ / name) << "litter";

@@ -3,8 +3,10 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <filesystem>
 #include <system_error>
@@ -22,6 +24,40 @@ bool writeWhole(int descriptor, const std::string& text)
     // One write keeps the line whole between processes appending to the same file.
     const ssize_t written = ::write(descriptor, text.data(), text.size());
     return written == static_cast<ssize_t>(text.size());
+}
+
+// Whether `folder` takes a byte: a new file is made there (only where nothing holds its name, never
+// through a link), written, synced and removed. 0 when it does, else errno's reason.
+int folderRefusal(const std::string& folder)
+{
+    static std::atomic<unsigned> sequence{0};
+    const std::string stem = folder + "/.tessel.probe-" + std::to_string(getpid()) + "-";
+    for (int attempt = 0;; ++attempt) {
+        const std::string probe = stem + std::to_string(sequence++);
+        const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            if (errno == EEXIST && attempt < 100) continue;
+            return errno;
+        }
+        int refusal = 0;
+        errno = 0;
+        if (::write(fd, "x", 1) != 1 || ::fsync(fd) != 0) refusal = errno ? errno : ENOSPC;
+        ::close(fd);
+        ::unlink(probe.c_str());
+        return refusal;
+    }
+}
+
+// The disk's refusal of `folder` (full, over a quota or a size limit, read-only), asked cheaply
+// first: the folder is probed only when statvfs says the disk is read-only or has no block free
+// (root may still write into the blocks kept for it). 0 when it takes a byte or is not there.
+int diskRefusal(const std::string& folder)
+{
+    struct statvfs disk = {};
+    if (::statvfs(folder.c_str(), &disk) != 0) return 0;
+    if (!(disk.f_flag & ST_RDONLY) && disk.f_bavail > 0) return 0;
+    const int refusal = folderRefusal(folder);
+    return refusal == ENOSPC || refusal == EDQUOT || refusal == EFBIG || refusal == EROFS ? refusal : 0;
 }
 
 }  // namespace
@@ -42,7 +78,14 @@ bool NSLogFile::open(const std::string& path)
 {
     close();
     std::error_code ignored;
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
+    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    std::filesystem::create_directories(folder, ignored);
+    // A disk that takes nothing more is said at the first line, not after the file's last block
+    // has taken the few lines it still had room for.
+    if (const int refusal = diskRefusal(folder.empty() ? "." : folder.string())) {
+        errno = refusal;
+        return false;
+    }
     int descriptor;
     do {
         descriptor = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0644);

@@ -3,7 +3,8 @@
 // limit first moves it aside as "<path>.1" (replacing the one there) and starts the file afresh.
 // Several processes may append to one path: each line is one append, and a process whose file
 // another one moved aside opens the new file instead of moving it aside again. Not thread-safe;
-// the log sink serialises its calls.
+// the log sink serialises its calls. A copy of the tree's Platform/Foundation/NSLogFile.h (the
+// customizer links nothing of the tree), held to its answers by testing/LogFileCases.h.
 
 #include <cstdint>
 #include <string>
@@ -21,7 +22,7 @@ public:
 
     // Appends `text` (a finished line, newline included) to the file at `path`, making its folder
     // when missing; a path other than the last one closes the last one. False when the text could
-    // not be written whole.
+    // not be written whole, or the file not opened on a full or read-only disk (errno says which).
     bool append(const std::string& path, const std::string& text);
 
 private:
