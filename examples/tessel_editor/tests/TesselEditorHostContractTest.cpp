@@ -260,6 +260,18 @@ TEST_F(TesselEditorHostContract, QuickLaunchOpensOneToolWhoseButtonsEndTheEdit)
     EXPECT_FALSE(wrote(photo_, 8)) << "the pack's effect did not reach the photo";
 }
 
+// Headless, the scaled photo is in before a script's first line runs, as the scripts' opening
+// comment says: a strip tap there, before any wait, opens its tool (a window ignores a strip tap
+// that comes before the photo).
+TEST_F(TesselEditorHostContract, HeadlessAStripTapOnTheFirstLineFindsThePhotoIn)
+{
+    if (!haveGL()) GTEST_SKIP() << "no GL context here";
+    const fs::path first =
+        script("first.txt", "tap Enhance\nwait 0.5\nexpect Apply\ntap Editor\nwait 0.5\ntap Done\n");
+    ASSERT_EQ(run({"--script", first.string(), "--output", output_.string(), input_.string()}), 0) << output();
+    EXPECT_TRUE(wrote(photo_));
+}
+
 // The tool keys the page lists for --tool, in its order.
 std::vector<std::string> documentedToolKeys()
 {
