@@ -43,7 +43,8 @@ bool segmentInImage(CGPoint a, CGPoint b, CGFloat& enter, CGFloat& leave)
 CGPoint pointAt(CGPoint a, CGPoint b, CGFloat t)
 {
     // Rounding must not put a crossing a hair outside the image.
-    return CGPointMake(std::clamp<CGFloat>(a.x + t * (b.x - a.x), 0, 1), std::clamp<CGFloat>(a.y + t * (b.y - a.y), 0, 1));
+    return CGPointMake(std::clamp<CGFloat>(a.x + t * (b.x - a.x), 0, 1),
+                       std::clamp<CGFloat>(a.y + t * (b.y - a.y), 0, 1));
 }
 
 }  // namespace
