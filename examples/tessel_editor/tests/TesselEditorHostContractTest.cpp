@@ -301,20 +301,25 @@ TEST_F(TesselEditorHostContract, WithoutAScriptEveryToolAndPackIsDoneAndWritesTh
     EXPECT_NE(output().find("the tools: " + listed + "\n"), std::string::npos) << output();
     if (!haveGL()) GTEST_SKIP() << "no GL context here";
 
+    // Every tool and pack on the phone; on the tablet the screens the built-in script leaves by
+    // more than a Done.
     std::vector<std::vector<std::string>> launches;
-    for (const std::string& key : keys) launches.push_back({"--tool", key});
+    for (const std::string& key : keys) launches.push_back({"--tool", key, "phone"});
+    launches.push_back({"--tool", "text", "tablet"});
+    launches.push_back({"--tool", "stickers", "tablet"});
     for (const fs::directory_entry& pack : fs::directory_iterator(fs::path(TESSEL_SOURCE_DIR) / "TesselSDK/Resources/packs"))
-        if (fs::exists(pack.path() / "pack.json")) launches.push_back({"--pack", pack.path().filename().string()});
-    ASSERT_GE(launches.size(), keys.size() + 3) << "the shipped packs were not found";
-    launches.push_back({"--pack", "no_such_pack"});
+        if (fs::exists(pack.path() / "pack.json"))
+            for (const char* device : {"phone", "tablet"})
+                launches.push_back({"--pack", pack.path().filename().string(), device});
+    ASSERT_GE(launches.size(), keys.size() + 2 + 6) << "the shipped packs were not found";
+    launches.push_back({"--pack", "no_such_pack", "phone"});
     for (const std::vector<std::string>& launch : launches) {
         const std::string name = launch[1];
-        SCOPED_TRACE(launch[0] + " " + name);
+        SCOPED_TRACE(launch[0] + " " + name + " --device " + launch[2]);
         const fs::path root = dir_ / ("root-" + name);
         fs::remove(output_);
-        const int status =
-            run({"--headless", launch[0], name, "--content-root", root.string(), "--output", output_.string(),
-                 input_.string()});
+        const int status = run({"--headless", launch[0], name, "--device", launch[2], "--content-root", root.string(),
+                                "--output", output_.string(), input_.string()});
         if (name == "stickers") {
             EXPECT_EQ(status, 2) << output();
             EXPECT_NE(output().find("tessel_editor: --tool stickers needs --script FILE"), std::string::npos)
