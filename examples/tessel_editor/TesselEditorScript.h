@@ -17,6 +17,15 @@ namespace tessel_editor {
 extern const char* const kDefaultScript;
 extern const char* const kDefaultScriptWithoutScreenshots;
 
+// Why the built-in script cannot end an edit opened so (a quick-launched screen with no way to
+// Done), for a command line to refuse before anything opens; nullopt when it can.
+std::optional<std::string> builtInScriptRefusal(const QuickLaunch& launch);
+
+// The built-in script for the editor as it opened: kDefaultScript's steps, with the way back to the
+// home screen's Done from a pack's page, and past the text tool's keyboard. The screenshot only
+// with a folder for it.
+std::string builtInScript(const QZSDKViewController& editor, bool screenshots);
+
 class ScriptRunner : public ScriptPlayer {
 public:
     ScriptRunner(EditorHost& host, std::optional<std::string> screenshotDirectory)

@@ -11,7 +11,8 @@
 //
 // With none of --headless, --script, --screenshots it shows the editor in a window for the mouse
 // (with no display to show it on, it exits 1 at once, saying so). Otherwise it runs the script (by
-// default: a screenshot, then Done) on the virtual clock. --tool opens the editor on that tool of the tool table, whose right bar button then
+// default: a screenshot, then Done, a pack's page closed or the text tool's keyboard put away first;
+// refused for --tool stickers, which has no Done before a sticker is placed) on the virtual clock. --tool opens the editor on that tool of the tool table, whose right bar button then
 // finishes the edit; --pack opens the pack's tool on that pack's page. Done writes the edited photo at full size to
 // OUT in the format its name says (.png a PNG; .jpg or .jpeg, any case, a JPEG; any other name is
 // refused) (without --output to NAME-edited.png beside INPUT, or -2, -3 ... when taken, the name
@@ -30,8 +31,9 @@
 // content root that cannot be made, a folder of OUT that takes no new file (found before the editor
 // opens), a script that ended before Done or Cancel, a failed write), nothing written; 2 a malformed
 // command line, its fault named on the first line, then the usage (also an unknown tool, an OUT
-// whose name says no format written, an OUT or screenshot that is INPUT's own file, or an existing
-// OUT that is not a regular file); 3 a script line failed, with its number and why (a step of the
+// whose name says no format written, an OUT or screenshot that is INPUT's own file, an existing
+// OUT that is not a regular file, or --tool stickers without --script; all before a display is
+// asked for or a folder made); 3 a script line failed, with its number and why (a step of the
 // built-in script with why alone: the person wrote no line); 128 + the signal (130, 143, 129) when
 // SIGINT, SIGTERM or SIGHUP ended the window, with one line saying whether the edit was written.
 // --help prints the usage on stdout, exit 0.
@@ -283,7 +285,8 @@ int runHeadless(const Options& options, const std::shared_ptr<UIImage>& photo, c
             std::fputs("tessel_editor: the script's screenshot lines are skipped: no --screenshots DIR was given\n",
                        stderr);
         });
-        const ScriptResult result = runner.run(splitLines(scriptText));
+        const ScriptResult result =
+            runner.run(splitLines(options.script ? scriptText : builtInScript(*host->editor(), bool(options.screenshots))));
         switch (result.status) {
         case ScriptResult::Status::Failed:
             // The built-in script's lines are none of the person's: its failure names no line.
@@ -455,6 +458,23 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "tessel_editor: %s\n%s", fault.c_str(), kUsage);
         return kExitUsage;
     }
+    // A tool that is not in the tool table is a malformed command line too: refused before a display
+    // is asked for or a folder made. The table is the bundle's, which is read, never written.
+    if (options->launch.tool) {
+        if (!QZSDKResources::resourceBundle()) return failed(QZSDKResources::resourceBundleFailure());
+        const std::vector<std::string> keys = toolKeys();
+        if (std::find(keys.begin(), keys.end(), *options->launch.tool) == keys.end()) {
+            std::fprintf(stderr, "tessel_editor: no tool \"%s\"; the tools: %s\n", options->launch.tool->c_str(),
+                         joinedToolKeys().c_str());
+            return kExitUsage;
+        }
+    }
+    const bool headless = options->headless || options->script || options->screenshots;
+    if (headless && !options->script)
+        if (const std::optional<std::string> refusal = builtInScriptRefusal(options->launch)) {
+            std::fprintf(stderr, "tessel_editor: %s\n", refusal->c_str());
+            return kExitUsage;
+        }
     // The name alone decides: refused before any file is opened.
     if (std::string refusal; options->output && !ImageIOCheckOutputName(*options->output, &refusal)) {
         std::fprintf(stderr, "tessel_editor: %s\n", refusal.c_str());
@@ -487,16 +507,7 @@ int main(int argc, char** argv)
     // Before anything reads a standard directory.
     if (!applyContentOptions(options->content, &error)) return failed(error);
     if (!QZSDKResources::resourceBundle()) return failed(QZSDKResources::resourceBundleFailure());
-    if (options->launch.tool) {
-        const std::vector<std::string> keys = toolKeys();
-        if (std::find(keys.begin(), keys.end(), *options->launch.tool) == keys.end()) {
-            std::fprintf(stderr, "tessel_editor: no tool \"%s\"; the tools: %s\n", options->launch.tool->c_str(),
-                         joinedToolKeys().c_str());
-            return kExitUsage;
-        }
-    }
 
-    const bool headless = options->headless || options->script || options->screenshots;
 #ifdef TESSEL_EDITOR_HAS_SDL
     if (!headless) {
         // Ctrl+C, SIGTERM and SIGHUP end the window's loop, not the process: the program ends as

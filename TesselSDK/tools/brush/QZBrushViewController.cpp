@@ -47,6 +47,11 @@ std::shared_ptr<QZModule> QZBrushViewController::outputModuleWithStrokes(QZBrush
     return nullptr;
 }
 
+QZBrushStrokeList QZBrushViewController::strokesToKeep(const std::shared_ptr<QZBrushStroke>& stroke)
+{
+    return {stroke};
+}
+
 std::shared_ptr<QZModule> QZBrushViewController::outputModule()
 {
     return outputModuleWithStrokes(strokes_);
@@ -223,7 +228,7 @@ void QZBrushViewController::sizeControllerDidSelectSize(QZSizeConveyorController
     // A finger still drawing: what it drew so far becomes a stroke of the old size, and what it
     // draws next a new one.
     const std::shared_ptr<QZBrushStroke> stroke = currentStroke_;
-    strokes_.push_back(stroke);
+    for (auto& kept : strokesToKeep(stroke)) strokes_.push_back(std::move(kept));
     didFinishStroke(stroke);
     currentStroke_ = nullptr;
 }
@@ -267,8 +272,8 @@ void QZBrushViewController::drawOverlayDidFinishDrawingPoints(QZDrawOverlayView*
     const std::shared_ptr<QZBrushStroke> stroke = currentStroke_;
     if (points.size() != stroke->pointCount())
         NSLog("%s %@", "-[QZBrushViewController drawOverlay:didFinishDrawingPoints:]", "Unexpected number of points");
-    strokes_.push_back(stroke);
     stroke->setIsComplete(true);
+    for (auto& kept : strokesToKeep(stroke)) strokes_.push_back(std::move(kept));
     didFinishStroke(stroke);
     currentStroke_ = nullptr;
 }

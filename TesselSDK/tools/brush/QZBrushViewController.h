@@ -40,6 +40,8 @@ public:
     virtual void didModifyStroke(const std::shared_ptr<QZBrushStroke>&) {}
     // When the finger lifts (the stroke then complete), or when a new size is chosen mid-stroke.
     virtual void didFinishStroke(const std::shared_ptr<QZBrushStroke>&) {}
+    // What a finished stroke leaves in the list of strokes: the stroke itself in the base.
+    virtual QZBrushStrokeList strokesToKeep(const std::shared_ptr<QZBrushStroke>& stroke);
     // The module of the given strokes; none in the base.
     virtual std::shared_ptr<QZModule> outputModuleWithStrokes(QZBrushStrokeList strokes);
     // outputModuleWithStrokes with a copy of the finished strokes.

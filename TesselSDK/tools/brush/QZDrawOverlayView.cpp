@@ -4,6 +4,7 @@
 #include "UIKit/UIGraphics.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace tessel {
 
@@ -59,6 +60,14 @@ CGPoint QZDrawOverlayView::relativePoint(CGPoint point) const
 {
     const CGSize size = bounds().size;
     return CGPointMake(clampedFraction(point.x, size.width), clampedFraction(point.y, size.height));
+}
+
+CGPoint QZDrawOverlayView::unclampedRelativePoint(CGPoint point) const
+{
+    const CGSize size = bounds().size;
+    const CGPoint relative = CGPointMake(point.x / size.width, point.y / size.height);
+    if (!(std::isfinite(relative.x) && std::isfinite(relative.y))) return relativePoint(point);
+    return relative;
 }
 
 void QZDrawOverlayView::drawTrail(const std::function<void(QZDrawState&)>& step)

@@ -1,8 +1,9 @@
 #pragma once
 // The transparent view a brush tool lays over the image (its scrollable overlay): it takes one
 // finger's touches, draws the live trail into its image view and reports each point to its
-// delegate, relative to its bounds (0..1 from the top-left, clamped to the edges). It lies over
-// the image view inside the zooming canvas, so its bounds are the preview image in points. Each
+// delegate, relative to its bounds (0..1 from the top-left, clamped to the edges; the draw tool
+// asks for the unclamped point to cut its lines at the edge). It lies over the image view inside
+// the zooming canvas, so its bounds are the preview image in points. Each
 // touch step strokes only its own piece into the trail's bitmap, which the image view shows from
 // the next layout (once a turn, however many steps the turn delivered) and at once when the stroke
 // ends. Main thread only.
@@ -65,6 +66,9 @@ public:
     void clearDrawing();
     // The point relative to the bounds, each coordinate clamped to 0..1.
     CGPoint relativePoint(CGPoint point) const;
+    // The point relative to the bounds as it is, outside 0..1 where the finger has left the image
+    // (the clamped point where either is no number).
+    CGPoint unclampedRelativePoint(CGPoint point) const;
 
     void touchesBegan(const UITouchSet& touches, UIEvent* event) override;
     void touchesMoved(const UITouchSet& touches, UIEvent* event) override;

@@ -1,6 +1,7 @@
 #include "TesselSDK/tools/brush/QZDrawViewController.h"
 
 #include "TesselSDK/tools/QZDrawingBlend.h"
+#include "TesselSDK/tools/brush/QZStrokeClipping.h"
 
 #include "TesselSDKFoundation/QZAnalytics.h"
 #include "TesselSDKFoundation/QZColorPalette.h"
@@ -12,7 +13,9 @@
 
 #include "Dispatch/Dispatch.h"
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace tessel {
 
@@ -109,11 +112,48 @@ void QZDrawViewController::willAnimateRotationToInterfaceOrientation(UIInterface
 void QZDrawViewController::didBeginStroke(const std::shared_ptr<QZBrushStroke>& stroke)
 {
     QZBrushViewController::didBeginStroke(stroke);
+    fingerPath_.clear();
     auto overlay = drawOverlayView();
     if (!overlay) return;
     // The trail draws with the same colour and blend mode, so an eraser stroke clears its pixels.
     stroke->setBlendMode(overlay->erase() ? kCGBlendModeClear : kCGBlendModeNormal);
     stroke->setColor(overlay->brushColor());
+}
+
+void QZDrawViewController::drawOverlayDidDrawPoint(QZDrawOverlayView* overlay, CGPoint point)
+{
+    QZBrushViewController::drawOverlayDidDrawPoint(overlay, point);
+    CGPoint where = point;
+    if (overlay) {
+        // The overlay reports the point it has just taken, pulled in to the image's edges.
+        const CGPoint last = overlay->lastPoint();
+        if (CGPointEqualToPoint(overlay->relativePoint(last), point)) where = overlay->unclampedRelativePoint(last);
+    }
+    fingerPath_.push_back(where);
+}
+
+QZBrushStrokeList QZDrawViewController::strokesToKeep(const std::shared_ptr<QZBrushStroke>& stroke)
+{
+    std::vector<CGPoint> path = std::exchange(fingerPath_, {});
+    if (path.size() != stroke->pointCount()) return {stroke};
+    std::vector<std::vector<CGPoint>> pieces = QZPathPiecesInImage(path);
+    if (pieces.size() == 1 && std::equal(path.begin(), path.end(), pieces[0].begin(), pieces[0].end(),
+                                         [](CGPoint a, CGPoint b) { return CGPointEqualToPoint(a, b); }))
+        return {stroke};
+    // The line ends where it left the image, as the trail shows it, and starts again where it came
+    // back; a point pulled in to the edge would draw a bar along it.
+    QZBrushStrokeList kept;
+    for (std::vector<CGPoint>& piece : pieces) {
+        auto part = QZBrushStroke::make();
+        part->setPoints(std::move(piece));
+        part->setBrushSize(stroke->brushSize());
+        part->setColor(stroke->color());
+        part->setBlendMode(stroke->blendMode());
+        part->setColorSplashMode(stroke->colorSplashMode());
+        part->setIsComplete(stroke->isComplete());
+        kept.push_back(std::move(part));
+    }
+    return kept;
 }
 
 void QZDrawViewController::drawOverlayDidFinishDrawingPoints(QZDrawOverlayView* overlay,

@@ -35,6 +35,10 @@ public:
     // ---- Strokes ----
     // Clear while erasing, else Normal; the overlay's colour either way.
     void didBeginStroke(const std::shared_ptr<QZBrushStroke>& stroke) override;
+    // The base's, and the finger's point as it is, also outside the image.
+    void drawOverlayDidDrawPoint(QZDrawOverlayView* overlay, CGPoint point) override;
+    // The parts of the finger's path inside the image, each a stroke ending at the edge it crossed.
+    QZBrushStrokeList strokesToKeep(const std::shared_ptr<QZBrushStroke>& stroke) override;
     // The base's bookkeeping, then the trail's copy into the bitmap, posted to the main queue.
     void drawOverlayDidFinishDrawingPoints(QZDrawOverlayView* overlay, const std::vector<CGPoint>& points) override;
     // A block module making a new draw processor with the strokes at every ask.
@@ -78,6 +82,8 @@ private:
     std::vector<std::uint8_t> bitmapData_;
     CGSize bitmapSize_{0, 0};
     bool finishQueued_ = false;
+    // The stroke in progress's points, not pulled in to the image's edges.
+    std::vector<CGPoint> fingerPath_;
 };
 
 }  // namespace tessel

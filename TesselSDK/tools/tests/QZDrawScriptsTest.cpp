@@ -3,7 +3,9 @@
 // process the session's one module, its processor and the tool's analytics are checked, the result
 // equals a full-size replay of the closed session, and what the person saw at Done (the overlay's
 // trail blended over the preview) equals a replay at the editing size (the draw processor on the
-// GPU) within the bounds agreed between the two ways of drawing a line.
+// GPU) within the bounds agreed between the two ways of drawing a line. Lines dragged off each of
+// the photo's four edges, on the phone and the tablet, end at the edge they crossed, on the screen
+// and in the photo the host gets from either full-size server.
 #include "QZToolScriptsSupport.h"
 
 #include "TesselSDK/tools/brush/QZDrawViewController.h"
@@ -14,8 +16,10 @@
 
 #include "UIKit/UIColor.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <sstream>
 
 namespace tessel {
 
@@ -210,6 +214,189 @@ TEST_F(QZDrawScriptsTest, BackWhileTheBlendIsQueuedCancelsAndKeepsNothing)
     EXPECT_LE(qz_test::maxDifference(qz_test::pixelsOf(played_.host->result()), coffee_), 1);
     EXPECT_LE(qz_test::maxDifference(qz_test::pixelsOf(recorder_->seen), coffee_), 1) << "the blend was committed";
 }
+
+// ---- Lines off the photo's edges ----
+
+// A drag from inside the photo across one edge and on beyond it: where it starts and where it
+// crosses the edge, relative to the photo.
+struct EdgeDrag {
+    const char* edge;
+    CGPoint start, crossing;
+};
+
+// One per edge, at different angles to it.
+const EdgeDrag kEdgeDrags[] = {
+    {"top", {0.40, 0.40}, {0.62, 0}},
+    {"right", {0.60, 0.55}, {1, 0.30}},
+    {"bottom", {0.55, 0.60}, {0.30, 1}},
+    {"left", {0.45, 0.40}, {0, 0.72}},
+};
+
+struct EdgeCase {
+    tessel_editor::Device device;
+    const char* fullSize;  // the full-size server: "cpu" or "gpu"
+};
+
+std::string edgeCaseName(const ::testing::TestParamInfo<EdgeCase>& info)
+{
+    return std::string(info.param.device == tessel_editor::Device::Tablet ? "tablet_" : "phone_") +
+           info.param.fullSize;
+}
+
+float distanceToSegment(float px, float py, float ax, float ay, float bx, float by)
+{
+    const float dx = bx - ax, dy = by - ay;
+    const float length2 = dx * dx + dy * dy;
+    float t = length2 > 0 ? ((px - ax) * dx + (py - ay) * dy) / length2 : 0;
+    t = std::clamp(t, 0.0f, 1.0f);
+    return std::hypot(px - (ax + t * dx), py - (ay + t * dy));
+}
+
+// A portrait picture with room around it on both devices' canvases, larger than the phone's
+// editing size, in greys and blues far from the pen's red.
+Pixels edgeFixture()
+{
+    return qz_test::makePixels(1000, 1600, [](std::size_t x, std::size_t y) {
+        return std::array<std::uint8_t, 4>{std::uint8_t(60 + x * 80 / 1000), 110, std::uint8_t(170 - y * 60 / 1600), 255};
+    });
+}
+
+class QZDrawEdgesTest : public QZDrawScriptsTest, public ::testing::WithParamInterface<EdgeCase> {};
+
+// Each line ends at the edge it crossed, in the picture the person saw after Apply and in the
+// photo the host gets: beyond the brush's reach of what the finger drew, every pixel keeps its
+// colour (pulling the points outside in to the edge drew a bar of the pen's colour along it), and
+// the line's core is the pen's colour up to the edge.
+TEST_P(QZDrawEdgesTest, ALineOffEachEdgeEndsWhereItCrossedIt)
+{
+    const EdgeCase edgeCase = GetParam();
+    tessel_editor::configureDevice(edgeCase.device);
+    const ScopedFullSizeChoice fullSize(edgeCase.fullSize);
+    const Pixels photo = edgeFixture();
+    const bool tablet = edgeCase.device == tessel_editor::Device::Tablet;
+    const std::string script = tablet ? "tablet/draw" : "draw";
+
+    // The script up to its stroke opens Draw with Red picked.
+    std::vector<std::string> lines = tessel_editor::splitLines(scriptText(script));
+    const auto stroke = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.rfind("drag ", 0) == 0 && line.find(",510") == std::string::npos &&
+               line.find(",960") == std::string::npos;
+    });
+    ASSERT_NE(stroke, lines.end()) << "no stroke in " << script;
+    const auto runner = openForScript("edges", photo);
+    ASSERT_NE(runner, nullptr);
+    const auto opened = runner->run(std::vector<std::string>(lines.begin(), stroke));
+    ASSERT_EQ(opened.status, tessel_editor::ScriptResult::Status::Ended) << opened.line << ": " << opened.message;
+    auto screen = std::dynamic_pointer_cast<QZDrawViewController>(played_.host->editor()->toolViewController());
+    ASSERT_NE(screen, nullptr) << "no draw screen open";
+    const auto overlay = screen->drawOverlayView();
+    ASSERT_NE(overlay, nullptr);
+    const CGRect photoRect = overlay->convertRectToView(overlay->bounds(), nullptr);
+    const CGSize preview = overlay->bounds().size;
+    const float brushSize = float(screen->scaledSize(screen->sizeConveyorController()->selectedSize()));
+
+    // Each drag runs on 24 window points past the edge.
+    std::vector<std::string> drags;
+    struct Line {
+        CGPoint start, crossing, end;  // relative to the photo
+    };
+    std::vector<Line> drawn;
+    for (const EdgeDrag& drag : kEdgeDrags) {
+        const auto window = [&](CGPoint p) {
+            return CGPointMake(photoRect.origin.x + p.x * photoRect.size.width, photoRect.origin.y + p.y * photoRect.size.height);
+        };
+        const CGPoint a = window(drag.start), c = window(drag.crossing);
+        const CGFloat length = std::hypot(c.x - a.x, c.y - a.y);
+        const CGPoint b = CGPointMake(c.x + (c.x - a.x) / length * 24, c.y + (c.y - a.y) / length * 24);
+        std::ostringstream line;
+        line << "drag " << a.x << "," << a.y << " " << b.x << "," << b.y << " 1.0";
+        drags.push_back(line.str());
+        drags.push_back("wait 0.5");
+        drawn.push_back({drag.start, drag.crossing,
+                         CGPointMake((b.x - photoRect.origin.x) / photoRect.size.width,
+                                     (b.y - photoRect.origin.y) / photoRect.size.height)});
+    }
+    for (const char* line : {"expect changed", "tap Apply", "wait 0.5", "screenshot applied", "tap Done"})
+        drags.push_back(line);
+    const auto played = runner->run(drags);
+    played_.host->waitForResult();
+    ASSERT_EQ(played.status, tessel_editor::ScriptResult::Status::Finished) << played.line << ": " << played.message;
+    ASSERT_TRUE(played_.host->result() && recorder_->seen);
+    played_.result = qz_test::pixelsOf(played_.host->result());
+    played_.seen = qz_test::pixelsOf(recorder_->seen);
+    ASSERT_TRUE(sameSize(played_.result, photo));
+    ASSERT_EQ(played_.seen.width, std::size_t(std::lround(preview.width)));
+
+    const Pixels resized = qz_test::pixelsOf(played_.host->editor()->resizedImage());
+    // The distances of a pixel's centre from the whole of what the finger drew and from its parts
+    // inside the photo, in pixels of a picture of that size.
+    const auto distances = [&](std::size_t x, std::size_t y, const Pixels& image) {
+        const float w = float(image.width), h = float(image.height);
+        const float px = float(x) + 0.5f, py = float(y) + 0.5f;
+        float reach = std::numeric_limits<float>::infinity(), inside = reach;
+        for (const Line& line : drawn) {
+            const float ax = float(line.start.x) * w, ay = float(line.start.y) * h;
+            reach = std::min(reach, distanceToSegment(px, py, ax, ay, float(line.end.x) * w, float(line.end.y) * h));
+            inside = std::min(inside,
+                              distanceToSegment(px, py, ax, ay, float(line.crossing.x) * w, float(line.crossing.y) * h));
+        }
+        return std::make_pair(reach, inside);
+    };
+    const auto halfWidth = [&](const Pixels& image) { return brushSize / 2 * float(image.width) / float(preview.width); };
+    struct Picture {
+        const char* name;
+        const Pixels& image;
+        const Pixels& base;
+    };
+    for (const Picture& picture : {Picture{"after Apply", played_.seen, resized},
+                                   Picture{"the photo the host got", played_.result, photo}}) {
+        SCOPED_TRACE(picture.name);
+        const Pixels& image = picture.image;
+        const float half = halfWidth(image);
+        std::size_t stray = 0, missing = 0, core = 0;
+        std::string firstStray;
+        for (std::size_t y = 0; y < image.height; ++y)
+            for (std::size_t x = 0; x < image.width; ++x) {
+                const auto [reach, inside] = distances(x, y, image);
+                const auto& p = image.at(x, y);
+                if (reach > half + 2 && pixelDifference(p, picture.base.at(x, y)) > 2) {
+                    if (!stray++) firstStray = std::to_string(x) + ", " + std::to_string(y);
+                }
+                if (inside < half - 2) {
+                    ++core;
+                    missing += std::abs(int(p[0]) - 229) > 6 || std::abs(int(p[1]) - 38) > 6 || std::abs(int(p[2]) - 31) > 6;
+                }
+            }
+        EXPECT_GT(core, 0u);
+        EXPECT_EQ(stray, 0u) << "changed beyond the line, first at " << firstStray;
+        EXPECT_EQ(missing, 0u) << "of " << core << " pixels of the line's core";
+    }
+
+    // The session replayed at the size the person saw, against what they saw after Apply: equal away
+    // from the line's border, close in its core. Where the brush passing just outside reached back
+    // over the edge, the screen has a sliver of the line that a line ending at the edge lacks.
+    const auto editing = replay(CGSizeMake(CGFloat(resized.width), CGFloat(resized.height)));
+    ASSERT_TRUE(editing) << "no replay at the size shown";
+    ASSERT_TRUE(sameSize(played_.seen, *editing));
+    const float half = halfWidth(*editing);
+    int outside = 0, inside = 0;
+    for (std::size_t y = 0; y < editing->height; ++y)
+        for (std::size_t x = 0; x < editing->width; ++x) {
+            const auto [reachOf, insideOf] = distances(x, y, *editing);
+            const int d = pixelDifference(played_.seen.at(x, y), editing->at(x, y));
+            if (reachOf > half + 2) outside = std::max(outside, d);
+            if (insideOf < half - 2) inside = std::max(inside, d);
+        }
+    EXPECT_LE(outside, 1) << "the line is not where the replay puts it";
+    EXPECT_LE(inside, 2) << "the line's colour differs from the replay's";
+}
+
+INSTANTIATE_TEST_SUITE_P(Draw, QZDrawEdgesTest,
+                         ::testing::Values(EdgeCase{tessel_editor::Device::Phone, "cpu"},
+                                           EdgeCase{tessel_editor::Device::Phone, "gpu"},
+                                           EdgeCase{tessel_editor::Device::Tablet, "cpu"},
+                                           EdgeCase{tessel_editor::Device::Tablet, "gpu"}),
+                         edgeCaseName);
 
 }  // namespace
 }  // namespace tool_scripts

@@ -274,6 +274,66 @@ TEST_F(QZDrawViewControllerTest, WithoutAPreviewSizeStrokesAndApplyStillWork)
     EXPECT_NE(draw->outputModule(), nullptr);
 }
 
+// A finger that leaves the image leaves strokes that end where it crossed the edge and start again
+// where it came back, every point within the image; a path inside keeps its points as they came.
+TEST_F(QZDrawViewControllerTest, AStrokeLeavingTheImageEndsAtTheEdgeItCrossed)
+{
+    struct Case {
+        const char* name;
+        CGFloat zoom;               // the canvas's, scrolled to the image's top-left corner
+        std::vector<CGPoint> path;  // image points of a 400 x 300 image
+        // Each stroke's first and last point, in image points.
+        std::vector<std::pair<CGPoint, CGPoint>> strokes;
+    } cases[] = {
+        // At the fit (0.75) the window has 10 points on either side of the image.
+        {"inside", 0.75, {{50, 50}, {150, 60}, {250, 80}}, {{{50, 50}, {250, 80}}}},
+        {"out over the top and back",
+         0.75,
+         {{100, 100}, {200, -40}, {300, 100}},
+         {{{100, 100}, {100 + 100 * 100.0 / 140, 0}}, {{300 - 100 * 100.0 / 140, 0}, {300, 100}}}},
+        {"out over the bottom", 0.75, {{200, 150}, {200, 360}}, {{{200, 150}, {200, 300}}}},
+        {"out on the right, back across the corner",
+         0.75,
+         {{380, 50}, {410, 40}, {370, -10}},
+         {{{380, 50}, {400, 50 - 10 * 20.0 / 30}}, {{400, 27.5}, {378, 0}}}},
+        {"out on the left", 0.75, {{30, 100}, {-12, 200}}, {{{30, 100}, {0, 100 + 100 * 30.0 / 42}}}},
+        // Zoomed in, the image's top and left edges are on the screen.
+        {"zoomed in, out over the top and back",
+         1.5,
+         {{50, 60}, {100, -20}, {150, 60}},
+         {{{50, 60}, {50 + 50 * 60.0 / 80, 0}}, {{150 - 50 * 60.0 / 80, 0}, {150, 60}}}},
+        {"zoomed in, out on the left", 1.5, {{40, 80}, {-6, 120}}, {{{40, 80}, {0, 80 + 40 * 40.0 / 46}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto draw = presentBrush<QZDrawViewController>(CGSizeMake(400, 300), c.zoom, "draw", "Draw", shippedSettings());
+        ASSERT_NEAR(canvas_->zoomScale(), c.zoom, 1e-3);
+        stroke(c.path);
+        driver_.turn();
+        const QZBrushStrokeList& strokes = draw->strokes();
+        ASSERT_EQ(strokes.size(), c.strokes.size());
+        for (std::size_t i = 0; i < strokes.size(); ++i) {
+            const std::vector<CGPoint> points = strokes[i]->points();
+            ASSERT_GE(points.size(), 2u);
+            const auto relative = [](CGPoint p) { return CGPointMake(p.x / 400, p.y / 300); };
+            const CGPoint first = relative(c.strokes[i].first), last = relative(c.strokes[i].second);
+            EXPECT_NEAR(points.front().x, first.x, 1e-3);
+            EXPECT_NEAR(points.front().y, first.y, 1e-3);
+            EXPECT_NEAR(points.back().x, last.x, 1e-3);
+            EXPECT_NEAR(points.back().y, last.y, 1e-3);
+            for (const CGPoint& p : points) {
+                EXPECT_TRUE(p.x >= 0 && p.x <= 1 && p.y >= 0 && p.y <= 1) << p.x << ", " << p.y;
+            }
+            EXPECT_EQ(strokes[i]->color(), strokes[0]->color());
+            EXPECT_EQ(strokes[i]->brushSize(), strokes[0]->brushSize());
+            EXPECT_TRUE(strokes[i]->isComplete());
+        }
+        tool_->view()->removeFromSuperview();
+        tool_->staticOverlayView()->removeFromSuperview();
+        canvas_->removeFromSuperview();
+    }
+}
+
 }  // namespace
 
 }  // namespace tessel

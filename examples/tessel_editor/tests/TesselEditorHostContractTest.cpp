@@ -260,6 +260,112 @@ TEST_F(TesselEditorHostContract, QuickLaunchOpensOneToolWhoseButtonsEndTheEdit)
     EXPECT_FALSE(wrote(photo_, 8)) << "the pack's effect did not reach the photo";
 }
 
+// Headless, the scaled photo is in before a script's first line runs, as the scripts' opening
+// comment says: a strip tap there, before any wait, opens its tool (a window ignores a strip tap
+// that comes before the photo).
+TEST_F(TesselEditorHostContract, HeadlessAStripTapOnTheFirstLineFindsThePhotoIn)
+{
+    if (!haveGL()) GTEST_SKIP() << "no GL context here";
+    const fs::path first =
+        script("first.txt", "tap Enhance\nwait 0.5\nexpect Apply\ntap Editor\nwait 0.5\ntap Done\n");
+    ASSERT_EQ(run({"--script", first.string(), "--output", output_.string(), input_.string()}), 0) << output();
+    EXPECT_TRUE(wrote(photo_));
+}
+
+// The tool keys the page lists for --tool, in its order.
+std::vector<std::string> documentedToolKeys()
+{
+    const std::string page = bytesOf(fs::path(TESSEL_SOURCE_DIR) / "docs/tessel_editor.md");
+    const std::string before = "TesselSDKPlugins.plist: ", after = "; another key";
+    const std::size_t start = page.find(before);
+    const std::size_t end = start == std::string::npos ? start : page.find(after, start);
+    std::vector<std::string> keys;
+    if (end == std::string::npos) return keys;
+    std::stringstream list(page.substr(start + before.size(), end - start - before.size()));
+    for (std::string key; std::getline(list, key, ',');) keys.push_back(key.substr(key.find_first_not_of(' ')));
+    return keys;
+}
+
+// Without --script the built-in script ends an edit opened on any tool the page lists or any pack
+// the editor ships, the way that screen allows (a pack's page closed first, the text tool's
+// keyboard put away), and the photo is written as it came; so is a pack the store does not have,
+// which opens the editor as usual. The stickers tool, whose screen has no Done before a sticker is
+// placed, is refused as the page says, before a content root is made.
+TEST_F(TesselEditorHostContract, WithoutAScriptEveryToolAndPackIsDoneAndWritesThePhotoAsItCame)
+{
+    const std::vector<std::string> keys = documentedToolKeys();
+    ASSERT_GE(keys.size(), 10u) << "no list of tools on the page";
+    ASSERT_EQ(run({"--headless", "--tool", "?", input_.string()}), 2) << output();
+    std::string listed;
+    for (const std::string& key : keys) listed += (listed.empty() ? "" : ", ") + key;
+    EXPECT_NE(output().find("the tools: " + listed + "\n"), std::string::npos) << output();
+    if (!haveGL()) GTEST_SKIP() << "no GL context here";
+
+    // Every tool and pack on the phone; on the tablet the screens the built-in script leaves by
+    // more than a Done.
+    std::vector<std::vector<std::string>> launches;
+    for (const std::string& key : keys) launches.push_back({"--tool", key, "phone"});
+    launches.push_back({"--tool", "text", "tablet"});
+    launches.push_back({"--tool", "stickers", "tablet"});
+    for (const fs::directory_entry& pack : fs::directory_iterator(fs::path(TESSEL_SOURCE_DIR) / "TesselSDK/Resources/packs"))
+        if (fs::exists(pack.path() / "pack.json"))
+            for (const char* device : {"phone", "tablet"})
+                launches.push_back({"--pack", pack.path().filename().string(), device});
+    ASSERT_GE(launches.size(), keys.size() + 2 + 6) << "the shipped packs were not found";
+    launches.push_back({"--pack", "no_such_pack", "phone"});
+    for (const std::vector<std::string>& launch : launches) {
+        const std::string name = launch[1];
+        SCOPED_TRACE(launch[0] + " " + name + " --device " + launch[2]);
+        const fs::path root = dir_ / ("root-" + name);
+        fs::remove(output_);
+        const int status = run({"--headless", launch[0], name, "--device", launch[2], "--content-root", root.string(),
+                                "--output", output_.string(), input_.string()});
+        if (name == "stickers") {
+            EXPECT_EQ(status, 2) << output();
+            EXPECT_NE(output().find("tessel_editor: --tool stickers needs --script FILE"), std::string::npos)
+                << output();
+            EXPECT_FALSE(fs::exists(root)) << "a content root was made for a refused command line";
+            EXPECT_FALSE(fs::exists(output_));
+            continue;
+        }
+        EXPECT_EQ(status, 0) << output();
+        // A tool's Done may pass the photo through its render unchanged: a level of rounding.
+        EXPECT_TRUE(wrote(photo_, 1)) << output();
+    }
+}
+
+// A malformed command line is refused before anything else: an unknown --tool or --device exits 2
+// with the list whether or not a window was asked for and a display is there, and no content root
+// is made.
+TEST_F(TesselEditorHostContract, AnUnknownToolOrDeviceIsRefusedBeforeTheDisplayOrAnyFolder)
+{
+    const example_test::Environment noDisplay = {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}};
+    const fs::path root = dir_ / "new-root";
+    struct Case {
+        std::vector<std::string> args;
+        const char* says;
+    } cases[] = {
+        {{"--tool", "bogus"}, "no tool \"bogus\"; the tools: adjustments, blemish"},
+        {{"--headless", "--tool", "bogus"}, "no tool \"bogus\"; the tools: adjustments, blemish"},
+        {{"--script", "/nonexistent/script.txt", "--tool", "bogus"}, "no tool \"bogus\""},
+        {{"--device", "watch"}, "--device watch: the device is phone or tablet"},
+        {{"--headless", "--device", "watch"}, "--device watch: the device is phone or tablet"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = c.args;
+        std::string line;
+        for (const std::string& arg : args) line += arg + " ";
+        SCOPED_TRACE(line);
+        for (const std::string& more : {std::string("--content-root"), root.string(), std::string("--output"),
+                                        output_.string(), input_.string()})
+            args.push_back(more);
+        EXPECT_EQ(run(args, noDisplay), 2) << output();
+        EXPECT_NE(output().find(c.says), std::string::npos) << output();
+        EXPECT_FALSE(fs::exists(root)) << "a content root was made for a refused command line";
+        EXPECT_FALSE(fs::exists(output_));
+    }
+}
+
 }  // namespace
 
 }  // namespace tessel
