@@ -90,7 +90,7 @@ void QopGLRedeye(QopBitmap_t *bitmap)
     glBindFramebuffer(GL_FRAMEBUFFER, objects.offscreenFramebuffer);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, objects.readTexture, 0);
     glReadPixels(0, 0, static_cast<GLsizei>(width), static_cast<GLsizei>(height), GL_RGBA, GL_UNSIGNED_BYTE, pixels);
-    const bool found = tessel::qop_internal::redEyeWeights(pixels, width, height, weights);
+    const bool found = tessel::qop_internal::redEyeWeights(pixels, width, height, nullptr, weights);
     QopArrayFree(reinterpret_cast<void **>(&pixels));
     const int unit = found ? QopGLClaimFreeTexture(glData) : -1;
     if (unit < 0) {
