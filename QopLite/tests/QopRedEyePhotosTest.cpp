@@ -93,8 +93,11 @@ std::vector<Point> overPupil(const Photo& photo, Point p, double pupilRadius)
     return path;
 }
 
-// A pupil's red blob: pixels near its mark whose redness reaches 30 % of the reddest there,
-// connected to it.
+// A pupil's red blob: the pixels joined to the reddest near its mark (by red above the larger of
+// green and blue) that stand a third of the way from the skin or iris around the mark (the median
+// of a band 3 pixels wide just beyond how far its red may reach) to that reddest pixel.
+int excess(const QopColor_t& c) { return int(c.r) - std::max(int(c.g), int(c.b)); }
+
 std::vector<uint8_t> pupilBlobs(const Photo& photo, std::vector<std::vector<size_t>>* blobs)
 {
     const TestBitmap& image = photo.image;
@@ -106,14 +109,20 @@ std::vector<uint8_t> pupilBlobs(const Photo& photo, std::vector<std::vector<size
             blobs->push_back({});
             continue;
         }
-        double peak = 0;
+        int peak = 0;
         size_t seed = 0;
-        for (long y = long(p.y - r); y <= long(p.y + r); ++y)
-            for (long x = long(p.x - r); x <= long(p.x + r); ++x) {
-                if (x < 0 || y < 0 || x >= long(w) || y >= long(h) || std::hypot(x - p.x, y - p.y) > r) continue;
-                const double v = redness(image.at(size_t(x), size_t(y)));
-                if (v > peak) peak = v, seed = size_t(y) * w + size_t(x);
+        std::vector<int> around;
+        for (long y = long(p.y - r - 4); y <= long(p.y + r + 4); ++y)
+            for (long x = long(p.x - r - 4); x <= long(p.x + r + 4); ++x) {
+                if (x < 0 || y < 0 || x >= long(w) || y >= long(h)) continue;
+                const double d = std::hypot(x - p.x, y - p.y);
+                const int v = excess(image.at(size_t(x), size_t(y)));
+                if (d > r && d <= r + 3) around.push_back(v);
+                if (d <= r && v > peak) peak = v, seed = size_t(y) * w + size_t(x);
             }
+        std::nth_element(around.begin(), around.begin() + std::ptrdiff_t(around.size() / 2), around.end());
+        const int skin = around.empty() ? 0 : std::max(0, around[around.size() / 2]);
+        const double least = skin + (peak - skin) / 3.0;
         std::vector<size_t> blob{seed}, stack{seed};
         std::vector<uint8_t> seen(w * h, 0);
         seen[seed] = 1;
@@ -125,7 +134,7 @@ std::vector<uint8_t> pupilBlobs(const Photo& photo, std::vector<std::vector<size
                 for (long x = cx - 1; x <= cx + 1; ++x) {
                     if (x < 0 || y < 0 || x >= long(w) || y >= long(h)) continue;
                     const size_t n = size_t(y) * w + size_t(x);
-                    if (seen[n] || std::hypot(x - p.x, y - p.y) > r || redness(image.data()[n]) < 0.3 * peak) continue;
+                    if (seen[n] || std::hypot(x - p.x, y - p.y) > r || excess(image.data()[n]) < least) continue;
                     seen[n] = 1;
                     blob.push_back(n);
                     stack.push_back(n);
