@@ -40,6 +40,7 @@ struct Photo {
     double searchRadius;               // how far from a mark its red may reach
     std::vector<std::vector<size_t>> faces;  // pupils of each face
     std::vector<Stroke> crossings;     // strokes over what must keep its colours
+    std::vector<int> drawnPupil;       // a drawn photo's pupil of each pixel, -1 for none
 };
 
 double redness(const QopColor_t& c) { return double(c.r) - (double(c.g) + double(c.b)) / 2.0; }
@@ -94,7 +95,7 @@ std::vector<Point> overPupil(const Photo& photo, Point p, double pupilRadius)
 }
 
 // A pupil's red blob: the pixels joined to the reddest near its mark (by red above the larger of
-// green and blue) that stand a third of the way from the skin or iris around the mark (the median
+// green and blue) that stand a quarter of the way from the skin or iris around the mark (the median
 // of a band 3 pixels wide just beyond how far its red may reach) to that reddest pixel.
 int excess(const QopColor_t& c) { return int(c.r) - std::max(int(c.g), int(c.b)); }
 
@@ -103,8 +104,16 @@ std::vector<uint8_t> pupilBlobs(const Photo& photo, std::vector<std::vector<size
     const TestBitmap& image = photo.image;
     const size_t w = image.width(), h = image.height();
     std::vector<uint8_t> inPupil(w * h, 0);
-    for (const Point& p : photo.pupils) {
+    for (size_t i = 0; i < photo.pupils.size(); ++i) {
+        const Point p = photo.pupils[i];
         const double r = photo.searchRadius;
+        if (!photo.drawnPupil.empty()) {
+            std::vector<size_t> blob;
+            for (size_t n = 0; n < w * h; ++n)
+                if (photo.drawnPupil[n] == int(i)) blob.push_back(n), inPupil[n] = 1;
+            blobs->push_back(std::move(blob));
+            continue;
+        }
         if (p.x < 0 || p.y < 0 || p.x >= double(w) || p.y >= double(h)) {
             blobs->push_back({});
             continue;
@@ -122,7 +131,7 @@ std::vector<uint8_t> pupilBlobs(const Photo& photo, std::vector<std::vector<size
             }
         std::nth_element(around.begin(), around.begin() + std::ptrdiff_t(around.size() / 2), around.end());
         const int skin = around.empty() ? 0 : std::max(0, around[around.size() / 2]);
-        const double least = skin + (peak - skin) / 3.0;
+        const double least = skin + (peak - skin) / 4.0;
         std::vector<size_t> blob{seed}, stack{seed};
         std::vector<uint8_t> seen(w * h, 0);
         seen[seed] = 1;
@@ -300,6 +309,9 @@ Photo drawnEyes(bool light, double share)
                 sum[0] += c.r, sum[1] += c.g, sum[2] += c.b;
             }
             photo.image.at(x, y) = QopColor_t{uint8_t((sum[0] + 4) / 9), uint8_t((sum[1] + 4) / 9), uint8_t((sum[2] + 4) / 9), 255};
+            const double fx = cx + (double(x) + 0.5 - 240) / scale, fy = cy + (double(y) + 0.5 - 180) / scale;
+            const bool pupil = facePixel(int(std::floor(fx)), int(std::floor(fy)), light).part == FacePart::Pupil;
+            photo.drawnPupil.push_back(pupil ? -2 - (fx < 300 ? 0 : 1) : -1);
         }
     std::vector<size_t> face;
     for (int eye = 0; eye < 2; ++eye) {
@@ -307,6 +319,14 @@ Photo drawnEyes(bool light, double share)
         if (p.x - 11 * scale < 0 || p.x + 11 * scale > 480 || p.y - 11 * scale < 0 || p.y + 11 * scale > 360) continue;
         face.push_back(photo.pupils.size());
         photo.pupils.push_back(p);
+    }
+    // Eyes that are not wholly in the photo are not marked.
+    for (int& eye : photo.drawnPupil) {
+        if (eye > -2) continue;
+        const int which = -2 - eye;
+        eye = -1;
+        for (size_t k = 0; k < face.size(); ++k)
+            if (std::abs(photo.pupils[face[k]].x - ((kFaceEyeColumns[which] + 0.5 - cx) * scale + 240 - 0.5)) < 1) eye = int(face[k]);
     }
     photo.searchRadius = 12 * scale;
     photo.faces = {face};
@@ -385,9 +405,10 @@ TEST(RedEyePhotos, ClearsEveryMarkedPupilAndKeepsEverythingElse)
             add(transformed(photo, "closeup eye crop", 300.0 / 1919, 40, 50, 120, 100), 9);
             continue;
         }
-        const double pupil = photo.searchRadius * 0.6;
+        // Smaller down to pupils of 5 pixels (three-friends' are 7 to 11 across).
+        const double pupil = photo.searchRadius * 0.6, smaller = photo.name == "three-friends" ? 0.75 : 0.6;
         add(photo, pupil);
-        add(transformed(photo, photo.name + " x0.6", 0.6), pupil * 0.6);
+        add(transformed(photo, photo.name + " x" + std::to_string(smaller).substr(0, 4), smaller), pupil * smaller);
         add(transformed(photo, photo.name + " x2", 2.0), pupil * 2);
     }
     // Crops to the eyes (a pupil 9-30 % of the side).

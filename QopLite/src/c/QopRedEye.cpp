@@ -44,7 +44,7 @@ constexpr float kPaleNone = 0.26f;
 constexpr float kPaleFull = 0.37f;
 // An area holds the pixels joined to its reddest one (by red above the larger of green and blue)
 // that are at least this share as red.
-constexpr float kAreaShare = 0.4f;
+constexpr float kAreaShare = 0.5f;
 // Areas whose reddest pixel is less red than this are grain.
 constexpr int kLeastPeak = 16;
 // A pupil: at least this share of its pixels under the brush; its box's longer side at most 8/5 of
@@ -59,7 +59,7 @@ constexpr float kCoreSaturation = 0.4f;
 constexpr int kLeastPupilPeak = 40;
 // and what rings it, at most this share as red as its reddest pixel (the median of a band a quarter
 // of its size wide, at least two pixels).
-constexpr float kMostRingShare = 0.5f;
+constexpr float kMostRingShare = 0.4f;
 constexpr long kLeastRingWidth = 2;
 // Pixels of a pupil's rim, up to this far outside its area, lose red as far as they are redder than
 // the ring.
@@ -173,23 +173,71 @@ int ringRedness(const Image &image, const int32_t *labels, const Area &area, int
     return values[values.size() / 2];
 }
 
-bool isPupil(const Area &area, size_t count, int ring)
+// Whether the area may be a pupil by what it is made of and where it lies, before its shape.
+bool mayBePupil(const Area &area, size_t count, int ring)
 {
     const long boxWidth = area.right - area.left + 1, boxHeight = area.bottom - area.top + 1;
     const long longer = std::max(boxWidth, boxHeight), shorter = std::min(boxWidth, boxHeight);
     return double(area.brushed) >= kLeastBrushed * double(count) &&
-           5 * longer <= kAspectTimes5 * shorter + 5 * kAspectSlack &&
-           double(count) >= kLeastFill * double(boxWidth) * double(boxHeight) &&
-           area.mostSaturated >= kCoreSaturation && area.peak >= kLeastPupilPeak &&
-           float(ring) <= kMostRingShare * float(area.peak);
+           5 * longer <= kAspectTimes5 * shorter + 5 * kAspectSlack && area.mostSaturated >= kCoreSaturation &&
+           area.peak >= kLeastPupilPeak && float(ring) <= kMostRingShare * float(area.peak);
+}
+
+// The pixels of the area's box that the area encloses (a glint, or a paler patch in a pupil), by
+// flooding the box, a pixel wider, from its edge; they go to holes.
+void enclosedPixels(const Image &image, const int32_t *labels, const Area &area, int32_t label,
+                    std::vector<uint8_t> &reached, std::vector<uint32_t> &stack, std::vector<uint32_t> &holes)
+{
+    const long left = area.left - 1, top = area.top - 1;
+    const long width = area.right - area.left + 3, height = area.bottom - area.top + 3;
+    const auto inArea = [&](long x, long y) {
+        return x >= 0 && y >= 0 && x < image.width && y < image.height &&
+               labels[size_t(y) * size_t(image.width) + size_t(x)] == label;
+    };
+    reached.assign(size_t(width * height), 0);
+    stack.clear();
+    for (long y = 0; y < height; ++y)
+        for (long x = 0; x < width; ++x)
+            if ((x == 0 || y == 0 || x == width - 1 || y == height - 1) && !inArea(left + x, top + y)) {
+                reached[size_t(y * width + x)] = 1;
+                stack.push_back(uint32_t(y * width + x));
+            }
+    while (!stack.empty()) {
+        const long at = long(stack.back());
+        stack.pop_back();
+        const long x = at % width, y = at / width;
+        const long next[4][2] = {{x - 1, y}, {x + 1, y}, {x, y - 1}, {x, y + 1}};
+        for (const auto &n : next) {
+            if (n[0] < 0 || n[1] < 0 || n[0] >= width || n[1] >= height) continue;
+            const size_t k = size_t(n[1] * width + n[0]);
+            if (reached[k] || inArea(left + n[0], top + n[1])) continue;
+            reached[k] = 1;
+            stack.push_back(uint32_t(k));
+        }
+    }
+    holes.clear();
+    for (long y = 1; y < height - 1; ++y)
+        for (long x = 1; x < width - 1; ++x)
+            if (!reached[size_t(y * width + x)] && !inArea(left + x, top + y))
+                holes.push_back(uint32_t(size_t(top + y) * size_t(image.width) + size_t(left + x)));
+}
+
+bool fillsItsBox(const Area &area, size_t count, size_t holes)
+{
+    const double box = double(area.right - area.left + 1) * double(area.bottom - area.top + 1);
+    return double(count + holes) >= kLeastFill * box;
 }
 
 // The weights of a pupil's area and of its rim: pixels beside it, up to kRimWidth away, that are
 // redder than its ring, by how far they are on the way to the area's least red.
-void weighPupil(const Image &image, int32_t *labels, std::vector<uint32_t> &queue, uint8_t *weights,
-                int32_t label, int peak, int ring)
+void weighPupil(const Image &image, int32_t *labels, std::vector<uint32_t> &queue, const std::vector<uint32_t> &holes,
+                uint8_t *weights, int32_t label, int peak, int ring)
 {
     const float least = std::ceil(kAreaShare * float(peak));
+    for (const uint32_t at : holes) {
+        labels[at] = label;
+        queue.push_back(at);
+    }
     for (const uint32_t at : queue) weights[at] = uint8_t(colourWeight(image.at(at)) * 255.0f + 0.5f);
     size_t begin = 0;
     for (long step = 0; step < kRimWidth; ++step) {
@@ -239,8 +287,8 @@ bool redEyeWeights(const QopColor_t *pixels, size_t width, size_t height, const 
         const Rgb c = image.at(i);
         if ((!brush || brush[i]) && isRed(c) && rednessOf(c) >= kLeastPeak) seeds[start[size_t(rednessOf(c))]++] = uint32_t(i);
     }
-    std::vector<uint32_t> queue;
-    std::vector<uint8_t> ringValues;
+    std::vector<uint32_t> queue, stack, holes;
+    std::vector<uint8_t> ringValues, reached;
     int32_t label = 0;
     for (const uint32_t seed : seeds) {
         if (labels[seed] != kFree) continue;
@@ -248,9 +296,12 @@ bool redEyeWeights(const QopColor_t *pixels, size_t width, size_t height, const 
         const int ring = ringRedness(image, labels, area, label, ringValues);
         if (std::getenv("REDEYE_DEBUG") && queue.size() >= 4) {
             const Rgb c = image.at(seed);
-            std::fprintf(stderr, "area box %ld,%ld-%ld,%ld n %zu brushed %zu peak %d (%d,%d,%d) sat %.2f ring %d -> %d\n", area.left, area.top, area.right, area.bottom, queue.size(), area.brushed, area.peak, c.r, c.g, c.b, area.mostSaturated, ring, int(isPupil(area, queue.size(), ring)));
+            std::fprintf(stderr, "area box %ld,%ld-%ld,%ld n %zu brushed %zu peak %d (%d,%d,%d) sat %.2f ring %d -> %d\n", area.left, area.top, area.right, area.bottom, queue.size(), area.brushed, area.peak, c.r, c.g, c.b, area.mostSaturated, ring, int(mayBePupil(area, queue.size(), ring)));
         }
-        if (isPupil(area, queue.size(), ring)) weighPupil(image, labels, queue, weights, label, area.peak, ring);
+        if (!mayBePupil(area, queue.size(), ring)) continue;
+        enclosedPixels(image, labels, area, label, reached, stack, holes);
+        if (fillsItsBox(area, queue.size(), holes.size()))
+            weighPupil(image, labels, queue, holes, weights, label, area.peak, ring);
     }
     QopArrayFree(reinterpret_cast<void **>(&labels));
     return true;
