@@ -373,7 +373,6 @@ std::vector<Row> measure(const Photo& photo, double pupilRadius)
 {
     std::vector<Row> rows;
     for (const Stroke& stroke : strokesOn(photo, pupilRadius))
-        if (!std::getenv("ONLY") || (photo.name + " " + stroke.what).find(std::getenv("ONLY")) != std::string::npos)
         rows.push_back({photo.name, stroke.what, photo.image.width(), photo.image.height(), play(photo, stroke), !stroke.pupils.empty()});
     return rows;
 }

@@ -24,8 +24,6 @@
 #include <cmath>
 #include <cstdint>
 #include <vector>
-#include <cstdio>
-#include <cstdlib>
 
 namespace {
 
@@ -255,6 +253,8 @@ void weighPupil(const Image &image, int32_t *labels, std::vector<uint32_t> &queu
                     const uint8_t weight = uint8_t(colourWeight(c) * reach * 255.0f + 0.5f);
                     if (!weight) continue;
                     weights[n] = weight;
+                    // A rim pixel is the pupil's: it starts no area of its own.
+                    if (labels[n] == kFree) labels[n] = label;
                     queue.push_back(uint32_t(n));
                 }
         }
@@ -294,10 +294,6 @@ bool redEyeWeights(const QopColor_t *pixels, size_t width, size_t height, const 
         if (labels[seed] != kFree) continue;
         const Area area = gatherArea(image, brush, labels, queue, seed, ++label);
         const int ring = ringRedness(image, labels, area, label, ringValues);
-        if (std::getenv("REDEYE_DEBUG") && queue.size() >= 4) {
-            const Rgb c = image.at(seed);
-            std::fprintf(stderr, "area box %ld,%ld-%ld,%ld n %zu brushed %zu peak %d (%d,%d,%d) sat %.2f ring %d -> %d\n", area.left, area.top, area.right, area.bottom, queue.size(), area.brushed, area.peak, c.r, c.g, c.b, area.mostSaturated, ring, int(mayBePupil(area, queue.size(), ring)));
-        }
         if (!mayBePupil(area, queue.size(), ring)) continue;
         enclosedPixels(image, labels, area, label, reached, stack, holes);
         if (fillsItsBox(area, queue.size(), holes.size()))
