@@ -263,7 +263,12 @@ Photo transformed(const Photo& photo, const std::string& name, double factor, si
     return out;
 }
 
-std::string corpus() { return std::string(TESSEL_SOURCE_DIR) + "/../shared/corpora/flash/"; }
+// shared/corpora beside the source tree (TESSEL_CORPORA_DIR when set).
+std::string corpus()
+{
+    const char* dir = std::getenv("TESSEL_CORPORA_DIR");
+    return (dir && *dir ? std::string(dir) : std::string(TESSEL_SOURCE_DIR) + "/../shared/corpora") + "/flash/";
+}
 
 std::vector<Photo> flashPhotos()
 {

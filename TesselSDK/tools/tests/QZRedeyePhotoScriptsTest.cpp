@@ -3,7 +3,10 @@
 // scales with lips, a shaded ear and cheek, a pink top and red hair painted from its own skin; and
 // the drawn face. Strokes cover each pupil and cross the rest; the full-size photo on the CPU and
 // on the GPU and what the person saw on the GPU preview each clear the pupils (at most 10 % of
-// their redness left) and change no other pixel by more than 6 levels.
+// their redness left) and change no other pixel by more than 6 levels. The other flash photos of
+// the corpus, as they are: strokes through both pupils of each face and across lips, cheeks, ears,
+// hair and tops, and over each pupil alone, leave each pupil at most 20 % of its redness and
+// change at most 40 pixels outside the pupils by more than 10 levels.
 #include "QZToolScriptsSupport.h"
 
 namespace tessel {
