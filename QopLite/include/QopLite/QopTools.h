@@ -84,7 +84,8 @@ void QopToolRenderHiRes(QopBitmap_t *bitmap, QopBitmap_t *mask, QopToolDrawParam
  * red. An area is a pupil when at least half of it is brushed, its box is at most twice as long as
  * wide (and 2 pixels), it holds a pixel of saturation 0.4 or more and the median red of the band
  * around its box (a quarter of its size, at least 2 pixels) is at most half its reddest pixel's;
- * its rim, up to 2 pixels outside, loses red as far as it is redder than that band. So lips, shaded
+ * its rim, up to a fifth of its size outside (at least 2 pixels), loses red as far as it is redder than
+ * that band. So lips, shaded
  * ears and cheeks, red hair and clothes, pink eye corners and lid rims keep their red, at any size
  * of photo. The weight is quantised to 1/255. bitmap's red is src's elsewhere; src is read as it
  * was also when it is bitmap. Nothing when the sizes differ or no working buffer can be made.

@@ -59,9 +59,10 @@ constexpr int kLeastPupilPeak = 40;
 // of its size wide, at least two pixels).
 constexpr float kMostRingShare = 0.4f;
 constexpr long kLeastRingWidth = 2;
-// Pixels of a pupil's rim, up to this far outside its area, lose red as far as they are redder than
+// Pixels of a pupil's rim, up to a fifth of its size outside its area (at least two pixels: a
+// flash pupil fades through a paler ring and a pink halo), lose red as far as they are redder than
 // the ring.
-constexpr long kRimWidth = 2;
+constexpr long kLeastRimWidth = 2, kRimWidthShare = 5;
 
 struct Rgb {
     int r, g, b;
@@ -226,11 +227,14 @@ bool fillsItsBox(const Area &area, size_t count, size_t holes)
     return double(count + holes) >= kLeastFill * box;
 }
 
-// The weights of a pupil's area and of its rim: pixels beside it, up to kRimWidth away, that are
-// redder than its ring, by how far they are on the way to the area's least red.
+// The weights of a pupil's area and of its rim: pixels beside it that are redder than its ring, by
+// how far they are on the way to the area's least red.
 void weighPupil(const Image &image, int32_t *labels, std::vector<uint32_t> &queue, const std::vector<uint32_t> &holes,
-                uint8_t *weights, int32_t label, int peak, int ring)
+                uint8_t *weights, int32_t label, const Area &area, int ring)
 {
+    const int peak = area.peak;
+    const long longer = std::max(area.right - area.left, area.bottom - area.top) + 1;
+    const long rimWidth = std::max(kLeastRimWidth, longer / kRimWidthShare);
     const float least = std::ceil(kAreaShare * float(peak));
     for (const uint32_t at : holes) {
         labels[at] = label;
@@ -238,7 +242,7 @@ void weighPupil(const Image &image, int32_t *labels, std::vector<uint32_t> &queu
     }
     for (const uint32_t at : queue) weights[at] = uint8_t(colourWeight(image.at(at)) * 255.0f + 0.5f);
     size_t begin = 0;
-    for (long step = 0; step < kRimWidth; ++step) {
+    for (long step = 0; step < rimWidth; ++step) {
         const size_t end = queue.size();
         for (size_t k = begin; k < end; ++k) {
             const long x = long(queue[k] % size_t(image.width)), y = long(queue[k] / size_t(image.width));
@@ -297,7 +301,7 @@ bool redEyeWeights(const QopColor_t *pixels, size_t width, size_t height, const 
         if (!mayBePupil(area, queue.size(), ring)) continue;
         enclosedPixels(image, labels, area, label, reached, stack, holes);
         if (fillsItsBox(area, queue.size(), holes.size()))
-            weighPupil(image, labels, queue, holes, weights, label, area.peak, ring);
+            weighPupil(image, labels, queue, holes, weights, label, area, ring);
     }
     QopArrayFree(reinterpret_cast<void **>(&labels));
     return true;
