@@ -172,14 +172,15 @@ int ringRedness(const Image &image, const int32_t *labels, const Area &area, int
     return values[values.size() / 2];
 }
 
-// Whether the area may be a pupil by what it is made of and where it lies, before its shape.
-bool mayBePupil(const Area &area, size_t count, int ring)
+// Whether the area may be a pupil by what it is made of, where it lies and its box, before what
+// rings it and how it fills its box.
+bool mayBePupil(const Area &area, size_t count)
 {
     const long boxWidth = area.right - area.left + 1, boxHeight = area.bottom - area.top + 1;
     const long longer = std::max(boxWidth, boxHeight), shorter = std::min(boxWidth, boxHeight);
     return double(area.brushed) >= kLeastBrushed * double(count) &&
            5 * longer <= kAspectTimes5 * shorter + 5 * kAspectSlack && area.mostSaturated >= kCoreSaturation &&
-           area.peak >= kLeastPupilPeak && float(ring) <= kMostRingShare * float(area.peak);
+           area.peak >= kLeastPupilPeak;
 }
 
 // The pixels of the area's box that the area encloses (a glint, or a paler patch in a pupil), by
@@ -297,8 +298,9 @@ bool redEyeWeights(const QopColor_t *pixels, size_t width, size_t height, const 
     for (const uint32_t seed : seeds) {
         if (labels[seed] != kFree) continue;
         const Area area = gatherArea(image, brush, labels, queue, seed, ++label);
+        if (!mayBePupil(area, queue.size())) continue;
         const int ring = ringRedness(image, labels, area, label, ringValues);
-        if (!mayBePupil(area, queue.size(), ring)) continue;
+        if (float(ring) > kMostRingShare * float(area.peak)) continue;
         enclosedPixels(image, labels, area, label, reached, stack, holes);
         if (fillsItsBox(area, queue.size(), holes.size()))
             weighPupil(image, labels, queue, holes, weights, label, area, ring);
