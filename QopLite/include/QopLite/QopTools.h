@@ -79,16 +79,18 @@ void QopToolRenderHiRes(QopBitmap_t *bitmap, QopBitmap_t *mask, QopToolDrawParam
  * saturation (HSV): full from pink to red (hue -25 to 5 degrees) at saturation 0.37 and more, none
  * from orange's 12 degrees (where skin begins), from magenta's -40 or at saturation 0.26 and less,
  * smoothstep between; a pixel whose red is not its largest channel keeps it. Only pupils lose red.
- * The red pixels are gathered into areas from the reddest down (by red above the larger of green and
- * blue): each holds the pixels joined to its reddest one (8-connected) that are at least 40 % as
- * red. An area is a pupil when at least half of it is brushed, its box is at most twice as long as
- * wide (and 2 pixels), it holds a pixel of saturation 0.4 or more and the median red of the band
- * around its box (a quarter of its size, at least 2 pixels) is at most half its reddest pixel's;
- * its rim, up to a fifth of its size outside (at least 2 pixels), loses red as far as it is redder than
- * that band. So lips, shaded
- * ears and cheeks, red hair and clothes, pink eye corners and lid rims keep their red, at any size
- * of photo. The weight is quantised to 1/255. bitmap's red is src's elsewhere; src is read as it
- * was also when it is bitmap. Nothing when the sizes differ or no working buffer can be made.
+ * The red pixels are gathered into areas from the reddest brushed one down (by red above the larger
+ * of green and blue): each holds the pixels joined to its reddest one (8-connected) that are at
+ * least half as red. An area is a pupil when at least half of it is brushed, its box's longer side
+ * is at most 8/5 of the shorter and 2 pixels, it fills at least 40 % of its box (pixels it
+ * encloses count, and lose red with it), it holds a pixel of saturation 0.4 or more, its reddest
+ * pixel stands 40 levels or more above green and blue, and the median red of its box widened by a
+ * quarter of its size (at least 2 pixels), less the area, is at most 40 % of that; its rim, up to a
+ * fifth of its size outside (at least 2 pixels), loses red as far as it is redder than that median.
+ * So lips, shaded ears and cheeks, red hair and clothes, pink eye corners and lid rims keep their
+ * red, at any size of photo. The weight is quantised to 1/255. bitmap's red is src's elsewhere;
+ * src is read as it was also when it is bitmap. Nothing when the sizes differ or no working buffer
+ * can be made.
  * QopRedEye counts the whole image as brushed. */
 void QopRedEye(QopBitmap_t *bitmap, QopBitmap_t *src);
 /* The same where the mask's alpha (stretched to the image) is above 0 is what the brush painted;

@@ -55,8 +55,8 @@ constexpr long kAspectTimes5 = 8, kAspectSlack = 2;
 constexpr double kLeastFill = 0.4;
 constexpr float kCoreSaturation = 0.4f;
 constexpr int kLeastPupilPeak = 40;
-// and what rings it, at most this share as red as its reddest pixel (the median of a band a quarter
-// of its size wide, at least two pixels).
+// and what rings it, at most this share as red as its reddest pixel (the median over its box widened
+// by a quarter of its size, at least two pixels, less the area).
 constexpr float kMostRingShare = 0.4f;
 constexpr long kLeastRingWidth = 2;
 // Pixels of a pupil's rim, up to a fifth of its size outside its area (at least two pixels: a
@@ -154,7 +154,7 @@ Area gatherArea(const Image &image, const uint8_t *brush, int32_t *labels, std::
     return area;
 }
 
-// The median redness (0 for none above) of the band around the area's box that is not the area.
+// The median redness (0 for none above) of the area's box widened by a band, less the area itself.
 int ringRedness(const Image &image, const int32_t *labels, const Area &area, int32_t label,
                 std::vector<uint8_t> &values)
 {
