@@ -307,18 +307,20 @@ Photo drawnEyes(bool light, double share)
     photo.name = std::string(light ? "drawn light " : "drawn dark ") + std::to_string(int(share * 100 + 0.5)) + "%";
     photo.image = TestBitmap(480, 360);
     const double cx = share < 0.1 ? 300 : 210, cy = 190;  // between the eyes, or the left one
+    // Beyond the face its edge carries on.
+    const auto onFace = [](double v, int side) { return std::clamp(int(std::floor(v)), 0, side - 1); };
     for (size_t y = 0; y < 360; ++y)
         for (size_t x = 0; x < 480; ++x) {
             int sum[3] = {0, 0, 0};
             for (int s = 0; s < 9; ++s) {
                 const double fx = cx + (double(x) + (s % 3 + 0.5) / 3 - 240) / scale;
                 const double fy = cy + (double(y) + (s / 3 + 0.5) / 3 - 180) / scale;
-                const QopColor_t c = facePixel(int(std::floor(fx)), int(std::floor(fy)), light).colour;
+                const QopColor_t c = facePixel(onFace(fx, kFaceWidth), onFace(fy, kFaceHeight), light).colour;
                 sum[0] += c.r, sum[1] += c.g, sum[2] += c.b;
             }
             photo.image.at(x, y) = QopColor_t{uint8_t((sum[0] + 4) / 9), uint8_t((sum[1] + 4) / 9), uint8_t((sum[2] + 4) / 9), 255};
             const double fx = cx + (double(x) + 0.5 - 240) / scale, fy = cy + (double(y) + 0.5 - 180) / scale;
-            const bool pupil = facePixel(int(std::floor(fx)), int(std::floor(fy)), light).part == FacePart::Pupil;
+            const bool pupil = facePixel(onFace(fx, kFaceWidth), onFace(fy, kFaceHeight), light).part == FacePart::Pupil;
             photo.drawnPupil.push_back(pupil ? -2 - (fx < 300 ? 0 : 1) : -1);
         }
     std::vector<size_t> face;
