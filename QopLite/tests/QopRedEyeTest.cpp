@@ -110,10 +110,11 @@ TEST(RedEye, ClearsTheDrawnFacesPupilsAndKeepsTheirPinkCornersAndRims)
 
 // Every green and blue, one level apart, against reds from dark to light, each as a pixel of a tiny
 // pupil (beside one deep-red pixel, on grey): no pixel's red rises; where red (or a pink short of
-// magenta) outweighs green and blue together, it ends at most at their mean; orange hues from
-// skin's 12 degrees on and pale colours keep their red; and one level more green or blue moves the
-// result by a few levels, where a threshold would drop up to half the red at once (127 levels) and
-// leave a ring around a pupil whose rim fades into the skin.
+// magenta) outweighs green and blue together and the pixel is at least half as red as the deep red
+// (so of the pupil, not of its rim), it ends at most at their mean; orange hues from skin's 12
+// degrees on and pale colours keep their red; and one level more green or blue moves the result by
+// a few levels, where a threshold would drop up to half the red at once (127 levels) and leave a
+// ring around a pupil whose rim fades into the skin.
 TEST(RedEye, NeverLighterNeverOnSkinHuesAndWithoutASharpStep)
 {
     constexpr int kReds = 29;
@@ -150,7 +151,7 @@ TEST(RedEye, NeverLighterNeverOnSkinHuesAndWithoutASharpStep)
                 if (hue >= 12.0 || saturation <= 0.26) {
                     ASSERT_EQ(got, r) << r << " " << g << " " << b;
                 }
-                if (r >= g + b && hue > -25.0 && hue <= 5.0) {
+                if (r >= g + b && hue > -25.0 && hue <= 5.0 && r - std::max(g, b) >= (200 - 30 + 1) / 2) {
                     ++outweighing;
                     ASSERT_LE(got, (g + b + 1) / 2) << r << " " << g << " " << b;
                 }
@@ -160,10 +161,12 @@ TEST(RedEye, NeverLighterNeverOnSkinHuesAndWithoutASharpStep)
     EXPECT_LE(steepest, 16) << "one level of green or blue changes the red by " << steepest;
 }
 
-// Each red area is judged whole: on a 300 x 300 photo (a pupil at most 24 pixels across) a deep-red
-// disc loses its red where an iris, lashes or a white ring it, and keeps it on skin, drawn out into
-// a strip, wider than a pupil can be, as a thin ring, or as a dull lash shadow with no strong core.
-TEST(RedEye, JudgesEachRedAreaWholeByItsSizeShapeCoreAndSurroundings)
+// Each red area is judged whole, at any size: on a 300 x 300 photo a deep-red disc loses its red
+// where an iris, lashes or a white ring it, also as wide as in a close-up of one eye, red only at its
+// rim, or touching pink lids above and below (which keep theirs beyond the pupil's rim); it keeps
+// its red drawn out into a strip, as a dull lash shadow with no strong red, and a shaded patch of
+// skin (an ear's fold) keeps its own, being only a little redder than the skin around it.
+TEST(RedEye, JudgesEachRedAreaWholeByItsShapeCoreAndSurroundings)
 {
     using Shape = bool (*)(double dx, double dy);
     struct Case {
@@ -173,11 +176,14 @@ TEST(RedEye, JudgesEachRedAreaWholeByItsSizeShapeCoreAndSurroundings)
         double surround; // radius of the ring drawn around the area, 0 for none
         QopColor_t ring;
         bool corrected;
+        bool lids = false; // pink lids over the ring above and below, touching the area
     };
     constexpr QopColor_t kDeepRed{200, 25, 30, 255}, kDarkIris{60, 45, 35, 255}, kBlueIris{70, 100, 130, 255},
-        kWhite{225, 225, 220, 255}, kLashes{30, 25, 25, 255}, kSkin{224, 172, 140, 255}, kShadow{63, 40, 50, 255};
+        kWhite{225, 225, 220, 255}, kLashes{30, 25, 25, 255}, kSkin{224, 172, 140, 255}, kShadow{63, 40, 50, 255},
+        kShadedSkin{162, 99, 95, 255}, kLid{204, 140, 138, 255};
     const Shape disc = [](double dx, double dy) { return dx * dx + dy * dy <= 64.0; };
-    const Shape wide = [](double dx, double dy) { return dx * dx + dy * dy <= 400.0; };
+    const Shape wide = [](double dx, double dy) { return dx * dx + dy * dy <= 3600.0; };
+    const Shape patch = [](double dx, double dy) { return dx * dx + dy * dy <= 400.0; };
     const Shape strip = [](double dx, double dy) { return dx * dx / 144.0 + dy * dy / 16.0 <= 1.0; };
     const Shape ring = [](double dx, double dy) {
         const double d2 = dx * dx + dy * dy;
@@ -188,11 +194,12 @@ TEST(RedEye, JudgesEachRedAreaWholeByItsSizeShapeCoreAndSurroundings)
         {"a pupil in a blue iris", disc, kDeepRed, 14, kBlueIris, true},
         {"a pupil ringed by a white", disc, kDeepRed, 16, kWhite, true},
         {"a pupil among lashes", disc, kDeepRed, 16, kLashes, true},
-        {"the same disc on skin", disc, kDeepRed, 0, kSkin, false},
+        {"a pupil 40 % of the photo across", wide, kDeepRed, 90, kDarkIris, true},
+        {"a pupil red only at its rim", ring, kDeepRed, 16, kDarkIris, true},
+        {"a pupil touching pink lids", disc, kDeepRed, 16, kDarkIris, true, true},
         {"a strip three times as long as wide", strip, kDeepRed, 20, kDarkIris, false},
-        {"a disc wider than a pupil can be", wide, kDeepRed, 30, kDarkIris, false},
-        {"a thin ring", ring, kDeepRed, 16, kDarkIris, false},
         {"a dull shadow among lashes", disc, kShadow, 16, kLashes, false},
+        {"a shaded patch of skin", patch, kShadedSkin, 0, kSkin, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -203,11 +210,20 @@ TEST(RedEye, JudgesEachRedAreaWholeByItsSizeShapeCoreAndSurroundings)
                 const double dx = double(x) - 150.0, dy = double(y) - 150.0;
                 if (c.area(dx, dy))
                     image.at(x, y) = c.red;
+                else if (c.lids && std::abs(dy) >= 7.0 && std::abs(dy) <= 20.0 && std::abs(dx) <= 24.0)
+                    image.at(x, y) = kLid;
                 else if (dx * dx + dy * dy <= c.surround * c.surround)
                     image.at(x, y) = c.ring;
             }
         TestBitmap out = image;
         QopRedEye(out.get(), image.get());
+        // A pupil's rim, 2 pixels beyond it, may lose red as far as it is redder than the ring.
+        const auto nearArea = [&](size_t x, size_t y) {
+            for (int oy = -2; oy <= 2; ++oy)
+                for (int ox = -2; ox <= 2; ++ox)
+                    if (c.area(double(x) + ox - 150.0, double(y) + oy - 150.0)) return c.corrected;
+            return false;
+        };
         double was = 0, is = 0;
         int mostElsewhere = 0;
         for (size_t y = 0; y < 300; ++y)
@@ -216,7 +232,7 @@ TEST(RedEye, JudgesEachRedAreaWholeByItsSizeShapeCoreAndSurroundings)
                 if (c.area(double(x) - 150.0, double(y) - 150.0)) {
                     was += redness(a.r, a.g, a.b);
                     is += redness(b.r, b.g, b.b);
-                } else {
+                } else if (!nearArea(x, y)) {
                     mostElsewhere = std::max(mostElsewhere, std::abs(int(a.r) - int(b.r)));
                 }
             }
@@ -227,4 +243,76 @@ TEST(RedEye, JudgesEachRedAreaWholeByItsSizeShapeCoreAndSurroundings)
             EXPECT_EQ(is, was) << "the area lost " << 1.0 - is / was << " of its redness";
         EXPECT_EQ(mostElsewhere, 0);
     }
+}
+
+// A lone pixel is corrected by the plain rule: red that outweighs green and blue together becomes
+// their mean, (200, 40, 30) turning into (35, 40, 30), while (100, 60, 50) stays; alone in a photo,
+// and on grey under a brush that covers only it.
+TEST(RedEye, ALonePixelFollowsThePlainRule)
+{
+    struct Case {
+        QopColor_t in;
+        uint8_t red;
+    };
+    for (const Case& c : {Case{{200, 40, 30, 255}, 35}, Case{{100, 60, 50, 255}, 100}}) {
+        SCOPED_TRACE(std::to_string(c.in.r) + ", " + std::to_string(c.in.g) + ", " + std::to_string(c.in.b));
+        TestBitmap alone(1, 1);
+        alone.fill(c.in);
+        QopRedEye(alone.get(), alone.get());
+        EXPECT_EQ(int(alone.at(0, 0).r), int(c.red));
+        EXPECT_EQ(alone.at(0, 0).g, c.in.g);
+        EXPECT_EQ(alone.at(0, 0).b, c.in.b);
+
+        TestBitmap grey(9, 9), mask(9, 9);
+        grey.fill(QopColor_t{128, 128, 128, 255});
+        grey.at(4, 4) = c.in;
+        mask.at(4, 4) = QopColor_t{255, 255, 255, 255};
+        TestBitmap out = grey;
+        QopRedEyeUnderMask(out.get(), grey.get(), mask.get());
+        EXPECT_EQ(int(out.at(4, 4).r), int(c.red));
+    }
+}
+
+// The brush says where the eye is: a round deep-red area in an iris loses its red when the brush
+// covers it, whatever the mask's size, and keeps it when the stroke only crosses it (lips, a top
+// or a cheek run on beyond a stroke); with no mask nothing changes.
+TEST(RedEye, UnderAMaskOnlyWhatTheBrushCoversIsJudged)
+{
+    TestBitmap image(200, 200);
+    image.fill(QopColor_t{224, 172, 140, 255});
+    for (size_t y = 0; y < 200; ++y)
+        for (size_t x = 0; x < 200; ++x) {
+            const double d2 = std::pow(double(x) - 100, 2) + std::pow(double(y) - 100, 2);
+            if (d2 <= 30.0 * 30.0)
+                image.at(x, y) = QopColor_t{200, 25, 30, 255};
+            else if (d2 <= 45.0 * 45.0)
+                image.at(x, y) = QopColor_t{60, 45, 35, 255};
+        }
+    struct Case {
+        const char* what;
+        size_t maskSide;
+        double brushTop, brushBottom; // rows brushed, in image pixels
+        bool corrected;
+    };
+    const Case cases[] = {
+        {"covered", 200, 60, 140, true},
+        {"covered, half-size mask", 100, 60, 140, true},
+        {"crossed by a band", 200, 92, 108, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestBitmap mask(c.maskSide, c.maskSide);
+        const double scale = double(c.maskSide) / 200.0;
+        for (size_t y = 0; y < c.maskSide; ++y)
+            for (size_t x = 0; x < c.maskSide; ++x)
+                if (double(y) >= c.brushTop * scale && double(y) < c.brushBottom * scale)
+                    mask.at(x, y) = QopColor_t{255, 255, 255, 255};
+        TestBitmap out = image;
+        QopRedEyeUnderMask(out.get(), image.get(), mask.get());
+        EXPECT_EQ(int(out.at(100, 100).r), c.corrected ? 28 : 200);
+        EXPECT_EQ(int(out.at(100, 100).g), 25);
+    }
+    TestBitmap out = image;
+    QopRedEyeUnderMask(out.get(), image.get(), nullptr);
+    EXPECT_TRUE(out == image);
 }

@@ -179,7 +179,7 @@ struct QZSelectiveBrushProcessor::Run {
             processor.processedTextureRenderingObjects_ = record;
             record->setTextureID(processor.runQopPreprocessFunction(bitmap));
         }
-        const GLuint effectID = processor.processedTextureRenderingObjects_->textureID();
+        GLuint effectID = processor.processedTextureRenderingObjects_->textureID();
 
         for (const QZBrushStroke::Snapshot& snapshot : strokes) {
             if (snapshot.points->empty()) continue;
@@ -204,6 +204,13 @@ struct QZSelectiveBrushProcessor::Run {
                                &colour, snapshot.colorSplashMode == QZColorSplashModeErase, glData);
         }
 
+        // An effect that judges what the brush covers follows the mask as painted now, so the
+        // preview shows what the full-size render will.
+        if (const GLuint judged =
+                processor.runQopPreprocessFunctionUnderMask(bitmap, maskID, int(mask.width), int(mask.height))) {
+            effectID = judged;
+            processor.processedTextureRenderingObjects_->setTextureID(judged);
+        }
         QopGLBitmapDrawExistingProcessedTextureWithMaskTexture(bitmap, effectID, maskID,
                                                                processor.effectedImageOnTop());
         if (isHires) {

@@ -47,6 +47,13 @@ public:
 
     // The whole image with the effect applied, as a texture of the instance (never deleted here).
     virtual GLuint runQopPreprocessFunction(QopBitmap_t* bitmap) = 0;
+    // The effect made again from what the brush has painted into the mask so far, for an effect
+    // that judges what lies under the brush (red-eye); 0 (the default) keeps the one made once.
+    virtual GLuint runQopPreprocessFunctionUnderMask(QopBitmap_t*, GLuint /*maskID*/, int /*maskWidth*/,
+                                                     int /*maskHeight*/)
+    {
+        return 0;
+    }
     virtual QopToolType qopCPUToolType() const = 0;
     virtual bool shouldRenderWithNoStrokes() const { return false; }
     // With YES the painted areas keep the image and the effect shows elsewhere.

@@ -11,4 +11,12 @@ GLuint QZSelectiveRedeyeProcessor::runQopPreprocessFunction(QopBitmap_t* bitmap)
     return texture;
 }
 
+GLuint QZSelectiveRedeyeProcessor::runQopPreprocessFunctionUnderMask(QopBitmap_t* bitmap, GLuint maskID, int maskWidth,
+                                                                     int maskHeight)
+{
+    GLuint texture = 0;
+    QopMaskEffectRedeyeUnderMask(bitmap, maskID, maskWidth, maskHeight, &texture);
+    return texture;
+}
+
 }  // namespace tessel

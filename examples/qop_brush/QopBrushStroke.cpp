@@ -46,8 +46,6 @@ bool paintStrokeCpu(QopBitmap_t *bitmap, const std::vector<Dab> &dabs, double ra
 bool paintStrokeGpu(QopBitmap_t *bitmap, const std::vector<Dab> &dabs, double radius, double alpha)
 {
     QopGLData_t *glData = bitmap->glData;
-    GLuint processed = 0;
-    QopMaskEffectRedeye(bitmap, &processed);
     GLuint mask = 0;
     const int width = static_cast<int>(bitmap->width), height = static_cast<int>(bitmap->height);
     QopGLMaskCreate(&mask, width, height, glData);
@@ -61,6 +59,9 @@ bool paintStrokeGpu(QopBitmap_t *bitmap, const std::vector<Dab> &dabs, double ra
     QopGLMaskAddPoints(mask, width, height, points.data(), static_cast<int>(points.size()),
                        static_cast<float>(radius), 10.0f, static_cast<float>(alpha), QopGLMaskTypeNormal, nullptr,
                        false, glData);
+    // Red-eye judges what the stroke covers, so the processed image follows the painted mask.
+    GLuint processed = 0;
+    QopMaskEffectRedeyeUnderMask(bitmap, mask, width, height, &processed);
     QopGLBitmapDrawExistingProcessedTextureWithMaskTexture(bitmap, processed, mask, false);
     QopGLMaskDestroy(mask);
     return glData->state == QopGLStateOk;

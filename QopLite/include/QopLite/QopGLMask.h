@@ -48,6 +48,9 @@ void QopGLUnsetMaskActive(GLuint cachedWriteTex, int cachedWidth, int cachedHeig
  * pass applies their weights from a texture on a claimed unit (nothing when none is free). */
 void QopGLWhiten(QopBitmap_t *bitmap);
 void QopGLRedeye(QopBitmap_t *bitmap);
+/* Red-eye judging what the brush painted into the mask texture (maskWidth x maskHeight, stretched
+ * to the image), as QopRedEyeUnderMask does; nothing without a mask. */
+void QopGLRedeyeUnderMask(QopBitmap_t *bitmap, GLuint maskID, int maskWidth, int maskHeight);
 
 /* Render the processed image of a brush tool once (whitened, red-eye corrected, or desaturated)
  * and return its texture in *texID; call with no effect open. The rendering mode is restored.
@@ -55,6 +58,9 @@ void QopGLRedeye(QopBitmap_t *bitmap);
  * redraw finishes. Nothing for a bitmap without GPU data. */
 void QopMaskEffectWhiten(QopBitmap_t *bitmap, GLuint *texID);
 void QopMaskEffectRedeye(QopBitmap_t *bitmap, GLuint *texID);
+/* The red-eye image judged under the mask painted so far (QopGLRedeyeUnderMask); the red-eye brush
+ * renders it again whenever its mask has grown. */
+void QopMaskEffectRedeyeUnderMask(QopBitmap_t *bitmap, GLuint maskID, int maskWidth, int maskHeight, GLuint *texID);
 void QopMaskEffectDesaturateProcess(QopBitmap_t *bitmap, GLuint *texID);
 
 #ifdef __cplusplus

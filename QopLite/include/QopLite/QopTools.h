@@ -78,15 +78,24 @@ void QopToolRenderHiRes(QopBitmap_t *bitmap, QopBitmap_t *mask, QopToolDrawParam
 /* Red-eye: bitmap's red moves from src's red towards round((g + b) / 2) by a weight of src's hue and
  * saturation (HSV): full from pink to red (hue -25 to 5 degrees) at saturation 0.37 and more, none
  * from orange's 12 degrees (where skin begins), from magenta's -40 or at saturation 0.26 and less,
- * smoothstep between; a pixel whose red is not its largest channel keeps it. Only pupils lose red:
- * each connected area of red pixels (weight above 0, 8-connected) is judged whole, and counts only
- * when it is at most 8 % of the longer side across, no more than twice as long as wide, fills half
- * its box, holds a dark-to-mid, strongly red core (saturation from 0.33 to 0.40, lightness from 145
- * down to 125, red above the smaller of green and blue from 32 to 48 levels, smoothstep) and is ringed by no more than half of skin (an iris, lashes or a
- * white around it), so lips, shaded ears, red clothes, pink eye corners and lid rims keep theirs.
- * The weight is quantised to 1/255. bitmap's red is src's elsewhere; src is read as it was also
- * when it is bitmap. Nothing when the sizes differ or no working buffer can be made. */
+ * smoothstep between; a pixel whose red is not its largest channel keeps it. Only pupils lose red.
+ * The red pixels are gathered into areas from the reddest brushed one down (by red above the larger
+ * of green and blue): each holds the pixels joined to its reddest one (8-connected) that are at
+ * least half as red. An area is a pupil when at least half of it is brushed, its box's longer side
+ * is at most 8/5 of the shorter and 2 pixels, it fills at least 40 % of its box (pixels it
+ * encloses count, and lose red with it), it holds a pixel of saturation 0.4 or more, its reddest
+ * pixel stands 40 levels or more above green and blue, and the median red of its box widened by a
+ * quarter of its size (at least 2 pixels), less the area, is at most 40 % of that; its rim, up to a
+ * fifth of its size outside (at least 2 pixels), loses red as far as it is redder than that median.
+ * So lips, shaded ears and cheeks, red hair and clothes, pink eye corners and lid rims keep their
+ * red, at any size of photo. The weight is quantised to 1/255. bitmap's red is src's elsewhere;
+ * src is read as it was also when it is bitmap. Nothing when the sizes differ or no working buffer
+ * can be made.
+ * QopRedEye counts the whole image as brushed. */
 void QopRedEye(QopBitmap_t *bitmap, QopBitmap_t *src);
+/* The same where the mask's alpha (stretched to the image) is above 0 is what the brush painted;
+ * nothing without a mask. */
+void QopRedEyeUnderMask(QopBitmap_t *bitmap, QopBitmap_t *src, const QopBitmap_t *mask);
 /* Whitening in place: slightly red, yellowish pixels are lightened and lose yellow (up to 65 % at
  * a* = 132, b* = 140 in the library's L*a*b* bytes); neutral pixels keep their colour. */
 void QopWhiten(QopBitmap_t *src);

@@ -6,12 +6,15 @@
 // The weight fades smoothly with the colour, so a pupil's rim fading into skin or iris leaves no
 // ring.
 //
-// Colour alone cannot tell a pupil from lips, a shaded ear, red hair or a pink shirt, so each
-// connected red area is judged whole and only a pupil loses red: small for the photo, round and
-// compact, holding a strongly red, dark-to-mid core (pale pink eye corners and lid rims have none),
-// and ringed by an iris, a white or lashes rather than by skin. The kernel reads one image and
-// writes another (or the same), so a processed copy can be made from the original without
-// changing it.
+// Colour alone cannot tell a pupil from lips, a shaded ear, red hair or a pink shirt, and nothing
+// about a photo says how big its pupils are; the brush says where the eyes are. So the red under
+// the brush is taken apart from its reddest pixels down: each area gathers the pixels connected to
+// its reddest one that are at least a share as red (a pupil's red stops at the paler lids and skin
+// beside it), and only an area that is a pupil loses red: mostly under the brush (lips, hair and
+// clothes run on beyond a stroke), round, holding a saturated red, and far redder than what rings
+// it (a shaded cheek or ear is only a little redder than the skin around it). The kernel reads one
+// image and writes another (or the same), so a processed copy can be made from the original
+// without changing it.
 #include "QopRedEyeWeights.h"
 
 #include "QopLite/QopAlloc.h"
@@ -20,6 +23,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 namespace {
 
@@ -36,40 +40,29 @@ constexpr float kPinkNone = 40.0f;
 // Saturation: flash-lit pale skin stays below the first, a pupil's pale ring lies above the second.
 constexpr float kPaleNone = 0.26f;
 constexpr float kPaleFull = 0.37f;
-// A pupil's core: dark to mid and strongly red. Pink corners and lid rims are lighter (lightness,
-// the mean of the largest and smallest channel, from 150 up); flash pupils' bodies and rings lie at
-// about 80 to 125 with saturation from 0.37 to 1.
-constexpr float kCoreSaturationNone = 0.33f;
-constexpr float kCoreSaturationFull = 0.40f;
-constexpr float kCoreLightnessFull = 125.0f;
-constexpr float kCoreLightnessNone = 145.0f;
-// And red by many levels (red above the smaller of green and blue): a pupil's body stands 60 and
-// more above, dull pinkish shadows among lashes and lids some 20.
-constexpr float kCoreChromaNone = 32.0f;
-constexpr float kCoreChromaFull = 48.0f;
-// The widest pupil, as a share of the photo's longer side: a flash close-up of two eyes has them at
-// about 6 %; lips, a cheek or a shirt are wider.
-constexpr double kWidestPupilShare = 0.08;
-constexpr long kWidestPupilLeast = 8;
-// Round and compact: the longer side of the area's box at most twice the shorter (a lid may cover
-// part of a pupil), and the area fills at least half of its box (a disc fills 79 %).
-constexpr long kMostAspect = 2;
-constexpr double kLeastFill = 0.5;
-// The ring around an area, sampled at these multiples of its half width (plus a pixel): an iris
-// is at least half again as wide as its pupil.
-constexpr double kRingRadii[2] = {1.3, 1.6};
-constexpr int kRingSamples = 24;
-// At most this share of the ring may be skin (lids may cover the iris above and below a wide
-// pupil; a shaded patch of skin has skin all round); fewer samples than the least say nothing.
-constexpr double kMostSkinShare = 0.5;
-constexpr int kLeastRingSamples = 8;
-// Skin beside an area: red its largest channel, hue from pink's -12 to yellow's 50 degrees,
-// saturation from 0.12 (whites and greys are less) to 0.75 (the pupil's own reds are more), and
-// no darker than the area, neither in luma nor in its largest channel (irises and lashes are
-// darker; a brown iris has the luma of a deep red pupil but far less red).
-constexpr float kSkinHueLeast = -12.0f, kSkinHueMost = 50.0f;
-constexpr float kSkinSaturationLeast = 0.12f, kSkinSaturationMost = 0.75f;
-constexpr float kDarkerLumaBy = 10.0f, kDarkerRedBy = 30.0f;
+// An area holds the pixels joined to its reddest one (by red above the larger of green and blue)
+// that are at least this share as red.
+constexpr float kAreaShare = 0.5f;
+// Areas whose reddest pixel is less red than this are grain.
+constexpr int kLeastPeak = 16;
+// A pupil: at least this share of its pixels under the brush; its box's longer side at most 8/5 of
+// the shorter (a lid may cover part of it) and two pixels, and filled to this share (a disc fills
+// 79 %; lips, a shaded ear, a necklace's beads and a lid's pink crescent fill less or are longer);
+// a pixel at least this saturated (pale pink eye corners and lid rims have none), and its reddest
+// at least this red (dark shadows among lashes and hair are less);
+constexpr double kLeastBrushed = 0.5;
+constexpr long kAspectTimes5 = 8, kAspectSlack = 2;
+constexpr double kLeastFill = 0.4;
+constexpr float kCoreSaturation = 0.4f;
+constexpr int kLeastPupilPeak = 40;
+// and what rings it, at most this share as red as its reddest pixel (the median over its box widened
+// by a quarter of its size, at least two pixels, less the area).
+constexpr float kMostRingShare = 0.4f;
+constexpr long kLeastRingWidth = 2;
+// Pixels of a pupil's rim, up to a fifth of its size outside its area (at least two pixels: a
+// flash pupil fades through a paler ring and a pink halo), lose red as far as they are redder than
+// the ring.
+constexpr long kLeastRimWidth = 2, kRimWidthShare = 5;
 
 struct Rgb {
     int r, g, b;
@@ -82,8 +75,6 @@ float smoothStep(float edge0, float edge1, float x)
     const float t = std::clamp((x - edge0) / (edge1 - edge0), 0.0f, 1.0f);
     return t * t * (3.0f - 2.0f * t);
 }
-
-float luma(Rgb c) { return 0.299f * float(c.r) + 0.587f * float(c.g) + 0.114f * float(c.b); }
 
 // Whether the colour's weight is above 0, in whole numbers: red above green and blue, hue short of
 // 12 degrees towards orange and of 40 towards magenta, saturation above 0.26.
@@ -106,163 +97,263 @@ float colourWeight(Rgb c)
     return orange * pink * smoothStep(kPaleNone, kPaleFull, saturation);
 }
 
-float coreStrength(Rgb c)
-{
-    const float lowest = float(std::min(c.g, c.b));
-    const float saturation = (float(c.r) - lowest) / float(c.r);
-    const float lightness = (float(c.r) + lowest) * 0.5f;
-    return colourWeight(c) * smoothStep(kCoreSaturationNone, kCoreSaturationFull, saturation) *
-           (1.0f - smoothStep(kCoreLightnessFull, kCoreLightnessNone, lightness)) *
-           smoothStep(kCoreChromaNone, kCoreChromaFull, float(c.r) - lowest);
-}
+int rednessOf(Rgb c) { return c.r - std::max(c.g, c.b); }
 
-bool isSkinBeside(Rgb c, float areaLuma, float areaRed)
-{
-    if (c.r <= std::max(c.g, c.b)) return false;
-    const float r = float(c.r), g = float(c.g), b = float(c.b);
-    const float chroma = r - std::min(g, b);
-    const float hue = 60.0f * (g - b) / chroma, saturation = chroma / r;
-    return hue >= kSkinHueLeast && hue <= kSkinHueMost && saturation >= kSkinSaturationLeast &&
-           saturation <= kSkinSaturationMost && luma(c) > areaLuma - kDarkerLumaBy &&
-           float(c.r) > areaRed - kDarkerRedBy;
-}
-
-// One connected red area, as its pixels are gathered.
-struct Area {
-    long left, top, right, bottom;
-    size_t count;
-    double sumX, sumY, sumLuma, sumRed;
-    float strongestCore;
-};
+float saturationOf(Rgb c) { return c.r > 0 ? float(c.r - std::min(c.g, c.b)) / float(c.r) : 0.0f; }
 
 struct Image {
     const QopColor_t *pixels;
     long width, height;
 
-    Rgb at(long x, long y) const { return rgbOf(pixels[size_t(y) * size_t(width) + size_t(x)]); }
+    Rgb at(size_t i) const { return rgbOf(pixels[i]); }
 };
 
-// Gathers the 8-connected red area from its first pixel into queue[0 .. count) and marks its
-// pixels with label (labels of red pixels not yet gathered are kUngathered).
-constexpr int32_t kNotRed = 0, kUngathered = -1;
+// One area, as its pixels are gathered.
+struct Area {
+    long left, top, right, bottom;
+    size_t brushed;
+    int peak;
+    float mostSaturated;
+};
 
-Area gatherArea(const Image &image, int32_t *labels, uint32_t *queue, size_t first, int32_t label)
+constexpr int32_t kFree = 0;
+
+// Gathers into queue[0 .. count) the red pixels joined to `first` (8-connected) that are at least
+// the share as red and not yet in an area, marking them with label.
+Area gatherArea(const Image &image, const uint8_t *brush, int32_t *labels, std::vector<uint32_t> &queue,
+                size_t first, int32_t label)
 {
     const long width = image.width;
-    Area area{long(first % size_t(width)), long(first / size_t(width)), 0, 0, 0, 0, 0, 0, 0, 0};
+    const int peak = rednessOf(image.at(first));
+    const int least = std::max(1, int(std::ceil(kAreaShare * float(peak))));
+    Area area{long(first % size_t(width)), long(first / size_t(width)), 0, 0, 0, peak, 0.0f};
     area.right = area.left;
     area.bottom = area.top;
-    size_t head = 0, tail = 0;
+    queue.clear();
     labels[first] = label;
-    queue[tail++] = uint32_t(first);
-    while (head < tail) {
-        const size_t at = queue[head++];
+    queue.push_back(uint32_t(first));
+    for (size_t head = 0; head < queue.size(); ++head) {
+        const size_t at = queue[head];
         const long x = long(at % size_t(width)), y = long(at / size_t(width));
-        const Rgb c = image.at(x, y);
         area.left = std::min(area.left, x);
         area.right = std::max(area.right, x);
         area.top = std::min(area.top, y);
         area.bottom = std::max(area.bottom, y);
-        area.sumX += double(x);
-        area.sumY += double(y);
-        area.sumLuma += double(luma(c));
-        area.sumRed += double(c.r);
-        area.strongestCore = std::max(area.strongestCore, coreStrength(c));
+        area.brushed += !brush || brush[at];
+        area.mostSaturated = std::max(area.mostSaturated, saturationOf(image.at(at)));
         for (long ny = std::max(0L, y - 1); ny <= std::min(image.height - 1, y + 1); ++ny)
             for (long nx = std::max(0L, x - 1); nx <= std::min(width - 1, x + 1); ++nx) {
                 const size_t n = size_t(ny) * size_t(width) + size_t(nx);
-                if (labels[n] != kUngathered) continue;
+                if (labels[n] != kFree) continue;
+                const Rgb c = image.at(n);
+                if (!isRed(c) || rednessOf(c) < least) continue;
                 labels[n] = label;
-                queue[tail++] = uint32_t(n);
+                queue.push_back(uint32_t(n));
             }
     }
-    area.count = tail;
     return area;
 }
 
-// How far the area is a pupil: 0 unless it is small for the photo, round, compact and ringed by
-// something other than skin; else its strongest core, doubled, up to 1.
-float pupilStrength(const Image &image, const int32_t *labels, const Area &area, int32_t label)
+// The median redness (0 for none above) of the area's box widened by a band, less the area itself.
+int ringRedness(const Image &image, const int32_t *labels, const Area &area, int32_t label,
+                std::vector<uint8_t> &values)
+{
+    const long longer = std::max(area.right - area.left, area.bottom - area.top) + 1;
+    const long band = std::max(kLeastRingWidth, longer / 4);
+    values.clear();
+    for (long y = std::max(0L, area.top - band); y <= std::min(image.height - 1, area.bottom + band); ++y)
+        for (long x = std::max(0L, area.left - band); x <= std::min(image.width - 1, area.right + band); ++x) {
+            const size_t i = size_t(y) * size_t(image.width) + size_t(x);
+            if (labels[i] == label) continue;
+            values.push_back(uint8_t(std::clamp(rednessOf(image.at(i)), 0, 255)));
+        }
+    if (values.empty()) return 0;
+    std::nth_element(values.begin(), values.begin() + std::ptrdiff_t(values.size() / 2), values.end());
+    return values[values.size() / 2];
+}
+
+// Whether the area may be a pupil by what it is made of, where it lies and its box, before what
+// rings it and how it fills its box.
+bool mayBePupil(const Area &area, size_t count)
 {
     const long boxWidth = area.right - area.left + 1, boxHeight = area.bottom - area.top + 1;
     const long longer = std::max(boxWidth, boxHeight), shorter = std::min(boxWidth, boxHeight);
-    const long widest =
-        std::max(kWidestPupilLeast, long(kWidestPupilShare * double(std::max(image.width, image.height))));
-    if (longer > widest || longer > kMostAspect * shorter ||
-        double(area.count) < kLeastFill * double(boxWidth) * double(boxHeight))
-        return 0.0f;
-    const float strength = std::min(1.0f, 2.0f * area.strongestCore);
-    if (strength <= 0.0f) return 0.0f;
+    return double(area.brushed) >= kLeastBrushed * double(count) &&
+           5 * longer <= kAspectTimes5 * shorter + 5 * kAspectSlack && area.mostSaturated >= kCoreSaturation &&
+           area.peak >= kLeastPupilPeak;
+}
 
-    const double centreX = area.sumX / double(area.count), centreY = area.sumY / double(area.count);
-    const double halfWidth = 0.5 * double(longer);
-    const float areaLuma = float(area.sumLuma / double(area.count));
-    const float areaRed = float(area.sumRed / double(area.count));
-    int counted = 0, skin = 0;
-    for (const double radius : kRingRadii)
-        for (int i = 0; i < kRingSamples; ++i) {
-            const double angle = 2.0 * M_PI * (double(i) + 0.5) / double(kRingSamples);
-            const double reach = radius * halfWidth + 1.0;
-            const long x = std::lround(centreX + reach * std::cos(angle));
-            const long y = std::lround(centreY + reach * std::sin(angle));
-            if (x < 0 || y < 0 || x >= image.width || y >= image.height) continue;
-            if (labels[size_t(y) * size_t(image.width) + size_t(x)] == label) continue;
-            ++counted;
-            skin += isSkinBeside(image.at(x, y), areaLuma, areaRed);
+// The pixels of the area's box that the area encloses (a glint, or a paler patch in a pupil), by
+// flooding the box, a pixel wider, from its edge; they go to holes.
+void enclosedPixels(const Image &image, const int32_t *labels, const Area &area, int32_t label,
+                    std::vector<uint8_t> &reached, std::vector<uint32_t> &stack, std::vector<uint32_t> &holes)
+{
+    const long left = area.left - 1, top = area.top - 1;
+    const long width = area.right - area.left + 3, height = area.bottom - area.top + 3;
+    const auto inArea = [&](long x, long y) {
+        return x >= 0 && y >= 0 && x < image.width && y < image.height &&
+               labels[size_t(y) * size_t(image.width) + size_t(x)] == label;
+    };
+    reached.assign(size_t(width * height), 0);
+    stack.clear();
+    for (long y = 0; y < height; ++y)
+        for (long x = 0; x < width; ++x)
+            if ((x == 0 || y == 0 || x == width - 1 || y == height - 1) && !inArea(left + x, top + y)) {
+                reached[size_t(y * width + x)] = 1;
+                stack.push_back(uint32_t(y * width + x));
+            }
+    while (!stack.empty()) {
+        const long at = long(stack.back());
+        stack.pop_back();
+        const long x = at % width, y = at / width;
+        const long next[4][2] = {{x - 1, y}, {x + 1, y}, {x, y - 1}, {x, y + 1}};
+        for (const auto &n : next) {
+            if (n[0] < 0 || n[1] < 0 || n[0] >= width || n[1] >= height) continue;
+            const size_t k = size_t(n[1] * width + n[0]);
+            if (reached[k] || inArea(left + n[0], top + n[1])) continue;
+            reached[k] = 1;
+            stack.push_back(uint32_t(k));
         }
-    if (counted < kLeastRingSamples || double(skin) > kMostSkinShare * double(counted)) return 0.0f;
-    return strength;
+    }
+    holes.clear();
+    for (long y = 1; y < height - 1; ++y)
+        for (long x = 1; x < width - 1; ++x)
+            if (!reached[size_t(y * width + x)] && !inArea(left + x, top + y))
+                holes.push_back(uint32_t(size_t(top + y) * size_t(image.width) + size_t(left + x)));
+}
+
+bool fillsItsBox(const Area &area, size_t count, size_t holes)
+{
+    const double box = double(area.right - area.left + 1) * double(area.bottom - area.top + 1);
+    return double(count + holes) >= kLeastFill * box;
+}
+
+// The weights of a pupil's area and of its rim: pixels beside it that are redder than its ring, by
+// how far they are on the way to the area's least red.
+void weighPupil(const Image &image, int32_t *labels, std::vector<uint32_t> &queue, const std::vector<uint32_t> &holes,
+                uint8_t *weights, int32_t label, const Area &area, int ring)
+{
+    const int peak = area.peak;
+    const long longer = std::max(area.right - area.left, area.bottom - area.top) + 1;
+    const long rimWidth = std::max(kLeastRimWidth, longer / kRimWidthShare);
+    const float least = std::ceil(kAreaShare * float(peak));
+    for (const uint32_t at : holes) {
+        labels[at] = label;
+        queue.push_back(at);
+    }
+    for (const uint32_t at : queue) weights[at] = uint8_t(colourWeight(image.at(at)) * 255.0f + 0.5f);
+    size_t begin = 0;
+    for (long step = 0; step < rimWidth; ++step) {
+        const size_t end = queue.size();
+        for (size_t k = begin; k < end; ++k) {
+            const long x = long(queue[k] % size_t(image.width)), y = long(queue[k] / size_t(image.width));
+            for (long ny = std::max(0L, y - 1); ny <= std::min(image.height - 1, y + 1); ++ny)
+                for (long nx = std::max(0L, x - 1); nx <= std::min(image.width - 1, x + 1); ++nx) {
+                    const size_t n = size_t(ny) * size_t(image.width) + size_t(nx);
+                    if (labels[n] == label || weights[n]) continue;
+                    const Rgb c = image.at(n);
+                    const int redness = rednessOf(c);
+                    if (!isRed(c) || redness <= ring) continue;
+                    const float reach = std::clamp((float(redness) - float(ring)) / (least - float(ring)), 0.0f, 1.0f);
+                    const uint8_t weight = uint8_t(colourWeight(c) * reach * 255.0f + 0.5f);
+                    if (!weight) continue;
+                    weights[n] = weight;
+                    // A rim pixel is the pupil's: it starts no area of its own.
+                    if (labels[n] == kFree) labels[n] = label;
+                    queue.push_back(uint32_t(n));
+                }
+        }
+        begin = end;
+    }
 }
 
 } // namespace
 
 namespace tessel::qop_internal {
 
-bool redEyeWeights(const QopColor_t *pixels, size_t width, size_t height, uint8_t *weights)
+bool redEyeWeights(const QopColor_t *pixels, size_t width, size_t height, const uint8_t *brush, uint8_t *weights)
 {
-    int32_t *labels = nullptr;
-    uint32_t *queue = nullptr;
     const size_t count = width * height;
-    if (!QopArrayBuild(reinterpret_cast<void **>(&labels), count, sizeof(int32_t)) ||
-        !QopArrayBuild(reinterpret_cast<void **>(&queue), count, sizeof(uint32_t))) {
-        QopArrayFree(reinterpret_cast<void **>(&labels));
+    int32_t *labels = nullptr;
+    if (count == 0 || count > UINT32_MAX || !QopArrayBuild(reinterpret_cast<void **>(&labels), count, sizeof(int32_t)))
         return false;
-    }
     const Image image{pixels, long(width), long(height)};
-    for (size_t i = 0; i < count; ++i) labels[i] = isRed(rgbOf(pixels[i])) ? kUngathered : kNotRed;
-    int32_t label = 0;
+    // Brushed red pixels, reddest first: each not yet in an area starts one.
+    std::vector<uint32_t> seeds;
+    std::vector<uint32_t> byRedness(256, 0);
     for (size_t i = 0; i < count; ++i) {
-        if (labels[i] != kUngathered) continue;
-        const Area area = gatherArea(image, labels, queue, i, ++label);
-        const float strength = pupilStrength(image, labels, area, label);
-        if (strength <= 0.0f) continue;
-        for (size_t k = 0; k < area.count; ++k) {
-            const float weight = colourWeight(rgbOf(pixels[queue[k]])) * strength;
-            weights[queue[k]] = static_cast<uint8_t>(weight * 255.0f + 0.5f);
-        }
+        const Rgb c = image.at(i);
+        if ((!brush || brush[i]) && isRed(c) && rednessOf(c) >= kLeastPeak) ++byRedness[size_t(rednessOf(c))];
     }
-    QopArrayFree(reinterpret_cast<void **>(&queue));
+    std::vector<uint32_t> start(257, 0);
+    for (int v = 255; v > 0; --v) start[size_t(v - 1)] = start[size_t(v)] + byRedness[size_t(v)];
+    seeds.resize(start[0]);
+    for (size_t i = 0; i < count; ++i) {
+        const Rgb c = image.at(i);
+        if ((!brush || brush[i]) && isRed(c) && rednessOf(c) >= kLeastPeak) seeds[start[size_t(rednessOf(c))]++] = uint32_t(i);
+    }
+    std::vector<uint32_t> queue, stack, holes;
+    std::vector<uint8_t> ringValues, reached;
+    int32_t label = 0;
+    for (const uint32_t seed : seeds) {
+        if (labels[seed] != kFree) continue;
+        const Area area = gatherArea(image, brush, labels, queue, seed, ++label);
+        if (!mayBePupil(area, queue.size())) continue;
+        const int ring = ringRedness(image, labels, area, label, ringValues);
+        if (float(ring) > kMostRingShare * float(area.peak)) continue;
+        enclosedPixels(image, labels, area, label, reached, stack, holes);
+        if (fillsItsBox(area, queue.size(), holes.size()))
+            weighPupil(image, labels, queue, holes, weights, label, area, ring);
+    }
     QopArrayFree(reinterpret_cast<void **>(&labels));
     return true;
 }
 
 } // namespace tessel::qop_internal
 
-extern "C" {
+namespace {
 
-void QopRedEye(QopBitmap_t *bitmap, QopBitmap_t *src)
+// The mask's alpha sampled at each pixel of an image of width x height (the mask is stretched).
+bool brushOf(const QopBitmap_t *mask, size_t width, size_t height, uint8_t **brush)
+{
+    if (!QopArrayBuild(reinterpret_cast<void **>(brush), width * height, 1)) return false;
+    for (size_t y = 0; y < height; ++y) {
+        const size_t my = std::min(mask->height - 1, y * mask->height / height);
+        for (size_t x = 0; x < width; ++x) {
+            const size_t mx = std::min(mask->width - 1, x * mask->width / width);
+            (*brush)[y * width + x] = mask->data[my * mask->width + mx].a;
+        }
+    }
+    return true;
+}
+
+void correct(QopBitmap_t *bitmap, QopBitmap_t *src, const QopBitmap_t *mask)
 {
     if (!bitmap || !src || !bitmap->data || !src->data || bitmap->width != src->width ||
-        bitmap->height != src->height || bitmap->height == 0)
+        bitmap->height != src->height || bitmap->height == 0 || bitmap->width == 0)
         return;
+    if (mask && (!mask->data || mask->width == 0 || mask->height == 0)) return;
     // The weights are found first from the whole source, so a pixel's area is judged as it was,
     // also when the kernel writes into its source.
-    uint8_t *weights = nullptr;
+    uint8_t *weights = nullptr, *brush = nullptr;
     const size_t count = src->width * src->height;
     if (!QopArrayBuild(reinterpret_cast<void **>(&weights), count, 1)) return;
-    if (tessel::qop_internal::redEyeWeights(src->data, src->width, src->height, weights))
+    if ((!mask || brushOf(mask, src->width, src->height, &brush)) &&
+        tessel::qop_internal::redEyeWeights(src->data, src->width, src->height, brush, weights))
         for (size_t i = 0; i < count; ++i)
             bitmap->data[i].r = weights[i] ? redEyeCorrectedRed(src->data[i], weights[i]) : src->data[i].r;
+    QopArrayFree(reinterpret_cast<void **>(&brush));
     QopArrayFree(reinterpret_cast<void **>(&weights));
+}
+
+} // namespace
+
+extern "C" {
+
+void QopRedEye(QopBitmap_t *bitmap, QopBitmap_t *src) { correct(bitmap, src, nullptr); }
+
+void QopRedEyeUnderMask(QopBitmap_t *bitmap, QopBitmap_t *src, const QopBitmap_t *mask)
+{
+    if (mask) correct(bitmap, src, mask);
 }
 }

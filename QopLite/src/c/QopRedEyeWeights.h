@@ -10,9 +10,10 @@
 
 namespace tessel::qop_internal {
 
-// weights[i] (0..255, zero-filled by the caller) for each of the width x height pixels, row by row.
-// False when no working buffer can be made (the weights are then all 0).
-bool redEyeWeights(const QopColor_t *pixels, size_t width, size_t height, uint8_t *weights);
+// weights[i] (0..255, zero-filled by the caller) for each of the width x height pixels, row by row,
+// judging what brush (one byte a pixel, above 0 where the brush painted; null for the whole image)
+// covers. False when no working buffer can be made (the weights are then all 0).
+bool redEyeWeights(const QopColor_t *pixels, size_t width, size_t height, const uint8_t *brush, uint8_t *weights);
 
 // The red a pixel keeps at a weight: it moves towards the mean of green and blue by weight / 255,
 // rounded, never above the red it had. The shader RedeyeFragmentShader does the same in floats.

@@ -55,7 +55,7 @@ void makePureRed(QopBitmap_t *bitmap)
 }
 
 // The processed copy of each tool, made from the image (copy holds the image's pixels already).
-void processCopy(QopBitmap_t *bitmap, QopBitmap_t *copy, const QopToolDrawParams_t *params)
+void processCopy(QopBitmap_t *bitmap, QopBitmap_t *copy, const QopToolDrawParams_t *params, const QopBitmap_t *mask)
 {
     switch (params->toolType) {
     case QopToolTypeColorSplash:
@@ -72,7 +72,11 @@ void processCopy(QopBitmap_t *bitmap, QopBitmap_t *copy, const QopToolDrawParams
         QopConvolutionEffectJoeSharpen(copy, -100.0f);
         break;
     case QopToolTypeRedEye:
-        QopRedEye(copy, bitmap);
+        // The brush says where the eyes are: what it painted is judged.
+        if (mask)
+            QopRedEyeUnderMask(copy, bitmap, mask);
+        else
+            QopRedEye(copy, bitmap);
         break;
     case QopToolTypeWhiten:
         QopWhiten(copy);
@@ -203,7 +207,7 @@ void QopToolInit(QopBitmap_t *bitmap, QopBitmap_t *tmpBitmap, QopBitmap_t *mask,
         return;
     if (!QopBitmapCopy(tmpBitmap, bitmap))
         return;
-    processCopy(bitmap, tmpBitmap, params);
+    processCopy(bitmap, tmpBitmap, params, nullptr);
     // Colour splash starts with the whole image grey and painting uncovers the colour; the other
     // tools start clear and painting adds the effect.
     fillMask(mask, params->toolType == QopToolTypeColorSplash ? 255 : 0);
@@ -292,7 +296,7 @@ void QopToolRenderHiRes(QopBitmap_t *bitmap, QopBitmap_t *mask, QopToolDrawParam
     if (!QopBitmapBuild(&copy, bitmap->width, bitmap->height))
         return;
     if (QopBitmapCopy(&copy, bitmap)) {
-        processCopy(bitmap, &copy, params);
+        processCopy(bitmap, &copy, params, mask);
         QopBitmapBlendBitmapMask(bitmap, bitmap, &copy, mask, QopBlendModeNormal);
     }
     QopBitmapFree(&copy);

@@ -328,6 +328,57 @@ TEST(GLToolsAgreement, RedEyeClearsTheDrawnFacesPupilsAndKeepsTheirPinkCorners)
     }
 }
 
+// Under a brush stroke through both eyes of each drawn face (a mask painted on each path), the GPU
+// pass finds the same pupils as the CPU kernel: it clears them and keeps the pink corners the
+// stroke crosses.
+TEST(GLToolsAgreement, RedEyeUnderAMaskAgreesWithTheCpu)
+{
+    constexpr double kRadius = 14.0;
+    std::vector<std::pair<double, double>> dabs;
+    for (double x = 150; x <= 450; x += kRadius / 2) dabs.emplace_back(x, kFaceEyeRow);
+    for (const bool light : {true, false}) {
+        SCOPED_TRACE(light ? "light face" : "dark face");
+        const TestBitmap face = drawFace(light);
+        const auto underStroke = [&](QopBitmap_t* bitmap) {
+            const int width = int(bitmap->width);
+            const int height = int(bitmap->height);
+            if (bitmap->glData) {
+                GLuint mask = 0;
+                QopGLMaskCreate(&mask, width, height, bitmap->glData);
+                ASSERT_NE(mask, 0u);
+                std::vector<float> points;
+                for (const auto& [x, y] : dabs) {
+                    points.push_back(float(x / width));
+                    points.push_back(float(y / height));
+                }
+                QopGLMaskAddPoints(mask, width, height, points.data(), int(points.size()), float(kRadius), 10.0f, 0.5f,
+                                   QopGLMaskTypeNormal, nullptr, false, bitmap->glData);
+                QopGLRedeyeUnderMask(bitmap, mask, width, height);
+                QopGLMaskDestroy(mask);
+                return;
+            }
+            TestBitmap mask(bitmap->width, bitmap->height);
+            QopToolDrawParams_t params;
+            QopToolDrawParamsInit(&params);
+            params.toolType = QopToolTypeRedEye;
+            params.radius = kRadius;
+            params.alpha = 0.5;
+            for (const auto& [x, y] : dabs) {
+                params.x = x;
+                params.y = y;
+                QopToolDraw(bitmap, mask.get(), &params);
+            }
+            QopRedEyeUnderMask(bitmap, bitmap, mask.get());
+        };
+        QOP_COMPARE_CPU_GPU_OR_SKIP(result, face, underStroke);
+        report(std::string("red-eye under a mask, ") + (light ? "light face" : "dark face"), result.diff);
+        EXPECT_TRUE(gpuAgreesWithCpu(result, {1}, "redeye_mask"));
+        const FaceOutcome outcome = measureFace(face, result.gpu, light);
+        for (const double left : outcome.pupilRednessLeft) EXPECT_LE(left, 0.1);
+        EXPECT_LE(outcome.mostOnCornersAndRims, 3);
+    }
+}
+
 TEST(GLToolsAgreement, AdjustmentsAgreeWithTheCpu)
 {
     const TestBitmap photo = makePhotoLike(160, 120);

@@ -3,7 +3,10 @@
 // scales with lips, a shaded ear and cheek, a pink top and red hair painted from its own skin; and
 // the drawn face. Strokes cover each pupil and cross the rest; the full-size photo on the CPU and
 // on the GPU and what the person saw on the GPU preview each clear the pupils (at most 10 % of
-// their redness left) and change no other pixel by more than 6 levels.
+// their redness left) and change no other pixel by more than 6 levels. The other flash photos of
+// the corpus, as they are: strokes through both pupils of each face and across lips, cheeks, ears,
+// hair and tops, and over each pupil alone, leave each pupil at most 20 % of its redness and
+// change at most 40 pixels outside the pupils by more than 10 levels.
 #include "QZToolScriptsSupport.h"
 
 namespace tessel {
@@ -186,10 +189,10 @@ Canvas canvasFor(const Pixels& photo)
     return {zoom, 160.0 - double(photo.width) * zoom / 2, 64.0 + 391.0 / 2 - double(photo.height) * zoom / 2};
 }
 
-// redeye.txt with its one stroke replaced by strokes of the Large brush (15 points across) over
-// every pupil, row by row, and along each crossing; without its check that the last stroke changed
-// the view.
-std::vector<std::string> scriptFor(const FlashPhoto& photo)
+// redeye.txt with its one stroke replaced by `crossings` (photo pixels), or, when there are none,
+// by strokes of the Large brush (15 points across) over every pupil, row by row, and along each of
+// the photo's crossings; without its check that the last stroke changed the view.
+std::vector<std::string> scriptFor(const FlashPhoto& photo, const std::vector<Crossing>& only = {})
 {
     const Canvas canvas = canvasFor(photo.photo);
     const double brush = 15.0 / canvas.zoom;
@@ -200,10 +203,13 @@ std::vector<std::string> scriptFor(const FlashPhoto& photo)
                           canvas.point(inside(x2, photo.photo.width), inside(y2, photo.photo.height)) + " 1.0");
         strokes.push_back("wait 0.5");
     };
-    for (const Pupil& pupil : photo.pupils)
-        for (double y = pupil.y - pupil.radius; y <= pupil.y + pupil.radius + 0.01; y += brush / 3)
-            drag(pupil.x - pupil.radius - brush / 2, y, pupil.x + pupil.radius + brush / 2, y);
-    for (const Crossing& c : photo.crossings) drag(c.x1, c.y1, c.x2, c.y2);
+    if (only.empty()) {
+        for (const Pupil& pupil : photo.pupils)
+            for (double y = pupil.y - pupil.radius; y <= pupil.y + pupil.radius + 0.01; y += brush / 3)
+                drag(pupil.x - pupil.radius - brush / 2, y, pupil.x + pupil.radius + brush / 2, y);
+        for (const Crossing& c : photo.crossings) drag(c.x1, c.y1, c.x2, c.y2);
+    }
+    for (const Crossing& c : only) drag(c.x1, c.y1, c.x2, c.y2);
     std::vector<std::string> lines;
     for (const std::string& line : tessel_editor::splitLines(scriptText("redeye"))) {
         if (line.rfind("drag 82,254.2", 0) == 0) {
@@ -261,6 +267,114 @@ void expectOnlyPupilsCleared(const FlashPhoto& photo, const Pixels& output)
                               << int(photo.photo.at(atX, atY)[2]) << " -> " << int(output.at(atX, atY)[0]);
 }
 
+// The other flash photos of shared/corpora/flash as its README marks them: pupil centres (a red
+// blob is found around each, within `reach`), the faces they belong to, and strokes across lips,
+// cheeks, ears, a candle, a necklace, a pink top and red hair.
+struct CorpusPhoto {
+    const char* file;
+    std::vector<std::array<double, 2>> pupils;
+    double reach;
+    std::vector<std::vector<std::size_t>> faces;
+    std::vector<Crossing> crossings;
+};
+
+const CorpusPhoto kCorpus[] = {
+    {"two-boys.jpg",
+     {{519, 253}, {586, 216}, {430, 331}, {355, 330}},
+     10,
+     {{0, 1}, {2, 3}},
+     {{350, 418, 425, 418}, {300, 372, 345, 372}, {250, 330, 270, 360}, {85, 420, 135, 420}, {570, 305, 620, 300}}},
+    {"three-friends.jpg",
+     {{109, 199}, {160, 197}, {225, 135}, {439, 201}},
+     8,
+     {{0, 1}},
+     {{80, 420, 180, 420}, {235, 245, 320, 252}, {115, 248, 155, 248}, {200, 175, 230, 175}, {440, 262, 490, 262}}},
+    {"portrait.jpg",
+     {{249, 91}, {376, 96}},
+     11,
+     {{0, 1}},
+     {{60, 200, 160, 200}, {265, 240, 350, 240}, {470, 120, 540, 160}, {190, 60, 225, 120}}},
+};
+
+int excess(const Rgba& p) { return int(p[0]) - std::max(int(p[1]), int(p[2])); }
+
+// Each pupil's red blob: the pixels joined to the reddest near its mark (by red above the larger of
+// green and blue) that stand a quarter of the way from what lies around the mark to that reddest.
+std::vector<std::vector<std::size_t>> pupilBlobs(const Pixels& photo, const CorpusPhoto& marks)
+{
+    std::vector<std::vector<std::size_t>> blobs;
+    const long w = long(photo.width), h = long(photo.height);
+    for (const auto& [px, py] : marks.pupils) {
+        const double r = marks.reach;
+        int peak = 0;
+        std::size_t seed = 0;
+        std::vector<int> around;
+        for (long y = long(py - r - 4); y <= long(py + r + 4); ++y)
+            for (long x = long(px - r - 4); x <= long(px + r + 4); ++x) {
+                if (x < 0 || y < 0 || x >= w || y >= h) continue;
+                const double d = std::hypot(double(x) - px, double(y) - py);
+                const int v = excess(photo.at(std::size_t(x), std::size_t(y)));
+                if (d > r && d <= r + 3) around.push_back(v);
+                if (d <= r && v > peak) peak = v, seed = std::size_t(y * w + x);
+            }
+        std::nth_element(around.begin(), around.begin() + std::ptrdiff_t(around.size() / 2), around.end());
+        const int skin = std::max(0, around[around.size() / 2]);
+        const double least = skin + (peak - skin) / 4.0;
+        std::vector<std::size_t> blob{seed}, stack{seed};
+        std::vector<bool> seen(photo.rgba.size(), false);
+        seen[seed] = true;
+        while (!stack.empty()) {
+            const long cx = long(stack.back()) % w, cy = long(stack.back()) / w;
+            stack.pop_back();
+            for (long y = cy - 1; y <= cy + 1; ++y)
+                for (long x = cx - 1; x <= cx + 1; ++x) {
+                    const std::size_t n = std::size_t(y * w + x);
+                    if (x < 0 || y < 0 || x >= w || y >= h || seen[n]) continue;
+                    if (std::hypot(double(x) - px, double(y) - py) > r || excess(photo.rgba[n]) < least) continue;
+                    seen[n] = true;
+                    blob.push_back(n);
+                    stack.push_back(n);
+                }
+        }
+        blobs.push_back(std::move(blob));
+    }
+    return blobs;
+}
+
+// The pupils `cleared` keep at most 20 % of their redness (its mean over the blob); outside every
+// pupil grown by 3 pixels, at most 40 pixels change by more than 10 levels.
+void expectPupilsClearedAndLittleElse(const Pixels& photo, const CorpusPhoto& marks,
+                                      const std::vector<std::size_t>& cleared, const Pixels& output)
+{
+    ASSERT_TRUE(sameSize(output, photo));
+    const auto blobs = pupilBlobs(photo, marks);
+    std::vector<bool> grown(photo.rgba.size(), false);
+    const long w = long(photo.width), h = long(photo.height);
+    for (const auto& blob : blobs)
+        for (const std::size_t n : blob)
+            for (long dy = -3; dy <= 3; ++dy)
+                for (long dx = -3; dx <= 3; ++dx) {
+                    const long x = long(n) % w + dx, y = long(n) / w + dy;
+                    if (x >= 0 && y >= 0 && x < w && y < h && dx * dx + dy * dy <= 9) grown[std::size_t(y * w + x)] = true;
+                }
+    for (const std::size_t i : cleared) {
+        double was = 0, is = 0;
+        for (const std::size_t n : blobs[i]) {
+            was += redness(photo.rgba[n]);
+            is += redness(output.rgba[n]);
+        }
+        EXPECT_LE(is, 0.2 * was) << "pupil " << i << " kept " << (was > 0 ? is / was : 1.0) << " of its redness";
+    }
+    std::size_t changed = 0;
+    for (std::size_t n = 0; n < photo.rgba.size(); ++n) {
+        if (grown[n]) continue;
+        int most = 0;
+        for (std::size_t c = 0; c < 3; ++c) most = std::max(most, std::abs(int(photo.rgba[n][c]) - int(output.rgba[n][c])));
+        changed += most > 10;
+    }
+    EXPECT_LE(changed, 40u) << "pixels changed outside the pupils";
+}
+
 class QZRedeyePhotoScriptsTest : public QZToolScriptsInProcessTest {
 protected:
     // The photo played through the tool, then checked in the result (the full-size photo on the
@@ -284,6 +398,30 @@ protected:
             const auto full = replay(std::nullopt);
             ASSERT_TRUE(full);
             expectOnlyPupilsCleared(photo, *full);
+        }
+    }
+
+    // Strokes played through the tool and checked as playAndCheck does, by the measure above.
+    void playAndMeasure(const std::string& name, const Pixels& photo, const CorpusPhoto& marks,
+                        const std::vector<Crossing>& strokes, const std::vector<std::size_t>& cleared)
+    {
+        SCOPED_TRACE(name);
+        const FlashPhoto played{name, photo, {}, {}};
+        ASSERT_TRUE(play("redeye-" + name, scriptFor(played, strokes), photo));
+        {
+            SCOPED_TRACE("the result");
+            expectPupilsClearedAndLittleElse(photo, marks, cleared, played_.result);
+        }
+        {
+            SCOPED_TRACE("what the person saw");
+            expectPupilsClearedAndLittleElse(photo, marks, cleared, played_.seen);
+        }
+        for (const char* path : {"cpu", "gpu"}) {
+            SCOPED_TRACE(std::string("full size on the ") + path);
+            const ScopedFullSizeChoice choice(path);
+            const auto full = replay(std::nullopt);
+            ASSERT_TRUE(full);
+            expectPupilsClearedAndLittleElse(photo, marks, cleared, *full);
         }
     }
 
@@ -336,3 +474,38 @@ TEST_F(QZRedeyePhotoScriptsTest, DrawnFaceLosesThePupilsRedAndKeepsItsCornersAnd
 }  // namespace tool_scripts
 
 }  // namespace tessel
+
+namespace tessel::tool_scripts {
+namespace {
+
+// Each flash photo of the corpus: one stroke of the Large brush through both pupils of each face
+// and across lips, cheeks, ears, hair and tops, then a stroke over each pupil alone.
+TEST_F(QZRedeyePhotoScriptsTest, RealFlashPhotosLoseEveryPupilsRedAndKeepLipsCheeksEarsHairAndTops)
+{
+    for (const CorpusPhoto& marks : kCorpus) {
+        const auto photo = readPNG(corporaDir() / "flash" / marks.file);
+        if (!photo) GTEST_SKIP() << corporaDir() / "flash" / marks.file << " is missing";
+        const double brush = 15.0 / canvasFor(*photo).zoom;
+        std::vector<Crossing> through = marks.crossings;
+        std::vector<std::size_t> cleared;
+        for (const auto& face : marks.faces) {
+            const auto& a = marks.pupils[face[0]];
+            const auto& b = marks.pupils[face[1]];
+            const double d = std::hypot(b[0] - a[0], b[1] - a[1]), ux = (b[0] - a[0]) / d, uy = (b[1] - a[1]) / d;
+            through.push_back({a[0] - ux * 2 * brush, a[1] - uy * 2 * brush, b[0] + ux * 2 * brush, b[1] + uy * 2 * brush});
+            cleared.insert(cleared.end(), face.begin(), face.end());
+        }
+        playAndMeasure(std::string(marks.file) + "-through-both", *photo, marks, through, cleared);
+        std::vector<Crossing> alone;
+        std::vector<std::size_t> all;
+        for (std::size_t i = 0; i < marks.pupils.size(); ++i) {
+            const auto& p = marks.pupils[i];
+            alone.push_back({p[0] - brush / 2, p[1], p[0] + brush / 2, p[1]});
+            all.push_back(i);
+        }
+        playAndMeasure(std::string(marks.file) + "-each-alone", *photo, marks, alone, all);
+    }
+}
+
+}  // namespace
+}  // namespace tessel::tool_scripts
