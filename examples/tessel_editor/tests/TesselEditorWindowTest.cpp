@@ -42,6 +42,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -1183,6 +1184,85 @@ TEST_F(TesselEditorWindowTest, ClosingWithAChangeNotYetAppliedAsksFirst)
     EXPECT_EQ(clickUntilExit(kRetakeX, kRetakeY, *scale), std::optional<int>(0)) << keepPicture(asked, "asked");
     EXPECT_FALSE(fs::exists(output()));
     EXPECT_EQ(printed("stdout.txt"), "cancelled\n");
+}
+
+// Every tool opened with --tool and closed untouched: a tool that leaves the photo as it was quits
+// at once, printing nothing; one that changes it as it opens (Focus blurs around its shape) asks as
+// Cancel would, and Return there retakes the photo. The sixteen programs run side by side.
+TEST_F(TesselEditorWindowTest, ClosingAnUntouchedToolAsksOnlyWhereOpeningItChangedThePhoto)
+{
+    struct Case {
+        const char* tool;
+        bool asks;
+    };
+    const Case cases[] = {
+        {"adjustments", false}, {"blemish", false}, {"crop", false},        {"draw", false},
+        {"effects", false},     {"enhance", false}, {"focus", true},        {"frames", false},
+        {"meme", false},        {"orientation", false}, {"redeye", false},  {"sharpness", false},
+        {"splash", false},      {"stickers", false},    {"text", false},    {"whiten", false},
+    };
+    struct Run {
+        const Case* c = nullptr;
+        pid_t child = -1;
+        std::optional<Window> window;
+        std::unique_ptr<ProgramRestChannel> rest;
+        fs::path out;
+        std::string printed(const char* name) const
+        {
+            std::ifstream in(out.string() + name);
+            std::stringstream text;
+            text << in.rdbuf();
+            return text.str();
+        }
+    };
+    std::vector<Run> runs;
+    // Whatever fails, no program is left behind.
+    struct Reaper {
+        std::vector<Run>& runs;
+        ~Reaper()
+        {
+            for (Run& run : runs)
+                if (run.child > 0) {
+                    kill(run.child, SIGKILL);
+                    waitpid(run.child, nullptr, 0);
+                }
+        }
+    } reaper{runs};
+    for (const Case& c : cases) {
+        Run run{&c, -1, std::nullopt, std::make_unique<ProgramRestChannel>(std::chrono::seconds(kStepSeconds)),
+                dir_ / c.tool};
+        tessel_testing::ProgramSpawn spawn{TESSEL_EDITOR_PATH,
+                                           {"--scale", "0.5", "--tool", c.tool, "--output", run.out.string() + ".png"},
+                                           {{"TESSEL_LOG", ""}}};
+        ASSERT_TRUE(run.rest->openInto(spawn));
+        spawn.arguments.push_back(input().string());
+        spawn.stdoutFile = run.out.string() + ".stdout";
+        spawn.stderrFile = run.out.string() + ".stderr";
+        run.child = tessel_testing::spawnProgram(spawn);
+        run.rest->programStarted();
+        runs.push_back(std::move(run));
+    }
+    for (Run& run : runs) {
+        SCOPED_TRACE(run.c->tool);
+        ASSERT_GT(run.child, 0);
+        ASSERT_TRUE(awaitWindowOnScreen(display_, run.child, *run.rest, run.window, 5, 5))
+            << "no window: " << run.printed(".stderr");
+        requestWindowClose(display_, *run.window);
+    }
+    for (Run& run : runs) {
+        SCOPED_TRACE(run.c->tool);
+        // Still there to come to rest after the close: it asks. It answers nothing once it has ended.
+        const bool asked = run.rest->handled(display_, *run.window, 5, 5);
+        EXPECT_EQ(asked, run.c->asks);
+        if (asked) sendKey(display_, *run.window, XK_Return);  // Retake Photo
+        EXPECT_EQ(waitForProgramExit(run.child, kStepSeconds), std::optional<int>(0));
+        run.child = -1;
+        EXPECT_EQ(run.printed(".stdout"), asked ? "cancelled\n" : "");
+        if (!asked) {
+            EXPECT_EQ(run.printed(".stderr"), "");
+        }
+        EXPECT_FALSE(fs::exists(run.out.string() + ".png"));
+    }
 }
 
 // Ctrl+C in the terminal (SIGINT), the session's SIGTERM and a terminal gone (SIGHUP), after an
