@@ -127,6 +127,7 @@ void QZTextField::setFont(CTFontRef font)
     font_ = font;
     // A new font may come at the old one's address.
     wrappedMeasure_ = {};
+    unwrappedMeasure_ = {};
 }
 
 void QZTextField::createFont()
@@ -245,12 +246,20 @@ WrappedLines wrappedLines(CFMutableAttributedStringRef string, CGFloat width)
     return measured;
 }
 
-// A line starting here began after a space or a line feed: text added after it cannot move that
-// break, nor any before it, for a wider word never fits where a narrower one did not.
-bool startsAfterSpace(const std::string& text, std::size_t lineStart)
+// Text added at the end cannot move the break before a line that starts here, nor any before it.
+// After a space or a line feed, a wider word never fits where a narrower one did not. Elsewhere (a
+// word longer than a line broken between its characters, a break between ideographs, after a
+// hyphen) the line before was full, and the break is decided by the characters about it: where
+// the line already holds two characters after it, those are all the text added could change.
+bool breakStaysBefore(const std::string& text, std::size_t lineStart)
 {
-    return lineStart > 0 && lineStart <= text.size() &&
-           (text[lineStart - 1] == ' ' || text[lineStart - 1] == '\n' || text[lineStart - 1] == '\t');
+    if (lineStart == 0 || lineStart > text.size()) return false;
+    const char before = text[lineStart - 1];
+    if (before == ' ' || before == '\n' || before == '\t') return true;
+    std::size_t characters = 0;
+    for (std::size_t i = lineStart; i < text.size() && characters < 2; ++i)
+        characters += (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80;
+    return characters >= 2;
 }
 
 }  // namespace
@@ -263,6 +272,8 @@ void QZTextField::setWrapWidth(CGFloat width)
 CGSize QZTextField::unwrappedTextSize() const
 {
     if (text_.empty()) return CGSizeZero;
+    UnwrappedMeasure& last = unwrappedMeasure_;
+    if (last.font == font_ && last.text == text_) return last.size;
     CFMutableAttributedStringRef string = attributedStringWithString(text_);
     CTFramesetterRef framesetter = CTFramesetterCreateWithAttributedString(string);
     CFRelease(string);
@@ -270,6 +281,9 @@ CGSize QZTextField::unwrappedTextSize() const
     CFRelease(framesetter);
     if (endsWithLineFeed(text_)) size.height += fontSize_;
     size.width += 20;
+    last.text = text_;
+    last.font = font_;
+    last.size = size;
     return size;
 }
 
@@ -298,7 +312,7 @@ double QZTextField::wrappedHeight() const
     // lines before keep their breaks. Anything else lays the whole text out.
     const bool added = sameLayout && text_.size() > last.text.size() &&
                        text_.compare(0, last.text.size(), last.text) == 0 &&
-                       startsAfterSpace(last.text, last.lastLineStart);
+                       breakStaysBefore(last.text, last.lastLineStart);
     const std::size_t from = added ? last.lastLineStart : 0;
     const double before = added ? last.heightBefore : 0;
     const std::string rest = text_.substr(from);

@@ -173,6 +173,14 @@ private:
         double height = 0;
     };
     mutable WrappedMeasure wrappedMeasure_;
+    // The text last measured on one line, in this font, and its size: asked for several times a key
+    // (the wrap width, the box's size, each drawing), it is measured once.
+    struct UnwrappedMeasure {
+        std::string text;
+        CTFontRef font = nullptr;
+        CGSize size = CGSizeZero;
+    };
+    mutable UnwrappedMeasure unwrappedMeasure_;
 };
 
 }  // namespace tessel
