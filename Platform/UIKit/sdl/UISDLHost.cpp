@@ -467,6 +467,11 @@ std::unique_ptr<UISDLHost> UISDLHost::open(std::shared_ptr<UIWindow> window, con
     // A click on the window while another has the focus does what it does on a focused window, as
     // on any desktop program; SDL's X11 driver drops it unless told.
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    // No grab of the pointer of our own: X already sends a drag's moves and its release to the
+    // window the press was on, and ends that when the button comes up. SDL's capture is a grab
+    // that ends only once the program has read the release, so a busy program held every other
+    // program's pointer after the drag had ended.
+    SDL_SetHintWithPriority(SDL_HINT_MOUSE_AUTO_CAPTURE, "0", SDL_HINT_OVERRIDE);
     // The frame's size: whole pixels covering the points, as a snapshot has them.
     const SDL_Rect place = Impl::placement(int(std::ceil(b.size.width * scale)), int(std::ceil(b.size.height * scale)),
                                            UISDLX11ExpectedFrameExtents());

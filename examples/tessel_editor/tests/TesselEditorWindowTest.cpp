@@ -1265,6 +1265,53 @@ TEST_F(TesselEditorWindowTest, ClosingAnUntouchedToolAsksOnlyWhereOpeningItChang
     }
 }
 
+// Whether another client could take the pointer and the keyboard now: no grab of the program's
+// holds them.
+::testing::AssertionResult noGrabHeld(Display* display)
+{
+    const Window root = DefaultRootWindow(display);
+    const int pointer = XGrabPointer(display, root, False, ButtonPressMask, GrabModeAsync, GrabModeAsync, None, None,
+                                     CurrentTime);
+    if (pointer == GrabSuccess) XUngrabPointer(display, CurrentTime);
+    const int keyboard = XGrabKeyboard(display, root, False, GrabModeAsync, GrabModeAsync, CurrentTime);
+    if (keyboard == GrabSuccess) XUngrabKeyboard(display, CurrentTime);
+    XSync(display, False);
+    if (pointer == GrabSuccess && keyboard == GrabSuccess) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the pointer's grab answered " << pointer << ", the keyboard's " << keyboard
+                                         << " (" << AlreadyGrabbed << ": already grabbed)";
+}
+
+// No grab outlives its gesture: the focused window pressed on and dragged through the X server,
+// the program then busy (stopped) as the button comes up, leaves the pointer and the keyboard free
+// for other programs at once (before, SDL's own capture of the pointer held it until the program
+// read the release); the close question waiting holds neither.
+TEST_F(TesselEditorWindowTest, NoGrabOutlivesItsGestureOrHoldsWhileAQuestionWaits)
+{
+    ASSERT_TRUE(start({}, {"--tool", "focus"}));
+    XSetInputFocus(display_, *window_, RevertToPointerRoot, CurrentTime);
+    XSync(display_, False);
+    ASSERT_TRUE(handled());
+    const int x = 100, y = 300;
+    movePointerThroughTheServer(display_, *window_, x, y);
+    pressButtonThroughTheServer(display_, true);
+    movePointerThroughTheServer(display_, *window_, x + 30, y + 20);
+    pointerX_ = x + 30, pointerY_ = y + 20;
+    ASSERT_TRUE(handled());
+    ASSERT_EQ(kill(child_, SIGSTOP), 0);
+    pressButtonThroughTheServer(display_, false);
+    const ::testing::AssertionResult afterTheDrag = noGrabHeld(display_);
+    ASSERT_EQ(kill(child_, SIGCONT), 0);
+    EXPECT_TRUE(afterTheDrag) << "after the drag, the program busy";
+    ASSERT_TRUE(handled());
+
+    closeWindow();
+    ASSERT_TRUE(handled()) << "ended without asking";
+    EXPECT_TRUE(noGrabHeld(display_)) << "with the question waiting";
+    sendKey(display_, *window_, XK_Return);  // Retake Photo
+    EXPECT_EQ(waitForExit(kStepSeconds), std::optional<int>(0));
+    EXPECT_EQ(printed("stdout.txt"), "cancelled\n");
+}
+
 // Ctrl+C in the terminal (SIGINT), the session's SIGTERM and a terminal gone (SIGHUP), after an
 // applied edit: the program ends as the signal asks, with the status a shell shows for it, one line
 // saying the edit was not written, and no file written beside the photo, whole or partial.
