@@ -287,17 +287,50 @@ CGSize QZTextField::unwrappedTextSize() const
     return size;
 }
 
+QZTextField::WidthBounds QZTextField::unwrappedWidthBounds() const
+{
+    // Past this many bytes added, measuring them alone costs too much: the whole is measured.
+    constexpr std::size_t kMostAddedBytes = 256;
+    const UnwrappedMeasure& last = unwrappedMeasure_;
+    const bool added = !text_.empty() && last.font == font_ && !last.text.empty() && text_.size() > last.text.size() &&
+                       text_.size() - last.text.size() <= kMostAddedBytes &&
+                       text_.compare(0, last.text.size(), last.text) == 0 &&
+                       text_.find('\n') == std::string::npos;
+    if (!added) {
+        const CGFloat width = unwrappedTextSize().width;
+        return {width, width};
+    }
+    CFMutableAttributedStringRef string = attributedStringWithString(text_.substr(last.text.size()));
+    CTFramesetterRef framesetter = CTFramesetterCreateWithAttributedString(string);
+    CFRelease(string);
+    const CGFloat addedWidth = suggestedSize(framesetter, FLT_MAX).width;
+    CFRelease(framesetter);
+    // Shaping reaches a few characters across the join (a kerning pair, a ligature, a joining
+    // form, a fallback face chosen for a space by its neighbour): three em cover them.
+    const CGFloat join = 3 * fontSize_;
+    const CGFloat near = last.size.width + addedWidth;
+    return {near - join, near + join};
+}
+
 CGRect QZTextField::layoutRectInRect(CGRect rect) const
 {
     if (wrapWidth_ <= 0 || text_.empty()) return rect;
     // As the text core decides it: the text wraps when it is wider than its box.
-    return unwrappedTextSize().width > wrapWidth_ ? QZTextWrapRect(rect, wrapWidth_) : rect;
+    const WidthBounds bounds = unwrappedWidthBounds();
+    const bool wraps = bounds.low > wrapWidth_       ? true
+                       : bounds.high <= wrapWidth_   ? false
+                                                     : unwrappedTextSize().width > wrapWidth_;
+    return wraps ? QZTextWrapRect(rect, wrapWidth_) : rect;
 }
 
 CGSize QZTextField::textSize() const
 {
-    const CGSize unwrapped = unwrappedTextSize();
-    if (wrapWidth_ <= 0 || unwrapped.width <= wrapWidth_) return unwrapped;
+    // A text wider than the wrap width, however much, takes the wrap width.
+    const bool wraps = wrapWidth_ > 0 && !text_.empty() && unwrappedWidthBounds().low > wrapWidth_;
+    if (!wraps) {
+        const CGSize unwrapped = unwrappedTextSize();
+        if (wrapWidth_ <= 0 || unwrapped.width <= wrapWidth_) return unwrapped;
+    }
     CGSize size = CGSizeMake(wrapWidth_, CGFloat(wrappedHeight()));
     if (endsWithLineFeed(text_)) size.height += fontSize_;
     return size;
