@@ -37,11 +37,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <set>
@@ -1188,7 +1190,7 @@ TEST_F(TesselEditorWindowTest, ClosingWithAChangeNotYetAppliedAsksFirst)
 
 // Every tool opened with --tool and closed untouched: a tool that leaves the photo as it was quits
 // at once, printing nothing; one that changes it as it opens (Focus blurs around its shape) asks as
-// Cancel would, and Return there retakes the photo. The sixteen programs run side by side.
+// Cancel would, and Return there retakes the photo. The programs run a few side by side.
 TEST_F(TesselEditorWindowTest, ClosingAnUntouchedToolAsksOnlyWhereOpeningItChangedThePhoto)
 {
     struct Case {
@@ -1228,40 +1230,48 @@ TEST_F(TesselEditorWindowTest, ClosingAnUntouchedToolAsksOnlyWhereOpeningItChang
                 }
         }
     } reaper{runs};
-    for (const Case& c : cases) {
-        Run run{&c, -1, std::nullopt, std::make_unique<ProgramRestChannel>(std::chrono::seconds(kStepSeconds)),
-                dir_ / c.tool};
-        tessel_testing::ProgramSpawn spawn{TESSEL_EDITOR_PATH,
-                                           {"--scale", "0.5", "--tool", c.tool, "--output", run.out.string() + ".png"},
-                                           {{"TESSEL_LOG", ""}}};
-        ASSERT_TRUE(run.rest->openInto(spawn));
-        spawn.arguments.push_back(input().string());
-        spawn.stdoutFile = run.out.string() + ".stdout";
-        spawn.stderrFile = run.out.string() + ".stderr";
-        run.child = tessel_testing::spawnProgram(spawn);
-        run.rest->programStarted();
-        runs.push_back(std::move(run));
-    }
-    for (Run& run : runs) {
-        SCOPED_TRACE(run.c->tool);
-        ASSERT_GT(run.child, 0);
-        ASSERT_TRUE(awaitWindowOnScreen(display_, run.child, *run.rest, run.window, 5, 5))
-            << "no window: " << run.printed(".stderr");
-        requestWindowClose(display_, *run.window);
-    }
-    for (Run& run : runs) {
-        SCOPED_TRACE(run.c->tool);
-        // Still there to come to rest after the close: it asks. It answers nothing once it has ended.
-        const bool asked = run.rest->handled(display_, *run.window, 5, 5);
-        EXPECT_EQ(asked, run.c->asks);
-        if (asked) sendKey(display_, *run.window, XK_Return);  // Retake Photo
-        EXPECT_EQ(waitForProgramExit(run.child, kStepSeconds), std::optional<int>(0));
-        run.child = -1;
-        EXPECT_EQ(run.printed(".stdout"), asked ? "cancelled\n" : "");
-        if (!asked) {
-            EXPECT_EQ(run.printed(".stderr"), "");
+    // A few programs side by side at a time: each starts in parallel with the others.
+    constexpr std::size_t kAtOnce = 4;
+    for (std::size_t first = 0; first < std::size(cases); first += kAtOnce) {
+        runs.clear();
+        for (std::size_t i = first; i < std::min(first + kAtOnce, std::size(cases)); ++i) {
+            const Case& c = cases[i];
+            Run run{&c, -1, std::nullopt, std::make_unique<ProgramRestChannel>(std::chrono::seconds(kStepSeconds)),
+                    dir_ / c.tool};
+            tessel_testing::ProgramSpawn spawn{
+                TESSEL_EDITOR_PATH,
+                {"--scale", "0.5", "--tool", c.tool, "--output", run.out.string() + ".png"},
+                {{"TESSEL_LOG", ""}}};
+            ASSERT_TRUE(run.rest->openInto(spawn));
+            spawn.arguments.push_back(input().string());
+            spawn.stdoutFile = run.out.string() + ".stdout";
+            spawn.stderrFile = run.out.string() + ".stderr";
+            run.child = tessel_testing::spawnProgram(spawn);
+            run.rest->programStarted();
+            runs.push_back(std::move(run));
         }
-        EXPECT_FALSE(fs::exists(run.out.string() + ".png"));
+        for (Run& run : runs) {
+            SCOPED_TRACE(run.c->tool);
+            ASSERT_GT(run.child, 0);
+            ASSERT_TRUE(awaitWindowOnScreen(display_, run.child, *run.rest, run.window, 5, 5))
+                << "no window: " << run.printed(".stderr");
+            requestWindowClose(display_, *run.window);
+        }
+        for (Run& run : runs) {
+            SCOPED_TRACE(run.c->tool);
+            // Still there to come to rest after the close: it asks. It answers nothing once it has ended.
+            const bool asked = run.rest->handled(display_, *run.window, 5, 5);
+            EXPECT_EQ(asked, run.c->asks);
+            if (asked) sendKey(display_, *run.window, XK_Return);  // Retake Photo
+            const std::optional<int> status = waitForProgramExit(run.child, kStepSeconds);
+            EXPECT_EQ(status, std::optional<int>(0));
+            if (status) run.child = -1;
+            EXPECT_EQ(run.printed(".stdout"), asked ? "cancelled\n" : "");
+            if (!asked) {
+                EXPECT_EQ(run.printed(".stderr"), "");
+            }
+            EXPECT_FALSE(fs::exists(run.out.string() + ".png"));
+        }
     }
 }
 
