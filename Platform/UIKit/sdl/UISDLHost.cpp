@@ -192,8 +192,13 @@ struct UISDLHost::Impl {
     // be taken for commands and lost.
     void notePress(const SDL_KeyboardEvent& key)
     {
-        lastPressIsCommand = xPressWithCtrlOrAlt ? *xPressWithCtrlOrAlt : (key.keysym.mod & (KMOD_CTRL | KMOD_LALT)) != 0;
+        const std::optional<bool> fromX = xPressWithCtrlOrAlt;
         xPressWithCtrlOrAlt.reset();
+        // A modifier's own press types nothing, and its event counts itself held: the text still to
+        // come of keys before it (an input method's) is judged by those keys.
+        const SDL_Scancode code = key.keysym.scancode;
+        if ((code >= SDL_SCANCODE_LCTRL && code <= SDL_SCANCODE_RGUI) || code == SDL_SCANCODE_MODE) return;
+        lastPressIsCommand = fromX ? *fromX : (key.keysym.mod & (KMOD_CTRL | KMOD_LALT)) != 0;
     }
 
     void handleKeys(const SDL_Event& event)
