@@ -2,12 +2,13 @@
 // piece that changed rather than the whole text again.
 //
 // With no width limit a paragraph is one line, as wide as the sum of its glyphs' advances. Cut
-// after a space and before a letter, its pieces shape to the same glyphs and advances as the whole
-// when no lookup the face may apply to Latin text takes in both the space and that letter (a
-// substitution, a kerning pair or a context spanning the cut would), the text runs left to right,
-// and each piece keeps the script it has in the whole: in printable ASCII every piece starts with a
-// Latin letter, which the common characters after it take, as they do in the whole. Advances are
-// whole Pango units, so their sums come out the same in any order.
+// after a space and before a letter, or after a letter and before a space, its pieces shape to the
+// same glyphs and advances as the whole when no lookup the face may apply to Latin text takes in
+// both the space and that letter (a substitution, a kerning pair or a context spanning the cut
+// would), the text runs left to right, and each piece keeps the script it has in the whole: in
+// printable ASCII every piece starts with a Latin letter, or with a space and a Latin letter,
+// which the common characters about it take, as they do in the whole. Advances are whole Pango
+// units, so their sums come out the same in any order.
 
 #include <hb-ot.h>
 
@@ -44,6 +45,8 @@ struct CutRule {
     PangoFont* font = nullptr;  // referenced; the face the whole text must be shaped with
     bool usable = false;
     std::array<bool, 128> cutBefore{};
+    // Before which spaces that follow these ASCII letters.
+    std::array<bool, 128> cutBeforeSpaceAfter{};
 };
 
 struct Kept {
@@ -115,6 +118,39 @@ hb_set_t* glyphsBesideTheSpace(hb_face_t* face, hb_codepoint_t space)
     return touched;
 }
 
+// The glyphs and positions of the text shaped alone, as Latin left to right.
+std::vector<std::pair<hb_codepoint_t, hb_glyph_position_t>> shapedAlone(hb_font_t* font, std::string_view text)
+{
+    hb_buffer_t* buffer = hb_buffer_create();
+    hb_buffer_add_utf8(buffer, text.data(), int(text.size()), 0, int(text.size()));
+    hb_buffer_set_direction(buffer, HB_DIRECTION_LTR);
+    hb_buffer_set_script(buffer, HB_SCRIPT_LATIN);
+    hb_shape(font, buffer, nullptr, 0);
+    unsigned count = 0;
+    const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(buffer, &count);
+    const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(buffer, nullptr);
+    std::vector<std::pair<hb_codepoint_t, hb_glyph_position_t>> shaped;
+    for (unsigned i = 0; i < count; ++i) shaped.push_back({infos[i].codepoint, positions[i]});
+    hb_buffer_destroy(buffer);
+    return shaped;
+}
+
+// The letter and a space shape together as each does alone. A pair lookup may match the space as
+// a glyph of no class it lists, which the lookup's glyphs then leave out: shaping them shows it.
+bool shapesApartFromTheSpace(hb_font_t* font, char letter)
+{
+    const char both[2] = {letter, ' '};
+    auto together = shapedAlone(font, std::string_view(both, 2));
+    auto apart = shapedAlone(font, std::string_view(both, 1));
+    const auto space = shapedAlone(font, std::string_view(both + 1, 1));
+    apart.insert(apart.end(), space.begin(), space.end());
+    return std::equal(together.begin(), together.end(), apart.begin(), apart.end(), [](const auto& a, const auto& b) {
+        return a.first == b.first && a.second.x_advance == b.second.x_advance &&
+               a.second.y_advance == b.second.y_advance && a.second.x_offset == b.second.x_offset &&
+               a.second.y_offset == b.second.y_offset;
+    });
+}
+
 CutRule cutRuleOf(PangoFontDescription* description)
 {
     CutRule rule;
@@ -133,8 +169,10 @@ CutRule cutRuleOf(PangoFontDescription* description)
     hb_set_t* touched = glyphsBesideTheSpace(face, space);
     for (char c = 'A'; c <= 'z'; ++c) {
         hb_codepoint_t glyph = 0;
-        if (std::isalpha(static_cast<unsigned char>(c)) && hb_font_get_nominal_glyph(hb, hb_codepoint_t(c), &glyph))
+        if (std::isalpha(static_cast<unsigned char>(c)) && hb_font_get_nominal_glyph(hb, hb_codepoint_t(c), &glyph)) {
             rule.cutBefore[size_t(c)] = !hb_set_has(touched, glyph);
+            rule.cutBeforeSpaceAfter[size_t(c)] = rule.cutBefore[size_t(c)] && shapesApartFromTheSpace(hb, c);
+        }
     }
     hb_set_destroy(touched);
     rule.usable = true;
@@ -178,12 +216,24 @@ Measure shapedPiece(CFAttributedStringRef string, CFRange range, const CutRule& 
     return measure;
 }
 
+bool cuttable(const CutRule& rule, char c)
+{
+    return rule.cutBefore[size_t(static_cast<unsigned char>(c) & 0x7F)];
+}
+
 // The end of the piece that starts at `from`: before the next letter after a space the face lets
-// the text be cut before.
+// the text be cut before, or before a space between such a letter and any letter (where the face
+// kerns the space with the letter after it, as many do with "T", the space goes with that letter).
+// A cut depends on the bytes just before and after it.
 size_t pieceEnd(std::string_view text, size_t from, const CutRule& rule)
 {
-    for (size_t i = from + 1; i < text.size(); ++i)
-        if (text[i - 1] == ' ' && rule.cutBefore[size_t(static_cast<unsigned char>(text[i]) & 0x7F)]) return i;
+    for (size_t i = from + 1; i < text.size(); ++i) {
+        if (text[i - 1] == ' ' && cuttable(rule, text[i])) return i;
+        if (text[i] == ' ' && rule.cutBeforeSpaceAfter[size_t(static_cast<unsigned char>(text[i - 1]) & 0x7F)] &&
+            i + 1 < text.size() &&
+            std::isalpha(static_cast<unsigned char>(text[i + 1])))
+            return i;
+    }
     return text.size();
 }
 
@@ -196,6 +246,17 @@ size_t sharedPrefix(std::string_view a, std::string_view b)
     while (i + kBlock <= n && std::memcmp(a.data() + i, b.data() + i, kBlock) == 0) i += kBlock;
     while (i < n && a[i] == b[i]) ++i;
     return i;
+}
+
+// The range lies within one run of attributes.
+bool withinOneRun(CFAttributedStringRef string, CFRange range)
+{
+    CFIndex start = 0;
+    for (const CFAttributedString::Run& run : string->runs) {
+        if (range.location >= start && range.location + range.length <= start + run.length) return true;
+        start += run.length;
+    }
+    return false;
 }
 
 // `keep`: the paragraph is kept by its text, for texts of several paragraphs; the last one measured
@@ -216,11 +277,12 @@ std::optional<Measure> paragraphMeasure(CFAttributedStringRef string, CFRange pa
         }
     }
     // The pieces the last paragraph shares with this one: those that end before the first byte
-    // that differs, as a cut depends only on the two bytes about it.
+    // that differs, with the byte after their end the same, as a cut depends only on the bytes
+    // about it.
     const size_t same = sharedPrefix(key, k.lastKey);
     std::vector<std::pair<size_t, Measure>>& ends = k.lastEnds;
     if (same <= keyStart) ends.clear();
-    while (!ends.empty() && ends.back().first >= same - keyStart) ends.pop_back();
+    while (!ends.empty() && ends.back().first + 1 >= same - keyStart) ends.pop_back();
     k.lastKey = std::move(key);
     const std::string_view font(k.lastKey.data(), keyStart);
     size_t from = ends.empty() ? 0 : ends.back().first;
@@ -229,14 +291,22 @@ std::optional<Measure> paragraphMeasure(CFAttributedStringRef string, CFRange pa
         const size_t to = pieceEnd(text, from, rule);
         std::string pieceKey(font);
         pieceKey.append(text.substr(from, to - from));
-        auto found = k.pieces.find(pieceKey);
-        if (found == k.pieces.end()) {
-            if (k.pieces.size() >= kMaxPieces) k.pieces.clear();
-            const Measure piece =
-                shapedPiece(string, CFRangeMake(paragraph.location + CFIndex(from), CFIndex(to - from)), rule);
-            found = k.pieces.emplace(std::move(pieceKey), piece).first;
+        const CFRange range = CFRangeMake(paragraph.location + CFIndex(from), CFIndex(to - from));
+        // A piece over runs of other attributes may shape apart where they meet: it is measured
+        // where it is, and not kept for the same text elsewhere.
+        Measure unkept;
+        const Measure* measured = &unkept;
+        if (withinOneRun(string, range)) {
+            auto found = k.pieces.find(pieceKey);
+            if (found == k.pieces.end()) {
+                if (k.pieces.size() >= kMaxPieces) k.pieces.clear();
+                found = k.pieces.emplace(std::move(pieceKey), shapedPiece(string, range, rule)).first;
+            }
+            measured = &found->second;
+        } else {
+            unkept = shapedPiece(string, range, rule);
         }
-        const Measure& piece = found->second;
+        const Measure& piece = *measured;
         if (piece.width < 0) {
             sum.width = -1;
             break;

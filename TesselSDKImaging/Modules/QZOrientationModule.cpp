@@ -20,6 +20,11 @@ void QZOrientationModule::init()
     isHiRes_ = false;
 }
 
+bool QZOrientationModule::changesTheImage()
+{
+    return orientation_ != UIImageOrientationUp || rotation_ != 0 || QZStraightenUsableScale(scale_) != 1;
+}
+
 void QZOrientationModule::preprocess(const std::shared_ptr<QZImageServer>& server)
 {
     server->drawStraightenedwithRotation(rotation_, scale_, orientation_);

@@ -40,6 +40,8 @@ public:
     bool isHiRes() const { return isHiRes_; }
     void setIsHiRes(bool hiRes) { isHiRes_ = hiRes; }
 
+    // Upright, not straightened and not enlarged: the image comes out as it went in.
+    bool changesTheImage() override;
     void preprocess(const std::shared_ptr<QZImageServer>& server) override;
     // The resize processor (none, logged, for an original size with a zero side); when hi-res, an
     // identity effect after it.

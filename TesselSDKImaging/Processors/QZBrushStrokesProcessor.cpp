@@ -1,6 +1,14 @@
 #include "TesselSDKImaging/Processors/QZBrushStrokesProcessor.h"
 
+#include <algorithm>
+
 namespace tessel {
+
+bool QZBrushStrokesPaintSomething(const QZBrushStrokeList& strokes)
+{
+    return std::any_of(strokes.begin(), strokes.end(),
+                       [](const auto& stroke) { return stroke && stroke->pointCount() > 0; });
+}
 
 std::vector<QZBrushStroke::Snapshot> QZBrushStrokesProcessor::strokeSnapshots() const
 {

@@ -11,6 +11,9 @@ namespace tessel {
 
 using QZBrushStrokeList = std::vector<std::shared_ptr<QZBrushStroke>>;
 
+// Whether any of the strokes has a point to paint: strokes without points leave the image as it was.
+bool QZBrushStrokesPaintSomething(const QZBrushStrokeList& strokes);
+
 class QZBrushStrokesProcessor : public QZProcessor {
 public:
     using QZProcessor::QZProcessor;
@@ -21,6 +24,7 @@ public:
 
     const QZBrushStrokeList& strokes() const { return strokes_; }
     void setStrokes(QZBrushStrokeList strokes) { strokes_ = std::move(strokes); }
+    bool changesTheImage() const override { return QZBrushStrokesPaintSomething(strokes_); }
 
 protected:
     // Snapshots of the strokes as they are now, for a block to read while the main thread appends.

@@ -71,4 +71,9 @@ QZQopBitmapBlock QZMemeProcessor::qopBitmapBlock() const
     };
 }
 
+bool QZMemeProcessor::changesTheImage() const
+{
+    return QZTextHasInk(topText_) || QZTextHasInk(bottomText_);
+}
+
 }  // namespace tessel

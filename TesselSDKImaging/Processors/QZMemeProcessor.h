@@ -36,6 +36,8 @@ public:
     // from "4.1" on, from the resource bundle's Impact.ttf (looked up when the block is made) before.
     QZBitmapBlock bitmapBlock() const override;
     QZQopBitmapBlock qopBitmapBlock() const override;
+    // A caption of blanks or none leaves no ink on the image.
+    bool changesTheImage() const override;
 
 private:
     std::string topText_;

@@ -64,6 +64,11 @@ public:
     // The block captures the strokes (each as a snapshot of its points), the mask size, the hi-res
     // flag and the instance when it is made.
     QZQopBitmapBlock qopBitmapBlock() const override;
+    // Only painted places show the effect, unless the brush shows it with no strokes at all.
+    bool changesTheImage() const override
+    {
+        return shouldRenderWithNoStrokes() || QZBrushStrokesPaintSomething(brushStrokes_);
+    }
 
     // Sets the stroke's colour from the pixel under its first point, clamped to the image: from the
     // instance's current image, the bitmap's GPU image, or the bitmap's pixels.

@@ -35,4 +35,9 @@ QZQopBitmapBlock QZTextProcessor::qopBitmapBlock() const
         };
 }
 
+bool QZTextProcessor::changesTheImage() const
+{
+    return QZTextHasInk(text_);
+}
+
 }  // namespace tessel

@@ -38,6 +38,8 @@ public:
     // Centre alignment. Each block owns its font for as long as it lives, so it may run again.
     QZBitmapBlock bitmapBlock() const override;
     QZQopBitmapBlock qopBitmapBlock() const override;
+    // Only text with something besides blanks leaves ink on the image.
+    bool changesTheImage() const override;
 
 private:
     std::string text_;

@@ -190,6 +190,11 @@ std::vector<CGRect> QZTextRangeRects(CTFrameRef frame, CGRect textBounds, QZText
     return rects;
 }
 
+bool QZTextHasInk(const std::string& text)
+{
+    return text.find_first_not_of(" \t\r\n") != std::string::npos;
+}
+
 NSLocaleLanguageDirection QZTextLanguageDirection(const std::string& text)
 {
     std::string language = CFStringTokenizerCopyBestStringLanguage(text, CFRangeMake(0, 0));

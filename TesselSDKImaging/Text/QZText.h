@@ -45,6 +45,9 @@ std::vector<CGRect> QZTextRangeRects(CTFrameRef frame, CGRect textBounds, QZText
 // The character direction of the text's best-guess language; left to right when there is none.
 NSLocaleLanguageDirection QZTextLanguageDirection(const std::string& text);
 
+// Whether drawing the text leaves any ink: it holds something besides spaces, tabs and line breaks.
+bool QZTextHasInk(const std::string& text);
+
 // Both return at once when `stop` (may be null) is set. The meme form wraps the text inside its
 // box at the enlarged size.
 void QZText(CGContextRef context, const std::atomic<bool>* stop, const std::string& text,

@@ -5,15 +5,22 @@
 #include "TesselSDKImaging/Modules/QZLabCorrectModule.h"
 #include "TesselSDKImaging/Modules/QZLocalContrastEnhanceModule.h"
 #include "TesselSDKImaging/Modules/QZNightEnhanceModule.h"
+#include "TesselSDKImaging/Modules/QZOrientationModule.h"
 #include "TesselSDKImaging/Modules/QZOriginalModule.h"
 #include "TesselSDKImaging/Modules/QZToolModule.h"
 #include "TesselSDKImaging/Processors/QZAdjustProcessor.h"
 #include "TesselSDKImaging/Processors/QZAutoEnhanceProcessor.h"
 #include "TesselSDKImaging/Processors/QZBrightnessProcessor.h"
+#include "TesselSDKImaging/Processors/QZDrawProcessor.h"
 #include "TesselSDKImaging/Processors/QZLabCorrectProcessor.h"
 #include "TesselSDKImaging/Processors/QZLocalContrastEnhanceProcessor.h"
+#include "TesselSDKImaging/Processors/QZMemeProcessor.h"
 #include "TesselSDKImaging/Processors/QZQopEffectProcessor.h"
+#include "TesselSDKImaging/Processors/QZSelectiveBlurProcessor.h"
+#include "TesselSDKImaging/Processors/QZSelectiveRedeyeProcessor.h"
+#include "TesselSDKImaging/Processors/QZSelectiveWhitenProcessor.h"
 #include "TesselSDKImaging/Processors/QZSharpnessProcessor.h"
+#include "TesselSDKImaging/Processors/QZTextProcessor.h"
 #include "TesselSDKImaging/Processors/QZWarmthProcessor.h"
 #include "TesselSDKImaging/tests/QZServerRunSupport.h"
 #include "TesselSDKImaging/tests/QZToneProcessorRows.h"
@@ -142,9 +149,10 @@ TEST(QZOriginalModuleTest, RunWithPreprocessingOnACpuServerGivesTheSourceUnchang
     EXPECT_TRUE(qz_test::readCpuServer(server) == input);
 }
 
-// A tool applied at its neutral setting, or with nothing chosen, makes no edit (Cancel then has
-// nothing to ask about): it says so, and running it leaves the image as it was but for rounding (a
-// level). Moved off it, it says it changes the image, and it does, visibly.
+// A tool applied at its neutral setting, with nothing chosen, or untouched (upright, no stroke with a
+// point, no text but blanks) makes no edit (Cancel and closing then have nothing to ask about): it
+// says so, and running it leaves the image as it was but for rounding (a level). Moved off it, it
+// says it changes the image, and it does, visibly.
 TEST(QZModuleChangesTest, ANeutralToolSaysItChangesNothingAndChangesNothing)
 {
     auto blockOf = [](std::shared_ptr<QZProcessor> processor) -> std::shared_ptr<QZModule> {
@@ -161,12 +169,79 @@ TEST(QZModuleChangesTest, ANeutralToolSaysItChangesNothingAndChangesNothing)
         processor->setInputSharpness(value);
         return blockOf(processor);
     };
+    // The tools' own outputs, as each tool makes them: untouched, and once used.
+    const qop_test::TestBitmap input = qz_test::makeToneFixture();
+    const CGSize size = CGSizeMake(CGFloat(input.width()), CGFloat(input.height()));
+    auto orientation = [&](UIImageOrientation turn, CGFloat rotation, CGFloat scale) {
+        auto module = QZOrientationModule::make();
+        module->setOrientation(turn);
+        module->setRotation(rotation);
+        module->setScale(scale);
+        module->setOriginalSize(size);
+        return std::shared_ptr<QZModule>(module);
+    };
+    auto stroke = [](std::vector<CGPoint> points) {
+        auto made = QZBrushStroke::make();
+        made->setPoints(std::move(points));
+        made->setBrushSize(40);
+        made->setIsComplete(true);
+        return made;
+    };
+    const std::vector<CGPoint> across = {{0.1f, 0.3f}, {0.5f, 0.5f}, {0.9f, 0.7f}};
+    auto brush = [&](std::shared_ptr<QZSelectiveBrushProcessor> processor, QZBrushStrokeList strokes) {
+        processor->setBrushStrokes(std::move(strokes));
+        processor->setIsHires(true);
+        processor->setMaskSize(size);
+        return blockOf(processor);
+    };
+    auto draw = [&](QZBrushStrokeList strokes) {
+        auto processor = QZDrawProcessor::make();
+        processor->setStrokes(std::move(strokes));
+        return blockOf(processor);
+    };
+    auto text = [&](const std::string& typed) {
+        auto processor = QZTextProcessor::make();
+        processor->setText(typed);
+        processor->setForegroundColor(UIColor::whiteColor());
+        processor->setBackgroundColor(UIColor::whiteColor());
+        processor->setRect(CGRectMake(0.1f, 0.2f, 0.8f, 0.6f));
+        processor->setScale(1.5f / 240);
+        processor->setFontName("ArialMT");
+        return blockOf(processor);
+    };
+    auto meme = [&](const std::string& top, const std::string& bottom) {
+        auto processor = QZMemeProcessor::make();
+        processor->setTopText(top);
+        processor->setBottomText(bottom);
+        processor->setTopFontSize(40);
+        processor->setBottomFontSize(40);
+        processor->setScale(1.0f / 240);
+        processor->setTopRect(CGRectMake(0, 0, 1, 1.0f / 3));
+        processor->setBottomRect(CGRectMake(0, 2.0f / 3, 1, 1.0f / 3));
+        return blockOf(processor);
+    };
     struct Row {
         const char* name;
         std::shared_ptr<QZModule> module;
         bool changes;
     };
     const Row rows[] = {
+        {"orientation untouched", orientation(UIImageOrientationUp, 0, 1), false},
+        {"orientation turned over", orientation(UIImageOrientationDown, 0, 1), true},
+        {"orientation mirrored", orientation(UIImageOrientationUpMirrored, 0, 1), true},
+        {"orientation straightened", orientation(UIImageOrientationUp, 0.2f, 1.3f), true},
+        {"blemish without strokes", brush(QZSelectiveBlurProcessor::make(), {}), false},
+        {"whiten with a stroke of no points", brush(QZSelectiveWhitenProcessor::make(), {stroke({})}), false},
+        {"red-eye without strokes", brush(QZSelectiveRedeyeProcessor::make(), {}), false},
+        {"blemish stroked", brush(QZSelectiveBlurProcessor::make(), {stroke(across)}), true},
+        {"draw without strokes", draw({}), false},
+        {"draw with a stroke of no points", draw({stroke({})}), false},
+        {"draw stroked", draw({stroke(across)}), true},
+        {"text empty", text(""), false},
+        {"text of blanks", text("  \n "), false},
+        {"text typed", text("Hi"), true},
+        {"meme without captions", meme("", ""), false},
+        {"meme with a bottom caption", meme("", "LOL"), true},
         {"adjust at 0", adjust(0, 0), false},
         {"adjust brighter", adjust(30, 0), true},
         {"adjust more saturated", adjust(0, 30), true},
@@ -183,7 +258,6 @@ TEST(QZModuleChangesTest, ANeutralToolSaysItChangesNothingAndChangesNothing)
          }(),
          false},
     };
-    const qop_test::TestBitmap input = qz_test::makeToneFixture();
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         EXPECT_EQ(row.module->changesTheImage(), row.changes);
@@ -192,10 +266,12 @@ TEST(QZModuleChangesTest, ANeutralToolSaysItChangesNothingAndChangesNothing)
         row.module->setWillRunOnCPU(true);
         server->runModule(row.module, true, nullptr);
         const qop_test::ImageDiff diff = qop_test::compareImages(*input.get(), *qz_test::readCpuServer(server).get());
-        if (row.changes)
-            EXPECT_GT(diff.max, 4) << qop_test::describe(diff);
-        else
+        if (row.changes) {
+            EXPECT_TRUE(diff.sizesDiffer || diff.max > 4) << qop_test::describe(diff);
+        } else {
+            EXPECT_FALSE(diff.sizesDiffer);
             EXPECT_LE(diff.max, 1) << qop_test::describe(diff);
+        }
     }
 }
 

@@ -7,7 +7,10 @@
 // is handed over: the text drawn at full size). Seconds for each text and the ratio of 4000 to
 // 1000 (linear typing makes it about 4), the median milliseconds of a key at the end, and Apply
 // and Done for each length with their ratios of 4000 to 1000, the typing and the full-size draw
-// also in CPU time. Not a test: nothing here passes or fails on time.
+// also in CPU time. Then, for four kinds of text (prose, one short word repeated, letters with no
+// space, Chinese), the cost of a key typed at 2000 to 4000 characters and of single keys at the end
+// of 4000: what a key costs must not depend on what the text is. Not a test: nothing here passes or
+// fails on time.
 //
 //   TextTypingBench [--keys N]
 #include "TesselEditorHost.h"
@@ -147,6 +150,90 @@ std::string textOf(std::size_t length)
 
 const std::vector<std::string> kOpenText = {
     "wait 1", "drag 310,510 10,510 1.0", "wait 1", "drag 310,510 10,510 1.0", "wait 1", "tap Text", "wait 1"};
+
+// The kinds of text a key's cost must not depend on: each a pattern repeated, `length` characters
+// (code points) of it from `from` on, so that keys typed after a text go on with its pattern.
+struct TextKind {
+    const char* name;
+    std::vector<std::string> pattern;  // one character each
+};
+
+std::vector<std::string> charactersOf(const std::string& text)
+{
+    std::vector<std::string> characters;
+    for (std::size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        characters.push_back(text.substr(i, length));
+        i += length;
+    }
+    return characters;
+}
+
+const TextKind kTextKinds[] = {
+    {"prose", charactersOf("the quick brown fox jumps over the lazy dog ")},
+    {"one word repeated", charactersOf("Tessel ")},
+    {"no spaces", charactersOf("abcdefghijklmnopqrstuvwxyz")},
+    {"Chinese", charactersOf("我们今天在公园里拍了很多照片")},
+};
+
+std::string textOfKind(const TextKind& kind, std::size_t from, std::size_t length)
+{
+    std::string text;
+    for (std::size_t i = from; i < from + length; ++i) text += kind.pattern[i % kind.pattern.size()];
+    return text;
+}
+
+// What a key costs at the end of a long text of one kind: the wall time and the main thread's CPU
+// of a key typed at 2000 to 4000 characters (the second half of the text typed in one line), and
+// the median of single keys typed at the end of 4000, each a line of its own.
+struct KeyCost {
+    double secondHalfMilliseconds = -1, secondHalfCpuMilliseconds = -1, endKeyMilliseconds = -1;
+};
+
+KeyCost keyCostOfKind(const std::shared_ptr<UIImage>& photo, const TextKind& kind, int keys)
+{
+    KeyCost cost;
+    std::string error;
+    auto host = tessel_editor::EditorHost::open(photo, &error);
+    if (!host) {
+        std::fprintf(stderr, "TextTypingBench: %s\n", error.c_str());
+        return cost;
+    }
+    {
+        tessel_editor::ScriptRunner runner(*host, std::filesystem::temp_directory_path().string());
+        using Status = tessel_editor::ScriptResult::Status;
+        // A script's line keeps no blank at either end: the halves start and end on characters.
+        auto typeLine = [&](std::size_t from, std::size_t length) {
+            std::string text = textOfKind(kind, from, length);
+            return runner.run({"type " + text}).status == Status::Ended;
+        };
+        if (runner.run(kOpenText).status != Status::Ended || !typeLine(0, 2000)) {
+            std::fprintf(stderr, "TextTypingBench: the Text tool did not open or take %s\n", kind.name);
+            host->close();
+            return cost;
+        }
+        const Clock::time_point start = Clock::now();
+        const double cpuStart = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+        if (!typeLine(2000, 2000)) {
+            host->close();
+            return cost;
+        }
+        cost.secondHalfMilliseconds = secondsSince(start) * 1000 / 2000;
+        cost.secondHalfCpuMilliseconds = (cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - cpuStart) * 1000 / 2000;
+        std::vector<double> each;
+        for (int key = 0; key < keys; ++key) {
+            std::string next = kind.pattern[std::size_t(4000 + key) % kind.pattern.size()];
+            if (next == " ") next = kind.pattern[0];
+            const Clock::time_point keyStart = Clock::now();
+            runner.run({"type " + next});
+            each.push_back(secondsSince(keyStart) * 1000);
+        }
+        cost.endKeyMilliseconds = median(each);
+    }
+    host->close();
+    return cost;
+}
 
 struct Typed {
     double seconds = -1;
@@ -289,6 +376,13 @@ int main(int argc, char** argv)
     std::printf("%-44s%10.2f\n", "Apply, 4000 characters over 1000", apply[2] / apply[0]);
     std::printf("%-44s%10.2f   (target at most 4.5)\n", "full-size draw, 4000 characters over 1000", done[2] / done[0]);
     std::printf("%-44s%10.2f\n", "  in CPU time", doneCpu[2] / doneCpu[0]);
+    std::printf("\nA key by kind of text (target at most 1 ms each)   at 2000-4000    its CPU   at the end of 4000\n");
+    for (const TextKind& kind : kTextKinds) {
+        const KeyCost cost = keyCostOfKind(photo, kind, keys);
+        if (cost.endKeyMilliseconds < 0) return 1;
+        std::printf("  %-44s%9.3f ms %9.3f ms %9.3f ms\n", kind.name, cost.secondHalfMilliseconds,
+                    cost.secondHalfCpuMilliseconds, cost.endKeyMilliseconds);
+    }
     std::printf("\nMachine: %u CPUs\n", std::thread::hardware_concurrency());
     return 0;
 }

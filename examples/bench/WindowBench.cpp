@@ -8,7 +8,14 @@
 // For each PHOTO given, also the time from launching the editor on it to the first frame whose
 // canvas shows the photo (most of the canvas away from its empty background: about the middle of
 // the photo's fade-in), beside the photo's decode alone (ImageIODecodeFile), median of 3 each.
+// Then the window's CPU a key typed into the text tool (each key handled and drawn before the
+// next), in an empty box and at the end of 4000 characters pasted there, for four kinds of text:
+// prose, one short word repeated, letters with no space, Chinese.
 #include "ImageIO/ImageIOCodec.h"
+#include "testing/ProgramSpawn.h"
+#include "testing/display/ProgramClipboard.h"
+#include "testing/display/ProgramKeyboard.h"
+#include "testing/display/ProgramRestChannel.h"
 #include "testing/display/ProgramWindow.h"
 
 #include <X11/Xlib.h>
@@ -254,6 +261,81 @@ std::optional<double> decodeAlone(const std::string& photo)
     return seconds(Clock::now() - start);
 }
 
+// The process's CPU seconds so far (user and system).
+double cpuSecondsOf(pid_t pid)
+{
+    Editor editor;
+    editor.pid = pid;
+    return editor.cpuSeconds();
+}
+
+struct TextKind {
+    const char* name;
+    std::vector<std::string> pattern;  // one character each
+};
+
+std::vector<std::string> charactersOf(const std::string& text)
+{
+    std::vector<std::string> characters;
+    for (size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        characters.push_back(text.substr(i, length));
+        i += length;
+    }
+    return characters;
+}
+
+std::string textOfKind(const TextKind& kind, size_t from, size_t length)
+{
+    std::string text;
+    for (size_t i = from; i < from + length; ++i) text += kind.pattern[i % kind.pattern.size()];
+    return text;
+}
+
+// The editor on the text tool: milliseconds of its CPU a key, over `keys` keys typed one by one
+// (each awaited until handled, which includes drawing it) after `length` characters of the kind
+// were pasted into the box; negative when the window never showed.
+double cpuMillisecondsAKey(Display* display, const std::string& editorPath, const fs::path& dir, const TextKind& kind,
+                           size_t length, int keys)
+{
+    ProgramRestChannel rest{std::chrono::seconds(60)};
+    tessel_testing::ProgramSpawn spawn{
+        editorPath,
+        {"--scale", "1", "--tool", "text", "--content-root", (dir / "root").string(), (dir / "photo.png").string()}};
+    if (!rest.openInto(spawn)) return -1;
+    spawn.stdoutFile = spawn.stderrFile = (dir / "typing.log").string();
+    const pid_t pid = tessel_testing::spawnProgram(spawn);
+    rest.programStarted();
+    if (pid < 0) return -1;
+    std::optional<Window> window;
+    double milliseconds = -1;
+    const int x = 160, y = 20;
+    if (awaitWindowOnScreen(display, pid, rest, window, x, y)) {
+        auto handled = [&] { rest.handled(display, *window, x, y); };
+        if (length > 0) {
+            const ClipboardOwner pasted(textOfKind(kind, 0, length));
+            sendKeyStroke(display, *window, XK_v, ControlMask);
+            handled();
+        }
+        // A few keys first: characters no key makes are put on spare keys once.
+        for (size_t i = 0; i < kind.pattern.size(); ++i) {
+            sendTypedText(display, *window, kind.pattern[(length + i) % kind.pattern.size()], handled);
+            handled();
+        }
+        const double before = cpuSecondsOf(pid);
+        for (int key = 0; key < keys; ++key) {
+            std::string next = kind.pattern[(length + kind.pattern.size() + size_t(key)) % kind.pattern.size()];
+            sendTypedText(display, *window, next, handled);
+            handled();
+        }
+        milliseconds = (cpuSecondsOf(pid) - before) * 1000 / keys;
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    return milliseconds;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -388,6 +470,20 @@ int main(int argc, char** argv)
     kill(editor.pid, SIGKILL);
     waitpid(editor.pid, nullptr, 0);
     editor.pid = -1;
+
+    const TextKind kinds[] = {
+        {"prose", charactersOf("the quick brown fox jumps over the lazy dog ")},
+        {"one word repeated", charactersOf("Tessel ")},
+        {"no spaces", charactersOf("abcdefghijklmnopqrstuvwxyz")},
+        {"Chinese", charactersOf("我们今天在公园里拍了很多照片")},
+    };
+    std::printf("a key typed, the window's CPU:    empty box   at 4000 characters (target at most 4 ms)\n");
+    for (const TextKind& kind : kinds) {
+        const double empty = cpuMillisecondsAKey(editor.display, editorPath, dir, kind, 0, 100);
+        const double full = cpuMillisecondsAKey(editor.display, editorPath, dir, kind, 4000, 200);
+        std::printf("  %-31s %6.2f ms   %6.2f ms\n", kind.name, empty, full);
+        if (empty < 0 || full < 0) status = 1;
+    }
     for (int i = 2; i < argc; ++i) {
         std::vector<double> launches, decodes;
         for (int run = 0; run < 3; ++run) {

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace tessel {
 
@@ -28,5 +29,14 @@ bool sendKeyStrokeAt(Display* display, Window window, const char* keyName, unsig
 // (false): a modifier held over other events.
 void sendKey(Display* display, Window window, KeySym keysym);
 void sendKey(Display* display, Window window, KeySym keysym, bool pressed);
+
+// Keys the X server makes as if the keyboard had (XTest), all in one flush: each symbol's key
+// pressed (true) or released (false), in turn. They go where the server sends the keyboard: with no
+// window manager, the window under the pointer (movePointerThroughTheServer).
+struct ServerKey {
+    KeySym symbol;
+    bool pressed;
+};
+void sendKeysThroughTheServer(Display* display, const std::vector<ServerKey>& keys);
 
 }  // namespace tessel

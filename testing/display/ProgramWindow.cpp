@@ -218,6 +218,12 @@ void movePointerThroughTheServer(Display* display, Window window, int x, int y)
     XSync(display, False);
 }
 
+void pressButtonThroughTheServer(Display* display, bool pressed)
+{
+    XTestFakeButtonEvent(display, Button1, pressed ? True : False, CurrentTime);
+    XSync(display, False);
+}
+
 void clickThroughTheServer(Display* display, Window window, int x, int y)
 {
     movePointerThroughTheServer(display, window, x, y);

@@ -55,6 +55,8 @@ void sendPointerEvent(Display* display, Window window, PointerEvent event, int x
 void clickThroughTheServer(Display* display, Window window, int x, int y);
 // The pointer moved there the same way, no button held.
 void movePointerThroughTheServer(Display* display, Window window, int x, int y);
+// The left button pressed (true) or released (false) the same way, where the pointer is.
+void pressButtonThroughTheServer(Display* display, bool pressed);
 // One notch of the mouse wheel at a point of the window (in pixels), as X reports it: a press and
 // release of button 4 (up) or 5 (down).
 enum class WheelNotch { Up, Down };

@@ -1,7 +1,8 @@
 // Text measured with no width limit from pieces kept between calls gives exactly the figures of
 // its lines laid out from scratch, after every edit of a sequence: typing at the end, inserting and
-// deleting in the middle, joining and splitting words, paragraphs coming and going, and text the
-// pieces cannot measure coming and going.
+// deleting in the middle, joining and splitting words, a word the faces kern with the space before
+// it over and over, paragraphs coming and going, and text the pieces cannot measure coming and
+// going.
 #include <gtest/gtest.h>
 
 #include "CTTestSupport.h"
@@ -56,6 +57,11 @@ std::vector<Edit> typed(const std::string& text)
 const std::vector<EditCase> kCases = {
     {"TypingAtTheEnd", "", typed("The quick brown fox, AVAT To Ty  jumps (over) 12 lazy dogs.  ")},
     {"TypingIntoALongText", words(1500), typed(" Wave AWAY To")},
+    // Words the faces kern with the space before them ("T"): cut before the space instead.
+    {"TypingOneWordOverAndOver", "", typed("Tessel Tessel Tessel  Tessel. Tall To Ya AV Tessel")},
+    {"EditingAboutACutBeforeASpace",
+     "Tessel Tessel Tessel Tessel",
+     {{6, 0, "x"}, {6, 1, ""}, {7, 1, ""}, {6, 0, "T"}, {13, 0, "  "}, {kEnd, 0, " T"}, {kEnd, 0, "."}, {20, 1, ""}}},
     {"InsertingAndDeletingInTheMiddle",
      words(600),
      {{300, 0, "X"}, {300, 1, ""}, {120, 5, ""}, {10, 0, "Tall AVA words "}, {250, 0, " "}, {0, 0, "Lead "}}},

@@ -69,8 +69,11 @@ struct UISDLHost::Impl {
     UISDLClickCount clickCount;
     std::uint32_t pressTime = 0;     // the X server's time of the left press SDL reports next
     unsigned long lastMoveTime = 0;  // the X server's time of the last pointer move handled
-    // X's word on the last key press: Ctrl or Alt was held with it (nullopt: X said nothing).
-    std::optional<bool> pressWithCtrlOrAlt;
+    // X's word on the key press SDL reports next: Ctrl or Alt was held with it (nullopt: X said
+    // nothing, as for a key an input method took).
+    std::optional<bool> xPressWithCtrlOrAlt;
+    // The last key pressed was a command: what it types is not text.
+    bool lastPressIsCommand = false;
     // The smallest the window may be made.
     int minimumWidth = 1, minimumHeight = 1;
 
@@ -183,21 +186,30 @@ struct UISDLHost::Impl {
 
     // A key pressed with Ctrl or Alt held is a command, never a character, whatever the layout
     // makes of it (Ctrl and the key of C is "с" under a Russian layout). AltGr types: X tells it
-    // from Alt; elsewhere the left Alt is taken for the one that never types.
-    bool commandKeyHeld() const
+    // from Alt; elsewhere the left Alt is taken for the one that never types. It is judged by the
+    // modifiers of the key's own event: SDL_GetModState() is the state after every event read so
+    // far, so letters typed just before Ctrl went down, read in one batch with that press, would
+    // be taken for commands and lost.
+    void notePress(const SDL_KeyboardEvent& key)
     {
-        const SDL_Keymod mod = SDL_GetModState();
-        if ((mod & KMOD_CTRL) != 0) return true;
-        return pressWithCtrlOrAlt ? *pressWithCtrlOrAlt : (mod & KMOD_LALT) != 0;
+        const std::optional<bool> fromX = xPressWithCtrlOrAlt;
+        xPressWithCtrlOrAlt.reset();
+        // A modifier's own press types nothing, and its event counts itself held: the text still to
+        // come of keys before it (an input method's) is judged by those keys.
+        const SDL_Scancode code = key.keysym.scancode;
+        if ((code >= SDL_SCANCODE_LCTRL && code <= SDL_SCANCODE_RGUI) || code == SDL_SCANCODE_MODE) return;
+        lastPressIsCommand = fromX ? *fromX : (key.keysym.mod & (KMOD_CTRL | KMOD_LALT)) != 0;
     }
 
     void handleKeys(const SDL_Event& event)
     {
         auto keyboard = UIKeyboard::sharedKeyboard();
-        if (const std::optional<bool> held = UISDLX11KeyPressWithCtrlOrAlt(event)) pressWithCtrlOrAlt = held;
+        if (const std::optional<bool> held = UISDLX11KeyPressWithCtrlOrAlt(event)) xPressWithCtrlOrAlt = held;
         if (event.type == SDL_TEXTINPUT) {
-            if (!commandKeyHeld()) keyboard->typeHardwareText(event.text.text);
+            // The text of a key follows the key's own event.
+            if (!lastPressIsCommand) keyboard->typeHardwareText(event.text.text);
         } else if (event.type == SDL_KEYDOWN) {
+            notePress(event.key);
             if (UISDLHandleClipboardKey(event.key.keysym)) return;
             const SDL_Keycode key = event.key.keysym.sym;
             if (key == SDLK_RETURN || key == SDLK_KP_ENTER) {
@@ -460,6 +472,11 @@ std::unique_ptr<UISDLHost> UISDLHost::open(std::shared_ptr<UIWindow> window, con
     // A click on the window while another has the focus does what it does on a focused window, as
     // on any desktop program; SDL's X11 driver drops it unless told.
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    // No grab of the pointer of our own: X already sends a drag's moves and its release to the
+    // window the press was on, and ends that when the button comes up. SDL's capture is a grab
+    // that ends only once the program has read the release, so a busy program held every other
+    // program's pointer after the drag had ended.
+    SDL_SetHintWithPriority(SDL_HINT_MOUSE_AUTO_CAPTURE, "0", SDL_HINT_OVERRIDE);
     // The frame's size: whole pixels covering the points, as a snapshot has them.
     const SDL_Rect place = Impl::placement(int(std::ceil(b.size.width * scale)), int(std::ceil(b.size.height * scale)),
                                            UISDLX11ExpectedFrameExtents());

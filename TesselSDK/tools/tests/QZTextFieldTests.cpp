@@ -85,7 +85,8 @@ TEST_F(QZTextToolTest, TheTextMeasuresItsLinesWithRoomForATrailingLineFeed)
 
 // Typed key by key into a wrapping field (most keys measure only the last line again), the text
 // measures at every step as the same text measured afresh: words, line feeds, a long unbroken
-// word, Thai without spaces, and keys that take characters away.
+// word, Thai and Chinese without spaces, letters with none, one word over and over, and keys that
+// take characters away.
 TEST_F(QZTextToolTest, AWrappedTextMeasuresTheSameKeyByKeyAsAtOnce)
 {
     struct Case {
@@ -112,6 +113,9 @@ TEST_F(QZTextToolTest, AWrappedTextMeasuresTheSameKeyByKeyAsAtOnce)
         {"line feeds", letters("one two three four\nfive six seven eight nine\n\nten eleven twelve")},
         {"an unbroken word", letters(unbroken)},
         {"Thai", letters("สวัสดีครับ ยินดีต้อนรับสู่การแก้ไขภาพถ่ายของเรา")},
+        {"Chinese with its punctuation", letters("我们今天在公园里拍了很多照片。「天气很好」，大家都很开心！我们明天还去。")},
+        {"letters with no space", letters("abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyz-abcdefghij")},
+        {"one word over and over", letters("Tessel Tessel Tessel Tessel Tessel Tessel Tessel Tessel Tessel")},
         {"backspaces", editing},
     };
     for (const Case& c : cases) {

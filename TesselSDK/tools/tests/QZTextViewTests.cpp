@@ -213,6 +213,60 @@ TEST_F(QZTextBoxTest, TheBoxSizeFollowsTheTextAndTheScale)
     EXPECT_EQ(box_->scale(), QZTextView::kMinimumScale);
 }
 
+// A long text typed key by key into a box placed within a limit wraps at every step as the same
+// text given at once to a box that never measured anything: the width the wrap grows in steps
+// of and the box's size (keys are measured in part, a whole measure only where it decides them),
+// for prose, Chinese, letters with no space and one word over and over.
+TEST_F(QZTextBoxTest, ALongTextTypedKeyByKeyWrapsAsTheSameTextGivenAtOnce)
+{
+    const CGSize limit = CGSizeMake(300, 400);
+    auto characters = [](const std::string& pattern, std::size_t count) {
+        std::vector<std::string> all;
+        for (std::size_t i = 0; i < pattern.size();) {
+            const auto lead = static_cast<unsigned char>(pattern[i]);
+            const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+            all.push_back(pattern.substr(i, length));
+            i += length;
+        }
+        std::vector<std::string> keys;
+        for (std::size_t i = 0; i < count; ++i) keys.push_back(all[i % all.size()]);
+        return keys;
+    };
+    const struct Case {
+        const char* name;
+        std::vector<std::string> keys;
+    } cases[] = {
+        {"prose", characters("the quick brown fox jumps over the lazy dog ", 400)},
+        {"Chinese", characters("我们今天在公园里拍了很多照片，", 300)},
+        {"no spaces", characters("abcdefghijklmnopqrstuvwxyz", 400)},
+        {"one word", characters("Tessel ", 400)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto typed = UIView::viewWithFrame<QZTextView>(CGRectMake(60, 100, 200, 200));
+        window_->addSubview(typed);
+        typed->setPlacedSizeLimit(limit);
+        ASSERT_TRUE(typed->textField()->becomeFirstResponder());
+        int steps = 0;
+        CGFloat lastWrap = 0;
+        for (const std::string& key : c.keys) {
+            ASSERT_TRUE(driver_.typeText(key));
+            auto afresh = UIView::viewWithFrame<QZTextView>(CGRectMake(60, 100, 200, 200));
+            afresh->textField()->setText(typed->textField()->text());
+            afresh->setPlacedSizeLimit(limit);
+            const std::string text = typed->textField()->text();
+            ASSERT_EQ(typed->textField()->wrapWidth(), afresh->textField()->wrapWidth()) << text.size() << " bytes";
+            ASSERT_EQ(typed->bounds().size.width, afresh->bounds().size.width) << text.size() << " bytes";
+            ASSERT_NEAR(typed->bounds().size.height, afresh->bounds().size.height, 1e-3) << text.size() << " bytes";
+            steps += typed->textField()->wrapWidth() != lastWrap;
+            lastWrap = typed->textField()->wrapWidth();
+        }
+        EXPECT_GT(steps, 3) << "the wrap width never grew in steps";
+        ASSERT_TRUE(window_->endEditing(true));
+        typed->removeFromSuperview();
+    }
+}
+
 // Baked into another view's coordinates the text keeps its place, turned with the box.
 TEST_F(QZTextBoxTest, BakingPutsTheTextWhereTheBoxShowsIt)
 {

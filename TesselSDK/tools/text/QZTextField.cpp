@@ -127,6 +127,7 @@ void QZTextField::setFont(CTFontRef font)
     font_ = font;
     // A new font may come at the old one's address.
     wrappedMeasure_ = {};
+    unwrappedMeasure_ = {};
 }
 
 void QZTextField::createFont()
@@ -245,12 +246,20 @@ WrappedLines wrappedLines(CFMutableAttributedStringRef string, CGFloat width)
     return measured;
 }
 
-// A line starting here began after a space or a line feed: text added after it cannot move that
-// break, nor any before it, for a wider word never fits where a narrower one did not.
-bool startsAfterSpace(const std::string& text, std::size_t lineStart)
+// Text added at the end cannot move the break before a line that starts here, nor any before it.
+// After a space or a line feed, a wider word never fits where a narrower one did not. Elsewhere (a
+// word longer than a line broken between its characters, a break between ideographs, after a
+// hyphen) the line before was full, and the break is decided by the characters about it: where
+// the line already holds two characters after it, those are all the text added could change.
+bool breakStaysBefore(const std::string& text, std::size_t lineStart)
 {
-    return lineStart > 0 && lineStart <= text.size() &&
-           (text[lineStart - 1] == ' ' || text[lineStart - 1] == '\n' || text[lineStart - 1] == '\t');
+    if (lineStart == 0 || lineStart > text.size()) return false;
+    const char before = text[lineStart - 1];
+    if (before == ' ' || before == '\n' || before == '\t') return true;
+    std::size_t characters = 0;
+    for (std::size_t i = lineStart; i < text.size() && characters < 2; ++i)
+        characters += (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80;
+    return characters >= 2;
 }
 
 }  // namespace
@@ -263,6 +272,8 @@ void QZTextField::setWrapWidth(CGFloat width)
 CGSize QZTextField::unwrappedTextSize() const
 {
     if (text_.empty()) return CGSizeZero;
+    UnwrappedMeasure& last = unwrappedMeasure_;
+    if (last.font == font_ && last.text == text_) return last.size;
     CFMutableAttributedStringRef string = attributedStringWithString(text_);
     CTFramesetterRef framesetter = CTFramesetterCreateWithAttributedString(string);
     CFRelease(string);
@@ -270,20 +281,56 @@ CGSize QZTextField::unwrappedTextSize() const
     CFRelease(framesetter);
     if (endsWithLineFeed(text_)) size.height += fontSize_;
     size.width += 20;
+    last.text = text_;
+    last.font = font_;
+    last.size = size;
     return size;
+}
+
+QZTextField::WidthBounds QZTextField::unwrappedWidthBounds() const
+{
+    // Past this many bytes added, measuring them alone costs too much: the whole is measured.
+    constexpr std::size_t kMostAddedBytes = 256;
+    const UnwrappedMeasure& last = unwrappedMeasure_;
+    const bool added = !text_.empty() && last.font == font_ && !last.text.empty() && text_.size() > last.text.size() &&
+                       text_.size() - last.text.size() <= kMostAddedBytes &&
+                       text_.compare(0, last.text.size(), last.text) == 0 &&
+                       text_.find('\n') == std::string::npos;
+    if (!added) {
+        const CGFloat width = unwrappedTextSize().width;
+        return {width, width};
+    }
+    CFMutableAttributedStringRef string = attributedStringWithString(text_.substr(last.text.size()));
+    CTFramesetterRef framesetter = CTFramesetterCreateWithAttributedString(string);
+    CFRelease(string);
+    const CGFloat addedWidth = suggestedSize(framesetter, FLT_MAX).width;
+    CFRelease(framesetter);
+    // Shaping reaches a few characters across the join (a kerning pair, a ligature, a joining
+    // form, a fallback face chosen for a space by its neighbour): three em cover them.
+    const CGFloat join = 3 * fontSize_;
+    const CGFloat near = last.size.width + addedWidth;
+    return {near - join, near + join};
 }
 
 CGRect QZTextField::layoutRectInRect(CGRect rect) const
 {
     if (wrapWidth_ <= 0 || text_.empty()) return rect;
     // As the text core decides it: the text wraps when it is wider than its box.
-    return unwrappedTextSize().width > wrapWidth_ ? QZTextWrapRect(rect, wrapWidth_) : rect;
+    const WidthBounds bounds = unwrappedWidthBounds();
+    const bool wraps = bounds.low > wrapWidth_       ? true
+                       : bounds.high <= wrapWidth_   ? false
+                                                     : unwrappedTextSize().width > wrapWidth_;
+    return wraps ? QZTextWrapRect(rect, wrapWidth_) : rect;
 }
 
 CGSize QZTextField::textSize() const
 {
-    const CGSize unwrapped = unwrappedTextSize();
-    if (wrapWidth_ <= 0 || unwrapped.width <= wrapWidth_) return unwrapped;
+    // A text wider than the wrap width, however much, takes the wrap width.
+    const bool wraps = wrapWidth_ > 0 && !text_.empty() && unwrappedWidthBounds().low > wrapWidth_;
+    if (!wraps) {
+        const CGSize unwrapped = unwrappedTextSize();
+        if (wrapWidth_ <= 0 || unwrapped.width <= wrapWidth_) return unwrapped;
+    }
     CGSize size = CGSizeMake(wrapWidth_, CGFloat(wrappedHeight()));
     if (endsWithLineFeed(text_)) size.height += fontSize_;
     return size;
@@ -298,7 +345,7 @@ double QZTextField::wrappedHeight() const
     // lines before keep their breaks. Anything else lays the whole text out.
     const bool added = sameLayout && text_.size() > last.text.size() &&
                        text_.compare(0, last.text.size(), last.text) == 0 &&
-                       startsAfterSpace(last.text, last.lastLineStart);
+                       breakStaysBefore(last.text, last.lastLineStart);
     const std::size_t from = added ? last.lastLineStart : 0;
     const double before = added ? last.heightBefore : 0;
     const std::string rest = text_.substr(from);

@@ -90,6 +90,15 @@ public:
     CGSize textSize() const;
     // textSize as if the text never wrapped.
     CGSize unwrappedTextSize() const;
+    // Where unwrappedTextSize's width lies, known without measuring the whole text again: after
+    // keys that added to the end of a one-paragraph text measured before, that width and what they
+    // added measured alone, give or take what the characters about the join may change (a few
+    // characters' width). Once one key's figures depend on where in there it lies, the caller asks
+    // unwrappedTextSize, which measures it and starts again from it.
+    struct WidthBounds {
+        CGFloat low = 0, high = 0;
+    };
+    WidthBounds unwrappedWidthBounds() const;
     // The width (unscaled, whole units) at which the text wraps into more lines: every layout of the
     // field (drawing, the cursor, hit testing, baking) is then that wide. 0: never wraps.
     CGFloat wrapWidth() const { return wrapWidth_; }
@@ -173,6 +182,14 @@ private:
         double height = 0;
     };
     mutable WrappedMeasure wrappedMeasure_;
+    // The text last measured on one line, in this font, and its size: asked for several times a key
+    // (the wrap width, the box's size, each drawing), it is measured once.
+    struct UnwrappedMeasure {
+        std::string text;
+        CTFontRef font = nullptr;
+        CGSize size = CGSizeZero;
+    };
+    mutable UnwrappedMeasure unwrappedMeasure_;
 };
 
 }  // namespace tessel

@@ -139,10 +139,13 @@ void QZTextView::updateWrapWidth()
     const CGFloat lineHeight = font ? CTFontGetAscent(font) + CTFontGetDescent(font) + CTFontGetLeading(font) : 0;
     // In steps of the font's size: near enough the proportions, and a key typed then changes the
     // width, and so wraps every line anew, once in many keys rather than every few.
-    const CGFloat filling =
-        std::floor(std::sqrt(textField_->unwrappedTextSize().width * lineHeight * limit.width / limit.height) /
-                   kFontSize) *
-        kFontSize;
+    auto fillingFor = [&](CGFloat unwrapped) {
+        return std::floor(std::sqrt(unwrapped * lineHeight * limit.width / limit.height) / kFontSize) * kFontSize;
+    };
+    // The width is measured again only where it decides the step.
+    const QZTextField::WidthBounds bounds = textField_->unwrappedWidthBounds();
+    const CGFloat low = fillingFor(bounds.low);
+    const CGFloat filling = low == fillingFor(bounds.high) ? low : fillingFor(textField_->unwrappedTextSize().width);
     textField_->setWrapWidth(std::max({kFontSize, fitting, std::isfinite(filling) ? filling : 0}));
 }
 

@@ -508,6 +508,38 @@ TEST_F(TesselEditorTextWindowTest, ShortcutsGoByTheKeyInEveryLayoutAndTypeNothin
     }
 }
 
+// Letters typed just before a modifier goes down, read by the program in one batch with that press
+// (it was busy: here stopped while the X server queued them), are typed, whichever modifier it is:
+// whether a key is a command goes by that key's own event, not by the state after the batch
+// (before, a Ctrl press in the same batch lost every letter).
+TEST_F(TesselEditorTextWindowTest, LettersReadInOneBatchWithAModifierPressAreAllTyped)
+{
+    struct Case {
+        const char* name;
+        KeySym modifier;
+    } cases[] = {{"Ctrl", XK_Control_L}, {"Alt", XK_Alt_L}, {"Shift", XK_Shift_L}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(start());
+        movePointerThroughTheServer(display_, *window_, pointerX_, pointerY_);
+        ASSERT_TRUE(handled());
+        std::vector<ServerKey> batch;
+        for (const KeySym letter : {XK_h, XK_e, XK_l, XK_l, XK_o}) batch.insert(batch.end(), {{letter, true}, {letter, false}});
+        batch.push_back({c.modifier, true});
+        ASSERT_EQ(kill(child_, SIGSTOP), 0);
+        sendKeysThroughTheServer(display_, batch);
+        XSync(display_, False);
+        ASSERT_EQ(kill(child_, SIGCONT), 0);
+        ASSERT_TRUE(handled());
+        sendKeysThroughTheServer(display_, {{c.modifier, false}});
+        ASSERT_TRUE(handled());
+        key(XK_a, ControlMask);
+        key(XK_c, ControlMask);
+        EXPECT_EQ(clipboardText(display_), std::optional<std::string>("hello")) << keepPicture(grab(), std::string("batch-") + c.name);
+        stop();
+    }
+}
+
 // Ctrl+A shows the whole text selected in the frame after the key, not at some later key.
 TEST_F(TesselEditorTextWindowTest, SelectAllIsDrawnAtOnce)
 {

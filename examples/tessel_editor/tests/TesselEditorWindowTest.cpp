@@ -37,11 +37,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <memory>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -1182,6 +1185,140 @@ TEST_F(TesselEditorWindowTest, ClosingWithAChangeNotYetAppliedAsksFirst)
     ASSERT_TRUE(asked) << "nothing was asked; " << keepPicture(grab(), "asked-in-tool");
     EXPECT_EQ(clickUntilExit(kRetakeX, kRetakeY, *scale), std::optional<int>(0)) << keepPicture(asked, "asked");
     EXPECT_FALSE(fs::exists(output()));
+    EXPECT_EQ(printed("stdout.txt"), "cancelled\n");
+}
+
+// Every tool opened with --tool and closed untouched: a tool that leaves the photo as it was quits
+// at once, printing nothing; one that changes it as it opens (Focus blurs around its shape) asks as
+// Cancel would, and Return there retakes the photo. The programs run a few side by side.
+TEST_F(TesselEditorWindowTest, ClosingAnUntouchedToolAsksOnlyWhereOpeningItChangedThePhoto)
+{
+    struct Case {
+        const char* tool;
+        bool asks;
+    };
+    const Case cases[] = {
+        {"adjustments", false}, {"blemish", false}, {"crop", false},        {"draw", false},
+        {"effects", false},     {"enhance", false}, {"focus", true},        {"frames", false},
+        {"meme", false},        {"orientation", false}, {"redeye", false},  {"sharpness", false},
+        {"splash", false},      {"stickers", false},    {"text", false},    {"whiten", false},
+    };
+    struct Run {
+        const Case* c = nullptr;
+        pid_t child = -1;
+        std::optional<Window> window;
+        std::unique_ptr<ProgramRestChannel> rest;
+        fs::path out;
+        std::string printed(const char* name) const
+        {
+            std::ifstream in(out.string() + name);
+            std::stringstream text;
+            text << in.rdbuf();
+            return text.str();
+        }
+    };
+    std::vector<Run> runs;
+    // Whatever fails, no program is left behind.
+    struct Reaper {
+        std::vector<Run>& runs;
+        ~Reaper()
+        {
+            for (Run& run : runs)
+                if (run.child > 0) {
+                    kill(run.child, SIGKILL);
+                    waitpid(run.child, nullptr, 0);
+                }
+        }
+    } reaper{runs};
+    // A few programs side by side at a time: each starts in parallel with the others.
+    constexpr std::size_t kAtOnce = 4;
+    for (std::size_t first = 0; first < std::size(cases); first += kAtOnce) {
+        runs.clear();
+        for (std::size_t i = first; i < std::min(first + kAtOnce, std::size(cases)); ++i) {
+            const Case& c = cases[i];
+            Run run{&c, -1, std::nullopt, std::make_unique<ProgramRestChannel>(std::chrono::seconds(kStepSeconds)),
+                    dir_ / c.tool};
+            tessel_testing::ProgramSpawn spawn{
+                TESSEL_EDITOR_PATH,
+                {"--scale", "0.5", "--tool", c.tool, "--output", run.out.string() + ".png"},
+                {{"TESSEL_LOG", ""}}};
+            ASSERT_TRUE(run.rest->openInto(spawn));
+            spawn.arguments.push_back(input().string());
+            spawn.stdoutFile = run.out.string() + ".stdout";
+            spawn.stderrFile = run.out.string() + ".stderr";
+            run.child = tessel_testing::spawnProgram(spawn);
+            run.rest->programStarted();
+            runs.push_back(std::move(run));
+        }
+        for (Run& run : runs) {
+            SCOPED_TRACE(run.c->tool);
+            ASSERT_GT(run.child, 0);
+            ASSERT_TRUE(awaitWindowOnScreen(display_, run.child, *run.rest, run.window, 5, 5))
+                << "no window: " << run.printed(".stderr");
+            requestWindowClose(display_, *run.window);
+        }
+        for (Run& run : runs) {
+            SCOPED_TRACE(run.c->tool);
+            // Still there to come to rest after the close: it asks. It answers nothing once it has ended.
+            const bool asked = run.rest->handled(display_, *run.window, 5, 5);
+            EXPECT_EQ(asked, run.c->asks);
+            if (asked) sendKey(display_, *run.window, XK_Return);  // Retake Photo
+            const std::optional<int> status = waitForProgramExit(run.child, kStepSeconds);
+            EXPECT_EQ(status, std::optional<int>(0));
+            if (status) run.child = -1;
+            EXPECT_EQ(run.printed(".stdout"), asked ? "cancelled\n" : "");
+            if (!asked) {
+                EXPECT_EQ(run.printed(".stderr"), "");
+            }
+            EXPECT_FALSE(fs::exists(run.out.string() + ".png"));
+        }
+    }
+}
+
+// Whether another client could take the pointer and the keyboard now: no grab of the program's
+// holds them.
+::testing::AssertionResult noGrabHeld(Display* display)
+{
+    const Window root = DefaultRootWindow(display);
+    const int pointer = XGrabPointer(display, root, False, ButtonPressMask, GrabModeAsync, GrabModeAsync, None, None,
+                                     CurrentTime);
+    if (pointer == GrabSuccess) XUngrabPointer(display, CurrentTime);
+    const int keyboard = XGrabKeyboard(display, root, False, GrabModeAsync, GrabModeAsync, CurrentTime);
+    if (keyboard == GrabSuccess) XUngrabKeyboard(display, CurrentTime);
+    XSync(display, False);
+    if (pointer == GrabSuccess && keyboard == GrabSuccess) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the pointer's grab answered " << pointer << ", the keyboard's " << keyboard
+                                         << " (" << AlreadyGrabbed << ": already grabbed)";
+}
+
+// No grab outlives its gesture: the focused window pressed on and dragged through the X server,
+// the program then busy (stopped) as the button comes up, leaves the pointer and the keyboard free
+// for other programs at once (before, SDL's own capture of the pointer held it until the program
+// read the release); the close question waiting holds neither.
+TEST_F(TesselEditorWindowTest, NoGrabOutlivesItsGestureOrHoldsWhileAQuestionWaits)
+{
+    ASSERT_TRUE(start({}, {"--tool", "focus"}));
+    XSetInputFocus(display_, *window_, RevertToPointerRoot, CurrentTime);
+    XSync(display_, False);
+    ASSERT_TRUE(handled());
+    const int x = 100, y = 300;
+    movePointerThroughTheServer(display_, *window_, x, y);
+    pressButtonThroughTheServer(display_, true);
+    movePointerThroughTheServer(display_, *window_, x + 30, y + 20);
+    pointerX_ = x + 30, pointerY_ = y + 20;
+    ASSERT_TRUE(handled());
+    ASSERT_EQ(kill(child_, SIGSTOP), 0);
+    pressButtonThroughTheServer(display_, false);
+    const ::testing::AssertionResult afterTheDrag = noGrabHeld(display_);
+    ASSERT_EQ(kill(child_, SIGCONT), 0);
+    EXPECT_TRUE(afterTheDrag) << "after the drag, the program busy";
+    ASSERT_TRUE(handled());
+
+    closeWindow();
+    ASSERT_TRUE(handled()) << "ended without asking";
+    EXPECT_TRUE(noGrabHeld(display_)) << "with the question waiting";
+    sendKey(display_, *window_, XK_Return);  // Retake Photo
+    EXPECT_EQ(waitForExit(kStepSeconds), std::optional<int>(0));
     EXPECT_EQ(printed("stdout.txt"), "cancelled\n");
 }
 
