@@ -2,7 +2,10 @@
 //
 //   tessel-customizer [--help]
 //
-// One runs per session: a second launch brings the running window forward and ends with status 0.
+// One window per theme store: a second launch on the same session bus brings the running window
+// forward and ends with status 0; one that cannot reach it (another session's bus, or none) says in
+// one line and in an alert which process has the store, and ends with status 0 once the alert is
+// closed.
 //
 // Exit status: 0 when its window is closed; 1 with no folder for its theme store and preferences
 // (no home: HOME unset and no account in the password database) or no display to show it on (said
@@ -20,7 +23,10 @@
 #include "GTK/QZCustomizerWindow.h"
 #include "GTK/QZGtkStoreFailure.h"
 #include "GTK/QZSessionBus.h"
+#include "GTK/QZStoreInUse.h"
 #include "Model/QZApplicationResources.h"
+#include "Model/QZStoreLock.h"
+#include "Render/NSLog.h"
 #include "Render/QZDataHome.h"
 
 namespace {
@@ -71,7 +77,7 @@ int main(int argc, char** argv)
     }
     // One window for one person's store: a second launch hands its command line to the running
     // program, which brings its window forward, and ends (GApplication's uniqueness on the session
-    // bus). Without a bus each launch is alone, as GApplication makes it, and says nothing of it.
+    // bus). Across buses, or without one, the lock beside the store keeps a second window off it.
     auto application =
         Gtk::Application::create("org.tessel.SDKCustomizer", Gio::Application::Flags::HANDLES_COMMAND_LINE);
     std::unique_ptr<QZCustomizerWindow> window;
@@ -80,9 +86,26 @@ int main(int argc, char** argv)
     Gtk::Window* shown = nullptr;
     QZCustomizationDataManager::setTerminationHandler(
         [&shown](const std::string& reason) { QZEndWithStoreFailureAlert(shown, reason); });
+    std::unique_ptr<QZStoreLock> storeLock;
+    bool refused = false;
     application->signal_activate().connect([&] {
+        if (refused) return;
         if (!window) {
             QZCustomizationDataManager& manager = QZCustomizationDataManager::sharedManager();
+            // Another session's customizer, or one without a bus, may have the store: this one
+            // cannot hand over to it, and says so rather than open a second window on the store.
+            manager.tesselApplicationSupportURL();
+            pid_t holder = 0;
+            std::string lockError;
+            storeLock = QZStoreLock::acquire(manager.persistentStoreURL(), &holder, &lockError);
+            if (!storeLock && lockError.empty()) {
+                refused = true;
+                QZShowStoreInUse(*application, manager.persistentStoreURL(), holder);
+                return;
+            }
+            // A folder where no lock can be made (read-only) cannot take the store's writes
+            // either: the store's own failure says so.
+            if (!storeLock) NSLog("The theme store cannot be locked: %s", lockError.c_str());
             window = std::make_unique<QZCustomizerWindow>(manager, resources, QZDefaultExportRunner(resources));
             shown = window.get();
             application->add_window(*window);

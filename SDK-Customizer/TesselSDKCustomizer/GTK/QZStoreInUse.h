@@ -1,0 +1,19 @@
+#pragma once
+// A customizer started on a store another one has open, where it cannot hand over to it (another
+// desktop session's bus, or no bus at all): it never opens the store. It says so in one line on
+// stderr (and in the log) and in an alert naming the process that has the store, and the program
+// ends with status 0 once the alert is closed.
+
+#include <gtkmm/application.h>
+
+#include <string>
+
+#include <sys/types.h>
+
+namespace customizer {
+
+inline constexpr const char* kQZStoreInUseTitle = "The theme is open in another customizer.";
+
+void QZShowStoreInUse(Gtk::Application& application, const std::string& storePath, pid_t holder);
+
+}  // namespace customizer
