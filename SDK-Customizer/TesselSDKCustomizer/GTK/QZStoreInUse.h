@@ -1,8 +1,8 @@
 #pragma once
 // A customizer started on a store another one has open, where it cannot hand over to it (another
 // desktop session's bus, or no bus at all): it never opens the store. It says so in one line on
-// stderr (and in the log) and in an alert naming the process that has the store, and the program
-// ends with status 0 once the alert is closed.
+// stderr (and in the log) and in a small window of its own naming the process that has the store,
+// and the program ends with status 0 once that window is closed.
 
 #include <gtkmm/application.h>
 
