@@ -1,7 +1,8 @@
 // The built tessel-customizer as a person starts it: its window appears with the first section
 // drawn selected, and closing the window through the window manager's protocol ends the program
 // with status 0; a second launch on the same session bus brings the first window forward and ends,
-// and without a bus the program runs as well and says nothing of it. Talks to the X server the
+// one that cannot reach the first (another bus, or none) opens no window on the store and names
+// the process that has it, and without a bus the program runs as well and says nothing of it. Talks to the X server the
 // launcher gives it, and to a session bus of its own.
 
 #include <gtest/gtest.h>

@@ -1,8 +1,9 @@
 // The window on a real display: it opens on Overall, each section shows its panel, a colour
 // chosen in a well reaches the store and the preview, Reset and theme files through answered
-// dialogs, a whole export into a project tree with the controls disabled while it runs, and an
-// alert before the end when the store fails; with the window's own dialogs, a refused export
-// folder's alert answered before the chooser comes back. Screenshots of each panel and of the
+// dialogs, a whole export into a project tree with the controls disabled while it runs, Save and
+// Apply writing the theme shown whatever else wrote the store, and an alert before the end when
+// the store fails; with the window's own dialogs, a refused export folder's alert answered before
+// the chooser comes back, and Ctrl+Q during an export that ends before it is answered. Screenshots of each panel and of the
 // export go to the build tree for people; nothing compares them.
 
 #include <gtest/gtest.h>
