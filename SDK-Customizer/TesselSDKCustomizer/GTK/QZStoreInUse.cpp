@@ -7,14 +7,15 @@
 
 namespace customizer {
 
-void QZShowStoreInUse(Gtk::Application& application, const std::string& storePath, pid_t holder)
+std::unique_ptr<Gtk::Window> QZShowStoreInUse(Gtk::Application& application, const std::string& storePath,
+                                              pid_t holder)
 {
     std::string reason = QZStoreInUseReason(storePath, holder);
     NSLogWarning("%s", reason.c_str());
     reason[0] = 'T';
     // A window of its own (an alert needs a parent it does not have), the application's only one:
-    // closed, by its OK or the window manager, it ends the program.
-    auto* window = new Gtk::Window;
+    // closed, by its OK or the window manager, it leaves the application, whose run then returns.
+    auto window = std::make_unique<Gtk::Window>();
     window->set_title(kQZStoreInUseTitle);
     window->set_resizable(false);
     auto* box = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, 12);
@@ -31,15 +32,15 @@ void QZShowStoreInUse(Gtk::Application& application, const std::string& storePat
     text->set_xalign(0);
     auto* ok = Gtk::make_managed<Gtk::Button>("OK");
     ok->set_halign(Gtk::Align::END);
-    ok->signal_clicked().connect([window] { window->close(); });
+    ok->signal_clicked().connect([shown = window.get()] { shown->close(); });
     box->append(*heading);
     box->append(*text);
     box->append(*ok);
     window->set_child(*box);
     window->set_default_widget(*ok);
-    window->signal_hide().connect([window] { Glib::signal_idle().connect_once([window] { delete window; }); });
     application.add_window(*window);
     window->present();
+    return window;
 }
 
 }  // namespace customizer

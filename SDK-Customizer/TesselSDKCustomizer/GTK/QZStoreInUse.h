@@ -5,7 +5,9 @@
 // and the program ends with status 0 once that window is closed.
 
 #include <gtkmm/application.h>
+#include <gtkmm/window.h>
 
+#include <memory>
 #include <string>
 
 #include <sys/types.h>
@@ -14,6 +16,8 @@ namespace customizer {
 
 inline constexpr const char* kQZStoreInUseTitle = "The theme is open in another customizer.";
 
-void QZShowStoreInUse(Gtk::Application& application, const std::string& storePath, pid_t holder);
+// The window shown, which the caller keeps until the application's run returns.
+std::unique_ptr<Gtk::Window> QZShowStoreInUse(Gtk::Application& application, const std::string& storePath,
+                                              pid_t holder);
 
 }  // namespace customizer

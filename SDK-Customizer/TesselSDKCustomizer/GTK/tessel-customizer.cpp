@@ -87,9 +87,12 @@ int main(int argc, char** argv)
     QZCustomizationDataManager::setTerminationHandler(
         [&shown](const std::string& reason) { QZEndWithStoreFailureAlert(shown, reason); });
     std::unique_ptr<QZStoreLock> storeLock;
-    bool refused = false;
+    std::unique_ptr<Gtk::Window> refusal;
     application->signal_activate().connect([&] {
-        if (refused) return;
+        if (refusal) {  // a launch handed over to one that is only saying the store is taken
+            refusal->present();
+            return;
+        }
         if (!window) {
             QZCustomizationDataManager& manager = QZCustomizationDataManager::sharedManager();
             // Another session's customizer, or one without a bus, may have the store: this one
@@ -99,8 +102,7 @@ int main(int argc, char** argv)
             std::string lockError;
             storeLock = QZStoreLock::acquire(manager.persistentStoreURL(), &holder, &lockError);
             if (!storeLock && lockError.empty()) {
-                refused = true;
-                QZShowStoreInUse(*application, manager.persistentStoreURL(), holder);
+                refusal = QZShowStoreInUse(*application, manager.persistentStoreURL(), holder);
                 return;
             }
             // A folder where no lock can be made (read-only) cannot take the store's writes
