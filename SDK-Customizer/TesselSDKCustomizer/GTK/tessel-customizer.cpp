@@ -13,6 +13,7 @@
 
 #include <gtkmm.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -42,6 +43,10 @@ std::optional<std::string> missingFolder()
         return std::string("the customizer's preferences: ") + kQZNoHomeReason + "; name one with XDG_CONFIG_HOME";
     return std::nullopt;
 }
+
+// How long a start waits for a customizer that is ending (killed, its last write still going to
+// disk) to let the store go before it says the store is taken.
+constexpr std::chrono::seconds kStoreLockPatience{2};
 
 }  // namespace
 
@@ -100,7 +105,7 @@ int main(int argc, char** argv)
             manager.tesselApplicationSupportURL();
             pid_t holder = 0;
             std::string lockError;
-            storeLock = QZStoreLock::acquire(manager.persistentStoreURL(), &holder, &lockError);
+            storeLock = QZStoreLock::acquire(manager.persistentStoreURL(), kStoreLockPatience, &holder, &lockError);
             if (!storeLock && lockError.empty()) {
                 refusal = QZShowStoreInUse(*application, manager.persistentStoreURL(), holder);
                 return;

@@ -5,10 +5,12 @@
 
 #include <cerrno>
 #include <cstring>
+#include <thread>
 
 namespace customizer {
 
-std::unique_ptr<QZStoreLock> QZStoreLock::acquire(const std::string& storePath, pid_t* holder, std::string* error)
+std::unique_ptr<QZStoreLock> QZStoreLock::acquire(const std::string& storePath, std::chrono::milliseconds patience,
+                                                 pid_t* holder, std::string* error)
 {
     *holder = 0;
     error->clear();
@@ -19,22 +21,26 @@ std::unique_ptr<QZStoreLock> QZStoreLock::acquire(const std::string& storePath, 
         *error = path + ": " + std::strerror(errno);
         return nullptr;
     }
-    // The holder may end between the refusal and the question of who it is: then try again.
-    for (int attempt = 0; attempt < 100; ++attempt) {
+    const auto deadline = std::chrono::steady_clock::now() + patience;
+    for (;;) {
         struct flock whole {};
         whole.l_type = F_WRLCK;
         whole.l_whence = SEEK_SET;
         if (::fcntl(descriptor, F_SETLK, &whole) == 0) return std::unique_ptr<QZStoreLock>(new QZStoreLock(descriptor));
         if (errno == EINTR) continue;
         if (errno != EAGAIN && errno != EACCES) break;
+        // Who has it; the holder may have ended since the refusal, and then it is tried again.
         struct flock asked {};
         asked.l_type = F_WRLCK;
         asked.l_whence = SEEK_SET;
         if (::fcntl(descriptor, F_GETLK, &asked) != 0) break;
         if (asked.l_type == F_UNLCK) continue;
-        *holder = asked.l_pid > 0 ? asked.l_pid : 0;
-        ::close(descriptor);
-        return nullptr;
+        if (std::chrono::steady_clock::now() >= deadline) {
+            *holder = asked.l_pid > 0 ? asked.l_pid : 0;
+            ::close(descriptor);
+            return nullptr;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     *error = path + ": " + std::strerror(errno);
     ::close(descriptor);

@@ -7,6 +7,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -16,8 +17,10 @@ class QZStoreLock {
 public:
     // The lock taken, or null: then `holder` is the process that has it (0 when it cannot be told,
     // one in another process namespace) and `error` is empty; or the lock file cannot be had at
-    // all, and `error` says why (`holder` 0).
-    static std::unique_ptr<QZStoreLock> acquire(const std::string& storePath, pid_t* holder, std::string* error);
+    // all, and `error` says why (`holder` 0). A lock held is waited for up to `patience`: a holder
+    // just killed may take a moment to end (a write to disk finishing) and must not be named.
+    static std::unique_ptr<QZStoreLock> acquire(const std::string& storePath, std::chrono::milliseconds patience,
+                                                pid_t* holder, std::string* error);
     static std::string lockPathFor(const std::string& storePath) { return storePath + ".lock"; }
 
     ~QZStoreLock();
