@@ -48,43 +48,32 @@ std::optional<std::string> missingFolder()
 // disk) to let the store go before it says the store is taken.
 constexpr std::chrono::seconds kStoreLockPatience{2};
 
-}  // namespace
-
-int main(int argc, char** argv)
+// One run of the application on this session's bus: the window (or, where another customizer has
+// the store, the window that says so), or the launch handed to the customizer running in this
+// session, which brings its window forward. Nullopt when that one ended before it took the launch.
+std::optional<int> runApplication(int argc, char** argv)
 {
     using namespace customizer;
-    constexpr const char* kUsage =
-        "usage: tessel-customizer\n"
-        "Opens the customizer's window, which needs a display (xvfb-run -a tessel-customizer gives it a virtual\n"
-        "one); tessel-customizer-export writes a theme bundle without one.\n";
-    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
-        std::fputs(kUsage, stdout);
-        return 0;
-    }
-    if (argc > 1) {
-        std::fprintf(stderr, "tessel-customizer: unexpected argument \"%s\"\n%s", argv[1], kUsage);
-        return 2;
-    }
-    // Before the display: a service without a home hears what it lacks wherever it runs.
-    if (std::optional<std::string> missing = missingFolder()) {
-        std::fprintf(stderr, "tessel-customizer: no folder for %s\n", missing->c_str());
-        return 1;
-    }
-    QZQuietenMissingSessionBus();
-    // Checked here rather than left to GTK, whose warning alone would be all a person saw.
-    if (!gtk_init_check()) {
-        const char* display = std::getenv("DISPLAY");
-        std::fprintf(stderr,
-                     "tessel-customizer: no display to open the window on (DISPLAY is %s); "
-                     "xvfb-run -a tessel-customizer runs it on a virtual one\n",
-                     display && *display ? display : "not set");
-        return 1;
-    }
     // One window for one person's store: a second launch hands its command line to the running
     // program, which brings its window forward, and ends (GApplication's uniqueness on the session
     // bus). Across buses, or without one, the lock beside the store keeps a second window off it.
     auto application =
         Gtk::Application::create("org.tessel.SDKCustomizer", Gio::Application::Flags::HANDLES_COMMAND_LINE);
+    // The running one may have been killed and not yet ended (a last write still going to disk):
+    // its window still shows and its name is still on the bus, so the hand-over waits for it and
+    // then fails. Told apart from a hand-over taken, that start runs again, on its own.
+    try {
+        application->register_application();
+    } catch (const Glib::Error& error) {
+        NSLog("The customizer running in this session ended before it answered (%s); this one opens its own window",
+              error.what());
+        return std::nullopt;
+    }
+    if (application->is_remote()) {
+        if (application->run(argc, argv) == 0) return 0;  // handed over: the running one shows its window
+        NSLog("The customizer running in this session ended before it took this launch; this one opens its own window");
+        return std::nullopt;
+    }
     std::unique_ptr<QZCustomizerWindow> window;
     const std::string resources = QZApplicationResourcesFolder();
     // The window may be half made when the store first fails: the alert then stands alone.
@@ -127,4 +116,43 @@ int main(int argc, char** argv)
         },
         false);
     return application->run(argc, argv);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    using namespace customizer;
+    constexpr const char* kUsage =
+        "usage: tessel-customizer\n"
+        "Opens the customizer's window, which needs a display (xvfb-run -a tessel-customizer gives it a virtual\n"
+        "one); tessel-customizer-export writes a theme bundle without one.\n";
+    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    if (argc > 1) {
+        std::fprintf(stderr, "tessel-customizer: unexpected argument \"%s\"\n%s", argv[1], kUsage);
+        return 2;
+    }
+    // Before the display: a service without a home hears what it lacks wherever it runs.
+    if (std::optional<std::string> missing = missingFolder()) {
+        std::fprintf(stderr, "tessel-customizer: no folder for %s\n", missing->c_str());
+        return 1;
+    }
+    QZQuietenMissingSessionBus();
+    // Checked here rather than left to GTK, whose warning alone would be all a person saw.
+    if (!gtk_init_check()) {
+        const char* display = std::getenv("DISPLAY");
+        std::fprintf(stderr,
+                     "tessel-customizer: no display to open the window on (DISPLAY is %s); "
+                     "xvfb-run -a tessel-customizer runs it on a virtual one\n",
+                     display && *display ? display : "not set");
+        return 1;
+    }
+    // The one this launch was to hand over to may end first: the next run finds the name free.
+    for (int attempt = 0; attempt < 5; ++attempt)
+        if (std::optional<int> status = runApplication(argc, argv)) return *status;
+    std::fprintf(stderr, "tessel-customizer: the customizer running in this session keeps ending before it answers\n");
+    return 1;
 }

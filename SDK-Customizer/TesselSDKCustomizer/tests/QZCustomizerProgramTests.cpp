@@ -363,6 +363,63 @@ TEST_F(QZCustomizerSessionTest, ASecondCustomizerThatCannotHandOverOpensNoWindow
     }
 }
 
+// A window killed that takes a while to end (its last write still going to disk; held stopped
+// here): its window still shows and its name is still on the bus. A launch meanwhile waits for it
+// and, once it has ended, opens a window of its own that stays and answers, rather than end with
+// the one it was handed to.
+TEST_F(QZCustomizerSessionTest, ALaunchWhileAKilledWindowIsStillEndingOpensItsOwnOnceThatEnds)
+{
+    const std::string bus = startSessionBus();
+    if (bus.empty()) GTEST_SKIP() << "no dbus-daemon (scripts/install-deps.sh installs it)";
+    child_ = launch(bus, home_ / "first.err");
+    ASSERT_GE(child_, 0);
+    ASSERT_TRUE(waitForWindow(child_)) << readFile(home_ / "first.err");
+    ASSERT_EQ(kill(child_, SIGSTOP), 0);
+    second_ = launch(bus, home_ / "second.err");
+    ASSERT_GE(second_, 0);
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    ASSERT_FALSE(waitForProgramExit(second_, 0)) << readFile(home_ / "second.err");
+
+    kill(child_, SIGKILL);
+    EXPECT_EQ(waitForExit(60), std::optional<int>(128 + SIGKILL));
+    const std::optional<Window> window = waitForWindow(second_);
+    ASSERT_TRUE(window) << "the launch ended with the window it was handed to: " << readFile(home_ / "second.err");
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    EXPECT_EQ(windowsNamed(display_, DefaultRootWindow(display_), kWindowTitle), std::vector<Window>{*window});
+    EXPECT_EQ(processesHolding(storePath()), std::set<pid_t>{second_});
+    requestWindowClose(display_, *window);
+    const std::optional<int> status = waitForProgramExit(second_, 60);
+    if (status) second_ = -1;
+    EXPECT_EQ(status, std::optional<int>(0));
+}
+
+// Killed and started again 0.3 s later, round after round, on a bus and without one: each new
+// window opens, has the store alone, and answers a close.
+TEST_F(QZCustomizerSessionTest, AWindowKilledAndStartedAgainAtOnceComesBackEachTime)
+{
+    const std::string bus = startSessionBus();
+    if (bus.empty()) GTEST_SKIP() << "no dbus-daemon (scripts/install-deps.sh installs it)";
+    for (const std::string& address : {bus, std::string("disabled:")}) {
+        SCOPED_TRACE(address);
+        child_ = launch(address, home_ / "0.err");
+        ASSERT_TRUE(waitForWindow(child_));
+        for (int round = 1; round <= 3; ++round) {
+            SCOPED_TRACE("round " + std::to_string(round));
+            kill(child_, SIGKILL);
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            const pid_t killed = std::exchange(child_, launch(address, home_ / (std::to_string(round) + ".err")));
+            EXPECT_EQ(waitForProgramExit(killed, 60), std::optional<int>(128 + SIGKILL));
+            const std::optional<Window> window = waitForWindow(child_);
+            ASSERT_TRUE(window) << readFile(home_ / (std::to_string(round) + ".err"));
+            EXPECT_EQ(processesHolding(storePath()), std::set<pid_t>{child_});
+            if (round == 3) {
+                requestWindowClose(display_, *window);
+                EXPECT_EQ(waitForExit(60), std::optional<int>(0));
+            }
+        }
+    }
+}
+
 // No session bus to be reached: the window works alone, and nothing is said of the bus (nor of
 // accessibility, which needs one).
 TEST_F(QZCustomizerSessionTest, WithoutASessionBusTheWindowRunsAndSaysNothing)
