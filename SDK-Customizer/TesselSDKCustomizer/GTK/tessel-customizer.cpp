@@ -3,7 +3,8 @@
 //   tessel-customizer [--help]
 //
 // One window per theme store: a second launch on the same session bus brings the running window
-// forward and ends with status 0; one that cannot reach it (another session's bus, or none) says in
+// forward and ends with status 0 (or, when that one was killed and ends before it answers, opens its
+// own); one that cannot reach it (another session's bus, or none) says in
 // one line and in an alert which process has the store, and ends with status 0 once the alert is
 // closed.
 //
