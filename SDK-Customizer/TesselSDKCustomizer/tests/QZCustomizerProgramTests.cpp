@@ -2,7 +2,8 @@
 // drawn selected, and closing the window through the window manager's protocol ends the program
 // with status 0; a second launch on the same session bus brings the first window forward and ends,
 // one that cannot reach the first (another bus, or none) opens no window on the store and names
-// the process that has it, and without a bus the program runs as well and says nothing of it. Talks to the X server the
+// the process that has it, one handed to a killed window that has not yet ended opens its own once
+// that ends, and without a bus the program runs as well and says nothing of it. Talks to the X server the
 // launcher gives it, and to a session bus of its own.
 
 #include <gtest/gtest.h>
