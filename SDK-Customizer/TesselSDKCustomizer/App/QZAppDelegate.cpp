@@ -197,12 +197,20 @@ void QZAppDelegate::closeRequested(std::function<void()> close)
         close();
         return;
     }
-    dialogs_.showConfirmation(kQZCloseDuringExportTitle, kQZCloseDuringExportText, [this, close](bool stop) {
-        if (!stop || !isExporting_) return;
-        // The export stops at its next step; its end, queued behind its last reports, closes.
-        closeAfterExport_ = close;
-        stopRequested_ = true;
-    });
+    // Asked already and not yet answered, or answered Stop: the export's end closes.
+    if (closeQuestion_.withdraw || closeAfterExport_) return;
+    auto answered = std::make_shared<bool>(false);
+    QZDialogs::Withdrawal withdraw =
+        dialogs_.showConfirmation(kQZCloseDuringExportTitle, kQZCloseDuringExportText, [this, close, answered](bool stop) {
+            *answered = true;
+            closeQuestion_ = {};
+            if (!stop) return;
+            // The export stops at its next step; its end, queued behind its last reports, closes.
+            closeAfterExport_ = close;
+            stopRequested_ = true;
+        });
+    // Open until answered: if the export ends first, the question no longer holds (finishExport).
+    if (!*answered) closeQuestion_ = {std::move(withdraw), std::move(close)};
 }
 
 void QZAppDelegate::finishExport(const QZExportResult& result)
@@ -221,12 +229,20 @@ void QZAppDelegate::finishExport(const QZExportResult& result)
         }
         return;
     }
+    // The export ended under "Stop it and close?", unanswered: the question goes, the end is told
+    // in its place, and the window closes once that is read, as the person asked.
+    std::function<void()> closeAsked;
+    if (closeQuestion_.withdraw) {
+        ClosingQuestion question = std::exchange(closeQuestion_, {});
+        if (question.withdraw) question.withdraw();
+        closeAsked = std::move(question.close);
+    }
     if (!result.succeeded())
-        dialogs_.showAlert(kQZExportFailedTitle, result.error);
+        dialogs_.showAlert(kQZExportFailedTitle, result.error, closeAsked);
     else if (!result.compressionNotice.empty())
-        dialogs_.showAlert(kQZUncompressedTitle, result.compressionNotice);
+        dialogs_.showAlert(kQZUncompressedTitle, result.compressionNotice, closeAsked);
     else  // a clear end: the progress is gone, and where the bundle went is said
-        dialogs_.showAlert(kQZExportedTitle, exportedBundle_);
+        dialogs_.showAlert(kQZExportedTitle, exportedBundle_, closeAsked);
 }
 
 QZAppDelegate::ExportRunner QZDefaultExportRunner(std::string resourcesFolder)

@@ -73,7 +73,9 @@ public:
     // The window is asked to close: at once when no export runs; during one, the person is asked
     // whether to stop it. Stopped, the export ends at its next step leaving the bundle as it was,
     // and then `close` runs; if it had already swapped the new bundle in (or failed), the person is
-    // told so first. Kept, nothing happens.
+    // told so first. Kept, nothing happens. Ended before the answer, the question is taken back,
+    // the export's end is told and `close` runs once that alert is dismissed. Asked again while
+    // the question is open or the export is stopping, nothing more is asked.
     void closeRequested(std::function<void()> close);
 
 private:
@@ -96,6 +98,11 @@ private:
     std::string exportedBundle_;  // the bundle the running export writes, as the person chose it
     std::atomic<bool> stopRequested_{false};
     std::function<void()> closeAfterExport_;  // set when the person stopped the export to close
+    // "Stop it and close?" while it is open: how to take it back, and the close it was asked for.
+    struct ClosingQuestion {
+        QZDialogs::Withdrawal withdraw;
+        std::function<void()> close;
+    } closeQuestion_;
     // Posted ends of an export find it gone once this delegate is (a window closed meanwhile).
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };

@@ -14,8 +14,11 @@ public:
     virtual ~QZDialogs() = default;
     // A modal alert with one "OK" button; `dismissed`, when given, runs once it is closed.
     virtual void showAlert(const std::string& title, const std::string& text, std::function<void()> dismissed = {}) = 0;
-    // A sheet with "OK" and "Cancel"; the answer is true for "OK".
-    virtual void showConfirmation(const std::string& title, const std::string& text, std::function<void(bool ok)> answer) = 0;
+    // A sheet with "OK" and "Cancel"; the answer is true for "OK". What it returns closes the
+    // question unanswered (a question that no longer holds); it does nothing once it was answered.
+    using Withdrawal = std::function<void()>;
+    virtual Withdrawal showConfirmation(const std::string& title, const std::string& text,
+                                        std::function<void(bool ok)> answer) = 0;
 
     struct Chooser {
         std::string identifier;  // "exportPanelID", "openPanelID", or empty for the save chooser

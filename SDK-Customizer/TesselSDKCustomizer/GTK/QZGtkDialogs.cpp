@@ -1,5 +1,8 @@
 #include "GTK/QZGtkDialogs.h"
 
+#include <memory>
+#include <utility>
+
 namespace customizer {
 
 namespace {
@@ -39,18 +42,24 @@ void QZGtkDialogs::showAlert(const std::string& title, const std::string& text, 
     dialog->show();
 }
 
-void QZGtkDialogs::showConfirmation(const std::string& title, const std::string& text, std::function<void(bool)> answer)
+QZDialogs::Withdrawal QZGtkDialogs::showConfirmation(const std::string& title, const std::string& text,
+                                                     std::function<void(bool)> answer)
 {
     auto* dialog = makeMessageDialog(window_, title, Gtk::MessageType::QUESTION, Gtk::ButtonsType::NONE);
     dialog->set_secondary_text(text);
     wrapTexts(*dialog);
     dialog->add_button("Cancel", Gtk::ResponseType::CANCEL);
     dialog->add_button("OK", Gtk::ResponseType::OK);
-    dialog->signal_response().connect([dialog, answer](int response) {
-        delete dialog;
+    // Null once answered or withdrawn: whichever comes first closes it, the other does nothing.
+    auto open = std::make_shared<Gtk::MessageDialog*>(dialog);
+    dialog->signal_response().connect([open, answer](int response) {
+        Gtk::MessageDialog* answered = std::exchange(*open, nullptr);
+        if (!answered) return;
+        delete answered;
         answer(response == Gtk::ResponseType::OK);
     });
     dialog->show();
+    return [open] { delete std::exchange(*open, nullptr); };
 }
 
 G_GNUC_BEGIN_IGNORE_DEPRECATIONS

@@ -13,7 +13,8 @@ public:
     // Without a window (none made yet) the dialogs stand alone.
     explicit QZGtkDialogs(Gtk::Window* window) : window_(window) {}
     void showAlert(const std::string& title, const std::string& text, std::function<void()> dismissed = {}) override;
-    void showConfirmation(const std::string& title, const std::string& text, std::function<void(bool)> answer) override;
+    Withdrawal showConfirmation(const std::string& title, const std::string& text,
+                                std::function<void(bool)> answer) override;
     void runChooser(const Chooser& chooser, ChooserAnswer answer) override;
 
 private:

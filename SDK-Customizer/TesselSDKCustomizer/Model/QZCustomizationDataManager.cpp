@@ -172,7 +172,6 @@ bool QZCustomizationDataManager::openExistingStore(std::string* error)
     std::optional<OverallAppearance> record = QZReadThemeRecord(*database, error);
     if (!record) return false;
     record_ = *record;
-    saved_ = *record;
     database_ = std::move(database);
     return true;
 }
@@ -318,10 +317,9 @@ void QZCustomizationDataManager::save()
 {
     if (!openStore()) return;
     std::string error;
-    if (QZWriteThemeChanges(*database_, saved_, record_, &error)) {
-        saved_ = record_;
-        return;
-    }
+    // Against what the file holds now, not what this manager wrote last: whatever else wrote it,
+    // the store holds the theme the window shows.
+    if (QZWriteThemeRecord(*database_, record_, &error)) return;
     endApplication("The theme could not be saved: " + error);
 }
 
@@ -335,13 +333,12 @@ void QZCustomizationDataManager::resetOverallAppearance()
         return;
     }
     record_ = *record;
-    saved_ = *record;
 }
 
 std::optional<QZCustomizationError> QZCustomizationDataManager::saveDatabaseFileToPath(const std::string& path)
 {
     if (!openStore()) return QZCustomizationError{kQZAlertFileNotSaved, storePath_ + ": the theme store is not open"};
-    if (!(record_ == saved_)) save();
+    save();
     std::string folder = QZParentFolder(absolute(path));
     std::string error;
     const std::string hiddenPrefix = QZHiddenPrefixFor(path);
@@ -349,12 +346,16 @@ std::optional<QZCustomizationError> QZCustomizationDataManager::saveDatabaseFile
     QZSweepLeftoverFiles(folder, {hiddenPrefix});
     std::optional<std::string> partial = QZMakeUniqueFile(folder, hiddenPrefix, &error);
     if (!partial) return QZCustomizationError{kQZAlertFileNotSaved, namingTheChosenFile(error, path, hiddenPrefix)};
+    // Written from the record the window shows, never copied from the store's file, which
+    // something else may have changed since this manager read it.
     bool copied = [&] {
-        QZSQLiteStatement vacuum = database_->prepare("VACUUM INTO ?1", &error);
-        if (!vacuum) return false;
-        if (vacuum.bindText(1, *partial) != SQLITE_OK || vacuum.step() != SQLITE_DONE) {
-            error = path + ": " + database_->lastError();
-            return false;
+        {
+            std::unique_ptr<QZSQLiteDatabase> file = QZSQLiteDatabase::open(*partial, QZSQLiteDatabase::Mode::Create, &error);
+            if (!file || !QZCreateThemeSchema(*file, &error) ||
+                !QZWriteThemeChanges(*file, OverallAppearance(), record_, &error)) {
+                if (error.find(hiddenPrefix) == std::string::npos) error = path + ": " + error;
+                return false;
+            }
         }
         return QZSyncFile(*partial, &error) && QZRenameFile(*partial, path, &error);
     }();

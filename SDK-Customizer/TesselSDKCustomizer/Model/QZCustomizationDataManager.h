@@ -5,10 +5,11 @@
 // at all (Render/QZDataHome.h) the store's first use ends the application, saying so. The store
 // opens on first use: a missing store is made from the defaults, one that cannot be read is
 // renamed aside (never deleted) and the theme starts again from the defaults. Panels change the
-// record in memory and call save, which writes the changed rows in one transaction.
+// record in memory and call save, which makes the store hold the record, whatever else wrote the
+// file meanwhile, in one transaction.
 //
-// Theme files are complete copies of the store. Saving one replaces the destination only with a
-// complete copy; opening one never loses the current theme (the store is swapped, and put back
+// Theme files hold the record in the store's schema, written from memory: what the window shows,
+// as the export takes it. Saving one replaces the destination only with a complete file; opening one never loses the current theme (the store is swapped, and put back
 // on any failure). Failures a person can act on come back as a QZCustomizationError carrying the
 // alert's text; failures of the store itself end the application through the termination
 // handler. Main thread only.
@@ -63,7 +64,7 @@ public:
     void resetAllKeys();
     // Every attribute of the record from the defaults, then save.
     void configureAndSaveAppearanceWithDefaults(OverallAppearance& record);
-    // Writes what changed since the last save; a failure ends the application.
+    // Writes the rows of the store that differ from the record; a failure ends the application.
     void save();
     // Reads the record back from the store, dropping unsaved changes.
     void resetOverallAppearance();
@@ -109,7 +110,6 @@ private:
     bool folderMade_ = false;
     std::unique_ptr<QZSQLiteDatabase> database_;
     OverallAppearance record_;  // what the panels edit
-    OverallAppearance saved_;   // what the store holds
 };
 
 }  // namespace customizer

@@ -104,34 +104,62 @@ std::optional<OverallAppearance> QZReadThemeRecord(QZSQLiteDatabase& database, s
     return record;
 }
 
-bool QZWriteThemeChanges(QZSQLiteDatabase& database, const OverallAppearance& from, const OverallAppearance& to,
-                         std::string* error)
+namespace {
+
+// Inside a transaction the caller opened: false with the reason when a row cannot be written.
+bool writeChangedRows(QZSQLiteDatabase& database, const OverallAppearance& from, const OverallAppearance& to,
+                      std::string* error)
 {
-    if (!database.execute("BEGIN IMMEDIATE", error)) return false;
-    auto fail = [&](const std::string& why) {
-        if (error) *error = why;
-        database.execute("ROLLBACK", nullptr);
-        return false;
-    };
     QZSQLiteStatement remove = database.prepare("DELETE FROM attribute WHERE name = ?1", error);
     QZSQLiteStatement insert = database.prepare(
         "INSERT INTO attribute (name, red, green, blue, alpha, flag) VALUES (?1, ?2, ?3, ?4, ?5, ?6)", error);
-    if (!remove || !insert) return fail(error ? *error : std::string());
+    if (!remove || !insert) return false;
     for (const QZAttributeDescription& attribute : QZAppearanceAttributes()) {
         const QZAttributeValue& value = to.primitiveValue(attribute.attribute);
         if (QZAttributeValuesEqual(from.primitiveValue(attribute.attribute), value)) continue;
         remove.reset();
-        if (remove.bindText(1, attribute.name) != SQLITE_OK || remove.step() != SQLITE_DONE)
-            return fail(database.lastError());
+        if (remove.bindText(1, attribute.name) != SQLITE_OK || remove.step() != SQLITE_DONE) {
+            if (error) *error = database.lastError();
+            return false;
+        }
         if (std::holds_alternative<std::monostate>(value)) continue;
         insert.reset();
         insert.clearBindings();
         if (insert.bindText(1, attribute.name) != SQLITE_OK || !bindValue(insert, value) ||
-            insert.step() != SQLITE_DONE)
-            return fail(database.lastError());
+            insert.step() != SQLITE_DONE) {
+            if (error) *error = database.lastError();
+            return false;
+        }
     }
-    if (!database.execute("COMMIT", error)) return fail(error ? *error : std::string());
     return true;
+}
+
+// Runs `write` in one IMMEDIATE transaction: all or nothing.
+template <typename Write>
+bool inTransaction(QZSQLiteDatabase& database, std::string* error, Write write)
+{
+    if (!database.execute("BEGIN IMMEDIATE", error)) return false;
+    if (!write() || !database.execute("COMMIT", error)) {
+        database.execute("ROLLBACK", nullptr);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool QZWriteThemeChanges(QZSQLiteDatabase& database, const OverallAppearance& from, const OverallAppearance& to,
+                         std::string* error)
+{
+    return inTransaction(database, error, [&] { return writeChangedRows(database, from, to, error); });
+}
+
+bool QZWriteThemeRecord(QZSQLiteDatabase& database, const OverallAppearance& to, std::string* error)
+{
+    return inTransaction(database, error, [&] {
+        const std::optional<OverallAppearance> held = QZReadThemeRecord(database, error);
+        return held && writeChangedRows(database, *held, to, error);
+    });
 }
 
 std::optional<OverallAppearance> QZReadThemeFile(const std::string& path, std::string* error)

@@ -30,6 +30,9 @@ std::optional<OverallAppearance> QZReadThemeRecord(QZSQLiteDatabase& database, s
 // in one transaction: all or nothing.
 bool QZWriteThemeChanges(QZSQLiteDatabase& database, const OverallAppearance& from, const OverallAppearance& to,
                          std::string* error);
+// Makes the database hold `to`, whatever it held before (another program may have written it):
+// reads it and writes the attributes that differ, in one transaction.
+bool QZWriteThemeRecord(QZSQLiteDatabase& database, const OverallAppearance& to, std::string* error);
 
 // A theme file opened read-only, checked and read; its bytes never change. Nullopt with the
 // reason when it is no theme file of ours.

@@ -1,7 +1,9 @@
 // The built tessel-customizer as a person starts it: its window appears with the first section
 // drawn selected, and closing the window through the window manager's protocol ends the program
 // with status 0; a second launch on the same session bus brings the first window forward and ends,
-// and without a bus the program runs as well and says nothing of it. Talks to the X server the
+// one that cannot reach the first (another bus, or none) opens no window on the store and names
+// the process that has it, one handed to a killed window that has not yet ended opens its own once
+// that ends, and without a bus the program runs as well and says nothing of it. Talks to the X server the
 // launcher gives it, and to a session bus of its own.
 
 #include <gtest/gtest.h>
@@ -16,6 +18,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <algorithm>
 #include <optional>
 #include <set>
 #include <string>
@@ -32,6 +35,8 @@ namespace customizer::testing {
 namespace {
 
 constexpr const char* kWindowTitle = "Tessel SDK Customizer";
+// What a customizer that finds its store open in another says, in a window of its own.
+constexpr const char* kStoreInUseTitle = "The theme is open in another customizer.";
 
 struct RGB {
     int red, green, blue;
@@ -179,11 +184,12 @@ class QZCustomizerSessionTest : public QZCustomizerProgramTest {
 protected:
     void TearDown() override
     {
-        for (pid_t* process : {&second_, &bus_})
-            if (*process > 0) {
-                kill(*process, SIGKILL);
-                waitpid(*process, nullptr, 0);
-            }
+        if (second_ > 0) buses_.push_back(second_);
+        for (pid_t process : buses_) {
+            kill(process, SIGKILL);
+            waitpid(process, nullptr, 0);
+        }
+        buses_.clear();
         QZCustomizerProgramTest::TearDown();
     }
     // A session bus of the test's own; its address, or empty when it did not start.
@@ -192,12 +198,14 @@ protected:
         const std::string daemon = programOnPath("dbus-daemon");
         if (daemon.empty()) return {};
         tessel_testing::ProgramSpawn spawn(daemon, {"--session", "--nofork", "--nopidfile", "--print-address=1"});
-        spawn.stdoutFile = home_ / "bus-address";
-        spawn.stderrFile = home_ / "bus-errors";
-        bus_ = tessel_testing::spawnProgram(spawn);
-        if (bus_ < 0) return {};
+        const std::string number = std::to_string(buses_.size());
+        spawn.stdoutFile = home_ / ("bus-address-" + number);
+        spawn.stderrFile = home_ / ("bus-errors-" + number);
+        const pid_t bus = tessel_testing::spawnProgram(spawn);
+        if (bus < 0) return {};
+        buses_.push_back(bus);
         for (int wait = 0; wait < 100; ++wait) {
-            const std::string address = readFile(home_ / "bus-address");
+            const std::string address = readFile(home_ / ("bus-address-" + number));
             if (const size_t end = address.find('\n'); end != std::string::npos) return address.substr(0, end);
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
@@ -226,7 +234,7 @@ protected:
     std::string storePath() const { return home_ / "data/TesselSDKCustomizer/TesselSDKCustomization.sqlite"; }
 
     pid_t second_ = -1;
-    pid_t bus_ = -1;
+    std::vector<pid_t> buses_;  // the session buses started (a second launch left running joins them at the end)
 };
 
 // A second launch hands itself to the first and ends: one window, the first, brought forward over
@@ -291,6 +299,126 @@ TEST_F(QZCustomizerSessionTest, ASecondLaunchBringsTheFirstWindowForwardAndEnds)
     requestWindowClose(display_, *first);
     EXPECT_EQ(waitForExit(60), std::optional<int>(0));
     EXPECT_EQ(readFile(home_ / "first.err"), "");
+}
+
+// Two customizers on one store that cannot reach each other (two desktop sessions' buses, or no
+// bus): one window edits it; the second opens no window on it and never touches the store: it says
+// in one line and in an alert which process has it, and ends with status 0 once that is closed.
+// The first killed, its lock goes with it: the next launch opens its window.
+TEST_F(QZCustomizerSessionTest, ASecondCustomizerThatCannotHandOverOpensNoWindowOnTheStore)
+{
+    const std::string busA = startSessionBus();
+    if (busA.empty()) GTEST_SKIP() << "no dbus-daemon (scripts/install-deps.sh installs it)";
+    const std::string busB = startSessionBus();
+    ASSERT_FALSE(busB.empty());
+    const struct {
+        const char* name;
+        std::string first, second;
+    } rows[] = {{"two sessions' buses", busA, busB}, {"no bus at all", "disabled:", "disabled:"},
+                {"a bus, then none", busA, "disabled:"}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        child_ = launch(row.first, home_ / "first.err");
+        ASSERT_GE(child_, 0);
+        const std::optional<Window> first = waitForWindow(child_);
+        ASSERT_TRUE(first) << readFile(home_ / "first.err");
+        const std::string storeBefore = readFile(storePath());
+
+        second_ = launch(row.second, home_ / "second.err");
+        ASSERT_GE(second_, 0);
+        std::optional<Window> alert;
+        for (int wait = 0; wait < 300 && !alert; ++wait) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            ASSERT_FALSE(waitForProgramExit(second_, 0)) << "the second ended without a word in its window: "
+                                                         << readFile(home_ / "second.err");
+            for (Window shown : windowsNamed(display_, DefaultRootWindow(display_), kStoreInUseTitle))
+                if (processOfWindow(display_, shown) == second_) alert = shown;
+        }
+        ASSERT_TRUE(alert) << "the second shows nothing";
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        EXPECT_EQ(windowsNamed(display_, DefaultRootWindow(display_), kWindowTitle), std::vector<Window>{*first});
+        EXPECT_EQ(processesHolding(storePath()), std::set<pid_t>{child_});
+        const std::string said = readFile(home_ / "second.err");
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+        EXPECT_NE(said.find("process " + std::to_string(child_)), std::string::npos) << said;
+        EXPECT_NE(said.find(storePath()), std::string::npos) << said;
+
+        requestWindowClose(display_, *alert);
+        const std::optional<int> status = waitForProgramExit(second_, 60);
+        if (status) second_ = -1;
+        EXPECT_EQ(status, std::optional<int>(0));
+        EXPECT_EQ(readFile(storePath()), storeBefore);
+        ASSERT_FALSE(waitForExit(0)) << "the first ended";
+
+        // Killed, the first holds nothing: the next launch has the store and its window.
+        kill(child_, SIGKILL);
+        waitForExit(60);
+        second_ = launch(row.second, home_ / "second.err");
+        const std::optional<Window> next = waitForWindow(second_);
+        ASSERT_TRUE(next) << readFile(home_ / "second.err");
+        EXPECT_EQ(processesHolding(storePath()), std::set<pid_t>{second_});
+        requestWindowClose(display_, *next);
+        const std::optional<int> nextStatus = waitForProgramExit(second_, 60);
+        if (nextStatus) second_ = -1;
+        EXPECT_EQ(nextStatus, std::optional<int>(0));
+    }
+}
+
+// A window killed that takes a while to end (its last write still going to disk; held stopped
+// here): its window still shows and its name is still on the bus. A launch meanwhile waits for it
+// and, once it has ended, opens a window of its own that stays and answers, rather than end with
+// the one it was handed to.
+TEST_F(QZCustomizerSessionTest, ALaunchWhileAKilledWindowIsStillEndingOpensItsOwnOnceThatEnds)
+{
+    const std::string bus = startSessionBus();
+    if (bus.empty()) GTEST_SKIP() << "no dbus-daemon (scripts/install-deps.sh installs it)";
+    child_ = launch(bus, home_ / "first.err");
+    ASSERT_GE(child_, 0);
+    ASSERT_TRUE(waitForWindow(child_)) << readFile(home_ / "first.err");
+    ASSERT_EQ(kill(child_, SIGSTOP), 0);
+    second_ = launch(bus, home_ / "second.err");
+    ASSERT_GE(second_, 0);
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    ASSERT_FALSE(waitForProgramExit(second_, 0)) << readFile(home_ / "second.err");
+
+    kill(child_, SIGKILL);
+    EXPECT_EQ(waitForExit(60), std::optional<int>(128 + SIGKILL));
+    const std::optional<Window> window = waitForWindow(second_);
+    ASSERT_TRUE(window) << "the launch ended with the window it was handed to: " << readFile(home_ / "second.err");
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    EXPECT_EQ(windowsNamed(display_, DefaultRootWindow(display_), kWindowTitle), std::vector<Window>{*window});
+    EXPECT_EQ(processesHolding(storePath()), std::set<pid_t>{second_});
+    requestWindowClose(display_, *window);
+    const std::optional<int> status = waitForProgramExit(second_, 60);
+    if (status) second_ = -1;
+    EXPECT_EQ(status, std::optional<int>(0));
+}
+
+// Killed and started again 0.3 s later, round after round, on a bus and without one: each new
+// window opens, has the store alone, and answers a close.
+TEST_F(QZCustomizerSessionTest, AWindowKilledAndStartedAgainAtOnceComesBackEachTime)
+{
+    const std::string bus = startSessionBus();
+    if (bus.empty()) GTEST_SKIP() << "no dbus-daemon (scripts/install-deps.sh installs it)";
+    for (const std::string& address : {bus, std::string("disabled:")}) {
+        SCOPED_TRACE(address);
+        child_ = launch(address, home_ / "0.err");
+        ASSERT_TRUE(waitForWindow(child_));
+        for (int round = 1; round <= 3; ++round) {
+            SCOPED_TRACE("round " + std::to_string(round));
+            kill(child_, SIGKILL);
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            const pid_t killed = std::exchange(child_, launch(address, home_ / (std::to_string(round) + ".err")));
+            EXPECT_EQ(waitForProgramExit(killed, 60), std::optional<int>(128 + SIGKILL));
+            const std::optional<Window> window = waitForWindow(child_);
+            ASSERT_TRUE(window) << readFile(home_ / (std::to_string(round) + ".err"));
+            EXPECT_EQ(processesHolding(storePath()), std::set<pid_t>{child_});
+            if (round == 3) {
+                requestWindowClose(display_, *window);
+                EXPECT_EQ(waitForExit(60), std::optional<int>(0));
+            }
+        }
+    }
 }
 
 // No session bus to be reached: the window works alone, and nothing is said of the bus (nor of

@@ -1,8 +1,9 @@
 // The window on a real display: it opens on Overall, each section shows its panel, a colour
 // chosen in a well reaches the store and the preview, Reset and theme files through answered
-// dialogs, a whole export into a project tree with the controls disabled while it runs, and an
-// alert before the end when the store fails; with the window's own dialogs, a refused export
-// folder's alert answered before the chooser comes back. Screenshots of each panel and of the
+// dialogs, a whole export into a project tree with the controls disabled while it runs, Save and
+// Apply writing the theme shown whatever else wrote the store, and an alert before the end when
+// the store fails; with the window's own dialogs, a refused export folder's alert answered before
+// the chooser comes back, and Ctrl+Q during an export that ends before it is answered. Screenshots of each panel and of the
 // export go to the build tree for people; nothing compares them.
 
 #include <gtest/gtest.h>
@@ -22,6 +23,7 @@
 #include <vector>
 
 #include "Export/QZBundleFormat.h"
+#include "Model/QZThemeDatabase.h"
 #include "GTK/QZCustomizerWindow.h"
 #include "GTK/QZGtkDialogs.h"
 #include "GTK/QZGtkExportView.h"
@@ -396,6 +398,43 @@ TEST_F(QZCustomizerWindowExportTest, AMissingCompressorLeavesTheImagesUncompress
     ASSERT_EQ(dialogs_.alerts.size(), 1u);
     EXPECT_EQ(dialogs_.alerts[0].title, kQZUncompressedTitle);
     EXPECT_EQ(readFile(bundle() / "Status.plist"), QZStatusPropertyList(UncompressedStatus));
+}
+
+// Something else writes the store under the window (an older customizer, a script): Save... and
+// Apply to Project from the window both write the theme it shows, and the store holds it too.
+TEST_F(QZCustomizerWindowExportTest, SaveAndApplyWriteTheThemeTheWindowShowsWhateverElseWroteTheStore)
+{
+    QZScopedEnvironment compressor("TESSEL_CUSTOMIZER_COMPRESSOR", std::string("/bin/true"));
+    showSection(5);
+    const NSColorPtr magenta = NSColor::colorWithCalibratedRed(1, 0, 1, 1),
+                     green = NSColor::colorWithCalibratedRed(0, 1, 0, 1);
+    window_->currentControls().chooseColor("handleColorWell", magenta);
+    pump(50);
+    const OverallAppearance shown = manager_->overallAppearance();
+    {
+        // The colour the window set, one it never touched, one taken away, and a flag.
+        auto other = start();
+        OverallAppearance& theirs = other->overallAppearance();
+        theirs.setValueForKey(green, "handleColor");
+        theirs.setValueForKey(green, "accentGradientTopColor");
+        theirs.setValue(QZAttribute::navBarColor, QZAttributeValue());
+        theirs.setValue(QZAttribute::useNoise, !shown.useNoise());
+        other->save();
+    }
+    const fs::path file = home_.path() / "shown.tslcst";
+    dialogs_.chooserAnswers = {file.string()};
+    click(window_->saveButton());
+    exportThroughTheWindow();
+    ASSERT_TRUE(waitForExport());
+
+    std::string error;
+    const std::optional<OverallAppearance> saved = QZReadThemeFile(file.string(), &error);
+    ASSERT_TRUE(saved) << error;
+    EXPECT_TRUE(*saved == shown) << "the file holds what the window does not show";
+    EXPECT_TRUE(saved->handleColor()->isEqual(*magenta));
+    EXPECT_TRUE(window_->currentControls().wellColor("handleColorWell")->isEqual(*saved->handleColor()));
+    EXPECT_EQ(readFile(bundle() / "Colors.plist"), QZColorsPropertyList(*saved)) << "the file and the export differ";
+    EXPECT_TRUE(start()->overallAppearance() == shown) << "the store holds another theme";
 }
 
 // How far a colour lies from the blends of two others (the anti-aliased edges of text on a backing).
@@ -790,6 +829,59 @@ TEST_F(QZCustomizerWindowRealDialogsTest, CtrlOAndCtrlSOpenTheirChoosersAndCtrlQ
     if (!closed) g_object_remove_weak_pointer(shown, reinterpret_cast<gpointer*>(&shown));
     EXPECT_TRUE(closed) << "Ctrl+Q does not close the window";
     if (closed) window_.reset();
+}
+
+// Ctrl+Q during an Apply to Project, the question left open until the export ends: the question,
+// which says an export runs, goes; the export's end is told in its place, on top; and its OK closes
+// the window, as the person asked.
+TEST_F(QZCustomizerWindowRealDialogsTest, CtrlQDuringAnExportThatEndsFirstClosesOnceItsEndIsRead)
+{
+    const fs::path host = home_.path() / "PhotoApp", slow = home_.path() / "slow-compressor";
+    fs::create_directories(host);
+    writeFile(host / "photo-app", "#!/bin/sh\n");
+    fs::permissions(host / "photo-app", fs::perms::owner_all);
+    makeEditorApplication(host);
+    // Slow enough to be asked about, quick enough to end within seconds.
+    writeFile(slow, "#!/bin/sh\nsleep 0.01\n");
+    fs::permissions(slow, fs::perms::owner_all);
+    QZScopedEnvironment compressor("TESSEL_CUSTOMIZER_COMPRESSOR", slow.string());
+
+    click(outlet("applyButton"));
+    Gtk::Window* chooser = waitForChooser();
+    ASSERT_NE(chooser, nullptr) << "no chooser";
+    showFolder(*chooser, host);
+    Gtk::Widget* select = buttonLabelled(*chooser, "Select");
+    ASSERT_NE(select, nullptr);
+    clickOn(*select);
+    ASSERT_TRUE(pumpUntil([&] { return window_->masterView().exportView() != nullptr; }, 30)) << "no export";
+
+    focus(*window_);
+    press(XK_q, true);
+    std::vector<Gtk::Window*> alerts;
+    ASSERT_TRUE(pumpUntil([&] { return !(alerts = shownAlerts()).empty(); }, 10)) << "Ctrl+Q asks nothing";
+    ASSERT_TRUE(window_->appDelegate().isExporting()) << "the export ended before the question: too quick to test";
+    auto heading = [](Gtk::Window& alert) {
+        auto* message = dynamic_cast<Gtk::MessageDialog*>(&alert);
+        return message ? message->property_text().get_value().raw() : std::string();
+    };
+    EXPECT_EQ(heading(*alerts[0]), kQZCloseDuringExportTitle);
+    screenshot(*window_, "close-question-window");
+    screenshot(*alerts[0], "close-question");
+
+    ASSERT_TRUE(pumpUntil([&] { return !window_->appDelegate().isExporting(); }, 300)) << "the export never ended";
+    pump(500);
+    alerts = shownAlerts();
+    for (Gtk::Window* alert : alerts) EXPECT_NE(heading(*alert), kQZCloseDuringExportTitle) << "an alert says an export runs";
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(heading(*alerts[0]), kQZExportedTitle);
+    EXPECT_TRUE(window_->get_visible()) << "closed before its end was read";
+    Gtk::Widget* ok = buttonLabelled(*alerts[0], "OK");
+    ASSERT_NE(ok, nullptr);
+    EXPECT_EQ(topmostAt(*ok), xidOf(*alerts[0])) << "the alert is covered";
+    screenshot(*alerts[0], "export-end-after-close-question");
+    clickOn(*ok);
+    EXPECT_TRUE(pumpUntil([&] { return shownAlerts().empty() && !window_->get_visible(); }, 10))
+        << "the window stays open";
 }
 
 // Save... under a name typed without its extension, twice: the file the name ends up with is not

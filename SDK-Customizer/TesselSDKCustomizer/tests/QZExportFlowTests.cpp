@@ -221,6 +221,54 @@ TEST_F(QZExportFlowTest, AFailedExportIsShownAndLeavesNothing)
     EXPECT_EQ(snapshot(host_), before);
 }
 
+// The export ends while "Stop it and close?" is still open, whatever its end: the question, which
+// says an export runs, is taken back; the end is told in its place; and the close the person asked
+// for happens once that is read, once. Asked again meanwhile, nothing more is asked.
+TEST_F(QZExportFlowTest, AnExportEndingUnderTheCloseQuestionTakesItBackAndClosesOnceItsEndIsRead)
+{
+    const fs::path bundle = host_ / "TesselSDKResources.bundle";
+    const struct {
+        const char* end;
+        std::string compressor;
+        bool failing;
+        const char* told;
+    } rows[] = {{"exported", "/bin/true", false, kQZExportedTitle},
+                {"uncompressed", home_ / "no-such-compressor", false, kQZUncompressedTitle},
+                {"failed", "/bin/true", true, kQZExportFailedTitle}};
+    dialogs_.confirmationsWaitForAnswer = true;
+    dialogs_.alertsWaitForOK = true;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.end);
+        QZScopedEnvironment compressor("TESSEL_CUSTOMIZER_COMPRESSOR", row.compressor);
+        // What cannot be carried over into the new bundle (a pipe) fails the export.
+        if (row.failing) {
+            ASSERT_EQ(::mkfifo((bundle / "pipe").c_str(), 0644), 0);
+        }
+        dialogs_.confirmations.clear();
+        dialogs_.withdrawnConfirmations.clear();
+        dialogs_.alerts.clear();
+        dialogs_.chooserAnswers = {host_.string()};
+        master_.applyButtonPressed();
+        ASSERT_TRUE(app_.isExporting());
+        int closes = 0;
+        app_.closeRequested([&] { ++closes; });
+        app_.closeRequested([&] { ++closes; });
+        ASSERT_EQ(dialogs_.confirmations.size(), 1u);
+        EXPECT_EQ(dialogs_.confirmations[0].title, kQZCloseDuringExportTitle);
+
+        waitForExport();
+        EXPECT_TRUE(dialogs_.openConfirmations.empty()) << "the question that an export runs is still open";
+        EXPECT_EQ(dialogs_.withdrawnConfirmations, std::vector<size_t>{0});
+        ASSERT_EQ(dialogs_.alerts.size(), 1u);
+        EXPECT_EQ(dialogs_.alerts[0].title, row.told);
+        EXPECT_EQ(closes, 0) << "closed before the end was read";
+        EXPECT_TRUE(dialogs_.pressOK());
+        mainLoop_.drain();
+        EXPECT_EQ(closes, 1);
+        if (row.failing) fs::remove(bundle / "pipe");
+    }
+}
+
 TEST_F(QZExportFlowTest, AnInvalidThemeFileIsRefusedAndTheChooserOpensAgain)
 {
     writeFile(home_.path() / "broken.tslcst", "not a theme");

@@ -84,6 +84,39 @@ TEST_F(QZThemeFileTest, SavingThenOpeningRoundTripsEveryAttribute)
     EXPECT_EQ(storeFolderEntries(), std::vector<std::string>{"TesselSDKCustomization.sqlite"});
 }
 
+// Another program writes the store under a manager, changing every attribute (another colour, a
+// colour taken away, a flag turned over): a theme file saved then, and the store, hold the
+// manager's record, the theme its window shows and exports.
+TEST_F(QZThemeFileTest, ASavedFileAndTheStoreHoldTheRecordWhateverElseWroteTheStore)
+{
+    auto manager = start();
+    manager->overallAppearance() = everyKindOfValue();
+    manager->save();
+    const OverallAppearance shown = manager->overallAppearance();
+    {
+        auto other = start();
+        OverallAppearance& theirs = other->overallAppearance();
+        int i = 0;
+        for (const QZAttributeDescription& d : QZAppearanceAttributes()) {
+            const QZAttributeValue& value = shown.primitiveValue(d.attribute);
+            if (d.kind != QZAttributeKind::Color)
+                theirs.setValue(d.attribute, !(std::holds_alternative<bool>(value) && std::get<bool>(value)));
+            else if (++i % 2 == 0 || std::holds_alternative<std::monostate>(value))
+                theirs.setValue(d.attribute, rgba(0, 1, 0));
+            else
+                theirs.setValue(d.attribute, QZAttributeValue());
+        }
+        other->save();
+    }
+    const std::string path = files_ / "theme.tslcst";
+    ASSERT_FALSE(manager->saveDatabaseFileToPath(path));
+    std::string error;
+    const std::optional<OverallAppearance> saved = QZReadThemeFile(path, &error);
+    ASSERT_TRUE(saved) << error;
+    EXPECT_TRUE(*saved == shown) << "the file holds what the manager does not";
+    EXPECT_TRUE(start()->overallAppearance() == shown) << "the store holds what the manager does not";
+}
+
 TEST_F(QZThemeFileTest, SavingReplacesAnEarlierFileOnlyWithACompleteCopy)
 {
     auto manager = start();

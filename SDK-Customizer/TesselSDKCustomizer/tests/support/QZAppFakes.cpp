@@ -78,13 +78,31 @@ QZExportView& QZRecordingMasterView::addExportView()
     return *exportView;
 }
 
-void QZScriptedDialogs::showConfirmation(const std::string& title, const std::string& text, std::function<void(bool)> answer)
+QZDialogs::Withdrawal QZScriptedDialogs::showConfirmation(const std::string& title, const std::string& text,
+                                                          std::function<void(bool)> answer)
 {
+    const size_t index = confirmations.size();
     confirmations.push_back({title, text});
+    if (confirmationsWaitForAnswer) {
+        openConfirmations[index] = std::move(answer);
+        return [this, index] {
+            if (openConfirmations.erase(index)) withdrawnConfirmations.push_back(index);
+        };
+    }
     if (confirmationAnswers.empty()) throw std::logic_error("no scripted answer for " + title);
     const bool ok = confirmationAnswers.front();
     confirmationAnswers.pop_front();
     answer(ok);
+    return [] {};
+}
+
+bool QZScriptedDialogs::answerConfirmation(bool ok)
+{
+    if (openConfirmations.empty()) return false;
+    std::function<void(bool)> answer = std::move(openConfirmations.begin()->second);
+    openConfirmations.erase(openConfirmations.begin());
+    answer(ok);
+    return true;
 }
 
 void QZScriptedDialogs::runChooser(const Chooser& chooser, ChooserAnswer answer)

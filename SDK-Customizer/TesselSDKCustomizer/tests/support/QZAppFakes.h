@@ -124,12 +124,21 @@ public:
         dismissed();
         return true;
     }
-    void showConfirmation(const std::string& title, const std::string& text, std::function<void(bool)> answer) override;
+    // Answered at once from confirmationAnswers, or, with confirmationsWaitForAnswer, when the
+    // test calls answerConfirmation; a withdrawn one is closed unanswered.
+    Withdrawal showConfirmation(const std::string& title, const std::string& text,
+                                std::function<void(bool)> answer) override;
+    // Answers the oldest question still open; false when none is.
+    bool answerConfirmation(bool ok);
     void runChooser(const Chooser& chooser, ChooserAnswer answer) override;
 
     std::vector<Alert> alerts;
     std::vector<Alert> confirmations;
     std::deque<bool> confirmationAnswers;
+    bool confirmationsWaitForAnswer = false;
+    // The questions still open, by their index in confirmations, with their answers.
+    std::map<size_t, std::function<void(bool)>> openConfirmations;
+    std::vector<size_t> withdrawnConfirmations;
     std::vector<Chooser> choosers;
     std::deque<std::optional<std::string>> chooserAnswers;  // nullopt cancels
     bool alertsWaitForOK = false;
