@@ -1,6 +1,7 @@
 // The project's scripts run from a checkout whose path holds spaces, with a temporary folder whose
-// path holds one too: bench.sh's smallest table (all four sessions at one megapixel, this build's
-// qz_replay against vips), and fuzz.sh building and running a libFuzzer target with clang. The
+// path holds one too: bench.sh's smallest table (one megapixel; the sessions whose vips commands
+// name the input and the output, and the work folder's files; this build's qz_replay against vips),
+// and fuzz.sh building and running a libFuzzer target with clang. The
 // checkout holds what each script reads of it; fuzz.sh's is a small project of one target in the
 // tree's layout (the tree's own fuzz build takes minutes, the suite's fuzz-build phase makes it).
 #include "QopTestBitmap.h"
@@ -56,12 +57,12 @@ TEST_F(SpacedCheckout, BenchPrintsItsSmallestTable)
     fs::create_directory_symlink(TESSEL_BUILD_DIR, checkout_ / "build tree");
 
     ASSERT_EQ(runProgram("/bin/bash",
-                         {(checkout_ / "scripts/bench.sh").string(), "--sizes", "1", "--runs", "1", "--editor-sizes",
-                          "", "--build", (checkout_ / "build tree").string() + "/"},
+                         {(checkout_ / "scripts/bench.sh").string(), "--sizes", "1", "--sessions", "tiny,three", "--runs",
+                          "1", "--editor-sizes", "", "--build", (checkout_ / "build tree").string() + "/"},
                          {{"TMPDIR", temporary_.string()}, {"TESSEL_PHOTO_DIR", ""}}, dir_.string()),
               0)
         << output();
-    for (const char* session : {"tiny", "original", "three", "six"})
+    for (const char* session : {"tiny", "three"})
         EXPECT_NE(output().find("\n1    " + std::string(session) + " "), std::string::npos) << session << output();
     EXPECT_TRUE(fs::exists(checkout_ / ".cache/bench/photo-1mp.png"));
     EXPECT_TRUE(fs::is_empty(temporary_)) << "the script left its work folder behind";
