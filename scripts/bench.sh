@@ -50,6 +50,10 @@ trap 'rm -rf "$work"' EXIT
 mkdir -p "$cache"
 
 calc() { python3 -c "import math; print($1)"; }
+# The words given, each quoted for the shell (a path may hold spaces); command_line ends them as one
+# line of the commands timed() runs.
+quoted() { printf '%q ' "$@"; }
+command_line() { quoted "$@"; echo; }
 
 # A photo-like input of MP megapixels, 4:3: the photograph enlarged, with sensor-like grain.
 input_for() {
@@ -71,9 +75,9 @@ input_for() {
 }
 
 # The vips side of each session: a list of commands, each line one command reading the one
-# before's output; IN and OUT stand for the input and the final PNG.
+# before's output, from the input IN to the final PNG OUT.
 vips_session() {
-  local session=$1 in=$2 width height
+  local session=$1 in=$2 out=$3 width height
   width=$(vipsheader -f width "$in")
   height=$(vipsheader -f height "$in")
   case $session in
@@ -81,15 +85,15 @@ vips_session() {
       # The corner read last, so that vips too decodes the whole file.
       local x y
       x=$(calc "math.floor(0.9 * $width)"); y=$(calc "math.floor(0.9 * $height)")
-      echo "vips crop IN OUT $x $y $(calc "$width - $x") $(calc "$height - $y")" ;;
-    original) echo "vips copy IN OUT" ;;
+      command_line vips crop "$in" "$out" "$x" "$y" "$(calc "$width - $x")" "$(calc "$height - $y")" ;;
+    original) command_line vips copy "$in" "$out" ;;
     three)
       local x y w h
       x=$(calc "math.floor(0.1 * $width)"); y=$(calc "math.floor(0.1 * $height)")
       w=$(calc "math.ceil(0.9 * $width) - $x"); h=$(calc "math.ceil(0.9 * $height) - $y")
-      echo "vips extract_area IN $work/a.v $x $y $w $h"
-      echo "vips rot $work/a.v $work/b.v d90"
-      echo "vips linear --uchar $work/b.v OUT 1 40" ;;
+      command_line vips extract_area "$in" "$work/a.v" "$x" "$y" "$w" "$h"
+      command_line vips rot "$work/a.v" "$work/b.v" d90
+      command_line vips linear --uchar "$work/b.v" "$out" 1 40 ;;
     six)
       local x y w h s sw sh
       x=$(calc "math.floor(0.05 * $width)"); y=$(calc "math.floor(0.05 * $height)")
@@ -98,14 +102,16 @@ vips_session() {
       s=$(calc "math.cos(math.radians(3)) + math.sin(math.radians(3)) * max($w / $h, $h / $w)")
       sw=$(calc "math.floor($w / $s)"); sh=$(calc "math.floor($h / $s)")
       printf '3 3\n1.0712 -0.0646 -0.0125\n-0.0330 1.0410 -0.0080\n-0.0330 -0.0646 1.0976\n' >"$work/saturation.mat"
-      echo "vips extract_area IN $work/a.v $x $y $w $h"
-      echo "vips similarity $work/a.v $work/b.v --angle -3 --interpolate bilinear"
-      echo "vips extract_area $work/b.v $work/c.v $(calc "(math.floor($w * math.cos(math.radians(3)) + $h * math.sin(math.radians(3))) - $sw) // 2") $(calc "(math.floor($h * math.cos(math.radians(3)) + $w * math.sin(math.radians(3))) - $sh) // 2") $sw $sh"
-      echo "vips linear --uchar $work/c.v $work/d.v 1 20"
-      echo "vips linear --uchar $work/d.v $work/e.v 1.15 -- -19"
-      echo "vips recomb $work/e.v $work/f.v $work/saturation.mat"
-      echo "vips cast $work/f.v $work/g.v uchar"
-      echo "vips sharpen $work/g.v OUT --sigma 1.5" ;;
+      command_line vips extract_area "$in" "$work/a.v" "$x" "$y" "$w" "$h"
+      command_line vips similarity "$work/a.v" "$work/b.v" --angle -3 --interpolate bilinear
+      command_line vips extract_area "$work/b.v" "$work/c.v" \
+        "$(calc "(math.floor($w * math.cos(math.radians(3)) + $h * math.sin(math.radians(3))) - $sw) // 2")" \
+        "$(calc "(math.floor($h * math.cos(math.radians(3)) + $w * math.sin(math.radians(3))) - $sh) // 2")" "$sw" "$sh"
+      command_line vips linear --uchar "$work/c.v" "$work/d.v" 1 20
+      command_line vips linear --uchar "$work/d.v" "$work/e.v" 1.15 -- -19
+      command_line vips recomb "$work/e.v" "$work/f.v" "$work/saturation.mat"
+      command_line vips cast "$work/f.v" "$work/g.v" uchar
+      command_line vips sharpen "$work/g.v" "$out" --sigma 1.5 ;;
   esac
 }
 
@@ -118,13 +124,14 @@ ours_steps() {
   esac
 }
 
-# Runs the commands (one a line) one after another under /usr/bin/time; prints
-# "wall_seconds cpu_seconds peak_kilobytes" summed (wall, cpu) and the largest (memory).
+# Runs the commands (one a line, its words quoted for the shell: a path may hold spaces) one after
+# another under /usr/bin/time; prints "wall_seconds cpu_seconds peak_kilobytes" summed (wall, cpu)
+# and the largest (memory).
 timed() {
-  local wall=0 cpu=0 peak=0 line
+  local wall=0 cpu=0 peak=0 line words
   while IFS= read -r line; do
-    # shellcheck disable=SC2086
-    /usr/bin/time -f "%e %U %S %M" -o "$work/time" $line >/dev/null 2>"$work/err" || {
+    eval "words=($line)"
+    /usr/bin/time -f "%e %U %S %M" -o "$work/time" "${words[@]}" >/dev/null 2>"$work/err" || {
       echo "bench.sh: failed: $line" >&2; cat "$work/err" >&2; exit 1; }
     read -r e u s m <"$work/time"
     wall=$(calc "$wall + $e"); cpu=$(calc "$cpu + $u + $s")
@@ -145,8 +152,8 @@ for mp in ${sizes//,/ }; do
     read -ra steps <<<"$(ours_steps "$session")"
     : >"$work/ours"; : >"$work/vips"
     for ((run = 0; run < runs; ++run)); do
-      echo "$replay $in $work/ours.png ${steps[*]}" | timed >>"$work/ours"
-      vips_session "$session" "$in" | sed "s|IN|$in|; s|OUT|$work/vips.png|" | timed >>"$work/vips"
+      command_line "$replay" "$in" "$work/ours.png" "${steps[@]}" | timed >>"$work/ours"
+      vips_session "$session" "$in" "$work/vips.png" | timed >>"$work/vips"
     done
     ow=$(cut -d' ' -f1 "$work/ours" | median); vw=$(cut -d' ' -f1 "$work/vips" | median)
     oc=$(cut -d' ' -f2 "$work/ours" | median); vc=$(cut -d' ' -f2 "$work/vips" | median)
@@ -173,15 +180,15 @@ grep -v '^screenshot' "$root/examples/scripts/stickers.txt" >"$work/stickers.txt
 awk '{ print } /^tap Star/ { star = 1 } star && /^expect changed/ { for (i = 1; i < 1000; ++i) print "tap Star"; star = 0 }' \
   "$work/stickers.txt" >"$work/stickers-1000.txt"
 
-# qz_replay's steps for a script: what the editor's session records. A tapped sticker lands in the
-# middle, 0.275 of the photo's width on a side (the inputs are 4:3).
+# qz_replay's steps for a script, each quoted for the shell: what the editor's session records. A
+# tapped sticker lands in the middle, 0.275 of the photo's width on a side (the inputs are 4:3).
 editor_steps() {
   local i
   case $1 in
-    none) echo "effect=original" ;;
-    adjust) echo "adjust=100,30,0,0" ;;
-    stickers) echo "sticker=$star,0.3625,0.3167,0.275,0.3667" ;;
-    stickers-1000) for ((i = 0; i < 1000; ++i)); do printf 'sticker=%s,0.3625,0.3167,0.275,0.3667 ' "$star"; done ;;
+    none) quoted "effect=original" ;;
+    adjust) quoted "adjust=100,30,0,0" ;;
+    stickers) quoted "sticker=$star,0.3625,0.3167,0.275,0.3667" ;;
+    stickers-1000) for ((i = 0; i < 1000; ++i)); do quoted "sticker=$star,0.3625,0.3167,0.275,0.3667"; done ;;
   esac
 }
 
@@ -200,9 +207,9 @@ if [[ -n $editor_sizes ]]; then
       : >"$work/editor"; : >"$work/qz"
       for ((run = 0; run < runs; ++run)); do
         rm -rf "$work/content"
-        echo "$editor --headless --script $work/$script.txt --content-root $work/content --output $work/editor.png $in" |
-          timed >>"$work/editor"
-        echo "$replay $in $work/qz.png $(editor_steps "$script")" | timed >>"$work/qz"
+        command_line "$editor" --headless --script "$work/$script.txt" --content-root "$work/content" \
+          --output "$work/editor.png" "$in" | timed >>"$work/editor"
+        echo "$(quoted "$replay" "$in" "$work/qz.png") $(editor_steps "$script")" | timed >>"$work/qz"
       done
       ew=$(cut -d' ' -f1 "$work/editor" | median); qw=$(cut -d' ' -f1 "$work/qz" | median)
       em=$(cut -d' ' -f3 "$work/editor" | median); qm=$(cut -d' ' -f3 "$work/qz" | median)

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs every Debian package the project builds, tests and runs with. Idempotent: packages
 # already present are left alone, so repeated runs cost one dpkg query.
-#   scripts/install-deps.sh            build, test and example dependencies
+#   scripts/install-deps.sh            build, test and example dependencies (the vips command among
+#                                      them: a test runs scripts/bench.sh's smallest table)
 #   scripts/install-deps.sh --bench    also the comparison libraries of the benchmarks
 set -euo pipefail
 
@@ -17,6 +18,7 @@ packages=(
   librsvg2-bin libsdl2-dev
   libsqlite3-dev libcurl4-openssl-dev libminizip-dev libcpp-httplib-dev optipng
   libgtkmm-4.0-dev libx11-dev libxtst-dev xvfb xauth openbox x11-xkb-utils dbus-daemon
+  libvips-tools
 )
 if [[ "${1:-}" == "--bench" ]]; then
   packages+=(libvips-dev libvips-tools libopencv-dev python3-pil)

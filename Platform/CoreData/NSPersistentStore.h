@@ -21,6 +21,10 @@ inline constexpr const char* NSSQLiteCheckIntegrityOption = "NSSQLiteCheckIntegr
 // be written): nothing is made, changed or set aside beside it, and a store that would need a
 // change to match the model does not open.
 inline constexpr const char* NSReadOnlyPersistentStoreOption = "NSReadOnlyPersistentStoreOption";
+// A string of hex digits and dashes: the identifier a store made by this opening takes, rather
+// than a new UUID (a store built from given contents, the same at every build). A store that
+// exists keeps its own; anything else fails the opening.
+inline constexpr const char* NSStoreUUIDKey = "NSStoreUUID";
 
 class NSPersistentStore : public NSObject {
 public:

@@ -393,10 +393,19 @@ bool SQLiteStore::prepareSchema(const Value& options, std::shared_ptr<NSError>* 
         return false;
     }
     if (readOnly_) return readIdentifier(error);
+    std::string identifier = NSUUID::UUID()->UUIDString();
+    if (const Value given = options[NSStoreUUIDKey]; !given.isNil()) {
+        identifier = given.stringValue();
+        if (!given.isString() || identifier.empty() ||
+            identifier.find_first_not_of("0123456789abcdefABCDEF-") != std::string::npos) {
+            NSError::assign(error, NSCoreDataError(NSPersistentStoreInvalidTypeError, "bad store identifier"));
+            return false;
+        }
+    }
     if (!execute("BEGIN IMMEDIATE", error, NSFileReadUnknownError)) return false;
     if (isNew) {
         changes.insert(changes.begin(), "CREATE TABLE Z_METADATA (key TEXT PRIMARY KEY, value TEXT)");
-        changes.push_back("INSERT INTO Z_METADATA VALUES ('identifier', '" + NSUUID::UUID()->UUIDString() + "')");
+        changes.push_back("INSERT INTO Z_METADATA VALUES ('identifier', '" + identifier + "')");
     }
     for (const auto& sql : changes) {
         if (!execute(sql, error, NSPersistentStoreIncompatibleVersionHashError)) {

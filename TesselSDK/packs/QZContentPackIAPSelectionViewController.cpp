@@ -3,6 +3,7 @@
 #include "TesselSDK/packs/QZContentPackUnifiedSelectionViewCell.h"
 #include "TesselSDK/remote/store/QZContentPack.h"
 #include "TesselSDK/remote/downloads/QZContentPackResourceProvider.h"
+#include "TesselSDK/remote/downloads/QZDownloadOperation.h"
 #include "TesselSDK/remote/store/QZContentPackUpdate.h"
 #include "TesselSDK/remote/store/QZManagedObjectClass.h"
 #include "TesselSDK/remote/store/QZTesselContentManager.h"
@@ -658,10 +659,20 @@ void QZContentPackIAPSelectionViewController::didFinishDownloadingContentPack(
 void QZContentPackIAPSelectionViewController::downloadDidFail(const std::shared_ptr<NSNotification>& notification)
 {
     if (downloading_ && notification->userInfo()[kQZResourceProvierHighRes].boolValue()) {
+        auto provider = std::dynamic_pointer_cast<QZContentPackResourceProvider>(notification->object());
+        const std::shared_ptr<NSError> error = provider ? provider->lastDownloadError() : nullptr;
+        NSLog("%s %@", "-[QZContentPackIAPSelectionViewController downloadDidFail:]",
+              NSStringWithFormat("The download of pack %@ failed: %@",
+                                 provider ? provider->contentPackIdentifier() : std::string("?"),
+                                 error ? error->localizedDescription() : std::string("unknown error")));
+        // The service answered, with a status other than success: the connection is not to blame.
+        const bool serviceRefused = error && error->domain() == kQZDownloadStatusErrorDomain;
         downloadFailedAlertView_ = UIAlertView::make(
             "",
-            QZLocalizedString(
-                "Your pack was unable to finish downloading. Please check your internet connection and try again."),
+            serviceRefused
+                ? QZLocalizedString("Your pack could not be downloaded from the content service. Please try again later.")
+                : QZLocalizedString("Your pack was unable to finish downloading. Please check your internet connection "
+                                    "and try again."),
             {}, QZLocalizedString("OK"));
         downloadFailedAlertView_->show();
     }

@@ -7,6 +7,12 @@
 
 namespace tessel {
 
+namespace {
+
+constexpr const char* kNoProcessors = R"({"identifier": "", "processors": []})";
+
+}  // namespace
+
 void QZQopJSONEffectProcessor::initWithEffectJSONString(std::optional<std::string> json, QopEffectParams_t params)
 {
     init();
@@ -49,8 +55,12 @@ QZQopBitmapBlock QZQopJSONEffectProcessor::qopBitmapBlock() const
     return [recipe, copy](QopBitmap_t* bitmap, const std::atomic<bool>* stop) {
         if (stop && stop->load()) return;
         QopJSONEffect effect = recipe ? QLPLLoadEffect(recipe->c_str()) : nullptr;
-        if (!effect)
+        if (!effect) {
             NSLog("%s %@", "-[QZQopJSONEffectProcessor qopBitmapBlock]_block_invoke", "Expected non-nil effect effect");
+            // Run as a recipe of no processors, as one whose processors are unknown is: on the GPU
+            // the effect's begin and end still draw the photo into the output.
+            effect = QLPLLoadEffect(kNoProcessors);
+        }
         QLPLRunEffect(effect, bitmap, copy.get());
         QLPLUnloadEffect(&effect);
     };

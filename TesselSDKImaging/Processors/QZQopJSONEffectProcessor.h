@@ -1,6 +1,7 @@
 #pragma once
 // Runs one effect recipe (JSON) with effect parameters. The recipe is parsed anew at every run of
-// the block and freed after it; one that does not parse is logged and leaves the image as it was.
+// the block and freed after it; one that does not parse, or is no recipe (its "processors" not a
+// list), is logged and leaves the image as it was, run as a recipe of no processors.
 
 #include "TesselSDKImaging/Processors/QZProcessor.h"
 

@@ -163,9 +163,32 @@ TEST_F(TesselBuild, AMakefilesBuildWithoutTestsRunsItsCommandsOnceAndMakesNoTest
 
 // Two builds of one commit in two folders, as a packager builds (debugging information, the
 // folders mapped away): the same library bytes, which a precompiled header built in each folder
-// once broke. One object is then compiled again several times, the same bytes each time.
+// once broke. One object is then compiled again several times, the same bytes each time. The
+// shipped packs compiled into each folder's bundle by this build's tool are the same files, the
+// content store with them (it once held an identifier made anew at each build).
 TEST_F(TesselBuild, TwoBuildsInTwoFoldersMakeTheSameLibrary)
 {
+    std::map<std::string, std::map<std::string, std::string>> bundles;  // a folder's files by path, their bytes
+    for (const std::string name : {"first", "the-second-folder"}) {
+        const fs::path bundle = trees_ / name / "TesselSDKResources.bundle";
+        ASSERT_EQ(runProgram(QZ_COMPILE_CONTENT_STORE_PATH,
+                             {"--rsvg-convert", RSVG_CONVERT_PATH, TESSEL_SHIPPED_PACK_SOURCES_DIR, bundle.string()}),
+                  0)
+            << output();
+        for (const fs::directory_entry& entry : fs::recursive_directory_iterator(bundle))
+            if (entry.is_regular_file())
+                bundles[name][fs::relative(entry.path(), bundle).string()] = readText(entry.path());
+    }
+    EXPECT_TRUE(bundles["first"].count("TesselContentPackCompiledDatabase.sqlite"));
+    EXPECT_GT(bundles["first"].size(), 10u);
+    for (const auto& [file, bytes] : bundles["first"]) {
+        const auto other = bundles["the-second-folder"].find(file);
+        EXPECT_TRUE(other != bundles["the-second-folder"].end() && other->second == bytes) << file << " differs";
+    }
+    EXPECT_EQ(bundles["first"].size(), bundles["the-second-folder"].size());
+    fs::remove_all(trees_ / "first");
+    fs::remove_all(trees_ / "the-second-folder");
+
     const std::string library = "Platform/Foundation/libPlatformFoundation.a";
     const std::string object = "Platform/Foundation/CMakeFiles/PlatformFoundation.dir/Value.cpp.o";
     // No compiler cache: each object is compiled here.

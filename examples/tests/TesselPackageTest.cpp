@@ -449,10 +449,11 @@ TEST_F(TesselPackage, AHostWithItsOwnNamesAndAPluginEdit)
 // Every installed header compiles alone with g++, and every header with clang++ (those of a folder
 // together), under -Wall -Wextra -Werror, given nothing but the package's pkg-config flags. Both
 // compilers read the same standard library (libstdc++), so what a header fails to include shows
-// alone with g++; clang adds its own reading of the language, which a folder's headers together
-// get as well. The standard headers most of them include are parsed once per compiler, into a
-// precompiled header each compile starts from (what a header needs of the tree it must include
-// itself; those standard headers it may take for granted).
+// alone with g++: each is compiled with nothing before it, the standard headers too (a header that
+// uses std::vector without including <vector> fails), syntax only, as many at once as there are
+// cores. clang adds its own reading of the language, which a folder's headers together get as
+// well; there the standard headers most of them include are parsed once, into a precompiled header
+// each folder's compile starts from.
 TEST_F(TesselPackage, EveryInstalledHeaderCompilesAloneWithGccAndTogetherWithClang)
 {
     const fs::path includes = prefix_ / "include/tessel";
@@ -486,7 +487,7 @@ TEST_F(TesselPackage, EveryInstalledHeaderCompilesAloneWithGccAndTogetherWithCla
     const std::string window = fs::exists(prefix_ / "lib/pkgconfig/tessel-window.pc") ? "tessel-window" : "tessel-script";
     // One header in a file of its own (g++), or one folder's file of headers (clang++); what a
     // failing one says, prefixed by its name. A precompiled header the compiler cannot take fails
-    // the compile (-Winvalid-pch with -Werror; clang always).
+    // the compile (clang always).
     std::ofstream(dir_ / "one-header.sh")
         << "printf '#include \"%s\"\\n' \"$2\" | \"$1\" -fsyntax-only -Wall -Wextra -Werror $TESSEL_FLAGS "
            "$TESSEL_PRECOMPILED -x c++ - 2>&1 | head -5 | sed \"s|^|$2: |\"\n";
@@ -500,20 +501,19 @@ TEST_F(TesselPackage, EveryInstalledHeaderCompilesAloneWithGccAndTogetherWithCla
         std::string precompile, use;  // the options that make the precompiled header, and that use it
         const char *script, *list;    // run for each line of the list
     } compilers[] = {
+        {TESSEL_GXX, "", "", "one-header.sh", "headers.txt"},
         // The use is a word of the compile line as the shell splits it: the test's folder has no space.
-        {TESSEL_GXX, "-o '" + (dir_ / "gcc/standard.h.gch").string() + "'",
-         "-Winvalid-pch -include " + (dir_ / "gcc/standard.h").string(), "one-header.sh", "headers.txt"},
         {TESSEL_CLANGXX, "-o '" + (dir_ / "standard.pch").string() + "'", "-include-pch " + (dir_ / "standard.pch").string(),
          "one-folder.sh", "folders.txt"},
     };
-    fs::create_directories(dir_ / "gcc");
-    fs::copy_file(dir_ / "standard.h", dir_ / "gcc/standard.h");
     for (const auto& c : compilers) {
         SCOPED_TRACE(c.compiler);
-        ASSERT_EQ(shell(flags + "&& '" + c.compiler + "' -Wall -Wextra -Werror $TESSEL_FLAGS -x c++-header '" +
-                        (dir_ / "standard.h").string() + "' " + c.precompile),
-                  0)
-            << output();
+        if (!c.precompile.empty()) {
+            ASSERT_EQ(shell(flags + "&& '" + c.compiler + "' -Wall -Wextra -Werror $TESSEL_FLAGS -x c++-header '" +
+                            (dir_ / "standard.h").string() + "' " + c.precompile),
+                      0)
+                << output();
+        }
         ASSERT_EQ(shell("cd '" + includes.string() + "' && " + flags + "&& TESSEL_PRECOMPILED=\"" + c.use + "\" xargs -P " +
                         std::to_string(std::max(2u, std::thread::hardware_concurrency())) + " -n 1 sh '" +
                         (dir_ / c.script).string() + "' '" + c.compiler + "' < '" + (dir_ / c.list).string() + "'"),

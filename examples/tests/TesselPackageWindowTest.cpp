@@ -1,19 +1,23 @@
 // The installed package in hosts with windows, on the display the launcher gives each case: the
 // page's complete host, its code and its build lines taken from docs/EMBEDDING.md as written, run
-// with nothing set, clicked through X11 and ended by signals.
+// with nothing set, clicked through X11, its window closed with an edit to lose, and ended by
+// signals.
 #include "QopTestBitmap.h"
 #include "TesselPackageFixture.h"
 #include "testing/ProgramSpawn.h"
+#include "testing/display/ProgramKeyboard.h"
 #include "testing/display/ProgramWindow.h"
 
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
+#include <X11/keysym.h>
 #include <signal.h>
 #include <sys/wait.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -29,8 +33,11 @@ namespace fs = std::filesystem;
 using example_test::readFile;
 
 // Done on the phone's bar, in points (the same on every screen the phone's layout is shown on; the
-// page's host shows no status band above the bar).
+// page's host shows no status band above the bar). Apply stands where Done does.
 constexpr int kDoneX = 286, kBarButtonY = 22, kPhoneWidth = 320, kPhoneHeight = 568;
+// The strip's Effects cell, then the Effects tool's Tintype (the first effect of the shipped
+// Classics pack, beside Original), and Cancel's question's Retake Photo, in points.
+constexpr int kEffectsX = 111, kStripY = 490, kTintypeX = 193, kEffectY = 500, kRetakeX = 61, kRetakeY = 75;
 constexpr int kStepSeconds = 60;
 
 // A window that has just gone away refuses the events sent to it, which is no failure of the host.
@@ -114,6 +121,38 @@ protected:
         return build / "embed_host";
     }
 
+    // The window's pixels once the same for half a second (animations ended), else nullopt within
+    // a step's time.
+    std::optional<WindowPixels> still(Window window)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(kStepSeconds);
+        std::optional<WindowPixels> last = grabWindowPixels(display_, window);
+        while (std::chrono::steady_clock::now() < end) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            std::optional<WindowPixels> now = grabWindowPixels(display_, window);
+            if (now && last && now->rgb == last->rgb) return now;
+            last = std::move(now);
+        }
+        return std::nullopt;
+    }
+    // Clicks the point (in points) until the window shows something else than `before`, again each
+    // second (a click that lands while the screen still moves is not heard); the picture then, at
+    // rest, or nullopt when nothing changed within a step's time.
+    std::optional<WindowPixels> clickUntilChanged(Window window, double scale, int x, int y,
+                                                  const WindowPixels& before)
+    {
+        for (int second = 0; second < kStepSeconds; ++second) {
+            for (PointerEvent event : {PointerEvent::Move, PointerEvent::Press, PointerEvent::Release}) {
+                sendPointerEvent(display_, window, event, int(x * scale), int(y * scale));
+                std::this_thread::sleep_for(std::chrono::milliseconds(150));
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            std::optional<WindowPixels> now = still(window);
+            if (now && now->rgb != before.rgb) return now;
+        }
+        return std::nullopt;
+    }
+
     // The host's window once it shows, or nullopt when it has not within a step's time.
     std::optional<Window> awaitWindow()
     {
@@ -177,6 +216,105 @@ TEST_F(TesselPackageWindow, ThePagesCompleteHostBuiltAsWrittenOpensAndDoneWithou
     ASSERT_EQ(written.height(), grey.height());
     for (size_t y = 0; y < grey.height(); y += 17)
         for (size_t x = 0; x < grey.width(); x += 13) ASSERT_EQ(written.at(x, y).r, grey.at(x, y).r) << x << "," << y;
+}
+
+// The page's host with an effect chosen in the Effects tool (applied or not): closing the window
+// asks Cancel's question and keeps the window; Escape dismisses it, and Done then writes the edit;
+// Retake Photo throws the edit away (exit 0, nothing written). A window destroyed from outside
+// ends the host with 1, saying the edit was not written.
+TEST_F(TesselPackageWindow, ThePagesCompleteHostAsksBeforeAClosedWindowLosesAnEdit)
+{
+    const fs::path host = buildPagesHost();
+    ASSERT_FALSE(host.empty());
+    const fs::path photo = greyPhoto(), edited = dir_ / "edited.png";
+    example_test::Environment environment = sandbox();
+    environment.emplace_back("HOME", dir_.string());
+    environment.emplace_back("TESSEL_LOG", "");
+    enum class Then { DismissAndDone, Retake, Destroyed };
+    const struct {
+        const char* name;
+        bool apply;
+        Then then;
+    } cases[] = {
+        {"chosen, asked, dismissed, Done", false, Then::DismissAndDone},
+        {"applied, asked, Retake Photo", true, Then::Retake},
+        {"chosen, the window destroyed from outside", false, Then::Destroyed},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(edited);
+        ASSERT_TRUE(start(host, {photo.string(), edited.string()}, environment));
+        const std::optional<Window> window = awaitWindow();
+        ASSERT_TRUE(window) << "the host showed no window: " << printed();
+        XWindowAttributes attributes{};
+        ASSERT_TRUE(XGetWindowAttributes(display_, *window, &attributes));
+        const double scale = double(attributes.width) / kPhoneWidth;
+
+        std::optional<WindowPixels> shown = still(*window);
+        ASSERT_TRUE(shown);
+        shown = clickUntilChanged(*window, scale, kEffectsX, kStripY, *shown);
+        ASSERT_TRUE(shown) << "the Effects tool did not open";
+        shown = clickUntilChanged(*window, scale, kTintypeX, kEffectY, *shown);
+        ASSERT_TRUE(shown) << "Tintype was not chosen";
+        if (c.apply) {
+            shown = clickUntilChanged(*window, scale, kDoneX, kBarButtonY, *shown);
+            ASSERT_TRUE(shown) << "Apply did nothing";
+        }
+        if (c.then == Then::Destroyed) {
+            ASSERT_EQ(processOfWindow(display_, *window), std::optional<pid_t>(child_));
+            XDestroyWindow(display_, *window);
+            XSync(display_, False);
+            EXPECT_EQ(waitForExit(kStepSeconds), std::optional<int>(1)) << printed();
+            EXPECT_EQ(printed(), "host: the window was closed before Done: the edit was not written\n");
+            EXPECT_FALSE(fs::exists(edited));
+            continue;
+        }
+        requestWindowClose(display_, *window);
+        const std::optional<WindowPixels> asked = [&]() -> std::optional<WindowPixels> {
+            for (int second = 0; second < kStepSeconds && child_ > 0 && !waitForExit(0); ++second) {
+                std::this_thread::sleep_for(std::chrono::seconds(1));
+                std::optional<WindowPixels> now = still(*window);
+                if (now && now->rgb != shown->rgb) return now;
+            }
+            return std::nullopt;
+        }();
+        ASSERT_TRUE(asked) << "closing the window asked nothing; the host " << (child_ > 0 ? "runs" : "ended")
+                           << ": " << printed();
+        ASSERT_EQ(waitForExit(0), std::nullopt) << "the host ended on the close";
+        std::optional<int> status;
+        if (c.then == Then::Retake) {
+            for (int second = 0; second < kStepSeconds && !status; ++second) {
+                for (PointerEvent event : {PointerEvent::Move, PointerEvent::Press, PointerEvent::Release})
+                    sendPointerEvent(display_, *window, event, int(kRetakeX * scale), int(kRetakeY * scale));
+                status = waitForExit(1);
+            }
+            EXPECT_EQ(status, std::optional<int>(0)) << printed();
+            EXPECT_FALSE(fs::exists(edited));
+            continue;
+        }
+        sendKey(display_, *window, XK_Escape);
+        std::optional<WindowPixels> dismissed = still(*window);
+        for (int second = 0; second < kStepSeconds && dismissed && dismissed->rgb == asked->rgb; ++second)
+            dismissed = still(*window);
+        ASSERT_TRUE(dismissed && dismissed->rgb != asked->rgb) << "Escape left the question";
+        EXPECT_EQ(waitForExit(0), std::nullopt) << "Escape ended the host";
+        // Apply where the effect is still in its tool, then Done, in the same place of the bar.
+        for (int second = 0; second < kStepSeconds && !status; ++second) {
+            for (PointerEvent event : {PointerEvent::Move, PointerEvent::Press, PointerEvent::Release}) {
+                sendPointerEvent(display_, *window, event, int(kDoneX * scale), int(kBarButtonY * scale));
+                std::this_thread::sleep_for(std::chrono::milliseconds(150));
+            }
+            status = waitForExit(1);
+        }
+        ASSERT_EQ(status, std::optional<int>(0)) << printed();
+        qop_test::TestBitmap grey, written;
+        std::string error;
+        ASSERT_TRUE(qop_test::readImageFile(photo.string(), &grey, &error)) << error;
+        ASSERT_TRUE(qop_test::readImageFile(edited.string(), &written, &error)) << error << printed();
+        ASSERT_EQ(written.width(), grey.width());
+        const auto p = written.at(150, 100), q = grey.at(150, 100);
+        EXPECT_GT(std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b), 10) << "the effect was not written";
+    }
 }
 
 // The window hosts, the page's complete host and examples/embed's, ended by Ctrl+C (SIGINT),

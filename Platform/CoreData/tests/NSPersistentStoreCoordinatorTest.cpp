@@ -41,6 +41,33 @@ TEST_F(StoreTest, StoresOpenInWriteAheadLogModeUnlessAPragmaSaysOtherwise)
     EXPECT_TRUE(memory->addPersistentStoreWithType(NSInMemoryStoreType, "", Value(), nullptr));
 }
 
+// A new store takes the identifier it is given (one built from given contents is the same file at
+// every build), a store that exists keeps its own, and an identifier that is not hex digits and
+// dashes fails the opening.
+TEST_F(StoreTest, ANewStoreTakesTheIdentifierItIsGiven)
+{
+    const std::string given = "73D487CB-3FF0-8216-A298-653E8F27FB3E";
+    auto open = [&](const std::string& file, const Value& identifier) -> std::string {
+        auto coordinator = NSPersistentStoreCoordinator::coordinator(model);
+        if (!coordinator->addPersistentStoreWithType(NSSQLiteStoreType, sandbox.path(file),
+                                                     Value::dictionary({{NSStoreUUIDKey, identifier}}), nullptr))
+            return "(refused)";
+        return coordinator->persistentStore()->identifier();
+    };
+    EXPECT_EQ(open("given.sqlite", Value(given)), given);
+    EXPECT_EQ(open("given.sqlite", Value("0000")), given);
+    for (const Value& malformed : {Value("1'); DROP TABLE Z_METADATA; --"), Value(""), Value(7), Value("UUID g")}) {
+        SCOPED_TRACE(malformed.description());
+        EXPECT_EQ(open("malformed.sqlite", malformed), "(refused)");
+    }
+    // Without one, each new store has one of its own.
+    auto plain = NSPersistentStoreCoordinator::coordinator(model);
+    ASSERT_TRUE(plain->addPersistentStoreWithType(NSSQLiteStoreType, sandbox.path("a.sqlite"), Value(), nullptr));
+    auto other = NSPersistentStoreCoordinator::coordinator(model);
+    ASSERT_TRUE(other->addPersistentStoreWithType(NSSQLiteStoreType, sandbox.path("b.sqlite"), Value(), nullptr));
+    EXPECT_NE(plain->persistentStore()->identifier(), other->persistentStore()->identifier());
+}
+
 TEST_F(StoreTest, ReferencesAndIndexedAttributesGainAnIndexAlsoInAStoreMadeWithout)
 {
     auto indexesOf = [&] {

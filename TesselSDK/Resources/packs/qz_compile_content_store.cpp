@@ -17,7 +17,8 @@
 // Everything is checked before anything is written: a malformed source stops the build with a
 // message naming the file (exit 1) and leaves OUT as it was. The results are made in a staging
 // folder inside OUT and renamed into place. The store is written in journal mode DELETE, so it
-// is one file. Exit 2 for a malformed command line.
+// is one file, the same bytes at every build of the same sources (its identifier is drawn from the
+// packs). Exit 2 for a malformed command line.
 
 #include "CoreData/NSManagedObjectContext.h"
 #include "CoreData/NSPersistentStore.h"
@@ -255,11 +256,37 @@ void drawPack(const std::string& rsvgConvert, const Pack& pack, const fs::path& 
 
 // ---- The store ----
 
+// The store's identifier, drawn from the packs' documents (FNV-1a, twice over with two offsets, in
+// the form of a UUID of version 8): the same packs make the same file at every build.
+std::string identifierOf(const std::vector<Pack>& packs)
+{
+    std::uint64_t halves[2] = {0xcbf29ce484222325ull, 0x84222325cbf29ce4ull};
+    for (std::uint64_t& half : halves)
+        for (const Pack& pack : packs)
+            for (const unsigned char c : pack.identifier + '\n' + pack.document.toJSON() + '\n') {
+                half ^= c;
+                half *= 0x100000001b3ull;
+            }
+    unsigned char bytes[16];
+    for (int i = 0; i < 16; ++i) bytes[i] = static_cast<unsigned char>(halves[i / 8] >> (8 * (i % 8)));
+    bytes[6] = static_cast<unsigned char>((bytes[6] & 0x0f) | 0x80);
+    bytes[8] = static_cast<unsigned char>((bytes[8] & 0x3f) | 0x80);
+    std::string text;
+    for (int i = 0; i < 16; ++i) {
+        static const char digits[] = "0123456789ABCDEF";
+        if (i == 4 || i == 6 || i == 8 || i == 10) text += '-';
+        text += digits[bytes[i] >> 4];
+        text += digits[bytes[i] & 0x0f];
+    }
+    return text;
+}
+
 void writeStore(const std::vector<Pack>& packs, const fs::path& path)
 {
     auto coordinator = NSPersistentStoreCoordinator::coordinator(QZContentPacksDataModel());
     std::shared_ptr<NSError> error;
-    const Value options = Value::dictionary({{NSSQLitePragmasOption, Value::dictionary({{"journal_mode", "DELETE"}})}});
+    const Value options = Value::dictionary({{NSSQLitePragmasOption, Value::dictionary({{"journal_mode", "DELETE"}})},
+                                             {NSStoreUUIDKey, identifierOf(packs)}});
     if (!coordinator->addPersistentStoreWithType(NSSQLiteStoreType, path.string(), options, &error))
         throw std::runtime_error(path.string() + ": " + (error ? error->localizedDescription() : "cannot be made"));
     auto context = NSManagedObjectContext::context(NSPrivateQueueConcurrencyType);

@@ -8,6 +8,7 @@
 
 #include "TesselSDKFoundation/QZFileSystemUtils.h"
 
+#include "Foundation/NSLogCapture.h"
 #include "Foundation/NSNotificationCenter.h"
 #include "UIKit/UIAlertView.h"
 #include "testing/TesselFixtureServer.h"
@@ -347,9 +348,27 @@ protected:
     std::shared_ptr<QZContentPack> pack_;
 };
 
+// A failed download of the pack's own set: one alert that says what failed (the service's refusal,
+// or the connection), one log line naming the pack and the cause, and the row offers the download
+// again.
 TEST_F(QZPackDownloadTest, AFailedDownloadAlertsOnceForTheHighResolutionSetOnly)
 {
-    server_.setRoute("/archives/pack.zip", TesselFixtureServer::Response::text("gone", 404, "text/plain"));
+    const std::string refused = "Your pack could not be downloaded from the content service. Please try again later.";
+    const std::string connection =
+        "Your pack was unable to finish downloading. Please check your internet connection and try again.";
+    TesselFixtureServer::Response dropped = TesselFixtureServer::Response::text(std::string(4096, 'z'));
+    dropped.dropAfterBytes = 100;
+    const struct {
+        const char* name;
+        TesselFixtureServer::Response answer;
+        std::string alert, cause;
+    } cases[] = {
+        {"404", TesselFixtureServer::Response::text("gone", 404, "text/plain"), refused, "HTTP status 404"},
+        {"500", TesselFixtureServer::Response::text("broken", 500, "text/plain"), refused, "HTTP status 500"},
+        {"403 with a zip type", TesselFixtureServer::Response::text("no", 403, "application/zip"), refused,
+         "HTTP status 403"},
+        {"the connection dropped", dropped, connection, ""},
+    };
     auto tool = show<QZTestFramePackTool>();
     ASSERT_TRUE(driver_.tapViewWithLabel("Get More"));
     driver_.advance(0.5);
@@ -358,23 +377,31 @@ TEST_F(QZPackDownloadTest, AFailedDownloadAlertsOnceForTheHighResolutionSetOnly)
     auto row = list->productCellForContentPack(pack_);
     ASSERT_TRUE(row);
 
-    // The pack's own set failing: one alert, the flag goes, the row offers the download again.
-    ASSERT_TRUE(driver_.tapViewWithLabel("Download"));
-    EXPECT_TRUE(tool->IAPNavController());  // installing from a row leaves the list open
-    EXPECT_TRUE(tool->isDownloading());
-    EXPECT_EQ(row->installedLabel()->text(), "Installing");
-    EXPECT_FLOAT_EQ(row->downloadProgressView()->alpha(), 1);
-    ASSERT_TRUE(networkUntil([&] { return !tool->isDownloading(); }));
-    DispatchRunLoop::drain();
-    auto alert = UIAlertView::visibleAlert();
-    ASSERT_TRUE(alert);
-    EXPECT_EQ(alert->message(),
-              "Your pack was unable to finish downloading. Please check your internet connection and try again.");
-    EXPECT_EQ(alert->buttonTitleAtIndex(0), "OK");
-    EXPECT_EQ(pack_->highResolutionResourceProvider()->state(), QZContentPackResourceProviderStateNotDownloaded);
-    EXPECT_FALSE(row->installButton()->isHidden());
-    ASSERT_TRUE(driver_.pressAlertButton("OK"));
-    driver_.advance(0.3);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        server_.setRoute("/archives/pack.zip", c.answer);
+        NSLogCapture log;
+        ASSERT_TRUE(driver_.tapViewWithLabel("Download"));
+        EXPECT_TRUE(tool->IAPNavController());  // installing from a row leaves the list open
+        EXPECT_TRUE(tool->isDownloading());
+        EXPECT_EQ(row->installedLabel()->text(), "Installing");
+        EXPECT_FLOAT_EQ(row->downloadProgressView()->alpha(), 1);
+        ASSERT_TRUE(networkUntil([&] { return !tool->isDownloading(); }));
+        DispatchRunLoop::drain();
+        auto alert = UIAlertView::visibleAlert();
+        ASSERT_TRUE(alert);
+        EXPECT_EQ(alert->message(), c.alert);
+        EXPECT_EQ(alert->buttonTitleAtIndex(0), "OK");
+        std::vector<std::string> said;
+        for (const std::string& line : log.lines())
+            if (line.find("The download of pack pack failed: ") != std::string::npos) said.push_back(line);
+        ASSERT_EQ(said.size(), 1u) << ::testing::PrintToString(log.lines());
+        EXPECT_NE(said[0].find(c.cause), std::string::npos) << said[0];
+        EXPECT_EQ(pack_->highResolutionResourceProvider()->state(), QZContentPackResourceProviderStateNotDownloaded);
+        EXPECT_FALSE(row->installButton()->isHidden());
+        ASSERT_TRUE(driver_.pressAlertButton("OK"));
+        driver_.advance(0.3);
+    }
 
     // Another pack's thumbnails failing while this tool downloads: no alert, the flag goes.
     TesselFixtureServer::Response stalled;

@@ -1,6 +1,7 @@
 // The pack tools on a real GL context with the loopback fixture server (skipped, never passed,
 // where no GL context can be made): the thumbnails an install from the store renders for the
-// effects strip, and a frame drawn on the canvas and taken away again.
+// effects strip, served effects that cannot run shown as the plain photo, and a frame drawn on the
+// canvas and taken away again.
 
 #include "QZPackToolsGLTestSupport.h"
 
@@ -64,6 +65,64 @@ TEST_F(QZPackToolsGLTest, InstallingFromTheStoreRendersEveryEffectOfThePackForTh
         [&] { return !cache->objectForKey("sepia_one").isNil() && !cache->objectForKey("sepia_two").isNil(); }));
     ASSERT_TRUE(DispatchRunLoop::runUntil([&] { return !QZAssetManager::sharedManager()->isDownloading(); }, 30));
     DispatchRunLoop::drain();
+}
+
+// Effects a service serves that cannot be run (their "processors" not a list, an unknown processor,
+// none at all): each one's thumbnail is the photo as Original's is, and choosing it previews the
+// plain photo.
+TEST_F(QZPackToolsGLTest, AServedEffectThatCannotRunShowsThePlainPhoto)
+{
+    const struct {
+        const char *identifier, *label;
+        Value processors;
+    } effects[] = {
+        {"odd_notalist", "Not A List", Value("notalist")},
+        {"odd_unknown", "Unknown",
+         Value::array({Value::dictionary({{"name", "nosuch"}, {"parameters", Value::dictionary()}})})},
+        {"odd_empty", "Empty", Value::array()},
+    };
+    Value items = Value::array();
+    for (const auto& e : effects)
+        items.addObject(Value::dictionary({{"identifier", std::string(e.identifier)},
+                                           {"displayName", std::string(e.label)}, {"processors", e.processors}}));
+    manager()->insertPackForTesting(QZFormattedEffectPack(Value::dictionary({
+        {"identifier", "odd"},
+        {"packType", "effect"},
+        {"displayName", "Odd"},
+        {"displayDescription", "Effects that cannot run"},
+        {"codeName", "odd"},
+        {"assetVersion", "1"},
+        {"requiresDownload", false},
+        {"index", -1},  // before the shipped Classics, in view
+        {"highResURL", "http://127.0.0.1:9/archives/odd.zip"},
+        {"thumbnailURL", "http://127.0.0.1:9/archives/odd_thumbnail.zip"},
+        {"items", items},
+    })));
+    ZipBuilder thumbnails;
+    thumbnails.addDeflated("status.json", R"({"status": "OK"})");
+    ASSERT_TRUE(thumbnails.writeTo(*QZFileSystemUtils::resourcesDirectoryURL() + "/odd_thumbnail.zip"));
+    auto tool = present<QZEffectContentPackUnifiedSelectionViewController>();
+    ASSERT_TRUE(settled(*tool));
+    const auto cache = tool->thumbnailGenerator()->thumbnailCache();
+    ASSERT_TRUE(qz_test::pumpUntil([&] {
+        for (const char* key : {"original", "odd_notalist", "odd_unknown", "odd_empty"})
+            if (cache->objectForKey(key).isNil()) return false;
+        return true;
+    }));
+    const Pixels original = qz_test::pixelsOf(cache->objectForKey("original").object<UIImage>());
+    for (const auto& e : effects) {
+        SCOPED_TRACE(e.label);
+        EXPECT_LE(
+            qz_test::maxDifference(qz_test::pixelsOf(cache->objectForKey(e.identifier).object<UIImage>()), original),
+            1);
+        ASSERT_TRUE(tap(e.label));
+        ASSERT_TRUE(settled(*tool));
+        const std::optional<Pixels> shown = rendered();
+        ASSERT_TRUE(shown);
+        EXPECT_LE(qz_test::maxDifference(*shown, photo_), 1);
+        ASSERT_TRUE(tap(e.label));  // back to Original
+        ASSERT_TRUE(settled(*tool));
+    }
 }
 
 // ---- Frames ----

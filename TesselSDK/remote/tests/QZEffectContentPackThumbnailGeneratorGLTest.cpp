@@ -101,6 +101,33 @@ TEST_F(QZEffectContentPackThumbnailGeneratorTest, ARecipeItemMatchesTheRecipeRun
     EXPECT_TRUE(qop_test::imagesAgree(expected, bitmapOf(warm), qop_test::Tolerance{2}, "thumbnail_warm"));
 }
 
+// Items served with a recipe that cannot be run show the photo as "Original" does, whatever is
+// wrong with it.
+TEST_F(QZEffectContentPackThumbnailGeneratorTest, ARecipeThatCannotRunShowsThePlainPhoto)
+{
+    auto base = thumbnail(*item("original", ""));
+    ASSERT_TRUE(base);
+    const struct {
+        const char* name;
+        const char* recipe;
+    } cases[] = {
+        {"an unknown processor", R"({"identifier": "bad", "processors": [{"name": "nosuch", "parameters": {}}]})"},
+        {"no processors", R"({"identifier": "bad", "processors": []})"},
+        {"processors a string", R"({"identifier": "bad", "processors": "notalist"})"},
+        {"processors an object", R"({"identifier": "bad", "processors": {"name": "contrast"}})"},
+        {"processors a number", R"({"identifier": "bad", "processors": 3})"},
+        {"no processors at all", R"({"identifier": "bad"})"},
+        {"not JSON", "{\"identifier\": "},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto image = thumbnail(*item("bad" + std::to_string(n++), c.recipe));
+        ASSERT_TRUE(image);
+        EXPECT_TRUE(qop_test::imagesAgree(bitmapOf(base), bitmapOf(image), qop_test::Tolerance{1}, "thumbnail_bad"));
+    }
+}
+
 TEST_F(QZEffectContentPackThumbnailGeneratorTest, ACachedThumbnailCompletesBeforeTheRequestReturns)
 {
     auto warm = item("fx1_warm", kWarmRecipe);
