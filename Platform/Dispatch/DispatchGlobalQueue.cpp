@@ -147,6 +147,7 @@ void DispatchGlobalQueue::restartInChild()
         // workers again, for the blocks left pending too.
         q->threads_ = 0;
         q->sleepers_.clear();  // the parent's workers
+        q->waking_ = 0;
         q->mutex_.unlock();
     }
 }
@@ -195,6 +196,7 @@ void DispatchGlobalQueue::stop()
     pending_.clear();
     for (Sleeper* sleeper : sleepers_) {
         sleeper->woken = true;
+        ++waking_;
         sleeper->wake.notify_one();
     }
     sleepers_.clear();
@@ -213,11 +215,13 @@ void DispatchGlobalQueue::async(dispatch_block_t block)
             Sleeper* sleeper = sleepers_.back();
             sleepers_.pop_back();
             sleeper->woken = true;
+            ++waking_;
             sleeper->wake.notify_one();
             return;
         }
-        // Every worker is busy (each looks at the queue before it sleeps again) or on its way.
-        if (threads_ >= kMaxThreadsPerQueue) return;
+        // Every worker is busy (each looks at the queue before it sleeps again) or woken already;
+        // the pool grows only when the blocks outnumber the workers woken for them.
+        if (waking_ >= pending_.size() || threads_ >= kMaxThreadsPerQueue) return;
         ++threads_;
     }
     Spawner::shared().spawn([this] { workerLoop(); });
@@ -242,6 +246,7 @@ void DispatchGlobalQueue::workerLoop()
             sleeper.woken = false;
             sleepers_.push_back(&sleeper);
             sleeper.wake.wait(lock, [&] { return sleeper.woken; });
+            --waking_;
         }
         if (stopping_) break;
         dispatch_block_t block = std::move(pending_.front());

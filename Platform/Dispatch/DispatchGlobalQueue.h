@@ -47,6 +47,7 @@ private:
     std::mutex mutex_;
     std::deque<dispatch_block_t> pending_;
     std::vector<Sleeper*> sleepers_;  // workers asleep and not yet woken, the last to sleep last
+    std::size_t waking_ = 0;          // workers woken that have not yet looked at the queue
     int threads_ = 0;
     bool stopping_ = false;
 };
