@@ -1,6 +1,7 @@
 // Every block posted is run, however the posts meet workers going idle: rounds of blocks posted at
-// once from many threads, each hopping on to another queue, with nothing else posted while the
-// round is waited for, so that a worker never woken for a block leaves the round unfinished.
+// once from many threads, each hopping on to another queue, then one block posted alone, with
+// nothing else posted while each is waited for, so that a worker never woken for a block leaves
+// the round unfinished.
 #include "Dispatch/Dispatch.h"
 #include "Dispatch/DispatchRunLoop.h"
 
@@ -125,6 +126,18 @@ TEST(DispatchWakeUpTest, RoundsOfPostsFromManyThreadsAllRunWhileWorkersGoIdleAnd
             failure = "round " + std::to_string(rounds) + " unfinished after " +
                       std::to_string(static_cast<int>(kRoundLimitSeconds)) + " s:" + unfinished(*round);
             round.release();  // its blocks may still run
+            break;
+        }
+        // Then one block alone, with every worker asleep: nothing else comes to wake one for it.
+        const auto way = static_cast<Way>(rounds % ways);
+        auto alone = std::make_shared<std::atomic<bool>>(false);
+        wakeUps.post(way, rounds, [alone] {
+            alone->store(true);
+            dispatch_async(dispatch_get_main_queue(), [] {});
+        });
+        if (!DispatchRunLoop::runUntil([&] { return alone->load(); }, kRoundLimitSeconds)) {
+            failure = "round " + std::to_string(rounds) + ": a block posted alone by " +
+                      kWayNames[static_cast<std::size_t>(way)] + " never ran";
             break;
         }
         ++rounds;
