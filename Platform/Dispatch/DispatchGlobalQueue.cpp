@@ -103,9 +103,9 @@ private:
 
 // A worker with nothing to run. It sleeps on a condition of its own, which only the thread that
 // takes it off the sleepers signals: a block's post reaches one sleeper for certain. With one
-// condition shared by every worker, the signal was left to the C library to deliver to one of many
-// waiters while others came and went, and under heavy load one could be lost, leaving a block
-// queued with every worker asleep.
+// condition shared by every worker, the post relied on the C library handing its signal to one of
+// many waiters while others came and went, the case in which a signal can be lost (a known fault
+// of glibc's condition variables), which leaves a block queued with every worker asleep.
 struct DispatchGlobalQueue::Sleeper {
     std::condition_variable wake;
     bool woken = false;  // guarded by the queue's mutex
