@@ -101,6 +101,16 @@ private:
 
 }  // namespace
 
+// A worker with nothing to run. It sleeps on a condition of its own, which only the thread that
+// takes it off the sleepers signals: a block's post reaches one sleeper for certain. With one
+// condition shared by every worker, the post relied on the C library handing its signal to one of
+// many waiters while others came and went, the case in which a signal can be lost (a known fault
+// of glibc's condition variables), which leaves a block queued with every worker asleep.
+struct DispatchGlobalQueue::Sleeper {
+    std::condition_variable wake;
+    bool woken = false;  // guarded by the queue's mutex
+};
+
 DispatchGlobalQueue::DispatchGlobalQueue(std::string label, long priority, int niceness)
     : DispatchQueue(std::move(label)), priority_(priority), niceness_(niceness)
 {
@@ -133,11 +143,11 @@ void DispatchGlobalQueue::restartInChild()
     for (auto& pool : pools) {
         auto* q = pool.load();
         if (!q) continue;
-        // Only the forking thread lives on: no worker runs or waits. The next block queued starts
+        // Only the forking thread lives on: no worker runs or sleeps. The next block queued starts
         // workers again, for the blocks left pending too.
         q->threads_ = 0;
-        q->idle_ = 0;
-        new (&q->wake_) std::condition_variable();  // its waiters were the parent's workers
+        q->sleepers_.clear();  // the parent's workers
+        q->waking_ = 0;
         q->mutex_.unlock();
     }
 }
@@ -184,26 +194,37 @@ void DispatchGlobalQueue::stop()
     stopping_ = true;
     for (dispatch_block_t& block : pending_) DispatchShutdown::abandon(std::move(block));
     pending_.clear();
-    wake_.notify_all();
+    for (Sleeper* sleeper : sleepers_) {
+        sleeper->woken = true;
+        ++waking_;
+        sleeper->wake.notify_one();
+    }
+    sleepers_.clear();
 }
 
 void DispatchGlobalQueue::async(dispatch_block_t block)
 {
     if (!block) return;
-    bool spawn = false;
     {
         std::lock_guard lock(mutex_);
         if (stopping_) return DispatchShutdown::abandon(std::move(block));
         pending_.push_back(std::move(block));
-        if (idle_ < static_cast<int>(pending_.size()) && threads_ < kMaxThreadsPerQueue) {
-            ++threads_;
-            spawn = true;
+        if (!sleepers_.empty()) {
+            // Signalled under the lock: the sleeper's condition lives on its thread's stack, and a
+            // woken worker may run on to its end.
+            Sleeper* sleeper = sleepers_.back();
+            sleepers_.pop_back();
+            sleeper->woken = true;
+            ++waking_;
+            sleeper->wake.notify_one();
+            return;
         }
+        // Every worker is busy (each looks at the queue before it sleeps again) or woken already;
+        // the pool grows only when the blocks outnumber the workers woken for them.
+        if (waking_ >= pending_.size() || threads_ >= kMaxThreadsPerQueue) return;
+        ++threads_;
     }
-    if (spawn)
-        Spawner::shared().spawn([this] { workerLoop(); });
-    else
-        wake_.notify_one();
+    Spawner::shared().spawn([this] { workerLoop(); });
 }
 
 void DispatchGlobalQueue::sync(const dispatch_block_t& block)
@@ -217,11 +238,16 @@ void DispatchGlobalQueue::workerLoop()
 {
     workerPriority = priority_;
     if (niceness_ != 0) setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), niceness_);
+    Sleeper sleeper;
     std::unique_lock lock(mutex_);
     for (;;) {
-        ++idle_;
-        wake_.wait(lock, [this] { return !pending_.empty() || stopping_; });
-        --idle_;
+        // Woken with nothing left (a worker back from its block took it first), it sleeps again.
+        while (pending_.empty() && !stopping_) {
+            sleeper.woken = false;
+            sleepers_.push_back(&sleeper);
+            sleeper.wake.wait(lock, [&] { return sleeper.woken; });
+            --waking_;
+        }
         if (stopping_) break;
         dispatch_block_t block = std::move(pending_.front());
         pending_.pop_front();

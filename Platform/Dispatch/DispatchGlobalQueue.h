@@ -1,13 +1,15 @@
 #pragma once
 // A global (concurrent) queue of one priority: a pool of worker threads that all run at that
 // priority. The pool grows when every worker is busy, so a block that waits synchronously on
-// another queue never starves the work it waits for.
+// another queue never starves the work it waits for. Each block posted wakes one sleeping worker
+// by name, on that worker's own condition.
 
 #include "Dispatch/DispatchQueue.h"
 
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <vector>
 
 namespace tessel {
 
@@ -38,13 +40,15 @@ private:
     // The background work stops: pending blocks are dropped, workers end.
     void stop();
 
+    struct Sleeper;
+
     long priority_;
     int niceness_;  // the OS niceness every worker takes at start
     std::mutex mutex_;
-    std::condition_variable wake_;
     std::deque<dispatch_block_t> pending_;
+    std::vector<Sleeper*> sleepers_;  // workers asleep and not yet woken, the last to sleep last
+    std::size_t waking_ = 0;          // workers woken that have not yet looked at the queue
     int threads_ = 0;
-    int idle_ = 0;
     bool stopping_ = false;
 };
 

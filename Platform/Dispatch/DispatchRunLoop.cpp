@@ -79,7 +79,10 @@ int DispatchRunLoop::drain()
 {
     DispatchMainQueue::requireMainThread("DispatchRunLoop::drain");
     // Stopped: no block, layout or drawing any more.
-    if (DispatchShutdown::isStopping()) return 0;
+    if (DispatchShutdown::isStopping()) {
+        DispatchShutdown::holdMainWhileExitingElsewhere();
+        return 0;
+    }
     int ran = DispatchMainQueue::shared()->runQueuedBlocks();
     for (std::size_t stage = 0; stage < kStageCount; ++stage) runObservers(stage);
     return ran;
@@ -93,7 +96,10 @@ bool DispatchRunLoop::runUntil(const std::function<bool()>& predicate, double ti
         Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(timeoutSeconds));
     for (;;) {
         if (predicate()) return true;
-        if (DispatchShutdown::isStopping()) return predicate();
+        if (DispatchShutdown::isStopping()) {
+            DispatchShutdown::holdMainWhileExitingElsewhere();
+            return predicate();
+        }
         if (drain() > 0) continue;
         if (Clock::now() >= deadline) return predicate();
         // Conditions may also change on other threads without a main-queue post, so wake up

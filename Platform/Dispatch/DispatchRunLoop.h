@@ -32,6 +32,9 @@ public:
     // under way. Unknown or already removed ids are ignored.
     static void removeObserver(ObserverId observer);
 
+    // Once the background work has stopped, a turn does nothing and a wait ends at once; but while
+    // exit runs on another thread, both stay where they are for good (that exit ends the process).
+
     // Runs one turn; answers how many main-queue blocks it ran.
     static int drain();
     // Runs turns until the predicate holds or the timeout (real seconds) has passed; answers the

@@ -5,6 +5,8 @@
 #include <dlfcn.h>
 #include <link.h>
 #include <pthread.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -58,11 +60,22 @@ Owner& owner()
 }
 
 // Exit reaches the stop by up to three ways (the main thread's thread_local, the exit handler, the
-// quick-exit handler); the first that comes runs it, the others find it run.
+// quick-exit handler); the first that comes runs it, the others find it run. The thread that
+// exits is kept: a second exit on another thread (main returning while a host thread exits) would
+// run the exit handlers and end the process beside the first.
 std::atomic<bool> stoppedAtExit{false};
+std::atomic<pid_t> exitingThread{0};
+
+pid_t currentThreadId()
+{
+    return static_cast<pid_t>(syscall(SYS_gettid));
+}
 
 void stopAtExit()
 {
+    pid_t none = 0;
+    const pid_t self = currentThreadId();
+    if (!exitingThread.compare_exchange_strong(none, self) && none != self) DispatchShutdown::park();
     if (stoppedAtExit.exchange(true)) return;
     DispatchShutdown::stop(DispatchShutdown::kStopAtExitSeconds);
 }
@@ -130,6 +143,12 @@ void enterSafePointLocked(Owner& o)
 bool DispatchShutdown::isStopping()
 {
     return owner().stoppingSeen.load();
+}
+
+void DispatchShutdown::holdMainWhileExitingElsewhere()
+{
+    const pid_t exiting = exitingThread.load();
+    if (exiting != 0 && exiting != currentThreadId() && DispatchMainQueue::isMainThread()) park();
 }
 
 bool DispatchShutdown::registerAtExit()

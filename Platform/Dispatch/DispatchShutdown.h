@@ -17,7 +17,9 @@
 // thread_local object of the main thread, whose destructor exit() there (and a return from main)
 // runs before any exit handler or destructor of a static; an exit handler, for exit on another
 // thread (the SDK's own statics are never destroyed, so the handlers that run before it take
-// nothing its blocks use); and an at_quick_exit handler. The first thread started from the main
+// nothing its blocks use); and an at_quick_exit handler. The first thread to exit decides: a later
+// exit on another thread (main returning while a host thread exits) waits at a safe point for good,
+// and so does the main thread in the run loop's waits. The first thread started from the main
 // thread makes the registration; hosts that start nothing of ours register nothing. In a shared
 // object (a plugin) there is no thread_local: it would keep the object loaded for good. The exit
 // handler there also runs when the object is unloaded; a plugin stops (QZShutdown) before that.
@@ -35,6 +37,11 @@ public:
 
     static bool stop(double seconds);
     static bool isStopping();
+    // On the main thread once exit runs on another thread: waits here for good, since that exit
+    // ends the process with its own status and a main thread going on (to return from main) would
+    // race it. Returns at once anywhere else, and after a stop of the main thread's own. The run
+    // loop's waits call it when they find the work stopped.
+    static void holdMainWhileExitingElsewhere();
 
     // Registers the stop at exit, once per process (later calls do nothing); main thread only,
     // ignored elsewhere. Answers whether the registration exists.

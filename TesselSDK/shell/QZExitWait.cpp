@@ -67,7 +67,10 @@ void QZStopBackgroundWorkAtExit()
 bool QZWaitForEditorWork(double seconds)
 {
     DispatchMainQueue::requireMainThread("QZPhotoEditorController::waitUntilIdle");
-    return waitForQueues(seconds);
+    const bool idle = waitForQueues(seconds);
+    // The answer must not reach a main thread that exit on another thread is ending.
+    if (DispatchShutdown::isStopping()) DispatchShutdown::holdMainWhileExitingElsewhere();
+    return idle;
 }
 
 }  // namespace tessel

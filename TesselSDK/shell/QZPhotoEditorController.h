@@ -50,6 +50,7 @@ public:
     // Turns the main queue until every block queued so far on the editor's GPU and CPU queues has
     // run and the main queue has nothing left, for at most `seconds` of real time: false when work
     // was still under way then, or after shutdown. On the main thread only.
+    // While exit runs on another thread it does not return (that exit ends the process).
     static bool waitUntilIdle(double seconds = 30);
     // QZShutdown::stop under the editor's name (TesselSDKFoundation/QZShutdown.h names every door to
     // the one stop): the SDK's background work stopped for good, at most `seconds` waited for the

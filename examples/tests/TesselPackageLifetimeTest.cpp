@@ -71,7 +71,9 @@ TEST_F(TesselPackage, APluginLeftOpenEndsWithItsLoader)
 
 // std::exit from a thread of the host's and from a block on a global queue, and std::quick_exit
 // from such a block, while a block of the host's uses one of its statics for half a second: the
-// stop waits for that block and not for the one that ends the process: each run ends well within
+// stop waits for that block and not for the one that ends the process. A main thread waiting in
+// the run loop meanwhile stays there, though the host would return 7 after it, so the exit's 0 is
+// the status (and no second exit races the first to a crash). Each run ends well within
 // the 30 s the stop would wait for a block that never ends (a run takes a second). Under a
 // sanitizer on busy cores a run itself can take half a minute: the release run is the one timed.
 TEST_F(TesselPackage, ExitFromAnotherThreadOrFromABlockExitsCleanly)
@@ -79,7 +81,8 @@ TEST_F(TesselPackage, ExitFromAnotherThreadOrFromABlockExitsCleanly)
     const fs::path build = buildHosts();
     const fs::path photo = greyPhoto();
     std::vector<std::vector<std::string>> endings;
-    for (const char* where : {"host-thread", "sdk-block", "quick-exit-block"}) endings.push_back({where, photo.string()});
+    for (const char* where : {"host-thread", "sdk-block", "quick-exit-block", "host-thread-main-returns"})
+        endings.push_back({where, photo.string()});
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     const double secondsEach = 120;
 #else

@@ -4,8 +4,10 @@
 // the run loop meanwhile. The block finding the static destroyed says so and ends the process 3.
 // WHERE: "host-thread" (std::exit(0) from a thread of the host),
 // "sdk-block" (std::exit(0) from a block on a global queue), "quick-exit-block"
-// (std::quick_exit(0) from such a block). The process must end 0: the stop waits for the writing
-// block before the static goes.
+// (std::quick_exit(0) from such a block), "host-thread-main-returns" (std::exit(0) from a thread of
+// the host while main waits in one runUntil of 30 s and would then return 7). The process must
+// end 0: the stop waits for the writing block before the static goes, and the exit that started it
+// decides the status.
 #include "HostEdit.h"
 
 #include "Dispatch/Dispatch.h"
@@ -38,8 +40,10 @@ int main(int argc, char** argv)
 {
     using namespace tessel;
     const std::string where = argc == 3 ? argv[1] : "";
-    if (where != "host-thread" && where != "sdk-block" && where != "quick-exit-block") {
-        std::fputs("usage: exit_elsewhere_host host-thread|sdk-block|quick-exit-block PHOTO\n", stderr);
+    const bool mainReturns = where == "host-thread-main-returns";
+    if (where != "host-thread" && where != "sdk-block" && where != "quick-exit-block" && !mainReturns) {
+        std::fputs("usage: exit_elsewhere_host host-thread|sdk-block|quick-exit-block|host-thread-main-returns PHOTO\n",
+                   stderr);
         return 2;
     }
     EditObjects kept;
@@ -59,13 +63,17 @@ int main(int argc, char** argv)
         }
     });
     std::this_thread::sleep_for(std::chrono::milliseconds(50));  // the writer under way
-    if (where == "host-thread") {
+    if (where == "host-thread" || mainReturns) {
         std::thread([] { std::exit(0); }).detach();
     } else {
         dispatch_async(dispatch_get_global_queue(DISPATCH_QUEUE_PRIORITY_DEFAULT, 0), [where] {
             if (where == "sdk-block") std::exit(0);
             std::quick_exit(0);
         });
+    }
+    if (mainReturns) {
+        DispatchRunLoop::runUntil([] { return false; }, 30);
+        return 7;
     }
     for (;;) DispatchRunLoop::runUntil([] { return false; }, 0.05);
 }
