@@ -42,7 +42,7 @@ struct SetupBlocks {
 };
 SetupBlocks& setupBlocks()
 {
-    static auto* blocks = new SetupBlocks;
+    static auto* blocks = DispatchShutdown::freedAtUnload(new SetupBlocks);
     return *blocks;
 }
 
@@ -71,11 +71,11 @@ public:
 
 std::shared_ptr<QZOpenGLManager> QZOpenGLManager::sharedOpenGLManager()
 {
-    static auto* manager = new std::shared_ptr<QZOpenGLManager>([] {
+    static auto* manager = DispatchShutdown::freedAtUnload(new std::shared_ptr<QZOpenGLManager>([] {
         std::shared_ptr<QZOpenGLManager> made = NSObject::create<QZOpenGLManager>(&QZOpenGLManager::setup);
         existingManager.store(made.get());
         return made;
-    }());
+    }()));
     return *manager;
 }
 

@@ -4,6 +4,7 @@
 
 #include <dlfcn.h>
 #include <link.h>
+#include <malloc.h>
 #include <pthread.h>
 
 #include <atomic>
@@ -42,6 +43,8 @@ struct Owner {
     std::vector<std::function<void()>> abandoned;
     std::vector<std::function<void()>> releasers;
     bool released = false;
+    bool releasedByHost = false;  // the release made by a stop other than exit's
+    std::vector<std::function<void()>> freers;
     int exitRegistrations = 0;
     unsigned long long loadsAtRegistration = 0;  // objects loaded by then, as the loader counts them
 };
@@ -60,11 +63,15 @@ Owner& owner()
 // Exit reaches the stop by up to three ways (the main thread's thread_local, the exit handler, the
 // quick-exit handler); the first that comes runs it, the others find it run.
 std::atomic<bool> stoppedAtExit{false};
+// Set while exit's stop runs: its release is not the host's.
+std::atomic<bool> stoppingForExit{false};
 
 void stopAtExit()
 {
     if (stoppedAtExit.exchange(true)) return;
+    stoppingForExit = true;
     DispatchShutdown::stop(DispatchShutdown::kStopAtExitSeconds);
+    stoppingForExit = false;
 }
 
 // Made once on the main thread: exit there destroys it before the exit handlers and statics.
@@ -126,6 +133,49 @@ void enterSafePointLocked(Owner& o)
 }
 
 }  // namespace
+
+// A shared object holding this code (a plugin) is being unloaded, everything else of it gone: what
+// it made for its life goes, when the host's stop ended all of its work.
+struct DispatchUnloadFreeing {
+    static void run(void*);
+};
+
+void DispatchUnloadFreeing::run(void*)
+{
+    Owner& o = owner();
+    std::vector<std::function<void()>> freers, abandoned;
+    std::vector<std::shared_ptr<DispatchShutdown::Thread>> ended;
+    {
+        std::lock_guard lock(o.mutex);
+        if (!o.releasedByHost || o.busy > 0) return;
+        for (const auto& thread : o.threads)
+            if (!thread->finished) return;  // parked for good: its code stays in use
+        for (const auto& thread : o.threads)
+            if (!thread->joined) ended.push_back(thread);
+        o.threads.clear();
+        freers.swap(o.freers);
+        abandoned.swap(o.abandoned);
+    }
+    for (const auto& thread : ended) thread->thread.join();
+    ended.clear();
+    abandoned.clear();
+    for (auto it = freers.rbegin(); it != freers.rend(); ++it) (*it)();
+    freers.clear();
+    delete &o;
+    // The copy's threads are gone, and with them any use of the free memory their allocator arenas
+    // kept (up to the allocator's trim threshold, tens of MB each, never given back otherwise).
+    malloc_trim(0);
+}
+
+extern "C" void* __dso_handle;
+extern "C" int __cxa_atexit(void (*function)(void*), void* argument, void* dso);
+
+// Made before any other static of a shared object holding this code, so that its unloading runs
+// the handler after all of theirs. A program frees nothing at exit.
+__attribute__((constructor(101))) static void freeWhatTheCopyMadeAtUnload()
+{
+    if (!linkedIntoTheProgram()) __cxa_atexit(DispatchUnloadFreeing::run, nullptr, &__dso_handle);
+}
 
 bool DispatchShutdown::isStopping()
 {
@@ -245,6 +295,13 @@ void DispatchShutdown::addReleaser(std::function<void()> releaser)
         }
     }
     releaser();
+}
+
+void DispatchShutdown::addFreer(std::function<void()> freer)
+{
+    Owner& o = owner();
+    std::lock_guard lock(o.mutex);
+    o.freers.push_back(std::move(freer));
 }
 
 void DispatchShutdown::abandon(std::function<void()> block)
@@ -369,6 +426,7 @@ bool DispatchShutdown::stop(double seconds)
     std::vector<std::function<void()>> releasers;
     if (idle && !o.released) {
         o.released = true;
+        o.releasedByHost = !stoppingForExit;
         releasers.swap(o.releasers);
     }
     lock.unlock();

@@ -56,6 +56,7 @@ public:
 
     private:
         friend class DispatchShutdown;
+        friend struct DispatchUnloadFreeing;
         std::thread thread;
         bool finished = false;  // guarded by the owner's lock
         bool joined = false;
@@ -72,6 +73,22 @@ public:
     // first. A stop whose wait ended with blocks under way releases nothing (a later stop may).
     // Called at once when the release has been made already.
     static void addReleaser(std::function<void()> releaser);
+
+    // What this copy of the SDK made for its life in memory (registries, caches, the main thread's
+    // own objects), freed when the copy is unloaded (a plugin's dlclose) after a host's stop
+    // (QZShutdown) that ended all of its work: last added first, after every other static of the
+    // copy is gone. Then the allocator gives the free memory of its arenas back: the copy's threads
+    // left it there and no thread of the copy comes back for it. A program that exits frees none
+    // of it (the host's statics destroyed after the stop may still reach it), nor does a copy
+    // unloaded without that stop.
+    static void addFreer(std::function<void()> freer);
+    // `made`, freed as above: static auto* x = DispatchShutdown::freedAtUnload(new X);
+    template <class T>
+    static T* freedAtUnload(T* made)
+    {
+        addFreer([made] { delete made; });
+        return made;
+    }
 
     // Keeps a block that will never run, for good (its captures are never destroyed).
     static void abandon(std::function<void()> block);
@@ -107,6 +124,9 @@ public:
     // A thread of ours that may not go on (its wait will never end, or it would run past the
     // stop) stays here for good, at a safe point.
     [[noreturn]] static void park();
+
+private:
+    friend struct DispatchUnloadFreeing;
 };
 
 }  // namespace tessel

@@ -1,4 +1,5 @@
 #include "Foundation/NSUserDefaults.h"
+#include "Dispatch/DispatchShutdown.h"
 
 #include "Foundation/NSError.h"
 #include "Foundation/NSLog.h"
@@ -17,7 +18,8 @@ std::mutex& sharedMutex()
 }
 std::shared_ptr<NSUserDefaults>& sharedInstance()
 {
-    static auto& instance = *new std::shared_ptr<NSUserDefaults>;  // never destroyed
+    static auto& instance =
+        *DispatchShutdown::freedAtUnload(new std::shared_ptr<NSUserDefaults>);  // a plugin unloaded frees it
     return instance;
 }
 
