@@ -24,6 +24,7 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 namespace tessel {
@@ -88,6 +89,16 @@ public:
     {
         addFreer([made] { delete made; });
         return made;
+    }
+
+    // A holder made before its content (a shared instance made on first use): the content goes at
+    // unload in the place of its own making, before what its making used; called where the content
+    // is made, the first call per holder counts.
+    template <class T>
+    static void emptiedAtUnload(std::shared_ptr<T>& holder)
+    {
+        static std::once_flag once;
+        std::call_once(once, [&holder] { addFreer([&holder] { holder.reset(); }); });
     }
 
     // Keeps a block that will never run, for good (its captures are never destroyed).

@@ -56,7 +56,10 @@ std::shared_ptr<NSBundle> NSBundle::mainBundle()
         *DispatchShutdown::freedAtUnload(new std::shared_ptr<NSBundle>);  // a plugin unloaded frees it
     std::lock_guard lock(mutex);
     std::string path = PlatformSettings::mainBundlePath();
-    if (!bundle || bundle->bundlePath() != path) bundle = NSObject::create<NSBundle>(&NSBundle::initWithPath, path);
+    if (!bundle || bundle->bundlePath() != path) {
+        bundle = NSObject::create<NSBundle>(&NSBundle::initWithPath, path);
+        DispatchShutdown::emptiedAtUnload(bundle);
+    }
     return bundle;
 }
 

@@ -48,6 +48,7 @@ std::shared_ptr<NSUserDefaults> NSUserDefaults::standardUserDefaults()
         auto path = std::filesystem::path(PlatformSettings::sandboxRoot()) / "Library" / "Preferences" /
                     (PlatformSettings::bundleIdentifier() + ".plist");
         instance = NSObject::create<NSUserDefaults>(&NSUserDefaults::initWithPath, path.string());
+        DispatchShutdown::emptiedAtUnload(instance);
     }
     return instance;
 }

@@ -17,7 +17,10 @@ std::shared_ptr<QZDownloadManager>& sharedInstance =
 std::shared_ptr<QZDownloadManager> QZDownloadManager::sharedManager()
 {
     std::lock_guard lock(sharedMutex);
-    if (!sharedInstance) sharedInstance = NSObject::create<QZDownloadManager>(&QZDownloadManager::init);
+    if (!sharedInstance) {
+        sharedInstance = NSObject::create<QZDownloadManager>(&QZDownloadManager::init);
+        DispatchShutdown::emptiedAtUnload(sharedInstance);
+    }
     return sharedInstance;
 }
 

@@ -79,7 +79,10 @@ std::shared_ptr<QZContentPackUpdate> QZContentPackUpdate::sharedUpdate()
     auto manager = QZTesselContentManager::sharedManager();
     std::lock_guard lock(mutex);
     // A test that starts the manager afresh starts its update afresh too.
-    if (!shared || shared->manager_.lock() != manager) shared = make(manager);
+    if (!shared || shared->manager_.lock() != manager) {
+        shared = make(manager);
+        DispatchShutdown::emptiedAtUnload(shared);
+    }
     return shared;
 }
 

@@ -64,6 +64,7 @@ std::shared_ptr<QZTesselContentManager> QZTesselContentManager::sharedManager()
         forceLinkerLoad_();
         sharedInstance = NSObject::create<QZTesselContentManager>(
             [](QZTesselContentManager& m) { m.reachability_ = QZReachability::reachabilityForInternetConnection(); });
+        DispatchShutdown::emptiedAtUnload(sharedInstance);
     }
     return sharedInstance;
 }

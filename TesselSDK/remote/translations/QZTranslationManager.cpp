@@ -52,7 +52,10 @@ QZTranslationManager::~QZTranslationManager()
 std::shared_ptr<QZTranslationManager> QZTranslationManager::sharedManager()
 {
     std::lock_guard lock(sharedMutex);
-    if (!sharedInstance) sharedInstance = NSObject::create<QZTranslationManager>(&QZTranslationManager::init);
+    if (!sharedInstance) {
+        sharedInstance = NSObject::create<QZTranslationManager>(&QZTranslationManager::init);
+        DispatchShutdown::emptiedAtUnload(sharedInstance);
+    }
     return sharedInstance;
 }
 
