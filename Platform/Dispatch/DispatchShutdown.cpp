@@ -186,8 +186,8 @@ bool DispatchShutdown::registerAtExit()
 {
     if (!DispatchMainQueue::isMainThread()) return exitRegistrations() > 0;
     static const bool registered = [] {
-        // Exit on any thread runs the exit handlers; the SDK's own statics are never destroyed, so
-        // what comes before this handler takes nothing from the blocks it waits for. In a shared
+        // Exit on any thread runs the exit handlers; the SDK's own statics are never destroyed at
+        // exit, so what comes before this handler takes nothing from the blocks it waits for. In a shared
         // object (a plugin) it also runs when the object is unloaded; the host's own stop
         // (QZShutdown) comes first there, before the objects of the plugin go.
         std::atexit(stopAtExit);

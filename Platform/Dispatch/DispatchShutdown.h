@@ -16,8 +16,8 @@
 // Exit runs the same stop once, before any static of the host is destroyed, however it comes: a
 // thread_local object of the main thread, whose destructor exit() there (and a return from main)
 // runs before any exit handler or destructor of a static; an exit handler, for exit on another
-// thread (the SDK's own statics are never destroyed, so the handlers that run before it take
-// nothing its blocks use); and an at_quick_exit handler. The first thread started from the main
+// thread (the SDK's own statics are never destroyed at exit, so the handlers that run before it
+// take nothing its blocks use); and an at_quick_exit handler. The first thread started from the main
 // thread makes the registration; hosts that start nothing of ours register nothing. In a shared
 // object (a plugin) there is no thread_local: it would keep the object loaded for good. The exit
 // handler there also runs when the object is unloaded; a plugin stops (QZShutdown) before that.
@@ -135,9 +135,6 @@ public:
     // A thread of ours that may not go on (its wait will never end, or it would run past the
     // stop) stays here for good, at a safe point.
     [[noreturn]] static void park();
-
-private:
-    friend struct DispatchUnloadFreeing;
 };
 
 }  // namespace tessel
