@@ -1,4 +1,5 @@
 #include "TesselSDKFoundation/QZAnalytics.h"
+#include "Dispatch/DispatchShutdown.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -28,7 +29,7 @@ std::mutex& attributesMutex()
 // Made on first use; every access holds attributesMutex().
 Value& attributesLocked()
 {
-    static Value& attributes = *new Value;  // never destroyed
+    static Value& attributes = *DispatchShutdown::freedAtUnload(new Value);  // a plugin unloaded frees it
     static bool made = false;
     if (!made) {
         made = true;

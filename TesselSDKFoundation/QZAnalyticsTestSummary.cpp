@@ -1,4 +1,5 @@
 #include "TesselSDKFoundation/QZAnalyticsTestSummary.h"
+#include "Dispatch/DispatchShutdown.h"
 
 #include <mutex>
 
@@ -14,7 +15,8 @@ std::mutex& sourceMutex()
 
 QZAnalyticsTestSummarySource& registeredSource()
 {
-    static auto* source = new QZAnalyticsTestSummarySource;  // never destroyed
+    static auto* source =
+        DispatchShutdown::freedAtUnload(new QZAnalyticsTestSummarySource);  // a plugin unloaded frees it
     return *source;
 }
 

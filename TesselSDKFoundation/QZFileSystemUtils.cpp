@@ -1,4 +1,5 @@
 #include "TesselSDKFoundation/QZFileSystemUtils.h"
+#include "Dispatch/DispatchShutdown.h"
 
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -99,8 +100,8 @@ std::optional<std::string> QZFileSystemUtils::resourcesDirectoryURL()
     // of its own in each test.
     static std::mutex mutex;
     // Never destroyed.
-    static auto& resolvedFor = *new std::optional<std::string>;
-    static auto& resolved = *new std::optional<std::string>;
+    static auto& resolvedFor = *DispatchShutdown::freedAtUnload(new std::optional<std::string>);
+    static auto& resolved = *DispatchShutdown::freedAtUnload(new std::optional<std::string>);
     const std::optional<std::string> current = currentResourcesDirectory();
     std::lock_guard<std::mutex> lock(mutex);
     if (resolvedFor != current) {

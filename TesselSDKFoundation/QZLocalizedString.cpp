@@ -1,4 +1,5 @@
 #include "TesselSDKFoundation/QZLocalizedString.h"
+#include "Dispatch/DispatchShutdown.h"
 
 #include <mutex>
 
@@ -17,7 +18,7 @@ bool QZLocalization::isLocalizationDisabled()
 
 std::shared_ptr<NSCache> QZLocalizedStringCache()
 {
-    static auto& cache = *new std::shared_ptr<NSCache>;  // never destroyed
+    static auto& cache = *DispatchShutdown::freedAtUnload(new std::shared_ptr<NSCache>);  // a plugin unloaded frees it
     static std::once_flag once;
     std::call_once(once, [] { cache = NSCache::make(); });
     return cache;

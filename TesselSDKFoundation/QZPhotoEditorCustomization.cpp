@@ -1,4 +1,5 @@
 #include "TesselSDKFoundation/QZPhotoEditorCustomization.h"
+#include "Dispatch/DispatchShutdown.h"
 
 #include <mutex>
 #include <set>
@@ -50,7 +51,8 @@ void logFrom(const char* method, const std::string& message) { NSLog("%s %@", me
 
 std::shared_ptr<QZPhotoEditorCustomization> QZPhotoEditorCustomization::options()
 {
-    static auto& shared = *new std::shared_ptr<QZPhotoEditorCustomization>;  // never destroyed
+    static auto& shared = *DispatchShutdown::freedAtUnload(
+        new std::shared_ptr<QZPhotoEditorCustomization>);  // a plugin unloaded frees it
     if (!shared) {
         Value keyTree;
         if (std::shared_ptr<NSBundle> bundle = QZSDKResources::resourceBundle())
@@ -90,7 +92,7 @@ std::shared_ptr<UIColor> QZPhotoEditorCustomization::colorOptionValueForKey(std:
 {
     static const char* method = "+[QZPhotoEditorCustomization colorOptionValueForKey:]";
     // Read once: the theme is fixed for the life of the process, even across unloadResources.
-    static Value& colorTable = *new Value;  // never destroyed
+    static Value& colorTable = *DispatchShutdown::freedAtUnload(new Value);  // a plugin unloaded frees it
     static std::once_flag once;
     std::call_once(once, [] {
         if (std::shared_ptr<NSBundle> bundle = QZSDKResources::resourceBundle())

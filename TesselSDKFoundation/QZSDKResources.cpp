@@ -1,4 +1,5 @@
 #include "TesselSDKFoundation/QZSDKResources.h"
+#include "Dispatch/DispatchShutdown.h"
 #include "TesselSDKFoundation/QZInstalledResourcesBundle.h"
 
 #include <algorithm>
@@ -49,14 +50,14 @@ struct Resources {
 
 Resources& shared()
 {
-    static auto* resources = new Resources;  // never destroyed
+    static auto* resources = DispatchShutdown::freedAtUnload(new Resources);  // a plugin unloaded frees it
     return *resources;
 }
 
 // Named by the host's files as they are initialised, before main.
 std::string& namedInstalledBundle()
 {
-    static auto* path = new std::string;  // never destroyed
+    static auto* path = DispatchShutdown::freedAtUnload(new std::string);  // a plugin unloaded frees it
     return *path;
 }
 
@@ -198,7 +199,8 @@ Value QZSDKResources::packs() { return resources()["packs"]; }
 
 Value& QZSDKResources::replacementImageDictionary()
 {
-    static Value& replacements = *new Value(Value::dictionary());  // never destroyed
+    static Value& replacements =
+        *DispatchShutdown::freedAtUnload(new Value(Value::dictionary()));  // a plugin unloaded frees it
     return replacements;
 }
 

@@ -1,4 +1,5 @@
 #include "TesselSDKImaging/QZDispatchPriorityQueue.h"
+#include "Dispatch/DispatchShutdown.h"
 
 #include "Dispatch/DispatchThreadBoundQueue.h"
 
@@ -11,15 +12,15 @@ std::shared_ptr<QZDispatchPriorityQueue> QZDispatchPriorityQueue::processingQueu
   // the GL context stays on the thread that made it current. (So the GPU queue keeps its thread's
   // priority: retargeting, which moves Hires blocks of a pooled queue to background priority, does
   // not apply to it.)
-  static auto* queue = new std::shared_ptr<QZDispatchPriorityQueue>(
-      make(DispatchThreadBoundQueue::make("com.tessel.sdk.GPUImageProcessingQueue")));
+  static auto* queue = DispatchShutdown::freedAtUnload(new std::shared_ptr<QZDispatchPriorityQueue>(
+      make(DispatchThreadBoundQueue::make("com.tessel.sdk.GPUImageProcessingQueue"))));
   return *queue;
 }
 
 std::shared_ptr<QZDispatchPriorityQueue> QZDispatchPriorityQueue::cpuHiresProcessingQueue() {
-  static auto* queue = new std::shared_ptr<QZDispatchPriorityQueue>(
-      make(dispatch_queue_create("com.tessel.sdk.CPUImageProcessingQueue", DISPATCH_QUEUE_SERIAL)));
-  return *queue;
+    static auto* queue = DispatchShutdown::freedAtUnload(new std::shared_ptr<QZDispatchPriorityQueue>(
+        make(dispatch_queue_create("com.tessel.sdk.CPUImageProcessingQueue", DISPATCH_QUEUE_SERIAL))));
+    return *queue;
 }
 
 void QZDispatchPriorityQueue::initWithDispatchQueue(dispatch_queue_t queue) {

@@ -42,7 +42,7 @@ struct SetupBlocks {
 };
 SetupBlocks& setupBlocks()
 {
-    static auto* blocks = new SetupBlocks;
+    static auto* blocks = DispatchShutdown::freedAtUnload(new SetupBlocks);
     return *blocks;
 }
 
@@ -71,11 +71,14 @@ public:
 
 std::shared_ptr<QZOpenGLManager> QZOpenGLManager::sharedOpenGLManager()
 {
-    static auto* manager = new std::shared_ptr<QZOpenGLManager>([] {
-        std::shared_ptr<QZOpenGLManager> made = NSObject::create<QZOpenGLManager>(&QZOpenGLManager::setup);
-        existingManager.store(made.get());
+    static auto* manager = [] {
+        auto* made = DispatchShutdown::freedAtUnload(new std::shared_ptr<QZOpenGLManager>(
+            NSObject::create<QZOpenGLManager>(&QZOpenGLManager::setup)));
+        existingManager.store(made->get());
+        // The record of the set-up still standing (a breakdown's block frees its own).
+        DispatchShutdown::addFreer([made] { std::free((*made)->glData_.exchange(nullptr)); });
         return made;
-    }());
+    }();
     return *manager;
 }
 

@@ -21,7 +21,7 @@ struct OpenedStores {
 };
 OpenedStores& openedStores()
 {
-    static auto* opened = new OpenedStores;
+    static auto* opened = DispatchShutdown::freedAtUnload(new OpenedStores);
     return *opened;
 }
 

@@ -1,4 +1,5 @@
 #include "CoreGraphics/CGDataProvider.h"
+#include "Dispatch/DispatchShutdown.h"
 
 #include <fstream>
 #include <iterator>
@@ -43,13 +44,14 @@ void CGDataProviderRelease(CGDataProviderRef provider)
 
 const std::vector<unsigned char>& CGDataProviderGetBytes(CGDataProviderRef provider)
 {
-    static const auto& none = *new std::vector<unsigned char>;  // never destroyed
+    static const auto& none =
+        *DispatchShutdown::freedAtUnload(new std::vector<unsigned char>);  // a plugin unloaded frees it
     return provider ? provider->bytes : none;
 }
 
 const std::string& CGDataProviderGetFilename(CGDataProviderRef provider)
 {
-    static const auto& none = *new std::string;  // never destroyed
+    static const auto& none = *DispatchShutdown::freedAtUnload(new std::string);  // a plugin unloaded frees it
     return provider ? provider->filename : none;
 }
 

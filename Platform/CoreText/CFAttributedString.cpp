@@ -1,4 +1,5 @@
 #include "CoreText/CFAttributedString.h"
+#include "Dispatch/DispatchShutdown.h"
 
 #include <glib.h>
 
@@ -188,7 +189,7 @@ CFIndex CFAttributedStringGetLength(CFAttributedStringRef string)
 
 const std::string& CFAttributedStringGetString(CFAttributedStringRef string)
 {
-    static const auto& empty = *new std::string;  // never destroyed
+    static const auto& empty = *DispatchShutdown::freedAtUnload(new std::string);  // a plugin unloaded frees it
     return string ? string->text : empty;
 }
 

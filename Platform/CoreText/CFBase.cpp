@@ -1,6 +1,7 @@
 #include "CoreText/CFBase.h"
 
 #include "CTInternal.h"
+#include "Dispatch/DispatchShutdown.h"
 
 namespace tessel {
 
@@ -8,14 +9,14 @@ namespace {
 
 CFBoolean* makeBoolean(bool value)
 {
-    auto* b = new CFBoolean;
+    auto* b = DispatchShutdown::freedAtUnload(new CFBoolean);
     b->value = value;
     return b;
 }
 
 }  // namespace
 
-// Never released: like the platform's, they live as long as the process.
+// Never released: like the platform's, they live as long as the process (or the plugin).
 const CFBooleanRef kCFBooleanTrue = makeBoolean(true);
 const CFBooleanRef kCFBooleanFalse = makeBoolean(false);
 

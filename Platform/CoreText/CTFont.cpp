@@ -11,6 +11,7 @@
 #include "CTFontMetrics.h"
 #include "CoreText/CTFontDescriptor.h"
 #include "CTInternal.h"
+#include "Dispatch/DispatchShutdown.h"
 #include "Foundation/NSLog.h"
 
 namespace tessel {
@@ -63,7 +64,11 @@ std::string CTFaceNameOf(PangoFont* font)
 
 CTFontRef CTDefaultFont()
 {
-    static CTFontRef font = CTFontCreateWithName("Helvetica", 12);
+    static CTFontRef font = [] {
+        CTFontRef made = CTFontCreateWithName("Helvetica", 12);
+        DispatchShutdown::addFreer([made] { CFRelease(made); });
+        return made;
+    }();
     return font;
 }
 

@@ -1,4 +1,5 @@
 #include "CoreText/CTFrame.h"
+#include "Dispatch/DispatchShutdown.h"
 
 #include <algorithm>
 
@@ -24,7 +25,8 @@ void CFRelease(CTFrameRef frame)
 
 const std::vector<CTLineRef>& CTFrameGetLines(CTFrameRef frame)
 {
-    static const auto& none = *new std::vector<CTLineRef>;  // never destroyed
+    static const auto& none =
+        *DispatchShutdown::freedAtUnload(new std::vector<CTLineRef>);  // a plugin unloaded frees it
     return frame ? frame->lines : none;
 }
 

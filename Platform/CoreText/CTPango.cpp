@@ -573,7 +573,7 @@ PangoContext* CTPangoContext()
 
 bool CTAddFontFile(const std::string& path)
 {
-    static auto& added = *new std::vector<std::string>;  // never destroyed
+    static auto& added = *DispatchShutdown::freedAtUnload(new std::vector<std::string>);  // a plugin unloaded frees it
     if (std::find(added.begin(), added.end(), path) != added.end()) return true;
     PangoFontMap* fontMap = pango_context_get_font_map(CTPangoContext());
     FcConfig* config = pango_fc_font_map_get_config(PANGO_FC_FONT_MAP(fontMap));

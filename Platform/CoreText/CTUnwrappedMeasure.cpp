@@ -11,6 +11,7 @@
 // units, so their sums come out the same in any order.
 
 #include <hb-ot.h>
+#include "Dispatch/DispatchShutdown.h"
 
 #include <algorithm>
 #include <array>
@@ -74,7 +75,7 @@ struct Kept {
 // Only used under the text lock; never destroyed, as threads may measure while the program exits.
 Kept& kept()
 {
-    static Kept* k = new Kept;
+    static Kept* k = DispatchShutdown::freedAtUnload(new Kept);
     return *k;
 }
 

@@ -105,9 +105,9 @@ dispatch_time_t nextFrameAfter(dispatch_time_t time, dispatch_time_t origin)
 
 Scheduler& scheduler()
 {
-    // Leaked on purpose: its thread lives as long as the process.
+    // Kept on purpose: its thread lives as long as the process (or the plugin).
     static auto* s = [] {
-        auto* made = new Scheduler;
+        auto* made = DispatchShutdown::freedAtUnload(new Scheduler);
         DispatchShutdown::addStopper([made] {
             std::lock_guard lock(made->mutex);
             made->stopLocked();

@@ -35,7 +35,8 @@ class Spawner {
 public:
     static Spawner& shared()
     {
-        static auto* spawner = new Spawner;  // lives as long as the process
+        static auto* spawner =
+            DispatchShutdown::freedAtUnload(new Spawner);  // lives as long as the process or the plugin
         return *spawner;
     }
     void spawn(std::function<void()> body)
@@ -163,12 +164,13 @@ std::shared_ptr<DispatchGlobalQueue> DispatchGlobalQueue::queueForPriority(long 
     (void)forkHandled;
     // Process-lifetime singletons whose workers are never joined: they are deliberately leaked so
     // that exit does not wait for (or destroy under) running workers.
-    static auto* defaultQueue = new std::shared_ptr<DispatchGlobalQueue>(
-        std::make_shared<DispatchGlobalQueue>("com.tessel.root.default", DISPATCH_QUEUE_PRIORITY_DEFAULT, 0));
-    static auto* backgroundQueue = new std::shared_ptr<DispatchGlobalQueue>(std::make_shared<DispatchGlobalQueue>(
-        "com.tessel.root.background", DISPATCH_QUEUE_PRIORITY_BACKGROUND, kBackgroundNiceness));
-    static auto* highQueue = new std::shared_ptr<DispatchGlobalQueue>(
-        std::make_shared<DispatchGlobalQueue>("com.tessel.root.high", DISPATCH_QUEUE_PRIORITY_HIGH, 0));
+    static auto* defaultQueue = DispatchShutdown::freedAtUnload(new std::shared_ptr<DispatchGlobalQueue>(
+        std::make_shared<DispatchGlobalQueue>("com.tessel.root.default", DISPATCH_QUEUE_PRIORITY_DEFAULT, 0)));
+    static auto* backgroundQueue =
+        DispatchShutdown::freedAtUnload(new std::shared_ptr<DispatchGlobalQueue>(std::make_shared<DispatchGlobalQueue>(
+            "com.tessel.root.background", DISPATCH_QUEUE_PRIORITY_BACKGROUND, kBackgroundNiceness)));
+    static auto* highQueue = DispatchShutdown::freedAtUnload(new std::shared_ptr<DispatchGlobalQueue>(
+        std::make_shared<DispatchGlobalQueue>("com.tessel.root.high", DISPATCH_QUEUE_PRIORITY_HIGH, 0)));
     static const bool registered = [] {
         pools[0] = defaultQueue->get();
         pools[1] = backgroundQueue->get();

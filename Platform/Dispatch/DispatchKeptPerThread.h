@@ -5,6 +5,8 @@
 // the editor's handler still turns the main queue there (blocks, drawing, a GL context handed over),
 // which would reach destroyed thread_local objects. Other threads delete theirs as they end.
 
+#include "Dispatch/DispatchShutdown.h"
+
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -27,10 +29,15 @@ T& keptPerThread()
         object = new T();
         // The main thread's object is kept, so it needs no reclaimer; and a thread_local with a
         // destructor would keep a shared object holding this code (a plugin) loaded until the
-        // main thread ends.
+        // main thread ends. A plugin unloaded frees it.
         if (getpid() != static_cast<pid_t>(syscall(SYS_gettid))) {
             thread_local Reclaimer reclaimer;
             (void)reclaimer;
+        } else {
+            DispatchShutdown::addFreer([slot = &object] {
+                delete *slot;
+                *slot = nullptr;
+            });
         }
     }
     return *object;

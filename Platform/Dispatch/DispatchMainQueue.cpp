@@ -16,7 +16,8 @@ DispatchMainQueue::DispatchMainQueue() : DispatchQueue("com.tessel.main") {}
 std::shared_ptr<DispatchMainQueue> DispatchMainQueue::shared()
 {
     static auto* queue = [] {
-        auto* made = new std::shared_ptr<DispatchMainQueue>(std::make_shared<DispatchMainQueue>());
+        auto* made =
+            DispatchShutdown::freedAtUnload(new std::shared_ptr<DispatchMainQueue>(std::make_shared<DispatchMainQueue>()));
         // Once the background work stops, what was queued for the main thread never runs: it may
         // lay out, draw or call a delegate.
         DispatchShutdown::addStopper([main = made->get()] {

@@ -31,7 +31,8 @@ struct Observers {
 
 Observers& observers()
 {
-    static auto* o = new Observers;  // lives as long as the process, like the main queue
+    static auto* o = DispatchShutdown::freedAtUnload(
+        new Observers);  // lives as long as the process or the plugin, like the main queue
     return *o;
 }
 

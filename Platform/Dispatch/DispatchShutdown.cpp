@@ -4,6 +4,7 @@
 
 #include <dlfcn.h>
 #include <link.h>
+#include <malloc.h>
 #include <pthread.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -44,6 +45,8 @@ struct Owner {
     std::vector<std::function<void()>> abandoned;
     std::vector<std::function<void()>> releasers;
     bool released = false;
+    bool releasedByHost = false;  // the release made by a stop other than exit's
+    std::vector<std::function<void()>> freers;
     int exitRegistrations = 0;
     unsigned long long loadsAtRegistration = 0;  // objects loaded by then, as the loader counts them
 };
@@ -71,13 +74,18 @@ pid_t currentThreadId()
     return static_cast<pid_t>(syscall(SYS_gettid));
 }
 
+// Set while exit's stop runs: its release is not the host's.
+std::atomic<bool> stoppingForExit{false};
+
 void stopAtExit()
 {
     pid_t none = 0;
     const pid_t self = currentThreadId();
     if (!exitingThread.compare_exchange_strong(none, self) && none != self) DispatchShutdown::park();
     if (stoppedAtExit.exchange(true)) return;
+    stoppingForExit = true;
     DispatchShutdown::stop(DispatchShutdown::kStopAtExitSeconds);
+    stoppingForExit = false;
 }
 
 // Made once on the main thread: exit there destroys it before the exit handlers and statics.
@@ -140,6 +148,49 @@ void enterSafePointLocked(Owner& o)
 
 }  // namespace
 
+// A shared object holding this code (a plugin) is being unloaded, everything else of it gone: what
+// it made for its life goes, when the host's stop ended all of its work.
+struct DispatchUnloadFreeing {
+    static void run(void*);
+};
+
+void DispatchUnloadFreeing::run(void*)
+{
+    Owner& o = owner();
+    std::vector<std::function<void()>> freers, abandoned;
+    std::vector<std::shared_ptr<DispatchShutdown::Thread>> ended;
+    {
+        std::lock_guard lock(o.mutex);
+        if (!o.releasedByHost || o.busy > 0) return;
+        for (const auto& thread : o.threads)
+            if (!thread->finished) return;  // parked for good: its code stays in use
+        for (const auto& thread : o.threads)
+            if (!thread->joined) ended.push_back(thread);
+        o.threads.clear();
+        freers.swap(o.freers);
+        abandoned.swap(o.abandoned);
+    }
+    for (const auto& thread : ended) thread->thread.join();
+    ended.clear();
+    abandoned.clear();
+    for (auto it = freers.rbegin(); it != freers.rend(); ++it) (*it)();
+    freers.clear();
+    delete &o;
+    // The copy's threads are gone, and with them any use of the free memory their allocator arenas
+    // kept (up to the allocator's trim threshold, tens of MB each, never given back otherwise).
+    malloc_trim(0);
+}
+
+extern "C" void* __dso_handle;
+extern "C" int __cxa_atexit(void (*function)(void*), void* argument, void* dso);
+
+// Made before any other static of a shared object holding this code, so that its unloading runs
+// the handler after all of theirs. A program frees nothing at exit.
+__attribute__((constructor(101))) static void freeWhatTheCopyMadeAtUnload()
+{
+    if (!linkedIntoTheProgram()) __cxa_atexit(DispatchUnloadFreeing::run, nullptr, &__dso_handle);
+}
+
 bool DispatchShutdown::isStopping()
 {
     return owner().stoppingSeen.load();
@@ -155,8 +206,8 @@ bool DispatchShutdown::registerAtExit()
 {
     if (!DispatchMainQueue::isMainThread()) return exitRegistrations() > 0;
     static const bool registered = [] {
-        // Exit on any thread runs the exit handlers; the SDK's own statics are never destroyed, so
-        // what comes before this handler takes nothing from the blocks it waits for. In a shared
+        // Exit on any thread runs the exit handlers; the SDK's own statics are never destroyed at
+        // exit, so what comes before this handler takes nothing from the blocks it waits for. In a shared
         // object (a plugin) it also runs when the object is unloaded; the host's own stop
         // (QZShutdown) comes first there, before the objects of the plugin go.
         std::atexit(stopAtExit);
@@ -264,6 +315,13 @@ void DispatchShutdown::addReleaser(std::function<void()> releaser)
         }
     }
     releaser();
+}
+
+void DispatchShutdown::addFreer(std::function<void()> freer)
+{
+    Owner& o = owner();
+    std::lock_guard lock(o.mutex);
+    o.freers.push_back(std::move(freer));
 }
 
 void DispatchShutdown::abandon(std::function<void()> block)
@@ -388,6 +446,7 @@ bool DispatchShutdown::stop(double seconds)
     std::vector<std::function<void()>> releasers;
     if (idle && !o.released) {
         o.released = true;
+        o.releasedByHost = !stoppingForExit;
         releasers.swap(o.releasers);
     }
     lock.unlock();

@@ -16,16 +16,17 @@
 // Exit runs the same stop once, before any static of the host is destroyed, however it comes: a
 // thread_local object of the main thread, whose destructor exit() there (and a return from main)
 // runs before any exit handler or destructor of a static; an exit handler, for exit on another
-// thread (the SDK's own statics are never destroyed, so the handlers that run before it take
-// nothing its blocks use); and an at_quick_exit handler. The first thread to exit decides: a later
-// exit on another thread (main returning while a host thread exits) waits at a safe point for good,
-// and so does the main thread in the run loop's waits. The first thread started from the main
+// thread (the SDK's own statics are never destroyed at exit, so the handlers that run before it
+// take nothing its blocks use); and an at_quick_exit handler. The first thread to exit decides: a
+// later exit on another thread (main returning while a host thread exits) waits at a safe point for
+// good, and so does the main thread in the run loop's waits. The first thread started from the main
 // thread makes the registration; hosts that start nothing of ours register nothing. In a shared
 // object (a plugin) there is no thread_local: it would keep the object loaded for good. The exit
 // handler there also runs when the object is unloaded; a plugin stops (QZShutdown) before that.
 
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 namespace tessel {
@@ -63,6 +64,7 @@ public:
 
     private:
         friend class DispatchShutdown;
+        friend struct DispatchUnloadFreeing;
         std::thread thread;
         bool finished = false;  // guarded by the owner's lock
         bool joined = false;
@@ -79,6 +81,32 @@ public:
     // first. A stop whose wait ended with blocks under way releases nothing (a later stop may).
     // Called at once when the release has been made already.
     static void addReleaser(std::function<void()> releaser);
+
+    // What this copy of the SDK made for its life in memory (registries, caches, the main thread's
+    // own objects), freed when the copy is unloaded (a plugin's dlclose) after a host's stop
+    // (QZShutdown) that ended all of its work: last added first, after every other static of the
+    // copy is gone. Then the allocator gives the free memory of its arenas back: the copy's threads
+    // left it there and no thread of the copy comes back for it. A program that exits frees none
+    // of it (the host's statics destroyed after the stop may still reach it), nor does a copy
+    // unloaded without that stop.
+    static void addFreer(std::function<void()> freer);
+    // `made`, freed as above: static auto* x = DispatchShutdown::freedAtUnload(new X);
+    template <class T>
+    static T* freedAtUnload(T* made)
+    {
+        addFreer([made] { delete made; });
+        return made;
+    }
+
+    // A holder made before its content (a shared instance made on first use): the content goes at
+    // unload in the place of its own making, before what its making used; called where the content
+    // is made, the first call per holder counts.
+    template <class T>
+    static void emptiedAtUnload(std::shared_ptr<T>& holder)
+    {
+        static std::once_flag once;
+        std::call_once(once, [&holder] { addFreer([&holder] { holder.reset(); }); });
+    }
 
     // Keeps a block that will never run, for good (its captures are never destroyed).
     static void abandon(std::function<void()> block);

@@ -1,4 +1,5 @@
 #include "Foundation/NSBundle.h"
+#include "Dispatch/DispatchShutdown.h"
 
 #include "Foundation/PlatformSettings.h"
 
@@ -51,10 +52,14 @@ std::shared_ptr<const std::vector<std::uint8_t>> NSBundle::keptContentsOfFile(co
 std::shared_ptr<NSBundle> NSBundle::mainBundle()
 {
     static std::mutex mutex;
-    static auto& bundle = *new std::shared_ptr<NSBundle>;  // never destroyed
+    static auto& bundle =
+        *DispatchShutdown::freedAtUnload(new std::shared_ptr<NSBundle>);  // a plugin unloaded frees it
     std::lock_guard lock(mutex);
     std::string path = PlatformSettings::mainBundlePath();
-    if (!bundle || bundle->bundlePath() != path) bundle = NSObject::create<NSBundle>(&NSBundle::initWithPath, path);
+    if (!bundle || bundle->bundlePath() != path) {
+        bundle = NSObject::create<NSBundle>(&NSBundle::initWithPath, path);
+        DispatchShutdown::emptiedAtUnload(bundle);
+    }
     return bundle;
 }
 

@@ -1,4 +1,5 @@
 #include "Foundation/NSCache.h"
+#include "Dispatch/DispatchShutdown.h"
 
 #include <algorithm>
 
@@ -11,7 +12,7 @@ struct LiveCaches {
 };
 LiveCaches& live()
 {
-    static auto* l = new LiveCaches;
+    static auto* l = DispatchShutdown::freedAtUnload(new LiveCaches);
     return *l;
 }
 }  // namespace

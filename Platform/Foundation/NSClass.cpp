@@ -1,4 +1,5 @@
 #include "Foundation/NSClass.h"
+#include "Dispatch/DispatchShutdown.h"
 
 #include <mutex>
 
@@ -13,7 +14,8 @@ struct Registry {
 
 Registry& registry()
 {
-    static auto* r = new Registry;  // never destroyed: classes are made by name until the process ends
+    static auto* r = DispatchShutdown::freedAtUnload(
+        new Registry);  // classes are made by name as long as the process or the plugin lives
     return *r;
 }
 

@@ -1,4 +1,5 @@
 #include "Foundation/NSDelayedPerform.h"
+#include "Dispatch/DispatchShutdown.h"
 
 #include "Dispatch/Dispatch.h"
 
@@ -23,7 +24,8 @@ struct Pending {
 
 Pending& pending()
 {
-    static auto* p = new Pending;  // lives as long as the process, like the main queue
+    static auto* p = DispatchShutdown::freedAtUnload(
+        new Pending);  // lives as long as the process or the plugin, like the main queue
     return *p;
 }
 

@@ -1,4 +1,5 @@
 #include "Foundation/NSFileManager.h"
+#include "Dispatch/DispatchShutdown.h"
 
 #include <sys/stat.h>
 
@@ -32,7 +33,8 @@ bool destinationIsFree(const std::string& destination, std::shared_ptr<NSError>*
 std::shared_ptr<NSFileManager> NSFileManager::defaultManager()
 {
     // Never destroyed: downloads end on workers the process never joins, while exit runs.
-    static auto* manager = new std::shared_ptr<NSFileManager>(NSObject::create<NSFileManager>());
+    static auto* manager =
+        DispatchShutdown::freedAtUnload(new std::shared_ptr<NSFileManager>(NSObject::create<NSFileManager>()));
     return *manager;
 }
 

@@ -71,7 +71,7 @@ struct HeldLogFailure {
 };
 HeldLogFailure& heldLogFailure()
 {
-    static auto* held = new HeldLogFailure;
+    static auto* held = DispatchShutdown::freedAtUnload(new HeldLogFailure);
     return *held;
 }
 
@@ -101,7 +101,7 @@ std::string foldedLogFailure()
 bool writeToLog(const std::string& line)
 {
     // Never destroyed: threads may still log while the process exits.
-    static NSLogFile* const file = new NSLogFile;
+    static NSLogFile* const file = DispatchShutdown::freedAtUnload(new NSLogFile);
     static bool failureSaid = false;
     const std::string text = stamped(line);
     const std::string path = logFilePath();

@@ -1,4 +1,5 @@
 #include "Foundation/NSNotificationCenter.h"
+#include "Dispatch/DispatchShutdown.h"
 
 #include "Dispatch/DispatchMainQueue.h"
 
@@ -31,7 +32,7 @@ public:
 
 std::shared_ptr<NSNotificationCenter> NSNotificationCenter::defaultCenter()
 {
-    static auto* center = new std::shared_ptr<NSNotificationCenter>(make());
+    static auto* center = DispatchShutdown::freedAtUnload(new std::shared_ptr<NSNotificationCenter>(make()));
     return *center;
 }
 

@@ -1,4 +1,5 @@
 #include "Foundation/NSUserDefaults.h"
+#include "Dispatch/DispatchShutdown.h"
 
 #include "Foundation/NSError.h"
 #include "Foundation/NSLog.h"
@@ -17,7 +18,8 @@ std::mutex& sharedMutex()
 }
 std::shared_ptr<NSUserDefaults>& sharedInstance()
 {
-    static auto& instance = *new std::shared_ptr<NSUserDefaults>;  // never destroyed
+    static auto& instance =
+        *DispatchShutdown::freedAtUnload(new std::shared_ptr<NSUserDefaults>);  // a plugin unloaded frees it
     return instance;
 }
 
@@ -46,6 +48,7 @@ std::shared_ptr<NSUserDefaults> NSUserDefaults::standardUserDefaults()
         auto path = std::filesystem::path(PlatformSettings::sandboxRoot()) / "Library" / "Preferences" /
                     (PlatformSettings::bundleIdentifier() + ".plist");
         instance = NSObject::create<NSUserDefaults>(&NSUserDefaults::initWithPath, path.string());
+        DispatchShutdown::emptiedAtUnload(instance);
     }
     return instance;
 }

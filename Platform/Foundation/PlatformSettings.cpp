@@ -1,4 +1,5 @@
 #include "Foundation/PlatformSettings.h"
+#include "Dispatch/DispatchShutdown.h"
 
 #include <pwd.h>
 #include <sys/utsname.h>
@@ -79,7 +80,7 @@ std::mutex& mutex()
 Settings& settings()
 {
     // Never destroyed: the log sink reads the sandbox root from threads that may outlive main.
-    static Settings* s = new Settings(defaults());
+    static Settings* s = DispatchShutdown::freedAtUnload(new Settings(defaults()));
     return *s;
 }
 

@@ -1,4 +1,5 @@
 #include "GLES/EGLDisplayConnection.h"
+#include "Dispatch/DispatchShutdown.h"
 
 #include "GLES/EGLDriverResidency.h"
 #include "GLES/EGLError.h"
@@ -160,7 +161,7 @@ struct Shared {
 
 Shared& shared()
 {
-    static auto* state = new Shared;  // outlives every static holder
+    static auto* state = DispatchShutdown::freedAtUnload(new Shared);  // outlives every static holder
     return *state;
 }
 

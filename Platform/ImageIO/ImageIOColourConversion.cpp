@@ -4,6 +4,7 @@
 // one) is refused as an unreadable one is; any other the library can convert from is used, tables
 // of version 2 and 4 as well as matrices.
 #include "ImageIO/ImageIOColourConversion.h"
+#include "Dispatch/DispatchShutdown.h"
 
 #include "ImageIO/ImageIOColourTransformCache.h"
 
@@ -409,7 +410,7 @@ void ImageIOReportIgnoredProfile(const std::string& name, const std::string& pro
 {
     // Once a file, however often it is decoded.
     static std::mutex mutex;
-    static auto& reported = *new std::set<std::string>;  // never destroyed
+    static auto& reported = *DispatchShutdown::freedAtUnload(new std::set<std::string>);  // a plugin unloaded frees it
     if (!name.empty()) {
         const std::lock_guard<std::mutex> lock(mutex);
         if (!reported.insert(name).second) return;

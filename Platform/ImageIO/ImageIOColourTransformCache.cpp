@@ -1,4 +1,5 @@
 #include "ImageIO/ImageIOColourTransformCache.h"
+#include "Dispatch/DispatchShutdown.h"
 
 #include <functional>
 
@@ -23,7 +24,8 @@ ImageIOColourTransform::~ImageIOColourTransform()
 
 ImageIOColourTransformCache& ImageIOColourTransformCache::shared()
 {
-    static auto* cache = new ImageIOColourTransformCache;  // lives as long as the process
+    static auto* cache =
+        DispatchShutdown::freedAtUnload(new ImageIOColourTransformCache);  // lives as long as the process or the plugin
     return *cache;
 }
 

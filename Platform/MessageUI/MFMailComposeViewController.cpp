@@ -32,7 +32,8 @@ std::mutex& outboxMutex()
 
 std::vector<MFMailMessage>& sentMessages()
 {
-    static auto& messages = *new std::vector<MFMailMessage>;  // never destroyed
+    static auto& messages =
+        *DispatchShutdown::freedAtUnload(new std::vector<MFMailMessage>);  // a plugin unloaded frees it
     return messages;
 }
 

@@ -358,7 +358,7 @@ std::atomic<NetworkTransferThread*> instance{nullptr};
 // Only one thread makes the instance: two racing would each make one, and one would be lost.
 std::mutex& creation()
 {
-    static auto* m = new std::mutex;  // lives as long as the process
+    static auto* m = DispatchShutdown::freedAtUnload(new std::mutex);  // lives as long as the process or the plugin
     return *m;
 }
 

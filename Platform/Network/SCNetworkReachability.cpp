@@ -30,7 +30,8 @@ struct Monitor {
 };
 
 std::mutex monitorsMutex;
-std::vector<std::weak_ptr<Monitor>>& monitors = *new std::vector<std::weak_ptr<Monitor>>;  // never destroyed
+std::vector<std::weak_ptr<Monitor>>& monitors =
+    *DispatchShutdown::freedAtUnload(new std::vector<std::weak_ptr<Monitor>>);  // a plugin unloaded frees it
 
 // The monitors' threads end with the background work.
 void stopEveryMonitor()

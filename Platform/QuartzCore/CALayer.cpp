@@ -1,4 +1,5 @@
 #include "QuartzCore/CALayer.h"
+#include "Dispatch/DispatchShutdown.h"
 
 #include "CoreGraphics/CGObjectValue.h"
 #include "Dispatch/Dispatch.h"
@@ -52,7 +53,7 @@ struct AnimationRegistry {
 
 AnimationRegistry& registry()
 {
-    static auto* r = new AnimationRegistry;
+    static auto* r = DispatchShutdown::freedAtUnload(new AnimationRegistry);
     return *r;
 }
 

@@ -1,4 +1,5 @@
 #include "UIKit/UIAlertView.h"
+#include "Dispatch/DispatchShutdown.h"
 
 #include "Dispatch/DispatchMainQueue.h"
 #include "Foundation/NSLog.h"
@@ -23,7 +24,8 @@ struct AlertQueue {
 
 AlertQueue& alerts()
 {
-    static auto* queue = new AlertQueue;  // alerts die on the main queue, never at exit
+    static auto* queue =
+        DispatchShutdown::freedAtUnload(new AlertQueue);  // alerts die on the main queue, never at exit
     return *queue;
 }
 

@@ -1,4 +1,5 @@
 #include "UIKit/UIApplication.h"
+#include "Dispatch/DispatchShutdown.h"
 
 #include "Dispatch/DispatchMainQueue.h"
 #include "Foundation/NSNotificationCenter.h"
@@ -21,7 +22,8 @@ std::vector<std::shared_ptr<UIViewController>> controllersShownIn(const UIWindow
 
 std::shared_ptr<UIApplication> UIApplication::sharedApplication()
 {
-    static auto* app = new std::shared_ptr<UIApplication>(NSObject::create<UIApplication>());
+    static auto* app =
+        DispatchShutdown::freedAtUnload(new std::shared_ptr<UIApplication>(NSObject::create<UIApplication>()));
     return *app;
 }
 

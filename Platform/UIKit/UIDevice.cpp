@@ -1,4 +1,5 @@
 #include "UIKit/UIDevice.h"
+#include "Dispatch/DispatchShutdown.h"
 
 namespace tessel {
 
@@ -6,7 +7,8 @@ std::shared_ptr<UIDevice> UIDevice::currentDevice()
 {
     // Never destroyed: the GL queue's set-up asks for the device on its own thread, which may still
     // run while a host that gave up early (no resource bundle) runs its exit handlers.
-    static const auto* device = new std::shared_ptr<UIDevice>(NSObject::create<UIDevice>());
+    static const auto* device =
+        DispatchShutdown::freedAtUnload(new std::shared_ptr<UIDevice>(NSObject::create<UIDevice>()));
     return *device;
 }
 

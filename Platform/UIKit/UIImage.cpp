@@ -1,4 +1,5 @@
 #include "UIKit/UIImage.h"
+#include "Dispatch/DispatchShutdown.h"
 
 #include <algorithm>
 #include <cmath>
@@ -165,7 +166,8 @@ std::shared_ptr<UIImage> UIImage::imageNamed(const std::string& name)
     if (name.empty()) return nullptr;
     // Images are shared between screens; the cache keeps them for the life of the process.
     static std::mutex lock;
-    static auto& cache = *new std::map<std::string, std::shared_ptr<UIImage>>;  // never destroyed
+    static auto& cache = *DispatchShutdown::freedAtUnload(
+        new std::map<std::string, std::shared_ptr<UIImage>>);  // a plugin unloaded frees it
     std::string key = name + "|" + std::to_string(PlatformSettings::screenScale());
     {
         std::lock_guard<std::mutex> guard(lock);

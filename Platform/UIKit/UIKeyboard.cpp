@@ -1,4 +1,5 @@
 #include "UIKit/UIKeyboard.h"
+#include "Dispatch/DispatchShutdown.h"
 
 #include "Dispatch/DispatchMainQueue.h"
 #include "Foundation/NSNotificationCenter.h"
@@ -63,7 +64,8 @@ std::string capitalized(const std::string& key, UIResponder& responder, const UI
 
 std::shared_ptr<UIKeyboard> UIKeyboard::sharedKeyboard()
 {
-    static auto* keyboard = new std::shared_ptr<UIKeyboard>(NSObject::create<UIKeyboard>());
+    static auto* keyboard =
+        DispatchShutdown::freedAtUnload(new std::shared_ptr<UIKeyboard>(NSObject::create<UIKeyboard>()));
     return *keyboard;
 }
 

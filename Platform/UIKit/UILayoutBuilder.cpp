@@ -1,4 +1,5 @@
 #include "UIKit/UILayoutBuilder.h"
+#include "Dispatch/DispatchShutdown.h"
 
 #include <map>
 #include <mutex>
@@ -14,7 +15,8 @@ struct Table {
 
 Table& table()
 {
-    static auto* shared = new Table;  // outlives every static destructor that might read it
+    static auto* shared =
+        DispatchShutdown::freedAtUnload(new Table);  // outlives every static destructor that might read it
     return *shared;
 }
 

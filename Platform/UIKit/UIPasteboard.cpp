@@ -1,4 +1,5 @@
 #include "UIKit/UIPasteboard.h"
+#include "Dispatch/DispatchShutdown.h"
 
 #include <map>
 
@@ -7,7 +8,8 @@ namespace tessel {
 std::shared_ptr<UIPasteboard> UIPasteboard::pasteboardWithName(const std::string& name, bool create)
 {
     static std::mutex registryMutex;
-    static auto& pasteboards = *new std::map<std::string, std::shared_ptr<UIPasteboard>>;  // never destroyed
+    static auto& pasteboards = *DispatchShutdown::freedAtUnload(
+        new std::map<std::string, std::shared_ptr<UIPasteboard>>);  // a plugin unloaded frees it
     std::lock_guard<std::mutex> lock(registryMutex);
     auto found = pasteboards.find(name);
     if (found != pasteboards.end()) return found->second;

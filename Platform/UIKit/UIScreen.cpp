@@ -1,4 +1,5 @@
 #include "UIKit/UIScreen.h"
+#include "Dispatch/DispatchShutdown.h"
 
 #include "Foundation/PlatformSettings.h"
 
@@ -6,7 +7,8 @@ namespace tessel {
 
 std::shared_ptr<UIScreen> UIScreen::mainScreen()
 {
-    static const auto& screen = *new std::shared_ptr<UIScreen>(NSObject::create<UIScreen>());  // never destroyed
+    static const auto& screen = *DispatchShutdown::freedAtUnload(
+        new std::shared_ptr<UIScreen>(NSObject::create<UIScreen>()));  // a plugin unloaded frees it
     return screen;
 }
 

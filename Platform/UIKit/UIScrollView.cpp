@@ -1,4 +1,5 @@
 #include "UIKit/UIScrollView.h"
+#include "Dispatch/DispatchShutdown.h"
 
 #include "Dispatch/DispatchRunLoop.h"
 #include "QuartzCore/CABase.h"
@@ -20,7 +21,7 @@ namespace tessel {
 struct UIScrollViewMotions {
     static std::vector<std::weak_ptr<UIScrollView>>& moving()
     {
-        static auto* views = new std::vector<std::weak_ptr<UIScrollView>>;
+        static auto* views = DispatchShutdown::freedAtUnload(new std::vector<std::weak_ptr<UIScrollView>>);
         return *views;
     }
 

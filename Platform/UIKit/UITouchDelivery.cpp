@@ -1,4 +1,5 @@
 #include "UIKit/UITouchDelivery.h"
+#include "Dispatch/DispatchShutdown.h"
 
 #include "QuartzCore/CABase.h"
 #include "UIKit/UIGestureConstants.h"
@@ -28,7 +29,7 @@ bool contains(const UITouchSet& touches, const UITouch* touch)
 
 UITouchDelivery& UITouchDelivery::shared()
 {
-    static auto* delivery = new UITouchDelivery;
+    static auto* delivery = DispatchShutdown::freedAtUnload(new UITouchDelivery);
     return *delivery;
 }
 

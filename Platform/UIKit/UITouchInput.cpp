@@ -1,4 +1,5 @@
 #include "UIKit/UITouchInput.h"
+#include "Dispatch/DispatchShutdown.h"
 
 #include "Dispatch/DispatchMainQueue.h"
 #include "UIKit/UIApplication.h"
@@ -20,13 +21,13 @@ struct Posted {
 
 std::mutex& postedMutex()
 {
-    static auto* m = new std::mutex;
+    static auto* m = DispatchShutdown::freedAtUnload(new std::mutex);
     return *m;
 }
 
 std::deque<Posted>& posted()
 {
-    static auto* queue = new std::deque<Posted>;
+    static auto* queue = DispatchShutdown::freedAtUnload(new std::deque<Posted>);
     return *queue;
 }
 

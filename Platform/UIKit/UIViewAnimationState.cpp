@@ -1,4 +1,5 @@
 #include "UIKit/UIViewAnimationState.h"
+#include "Dispatch/DispatchShutdown.h"
 
 #include "Dispatch/Dispatch.h"
 #include "Dispatch/DispatchMainQueue.h"
@@ -38,7 +39,7 @@ public:
 // Groups waiting for their animations: animations hold delegates weakly.
 std::vector<std::shared_ptr<Group>>& liveGroups()
 {
-    static auto* groups = new std::vector<std::shared_ptr<Group>>;
+    static auto* groups = DispatchShutdown::freedAtUnload(new std::vector<std::shared_ptr<Group>>);
     return *groups;
 }
 
@@ -61,7 +62,8 @@ struct Block {
 
 std::vector<Block>& blocks()
 {
-    static auto* b = new std::vector<Block>;  // main thread only; never destroyed
+    static auto* b =
+        DispatchShutdown::freedAtUnload(new std::vector<Block>);  // main thread only; a plugin unloaded frees it
     return *b;
 }
 

@@ -1,4 +1,5 @@
 #include "TesselSDK/shell/QZPhotoEditorSession.h"
+#include "Dispatch/DispatchShutdown.h"
 
 #include "TesselSDK/shell/QZPhotoEditorContext.h"
 
@@ -10,8 +11,8 @@
 
 namespace tessel {
 
-const std::string& QZPhotoEditorSessionCancelledNotification =
-    *new std::string("QZPhotoEditorSessionCanceledNotification");  // never destroyed
+const std::string& QZPhotoEditorSessionCancelledNotification = *DispatchShutdown::freedAtUnload(
+    new std::string("QZPhotoEditorSessionCanceledNotification"));  // a plugin unloaded frees it
 
 std::shared_ptr<QZPhotoEditorSession> QZPhotoEditorSession::make()
 {

@@ -60,12 +60,12 @@ fs::path TesselPackage::buildHosts(const std::vector<std::string>& configureArgu
     return build;
 }
 
-fs::path TesselPackage::greyPhoto()
+fs::path TesselPackage::greyPhoto(size_t width, size_t height)
 {
-    qop_test::TestBitmap grey(300, 200);
+    qop_test::TestBitmap grey(width, height);
     for (size_t y = 0; y < grey.height(); ++y)
         for (size_t x = 0; x < grey.width(); ++x) grey.at(x, y) = {128, 128, 128, 255};
-    const fs::path photo = dir_ / "grey.png";
+    const fs::path photo = dir_ / ("grey-" + std::to_string(width) + "x" + std::to_string(height) + ".png");
     writePNG(photo, grey);
     return photo;
 }

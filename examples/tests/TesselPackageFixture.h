@@ -24,8 +24,8 @@ protected:
     // the extra arguments given); its build folder.
     std::filesystem::path buildHosts(const std::vector<std::string>& configureArguments = {},
                                      const std::string& folder = "hosts-build");
-    // A 300 x 200 mid-grey photo in the test's folder; its path.
-    std::filesystem::path greyPhoto();
+    // A mid-grey photo in the test's folder, 300 x 200 unless told; its path.
+    std::filesystem::path greyPhoto(size_t width = 300, size_t height = 200);
     // The fenced block of docs/EMBEDDING.md of that language (cpp, sh, cmake) that comes first
     // after the heading `section`, as the page writes it; empty when there is none.
     static std::string pageBlock(const std::string& section, const std::string& language);

@@ -140,52 +140,82 @@ TEST_F(TesselPackage, AWriteCutShortByExitLeavesNothingAfterTheNextWrite)
     EXPECT_GT(cut, 0) << "no exit came while the partial file was being written";
 }
 
-// A plugin loaded, used for one edit, stopped as the page says and unloaded, over and over: the
-// stop releases what the SDK opened (the GL display and its driver's threads, the log file, the
-// content store, the font caches), so that threads, descriptors and resident memory after the
-// last cycle are within one cycle's worth (what the first cycle added) of cycle 10, and no cycle
-// stalls. One malloc arena: the allocator's free memory spread over many threads' arenas is not
-// what the plugin holds.
+// A word for /bin/sh: the path in single quotes.
+std::string quoted(const fs::path& path)
+{
+    std::string word = "'";
+    for (const char c : path.string()) word += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return word + "'";
+}
+
+// A plugin loaded, used for one edit, stopped as the page says and unloaded, over and over, on
+// photos from icon size to a large one, with the allocator as a host has it: the stop releases what
+// the SDK opened (the GL display and its driver's threads, the log file, the content store, the
+// font caches) and the unload frees what the copy made for its life (registries, caches, shared
+// objects, the GL record), so that after the last cycle threads and descriptors are as at cycle
+// 10 and the memory the allocator has handed out is within 8 MB of it, and no cycle stalls.
+// Resident memory is written down, not held to that: glibc keeps the free top of each of its
+// arenas (up to twice the largest block it gave back to the system, tens of MB after a large
+// photo), and the arenas of a copy's threads, the GL driver's too, are picked again at random by
+// the next copy's. A sanitizer's build runs fewer cycles and checks for leaks at the loader's exit:
+// what the unloaded copies lost is reported there.
 TEST_F(TesselPackage, TheEditorLoadedUsedAndUnloadedTwoHundredTimesStaysFlat)
 {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     const int cycles = 40;
+    constexpr bool kAllocatorCounts = false;  // the sanitizer's own allocator answers for malloc
 #else
     const int cycles = 200;
+    constexpr bool kAllocatorCounts = true;
 #endif
+    // What system libraries that stay loaded keep of each load (some 16 KB), not what a copy of
+    // the SDK lost (some 140 KB a load before it freed what it made).
+    constexpr long kInUseSlackKilobytes = 8 * 1024;
     const fs::path build = buildHosts();
-    const fs::path photo = greyPhoto();
-    example_test::Environment environment = sandbox();
-    environment.push_back({"MALLOC_ARENA_MAX", "1"});
-#if defined(__SANITIZE_ADDRESS__)
-    environment.push_back({"ASAN_OPTIONS", "detect_leaks=0"});
-#endif
-    ASSERT_EQ(runProgram((build / "plugin_loader").string(),
-                         {"--cycles", std::to_string(cycles), (build / "libeditor_plugin.so").string(), photo.string(),
-                          (dir_ / "edited.png").string()},
-                         environment),
-              0)
-        << output();
-    struct Sample {
-        long threads = -1, descriptors = -1, resident = -1;
-    };
-    std::map<int, Sample> samples;
-    std::istringstream lines(output());
-    for (std::string line; std::getline(lines, line);) {
-        int cycle = 0;
-        Sample sample;
-        if (std::sscanf(line.c_str(), "cycle %d threads %ld descriptors %ld resident %ld", &cycle, &sample.threads,
-                        &sample.descriptors, &sample.resident) == 4)
-            samples[cycle] = sample;
+    const std::vector<int> sides = {64, 512, 2048};
+    // The three sizes at once, each loader on a sandbox and an output of its own.
+    std::string command;
+    for (const int side : sides) {
+        const std::string name = std::to_string(side);
+        fs::create_directories(dir_ / ("root-" + name));
+        command += "(TESSEL_SANDBOX_ROOT=" + quoted(dir_ / ("root-" + name)) + " " + quoted(build / "plugin_loader") +
+                   " --cycles " + std::to_string(cycles) + " " + quoted(build / "libeditor_plugin.so") + " " +
+                   quoted(greyPhoto(size_t(side), size_t(side))) + " " + quoted(dir_ / ("edited-" + name + ".png")) +
+                   "; echo status $?) > " + quoted(dir_ / ("cycles-" + name + ".txt")) + " 2>&1 &\n";
     }
-    ASSERT_TRUE(samples.count(0) && samples.count(1) && samples.count(10) && samples.count(cycles)) << output();
-    const Sample& before = samples[0];
-    const Sample& tenth = samples[10];
-    const Sample& last = samples[cycles];
-    EXPECT_LE(last.threads, tenth.threads) << output();
-    EXPECT_LE(last.descriptors, tenth.descriptors) << output();
-    const long oneCycle = samples[1].resident - before.resident;
-    EXPECT_LE(last.resident - tenth.resident, oneCycle) << "KB; one cycle's worth: " << oneCycle << " KB\n" << output();
+    example_test::Environment environment;
+#if defined(__SANITIZE_ADDRESS__)
+    // The suppressions the archive carries reach no program that loads it: the loader names them.
+    environment.push_back({"LSAN_OPTIONS", "suppressions=" + (prefix_ / "share/tessel/lsan-suppressions.txt").string()});
+#endif
+    ASSERT_EQ(shell(command + "wait", environment), 0) << output();
+    for (const int side : sides) {
+        SCOPED_TRACE(std::to_string(side) + " x " + std::to_string(side));
+        const std::string lines = example_test::readFile(dir_ / ("cycles-" + std::to_string(side) + ".txt"));
+        EXPECT_NE(lines.find("\nstatus 0\n"), std::string::npos) << lines;
+        struct Sample {
+            long threads = -1, descriptors = -1, resident = -1, inUse = -1;
+        };
+        std::map<int, Sample> samples;
+        std::istringstream stream(lines);
+        for (std::string line; std::getline(stream, line);) {
+            int cycle = 0;
+            Sample sample;
+            if (std::sscanf(line.c_str(), "cycle %d threads %ld descriptors %ld resident %ld in-use %ld", &cycle,
+                            &sample.threads, &sample.descriptors, &sample.resident, &sample.inUse) == 5)
+                samples[cycle] = sample;
+        }
+        ASSERT_TRUE(samples.count(10) && samples.count(cycles)) << lines;
+        const Sample& tenth = samples[10];
+        const Sample& last = samples[cycles];
+        EXPECT_LE(last.threads, tenth.threads) << lines;
+        EXPECT_LE(last.descriptors, tenth.descriptors) << lines;
+        if (kAllocatorCounts) {
+            EXPECT_LE(last.inUse - tenth.inUse, kInUseSlackKilobytes) << "KB in use\n" << lines;
+            std::printf("%d x %d: after cycle %d, %+ld KB resident and %+ld KB in use against cycle 10\n", side,
+                        side, cycles, last.resident - tenth.resident, last.inUse - tenth.inUse);
+        }
+    }
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "TesselSDK/remote/analytics/QZABTestManager.h"
+#include "Dispatch/DispatchShutdown.h"
 
 #include <array>
 #include <random>
@@ -57,7 +58,8 @@ std::mt19937& generator()
 
 std::shared_ptr<QZABTestManager> QZABTestManager::sharedManager()
 {
-    static const auto& shared = *new std::shared_ptr<QZABTestManager>(make());  // never destroyed
+    static const auto& shared =
+        *DispatchShutdown::freedAtUnload(new std::shared_ptr<QZABTestManager>(make()));  // a plugin unloaded frees it
     return shared;
 }
 

@@ -1,4 +1,5 @@
 #include "TesselSDK/remote/analytics/QZMetricsSession.h"
+#include "Dispatch/DispatchShutdown.h"
 
 #include "Foundation/NSClass.h"
 #include "Foundation/NSDate.h"
@@ -31,7 +32,8 @@ std::shared_ptr<QZMetricsSession> QZMetricsSession::shared()
 {
     // Leaked on purpose, as the queues its blocks run on are: a block still queued at exit must not
     // meet a destroyed store.
-    static const auto* session = new std::shared_ptr<QZMetricsSession>(NSObject::create<QZMetricsSession>());
+    static const auto* session =
+        DispatchShutdown::freedAtUnload(new std::shared_ptr<QZMetricsSession>(NSObject::create<QZMetricsSession>()));
     return *session;
 }
 

@@ -1,4 +1,5 @@
 #include "TesselSDK/remote/downloads/QZDownloadManager.h"
+#include "Dispatch/DispatchShutdown.h"
 
 #include "Foundation/NSNotificationCenter.h"
 #include "TesselSDK/remote/downloads/QZDownloadOperation.h"
@@ -8,14 +9,18 @@ namespace tessel {
 namespace {
 
 std::mutex sharedMutex;
-std::shared_ptr<QZDownloadManager>& sharedInstance = *new std::shared_ptr<QZDownloadManager>;  // never destroyed
+std::shared_ptr<QZDownloadManager>& sharedInstance =
+    *DispatchShutdown::freedAtUnload(new std::shared_ptr<QZDownloadManager>);  // a plugin unloaded frees it
 
 }  // namespace
 
 std::shared_ptr<QZDownloadManager> QZDownloadManager::sharedManager()
 {
     std::lock_guard lock(sharedMutex);
-    if (!sharedInstance) sharedInstance = NSObject::create<QZDownloadManager>(&QZDownloadManager::init);
+    if (!sharedInstance) {
+        sharedInstance = NSObject::create<QZDownloadManager>(&QZDownloadManager::init);
+        DispatchShutdown::emptiedAtUnload(sharedInstance);
+    }
     return sharedInstance;
 }
 

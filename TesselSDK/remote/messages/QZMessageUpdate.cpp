@@ -1,4 +1,5 @@
 #include "TesselSDK/remote/messages/QZMessageUpdate.h"
+#include "Dispatch/DispatchShutdown.h"
 #include "TesselSDK/remote/service/QZServiceTextQuote.h"
 
 #include <limits>
@@ -71,11 +72,15 @@ void QZTesselContentManager::updateMessages()
 std::shared_ptr<QZMessageUpdate> QZMessageUpdate::sharedUpdate()
 {
     static std::mutex mutex;
-    static auto& shared = *new std::shared_ptr<QZMessageUpdate>;  // never destroyed
+    static auto& shared =
+        *DispatchShutdown::freedAtUnload(new std::shared_ptr<QZMessageUpdate>);  // a plugin unloaded frees it
     auto manager = QZTesselContentManager::sharedManager();
     std::lock_guard lock(mutex);
     // A test that starts the manager afresh starts its update afresh too.
-    if (!shared || shared->manager_.lock() != manager) shared = make(manager);
+    if (!shared || shared->manager_.lock() != manager) {
+        shared = make(manager);
+        DispatchShutdown::emptiedAtUnload(shared);
+    }
     return shared;
 }
 

@@ -1,4 +1,5 @@
 #include "TesselSDK/remote/service/QZRemoteConfiguration.h"
+#include "Dispatch/DispatchShutdown.h"
 
 #include <mutex>
 
@@ -19,7 +20,7 @@ struct Overrides {
 
 Overrides& overrides()
 {
-    static auto* shared = new Overrides;  // never destroyed
+    static auto* shared = DispatchShutdown::freedAtUnload(new Overrides);  // a plugin unloaded frees it
     return *shared;
 }
 

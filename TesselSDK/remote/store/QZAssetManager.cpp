@@ -1,4 +1,5 @@
 #include "TesselSDK/remote/store/QZAssetManager.h"
+#include "Dispatch/DispatchShutdown.h"
 
 #include <algorithm>
 
@@ -15,8 +16,8 @@ std::shared_ptr<QZAssetManager> QZAssetManager::sharedManager()
     // Never destroyed: the content and message updates reach it from their workers and from blocks
     // on the main queue, which the editor's wait at exit still turns after the destructors of
     // statics made since its registration have run; an update the editor outlived makes it then.
-    static const auto* shared =
-        new std::shared_ptr<QZAssetManager>(NSObject::create<QZAssetManager>(&QZAssetManager::init));
+    static const auto* shared = DispatchShutdown::freedAtUnload(
+        new std::shared_ptr<QZAssetManager>(NSObject::create<QZAssetManager>(&QZAssetManager::init)));
     return *shared;
 }
 

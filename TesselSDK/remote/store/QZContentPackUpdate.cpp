@@ -1,4 +1,5 @@
 #include "TesselSDK/remote/store/QZContentPackUpdate.h"
+#include "Dispatch/DispatchShutdown.h"
 #include "TesselSDK/remote/service/QZServiceTextQuote.h"
 
 #include <algorithm>
@@ -73,11 +74,15 @@ bool anotherServiceThan(const std::string& root)
 std::shared_ptr<QZContentPackUpdate> QZContentPackUpdate::sharedUpdate()
 {
     static std::mutex mutex;
-    static auto& shared = *new std::shared_ptr<QZContentPackUpdate>;  // never destroyed
+    static auto& shared =
+        *DispatchShutdown::freedAtUnload(new std::shared_ptr<QZContentPackUpdate>);  // a plugin unloaded frees it
     auto manager = QZTesselContentManager::sharedManager();
     std::lock_guard lock(mutex);
     // A test that starts the manager afresh starts its update afresh too.
-    if (!shared || shared->manager_.lock() != manager) shared = make(manager);
+    if (!shared || shared->manager_.lock() != manager) {
+        shared = make(manager);
+        DispatchShutdown::emptiedAtUnload(shared);
+    }
     return shared;
 }
 

@@ -24,11 +24,12 @@ namespace {
 constexpr const char* kEditorVersion = "3.3.11";
 
 std::mutex sharedMutex;
-std::shared_ptr<QZTesselContentManager>& sharedInstance = *new std::shared_ptr<QZTesselContentManager>;  // never destroyed
+std::shared_ptr<QZTesselContentManager>& sharedInstance =
+    *DispatchShutdown::freedAtUnload(new std::shared_ptr<QZTesselContentManager>);  // a plugin unloaded frees it
 
 std::mutex messagesHandlerMutex;
 std::function<void(NSManagedObjectContext&)>& removeMessagesMarkedForDeletion =
-    *new std::function<void(NSManagedObjectContext&)>;  // never destroyed
+    *DispatchShutdown::freedAtUnload(new std::function<void(NSManagedObjectContext&)>);  // a plugin unloaded frees it
 
 // The record classes reach the process through the host's registration call; nothing is left
 // for the linker to drop, so forcing a load is empty.
@@ -63,6 +64,7 @@ std::shared_ptr<QZTesselContentManager> QZTesselContentManager::sharedManager()
         forceLinkerLoad_();
         sharedInstance = NSObject::create<QZTesselContentManager>(
             [](QZTesselContentManager& m) { m.reachability_ = QZReachability::reachabilityForInternetConnection(); });
+        DispatchShutdown::emptiedAtUnload(sharedInstance);
     }
     return sharedInstance;
 }

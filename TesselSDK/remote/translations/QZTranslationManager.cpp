@@ -1,4 +1,5 @@
 #include "TesselSDK/remote/translations/QZTranslationManager.h"
+#include "Dispatch/DispatchShutdown.h"
 
 #include <filesystem>
 #include <vector>
@@ -26,7 +27,8 @@ constexpr const char* kTranslationQueueLabel = "com.tessel.translations_update_q
 constexpr NSInteger kFileWriteUnknownError = 512;
 
 std::mutex sharedMutex;
-std::shared_ptr<QZTranslationManager>& sharedInstance = *new std::shared_ptr<QZTranslationManager>;  // never destroyed
+std::shared_ptr<QZTranslationManager>& sharedInstance =
+    *DispatchShutdown::freedAtUnload(new std::shared_ptr<QZTranslationManager>);  // a plugin unloaded frees it
 
 Value storeOptions()
 {
@@ -50,7 +52,10 @@ QZTranslationManager::~QZTranslationManager()
 std::shared_ptr<QZTranslationManager> QZTranslationManager::sharedManager()
 {
     std::lock_guard lock(sharedMutex);
-    if (!sharedInstance) sharedInstance = NSObject::create<QZTranslationManager>(&QZTranslationManager::init);
+    if (!sharedInstance) {
+        sharedInstance = NSObject::create<QZTranslationManager>(&QZTranslationManager::init);
+        DispatchShutdown::emptiedAtUnload(sharedInstance);
+    }
     return sharedInstance;
 }
 

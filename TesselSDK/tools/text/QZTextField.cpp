@@ -1,4 +1,5 @@
 #include "TesselSDK/tools/text/QZTextField.h"
+#include "Dispatch/DispatchShutdown.h"
 
 #include "TesselSDKImaging/Text/QZText.h"
 #include "TesselSDKImaging/Text/QZTextLayout.h"
@@ -53,7 +54,8 @@ std::shared_ptr<UIColor> withAlpha(const std::shared_ptr<UIColor>& color, CGFloa
 
 std::shared_ptr<UIColor> QZTextField::selectionColor()
 {
-    static const auto& color = *new std::shared_ptr<UIColor>(UIColor::colorWithRed(0.70f, 0.84f, 1.0f, 1.0f));  // never destroyed
+    static const auto& color = *DispatchShutdown::freedAtUnload(
+        new std::shared_ptr<UIColor>(UIColor::colorWithRed(0.70f, 0.84f, 1.0f, 1.0f)));  // a plugin unloaded frees it
     return color;
 }
 

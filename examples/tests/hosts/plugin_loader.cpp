@@ -6,11 +6,11 @@
 // or unloads the plugin and returns 0.
 // plugin_loader --cycles N PLUGIN.so PHOTO OUTPUT.png: loads, edits through, and unloads the plugin
 // N times, printing before the first (cycle 0) and after each cycle a line "cycle C threads T
-// descriptors D resident KB"; resident memory is read once the allocator has given back what it
-// keeps free.
+// descriptors D resident KB in-use KB": resident memory as the system counts it, and what the
+// allocator has handed out and not got back, the allocator left as it is.
 #include <dirent.h>
-#include <malloc.h>
 #include <dlfcn.h>
+#include <malloc.h>
 
 #include <chrono>
 #include <cstdio>
@@ -80,7 +80,6 @@ int entriesOf(const char* folder)
 
 long residentKilobytes()
 {
-    malloc_trim(0);
     long pages = 0, resident = 0;
     std::FILE* statm = std::fopen("/proc/self/statm", "r");
     if (!statm) return -1;
@@ -89,10 +88,16 @@ long residentKilobytes()
     return resident * (sysconf(_SC_PAGESIZE) / 1024);
 }
 
+long inUseKilobytes()
+{
+    const struct mallinfo2 counts = mallinfo2();
+    return static_cast<long>((counts.uordblks + counts.hblkhd) / 1024);
+}
+
 void printCycle(int cycle)
 {
-    std::printf("cycle %d threads %d descriptors %d resident %ld\n", cycle, entriesOf("/proc/self/task"),
-                entriesOf("/proc/self/fd") - 1 /* the listing's own */, residentKilobytes());
+    std::printf("cycle %d threads %d descriptors %d resident %ld in-use %ld\n", cycle, entriesOf("/proc/self/task"),
+                entriesOf("/proc/self/fd") - 1 /* the listing's own */, residentKilobytes(), inUseKilobytes());
     std::fflush(stdout);
 }
 
