@@ -153,6 +153,22 @@ protected:
         return std::nullopt;
     }
 
+    // Clicks the point (in points) again each second until the host ends, spaced as a person's
+    // click is (each event reaches the host at a turn of its own, and a click that lands while the
+    // editor is still coming in is not heard); its status, or nullopt when it runs on.
+    std::optional<int> clickUntilExit(Window window, double scale, int x, int y)
+    {
+        std::optional<int> status;
+        for (int second = 0; second < kStepSeconds && !status; ++second) {
+            for (PointerEvent event : {PointerEvent::Move, PointerEvent::Press, PointerEvent::Release}) {
+                sendPointerEvent(display_, window, event, int(x * scale), int(y * scale));
+                std::this_thread::sleep_for(std::chrono::milliseconds(150));
+            }
+            status = waitForExit(1);
+        }
+        return status;
+    }
+
     // The host's window once it shows, or nullopt when it has not within a step's time.
     std::optional<Window> awaitWindow()
     {
@@ -194,19 +210,7 @@ TEST_F(TesselPackageWindow, ThePagesCompleteHostBuiltAsWrittenOpensAndDoneWithou
     const double scale = double(attributes.width) / kPhoneWidth;
     EXPECT_NEAR(attributes.height, kPhoneHeight * scale, 1.5);
 
-    // Clicked again each second: a click that lands while the editor is still coming in is not
-    // heard, and the next one is.
-    std::optional<int> status;
-    for (int second = 0; second < kStepSeconds && !status; ++second) {
-        const int x = int(kDoneX * scale), y = int(kBarButtonY * scale);
-        // Spaced as a person's click is: each event reaches the host at a turn of its own.
-        for (PointerEvent event : {PointerEvent::Move, PointerEvent::Press, PointerEvent::Release}) {
-            sendPointerEvent(display_, *window, event, x, y);
-            std::this_thread::sleep_for(std::chrono::milliseconds(150));
-        }
-        status = waitForExit(1);
-    }
-    ASSERT_EQ(status, std::optional<int>(0)) << printed();
+    ASSERT_EQ(clickUntilExit(*window, scale, kDoneX, kBarButtonY), std::optional<int>(0)) << printed();
 
     qop_test::TestBitmap grey, written;
     std::string error;
@@ -281,14 +285,8 @@ TEST_F(TesselPackageWindow, ThePagesCompleteHostAsksBeforeAClosedWindowLosesAnEd
         ASSERT_TRUE(asked) << "closing the window asked nothing; the host " << (child_ > 0 ? "runs" : "ended")
                            << ": " << printed();
         ASSERT_EQ(waitForExit(0), std::nullopt) << "the host ended on the close";
-        std::optional<int> status;
         if (c.then == Then::Retake) {
-            for (int second = 0; second < kStepSeconds && !status; ++second) {
-                for (PointerEvent event : {PointerEvent::Move, PointerEvent::Press, PointerEvent::Release})
-                    sendPointerEvent(display_, *window, event, int(kRetakeX * scale), int(kRetakeY * scale));
-                status = waitForExit(1);
-            }
-            EXPECT_EQ(status, std::optional<int>(0)) << printed();
+            EXPECT_EQ(clickUntilExit(*window, scale, kRetakeX, kRetakeY), std::optional<int>(0)) << printed();
             EXPECT_FALSE(fs::exists(edited));
             continue;
         }
@@ -299,14 +297,7 @@ TEST_F(TesselPackageWindow, ThePagesCompleteHostAsksBeforeAClosedWindowLosesAnEd
         ASSERT_TRUE(dismissed && dismissed->rgb != asked->rgb) << "Escape left the question";
         EXPECT_EQ(waitForExit(0), std::nullopt) << "Escape ended the host";
         // Apply where the effect is still in its tool, then Done, in the same place of the bar.
-        for (int second = 0; second < kStepSeconds && !status; ++second) {
-            for (PointerEvent event : {PointerEvent::Move, PointerEvent::Press, PointerEvent::Release}) {
-                sendPointerEvent(display_, *window, event, int(kDoneX * scale), int(kBarButtonY * scale));
-                std::this_thread::sleep_for(std::chrono::milliseconds(150));
-            }
-            status = waitForExit(1);
-        }
-        ASSERT_EQ(status, std::optional<int>(0)) << printed();
+        ASSERT_EQ(clickUntilExit(*window, scale, kDoneX, kBarButtonY), std::optional<int>(0)) << printed();
         qop_test::TestBitmap grey, written;
         std::string error;
         ASSERT_TRUE(qop_test::readImageFile(photo.string(), &grey, &error)) << error;
