@@ -186,7 +186,7 @@ TEST_F(TesselPackage, TheEditorLoadedUsedAndUnloadedTwoHundredTimesStaysFlat)
     example_test::Environment environment;
 #if defined(__SANITIZE_ADDRESS__)
     // The suppressions the archive carries reach no program that loads it: the loader names them.
-    environment.push_back({"LSAN_OPTIONS", "suppressions=" + (prefix_ / "share/tessel/lsan-suppressions.txt").string()});
+    environment.push_back({"LSAN_OPTIONS", "suppressions='" + (prefix_ / "share/tessel/lsan-suppressions.txt").string() + "'"});
 #endif
     ASSERT_EQ(shell(command + "wait", environment), 0) << output();
     for (const int side : sides) {

@@ -557,7 +557,7 @@ TEST_F(TesselPackage, AnAddressSanitizerHostRunWithTheInstalledSuppressionsExits
     environment.push_back({"LSAN_OPTIONS", ""});
     EXPECT_NE(runProgram((build / "exit_host").string(), args, environment), 0) << "no leak reported without them";
     EXPECT_NE(output().find("libfontconfig"), std::string::npos) << output();
-    environment.back().second = "suppressions=" + suppressions.string() + ":print_suppressions=0";
+    environment.back().second = "suppressions='" + suppressions.string() + "':print_suppressions=0";
     EXPECT_EQ(runProgram((build / "exit_host").string(), args, environment), 0) << output();
 }
 
