@@ -395,6 +395,20 @@ void print(const std::vector<Row>& rows)
                     r.clears ? 100 * r.outcome.mostKept : 0.0, r.outcome.changedOutside);
 }
 
+// The table printed, then held to the limits: a pupil a stroke should clear keeps at most a fifth
+// of its redness, and at most 40 pixels outside the pupils change by more than 10 levels.
+void printAndCheck(const std::vector<Row>& rows)
+{
+    print(rows);
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.photo + ", " + r.stroke);
+        if (r.clears) {
+            EXPECT_LE(r.outcome.mostKept, 0.2);
+        }
+        EXPECT_LE(r.outcome.changedOutside, 40u);
+    }
+}
+
 }  // namespace
 
 // The real flash photos as they are, scaled down, and cropped to a face's eyes.
@@ -426,14 +440,7 @@ TEST(RedEyePhotos, ClearsEveryMarkedPupilAndKeepsEverythingElse)
         if (photo.name == "portrait") add(transformed(photo, "portrait eye crop", 2.0, 440, 130, 120, 100), 13);
         if (photo.name == "three-friends") add(transformed(photo, "three-friends eye crop", 3.0, 1260, 560, 120, 90), 12);
     }
-    print(rows);
-    for (const Row& r : rows) {
-        SCOPED_TRACE(r.photo + ", " + r.stroke);
-        if (r.clears) {
-            EXPECT_LE(r.outcome.mostKept, 0.2);
-        }
-        EXPECT_LE(r.outcome.changedOutside, 40u);
-    }
+    printAndCheck(rows);
 }
 
 // Drawn eyes whose pupils are 2 to 30 % of the photo's longer side.
@@ -446,12 +453,5 @@ TEST(RedEyePhotos, ClearsDrawnPupilsOfEverySize)
             const std::vector<Row> more = measure(photo, share * 480 / 2);
             rows.insert(rows.end(), more.begin(), more.end());
         }
-    print(rows);
-    for (const Row& r : rows) {
-        SCOPED_TRACE(r.photo + ", " + r.stroke);
-        if (r.clears) {
-            EXPECT_LE(r.outcome.mostKept, 0.2);
-        }
-        EXPECT_LE(r.outcome.changedOutside, 40u);
-    }
+    printAndCheck(rows);
 }
