@@ -1,5 +1,6 @@
 #include "Dispatch/DispatchShutdown.h"
 
+#include "Dispatch/DispatchAllocatorThreshold.h"
 #include "Dispatch/DispatchMainQueue.h"
 
 #include <dlfcn.h>
@@ -177,7 +178,7 @@ void DispatchUnloadFreeing::run(void*)
     freers.clear();
     delete &o;
     // The copy's threads are gone, and with them any use of the free memory their allocator arenas
-    // kept (up to the allocator's trim threshold, tens of MB each, never given back otherwise).
+    // kept: what lies free between chunks still in use is given back.
     malloc_trim(0);
 }
 
@@ -185,10 +186,13 @@ extern "C" void* __dso_handle;
 extern "C" int __cxa_atexit(void (*function)(void*), void* argument, void* dso);
 
 // Made before any other static of a shared object holding this code, so that its unloading runs
-// the handler after all of theirs. A program frees nothing at exit.
+// the handler after all of theirs; the allocator's threshold is fixed before the first photo
+// buffer. A program frees nothing at exit and keeps the allocator as it is.
 __attribute__((constructor(101))) static void freeWhatTheCopyMadeAtUnload()
 {
-    if (!linkedIntoTheProgram()) __cxa_atexit(DispatchUnloadFreeing::run, nullptr, &__dso_handle);
+    if (linkedIntoTheProgram()) return;
+    __cxa_atexit(DispatchUnloadFreeing::run, nullptr, &__dso_handle);
+    DispatchFixAllocatorThresholdForUnloading();
 }
 
 bool DispatchShutdown::isStopping()

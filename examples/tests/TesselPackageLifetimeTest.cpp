@@ -153,12 +153,10 @@ std::string quoted(const fs::path& path)
 // the SDK opened (the GL display and its driver's threads, the log file, the content store, the
 // font caches) and the unload frees what the copy made for its life (registries, caches, shared
 // objects, the GL record), so that after the last cycle threads and descriptors are as at cycle
-// 10 and the memory the allocator has handed out is within 8 MB of it, and no cycle stalls.
-// Resident memory is written down, not held to that: glibc keeps the free top of each of its
-// arenas (up to twice the largest block it gave back to the system, tens of MB after a large
-// photo), and the arenas of a copy's threads, the GL driver's too, are picked again at random by
-// the next copy's. A sanitizer's build runs fewer cycles and checks for leaks at the loader's exit:
-// what the unloaded copies lost is reported there.
+// 10, the memory the allocator has handed out is within 8 MB of it and resident memory within
+// 20 MB (the photo buffers given back do not swell every thread's allocator arena), and no cycle
+// stalls. A sanitizer's build runs fewer cycles and checks for leaks at the loader's exit: what
+// the unloaded copies lost is reported there.
 TEST_F(TesselPackage, TheEditorLoadedUsedAndUnloadedTwoHundredTimesStaysFlat)
 {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
@@ -171,6 +169,7 @@ TEST_F(TesselPackage, TheEditorLoadedUsedAndUnloadedTwoHundredTimesStaysFlat)
     // What system libraries that stay loaded keep of each load (some 16 KB), not what a copy of
     // the SDK lost (some 140 KB a load before it freed what it made).
     constexpr long kInUseSlackKilobytes = 8 * 1024;
+    constexpr long kResidentSlackKilobytes = 20 * 1024;
     const fs::path build = buildHosts();
     const std::vector<int> sides = {64, 512, 2048};
     // The three sizes at once, each loader on a sandbox and an output of its own.
@@ -212,6 +211,7 @@ TEST_F(TesselPackage, TheEditorLoadedUsedAndUnloadedTwoHundredTimesStaysFlat)
         EXPECT_LE(last.descriptors, tenth.descriptors) << lines;
         if (kAllocatorCounts) {
             EXPECT_LE(last.inUse - tenth.inUse, kInUseSlackKilobytes) << "KB in use\n" << lines;
+            EXPECT_LE(last.resident - tenth.resident, kResidentSlackKilobytes) << "KB resident\n" << lines;
             std::printf("%d x %d: after cycle %d, %+ld KB resident and %+ld KB in use against cycle 10\n", side,
                         side, cycles, last.resident - tenth.resident, last.inUse - tenth.inUse);
         }
