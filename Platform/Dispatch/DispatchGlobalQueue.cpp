@@ -23,6 +23,7 @@ thread_local long workerPriority = DISPATCH_QUEUE_PRIORITY_DEFAULT;
 // Background work runs niced, so that it yields to everything else without starving on a busy
 // machine (the lowest niceness, 19, would let a loaded CI host stall full-size renders).
 constexpr int kBackgroundNiceness = 10;
+constexpr int kNicestNiceness = 19;
 // A safety cap: the pool grows only while workers are all busy, normally to a handful.
 constexpr int kMaxThreadsPerQueue = 256;
 
@@ -239,7 +240,12 @@ void DispatchGlobalQueue::sync(const dispatch_block_t& block)
 void DispatchGlobalQueue::workerLoop()
 {
     workerPriority = priority_;
-    if (niceness_ != 0) setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), niceness_);
+    if (niceness_ != 0) {
+        // Added to what the worker inherited (the process's own): a process started under `nice`
+        // keeps its background work below its default work, never above it.
+        const auto self = static_cast<id_t>(syscall(SYS_gettid));
+        setpriority(PRIO_PROCESS, self, std::min(kNicestNiceness, getpriority(PRIO_PROCESS, self) + niceness_));
+    }
     Sleeper sleeper;
     std::unique_lock lock(mutex_);
     for (;;) {

@@ -57,6 +57,8 @@ TEST(DispatchTest, GlobalQueuePriorityIsObservableAndRetargetingTakesEffectPerBl
         return std::make_pair(dispatch_get_current_priority(),
                               getpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid))));
     };
+    // A suite started under `nice` runs its default workers as niced as itself.
+    const int ownNiceness = getpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)));
     auto queue = dispatch_queue_create("com.tessel.tests.retarget", DISPATCH_QUEUE_SERIAL);
     std::vector<std::pair<long, int>> seen;
     dispatch_set_target_queue(queue, dispatch_get_global_queue(DISPATCH_QUEUE_PRIORITY_BACKGROUND, 0));
@@ -70,10 +72,10 @@ TEST(DispatchTest, GlobalQueuePriorityIsObservableAndRetargetingTakesEffectPerBl
     dispatch_sync(queue, [] {});
     ASSERT_EQ(seen.size(), 3u);
     EXPECT_EQ(seen[0].first, DISPATCH_QUEUE_PRIORITY_BACKGROUND);
-    EXPECT_GT(seen[0].second, 0) << "background workers run niced";
+    EXPECT_GT(seen[0].second, std::min(ownNiceness, 18)) << "background workers run niced";
     EXPECT_EQ(seen[1].first, DISPATCH_QUEUE_PRIORITY_BACKGROUND);
     EXPECT_EQ(seen[2].first, DISPATCH_QUEUE_PRIORITY_DEFAULT);
-    EXPECT_EQ(seen[2].second, 0);
+    EXPECT_EQ(seen[2].second, ownNiceness);
 }
 
 TEST(DispatchTest, WorkerSyncHopToMainCompletesWhileTheTestPumpsTheRunLoop)
