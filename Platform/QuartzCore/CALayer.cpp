@@ -329,6 +329,7 @@ void CALayer::display()
         if (const std::optional<CGRect> part = d->layerRectToRedraw(this); part && displayPart(*part, w, h)) return;
     }
     noteChange();
+    partsDisplayed_.clear();
     displayedBounds_ = bounds_;
     displayedScale_ = contentsScale_;
     if (backingImage_) {
@@ -379,6 +380,7 @@ bool CALayer::displayPart(CGRect rect, size_t w, size_t h)
     CGContextRef context = CGBitmapContextCreate(nullptr, sw, sh, 8, 0, space, kCGImageAlphaPremultipliedLast);
     CGColorSpaceRelease(space);
     if (!context) return false;
+    const std::uint64_t before = changeCount_;
     noteChange();
     // The whole image's default space (y up) moved to the scratch's corner, then as display() sets it.
     CGContextTranslateCTM(context, -CGFloat(sx), -CGFloat(h - sy - sh));
@@ -399,7 +401,29 @@ bool CALayer::displayPart(CGRect rect, size_t w, size_t h)
     // A drawing that left every pixel clear keeps no image, as a whole display would.
     if (anyPixelInked(pixels.data(), w * 4, px, py, pw, ph) || anyPixelInked(pixels.data(), w * 4, 0, 0, w, h))
         backingImage_ = CGImageCreateWithRGBAVector(w, h, std::move(pixels));
+    // Where the part lands when the image is drawn over the bounds.
+    const CGFloat kx = bounds_.size.width / CGFloat(w), ky = bounds_.size.height / CGFloat(h);
+    const CGRect drawn = CGRectMake(bounds_.origin.x + CGFloat(px) * kx, bounds_.origin.y + CGFloat(py) * ky,
+                                    CGFloat(pw) * kx, CGFloat(ph) * ky);
+    constexpr size_t kPartsKept = 8;
+    if (partsDisplayed_.size() == kPartsKept) partsDisplayed_.erase(partsDisplayed_.begin());
+    partsDisplayed_.push_back({before, changeCount_, backingImage_ ? drawn : bounds_});
     return true;
+}
+
+bool CALayer::changedOnlyInBacking(std::uint64_t since, CGRect& rect) const
+{
+    rect = CGRectNull;
+    std::uint64_t at = since;
+    for (const PartDisplayed& part : partsDisplayed_) {
+        if (part.before != at) {
+            if (at != since) return false;  // a change between two parts
+            continue;
+        }
+        rect = CGRectUnion(rect, part.rect);
+        at = part.after;
+    }
+    return at == changeCount_ && at != since;
 }
 
 void CALayer::displayIfNeeded()

@@ -33,6 +33,7 @@
 namespace tessel {
 
 class CALayer;
+void CALayerNoteChangeFromAnyThread();
 
 // What a layer asks of its delegate (a view): all optional.
 class CALayerDelegate {
@@ -166,10 +167,11 @@ public:
         delegate_ = std::move(delegate);
         noteChange();
     }
+    // The display that follows counts as the change to what the layer draws; the host is told now.
     void setNeedsDisplay()
     {
         needsDisplay_ = true;
-        noteChange();
+        CALayerNoteChangeFromAnyThread();
     }
     bool needsDisplay() const { return needsDisplay_; }
     // Redraws the backing image now (at contentsScale): drawInContext, whose base asks the delegate;
@@ -256,6 +258,9 @@ private:
     void detachFromSuperlayer();
     // Draws `rect` of the kept backing image again; false when it cannot (the whole is drawn then).
     bool displayPart(CGRect rect, size_t width, size_t height);
+    // Whether every change from the count `since` to now was a part of the backing image drawn
+    // again: then `rect` (layer coordinates) holds all of those parts.
+    bool changedOnlyInBacking(std::uint64_t since, CGRect& rect) const;
     // Tells every superlayer up to the root that a layer in it waits for layout.
     void noteLayoutPending();
     void finishAnimation(RunningAnimation running, bool finished);
@@ -291,6 +296,13 @@ private:
     CGImageRef backingImage_ = nullptr;
     CGRect displayedBounds_ = CGRectNull;  // the bounds and scale the backing image was drawn at
     CGFloat displayedScale_ = 0;
+    // The last parts of the backing image drawn again: the change counts before and after each,
+    // and where it lands over the bounds, for a compositor to draw only those again.
+    struct PartDisplayed {
+        std::uint64_t before = 0, after = 0;
+        CGRect rect = CGRectNull;
+    };
+    std::vector<PartDisplayed> partsDisplayed_;
     std::vector<RunningAnimation> animations_;
     std::uint64_t changeCount_ = 0;
 };

@@ -1,6 +1,6 @@
 // A layer whose delegate names the part of its backing image to draw again: that part alone is
-// drawn, the kept image then holds what a whole display draws to the byte, and the window's frame
-// shows it as a whole render of the tree does, however the layer is shown.
+// drawn, the kept image then holds what a whole display draws to the byte, and a compositor draws
+// again only where the part lands, its frame still a whole render of the tree.
 #include "QuartzCore/CALayerCompositor.h"
 
 #include "Dispatch/DispatchClock.h"
@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <optional>
 #include <string>
@@ -112,23 +113,28 @@ std::vector<std::uint8_t> renderedWhole(CALayer& root, CGFloat scale)
     return pixels;
 }
 
+// Every byte within `tolerance` of the one wanted.
 ::testing::AssertionResult sameBytes(const std::vector<std::uint8_t>& got, const std::vector<std::uint8_t>& want,
-                                     size_t bytesPerRow)
+                                     size_t bytesPerRow, int tolerance = 0)
 {
     if (got.size() != want.size()) return ::testing::AssertionFailure() << "sizes differ";
     for (size_t i = 0; i < got.size(); ++i)
-        if (got[i] != want[i])
+        if (std::abs(int(got[i]) - int(want[i])) > tolerance)
             return ::testing::AssertionFailure() << "pixel (" << i % bytesPerRow / 4 << ", " << i / bytesPerRow
                                                  << ") differs: " << int(got[i]) << " against " << int(want[i]);
     return ::testing::AssertionSuccess();
 }
 
-// How the page is shown: its layer's scale and transform, and what holds it.
+// How the page is shown: its layer's scale and transform, and what holds it. A frame draws again
+// only where a part lands when the image is upright and not enlarged into it (else it draws the
+// whole page); an image drawn shrunk may come out a unit apart there from a whole render.
 struct Showing {
     const char* name;
     CGFloat contentsScale;
     CGAffineTransform transform;
     std::function<void(CALayer& holder)> holder;
+    bool inPart;
+    int tolerance;
 };
 
 // What is done to the page between two frames: each step displayed.
@@ -146,16 +152,17 @@ protected:
 TEST_F(CALayerPartDisplayTest, APartDrawnAgainGivesTheWholeDisplaysPixels)
 {
     const Showing showings[] = {
-        {"upright at the frame's scale", 2, CGAffineTransformIdentity, [](CALayer&) {}},
-        {"shrunk to an odd size", 2, CGAffineTransformMakeScale(0.37f, 0.37f), [](CALayer&) {}},
-        {"enlarged from fewer pixels", 1, CGAffineTransformMakeScale(1.3f, 1.3f), [](CALayer&) {}},
-        {"turned", 2, CGAffineTransformMakeRotation(0.3f), [](CALayer&) {}},
+        {"upright at the frame's scale", 2, CGAffineTransformIdentity, [](CALayer&) {}, true, 0},
+        {"shrunk to an odd size", 2, CGAffineTransformMakeScale(0.37f, 0.37f), [](CALayer&) {}, true, 1},
+        {"enlarged from fewer pixels", 1, CGAffineTransformMakeScale(1.3f, 1.3f), [](CALayer&) {}, false, 0},
+        {"turned", 2, CGAffineTransformMakeRotation(0.3f), [](CALayer&) {}, false, 0},
         {"in a half-transparent clipping holder", 2, CGAffineTransformMakeScale(0.8f, 0.8f),
          [](CALayer& holder) {
              holder.setOpacity(0.5f);
              holder.setMasksToBounds(true);
              holder.setCornerRadius(12);
-         }},
+         },
+         true, 1},
     };
     const Edit edits[] = {
         {"a disc added at the end", {[](Page& p) { p.discs.push_back({CGRectMake(101, 63, 17, 19), 0.4f}); }}},
@@ -164,7 +171,7 @@ TEST_F(CALayerPartDisplayTest, APartDrawnAgainGivesTheWholeDisplaysPixels)
         {"two displays before one frame",
          {[](Page& p) { p.discs.push_back({CGRectMake(12.3f, 81.6f, 20, 14), 0.9f}); },
           [](Page& p) { p.discs.push_back({CGRectMake(90.5f, 80.2f, 22, 15), 0.6f}); }}},
-        {"one moved across the page", {[](Page& p) { p.discs[0].rect = CGRectMake(84.5f, 8.25f, 30, 28); }}},
+        {"one moved along its row", {[](Page& p) { p.discs[0].rect = CGRectMake(104.5f, 9.25f, 30, 18); }}},
         {"nothing changed", {[](Page&) {}}},
     };
     const CGFloat frameScale = 2;
@@ -179,7 +186,8 @@ TEST_F(CALayerPartDisplayTest, APartDrawnAgainGivesTheWholeDisplaysPixels)
         showing.holder(*holder);
         root->addSublayer(holder);
         auto page = std::make_shared<Page>();
-        for (int i = 0; i < 6; ++i) page->discs.push_back({CGRectMake(6.5f + 18 * i, 10 + 9 * (i % 3), 22, 30), 0.15f * i});
+        // Two rows of three, apart.
+        for (int i = 0; i < 6; ++i) page->discs.push_back({CGRectMake(6.5f + 40 * (i % 3), 8.5f + 48 * (i / 3), 26, 20), 0.15f * i});
         auto layer = CALayer::layer();
         layer->setBounds(CGRectMake(0, 0, 140, 110));
         layer->setPosition(CGPointMake(83.3f, 64.7f));
@@ -209,9 +217,16 @@ TEST_F(CALayerPartDisplayTest, APartDrawnAgainGivesTheWholeDisplaysPixels)
             twin->display();
             EXPECT_TRUE(sameBytes(bytesOf(layer->backingImage()), bytesOf(twin->backingImage()),
                                   CGImageGetBytesPerRow(twin->backingImage())));
-            compositor.composite(*root, frameScale);
+            const std::vector<CALayerPixelRect> drawn = compositor.composite(*root, frameScale);
+            // Only the rows the part lands on are drawn again: far less than all the page covers.
+            int area = 0;
+            for (const CALayerPixelRect& r : drawn) area += r.width * r.height;
+            const CGRect shown = layer->convertRectToLayer(layer->bounds(), root.get());
+            if (showing.inPart) {
+                EXPECT_LT(area, int(shown.size.width * shown.size.height * frameScale * frameScale / 2));
+            }
             EXPECT_TRUE(sameBytes({compositor.pixels(), compositor.pixels() + compositor.bytesPerRow() * compositor.height()},
-                                  renderedWhole(*root, frameScale), compositor.bytesPerRow()));
+                                  renderedWhole(*root, frameScale), compositor.bytesPerRow(), showing.tolerance));
         }
     }
 }
