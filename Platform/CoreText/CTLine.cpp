@@ -240,6 +240,27 @@ std::vector<CTGlyphRunInfo> CTLineGetGlyphRuns(CTLineRef line)
     return line ? line->runInfo : std::vector<CTGlyphRunInfo>();
 }
 
+bool CTLineDrawsSameAs(CTLineRef a, CTLineRef b)
+{
+    if (a == b) return true;
+    if (!a || !b || a->runs.size() != b->runs.size()) return false;
+    auto sameColor = [](CGColorRef x, CGColorRef y) { return x == y || (x && y && CGColorEqualToColor(x, y)); };
+    for (size_t i = 0; i < a->runs.size(); ++i) {
+        const CTGlyphRun& r = a->runs[i];
+        const CTGlyphRun& s = b->runs[i];
+        if (r.font != s.font || r.fontSize != s.fontSize || !sameColor(r.color, s.color) ||
+            r.colorFromContext != s.colorFromContext || r.strokeWidth != s.strokeWidth ||
+            !sameColor(r.strokeColor, s.strokeColor) || r.colourGlyphs != s.colourGlyphs ||
+            r.colourScale != s.colourScale || r.glyphs.size() != s.glyphs.size())
+            return false;
+        for (size_t g = 0; g < r.glyphs.size(); ++g)
+            if (r.glyphs[g].index != s.glyphs[g].index || r.glyphs[g].x != s.glyphs[g].x ||
+                r.glyphs[g].y != s.glyphs[g].y)
+                return false;
+    }
+    return true;
+}
+
 void CTLineDraw(CTLineRef line, CGContextRef context)
 {
     if (!line || !context || line->runs.empty()) return;
