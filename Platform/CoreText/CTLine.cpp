@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "CTInternal.h"
+#include "CoreGraphics/CGContextCairo.h"
 #include "CoreGraphics/CGPath.h"
 
 namespace tessel {
@@ -267,6 +268,16 @@ void CTLineDraw(CTLineRef line, CGContextRef context)
     CGAffineTransform tm = CGContextGetTextMatrix(context);
     // Outline widths are in text space, so they grow with the text matrix as the glyphs do.
     double textScale = std::sqrt(std::abs(double(tm.a) * tm.d - double(tm.b) * tm.c));
+    // A line whose ink, with its outlines' mitred corners, and whose shadow miss the clip draws
+    // nothing: its outlines are never made (a part of a long text drawn again draws only the lines
+    // reaching it).
+    if (!CGRectIsNull(line->ink)) {
+        double reach = 1;
+        for (const CTGlyphRun& run : line->runs)
+            reach = std::max(reach, std::abs(run.strokeWidth) / 100 * run.fontSize * 10 / 2 + 1);
+        const CGRect inked = CGRectApplyAffineTransform(CGRectInset(line->ink, -CGFloat(reach), -CGFloat(reach)), tm);
+        if (!CGContextDrawingReaches(context, inked)) return;
+    }
     for (const CTGlyphRun& run : line->runs) {
         CGColorRef fill = run.colorFromContext ? nullptr : run.color ? run.color : black();
         // Pictures in their own colours: no outline to fill or stroke.

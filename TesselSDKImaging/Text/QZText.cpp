@@ -164,20 +164,8 @@ void drawTextLinesCentered(CGContextRef context, CTFrameRef frame, CGRect textBo
                            NSLocaleLanguageDirection, CGFloat scale, bool newLineTerminated)
 {
     const PlacedLines placed = placeLines(frame, textBounds, alignment, scale, newLineTerminated);
-    // With the text upright, a line whose ink misses the clip draws nothing there: its outlines are
-    // never made (a part of a long text drawn again draws only the lines that reach it).
-    const CGAffineTransform tm = CGContextGetTextMatrix(context);
-    const bool upright = CGAffineTransformIsIdentity(tm);
-    const CGRect clip = CGContextGetClipBoundingBox(context);
     for (size_t i = 0; i < placed.lines.size(); ++i) {
         CGContextSetTextPosition(context, placed.positions[i].x, placed.positions[i].y);
-        if (upright && !CGRectIsNull(clip)) {
-            const CGRect ink = CTLineGetImageBounds(placed.lines[i], context);
-            // Outlines and their mitred corners reach well within a fifth of the line's height.
-            const QZTextLineMetrics& m = placed.metrics[i];
-            const CGFloat reach = (m.ascent + m.descent) / 5 + 2;
-            if (CGRectIsNull(ink) || !CGRectIntersectsRect(CGRectInset(ink, -reach, -reach), clip)) continue;
-        }
         CTLineDraw(placed.lines[i], context);
     }
 }
