@@ -407,11 +407,35 @@ CTFrameRef QZTextField::frameToDraw(CGRect layout)
         frame = made.frame;  // the reference passes to the caller
     } else {
         if (made.frame) CFRelease(made.frame);
-        CGPathRef path = CGPathCreateWithRect(layout, nullptr);
-        frame = formatedCTFrameWithPath(path);
-        CGPathRelease(path);
+        frame = layOut(layout);
     }
     made = {};
+    return frame;
+}
+
+CTFrameRef QZTextField::layOut(CGRect layout) const
+{
+    CGPathRef path = CGPathCreateWithRect(layout, nullptr);
+    CTFrameRef frame = nullptr;
+    const Drawn& last = drawn_;
+    const bool added = last.frame && CGRectEqualToRect(last.layout, layout) && last.font == font_ &&
+                       last.color == textColor_.get() && last.borderColor == textBorderColor_.get() &&
+                       text_.size() > last.text.size() && text_.compare(0, last.text.size(), last.text) == 0 &&
+                       CTFrameGetVisibleStringRange(last.frame).length == lengthOf(last.text);
+    const std::vector<CTLineRef>& lines = CTFrameGetLines(last.frame);
+    if (added && !lines.empty()) {
+        const CFRange lastLine = CTLineGetStringRange(lines.back());
+        const std::size_t start = NSStringUTF8OffsetForUTF16Index(last.text, NSUInteger(lastLine.location));
+        if (breakStaysBefore(last.text, start)) {
+            CFMutableAttributedStringRef string = attributedStringWithString(text_);
+            CTFramesetterRef framesetter = CTFramesetterCreateWithAttributedString(string);
+            CFRelease(string);
+            frame = CTFramesetterCreateFrameKeepingLines(framesetter, path, last.frame, lines.size() - 1);
+            CFRelease(framesetter);
+        }
+    }
+    if (!frame) frame = formatedCTFrameWithPath(path);
+    CGPathRelease(path);
     return frame;
 }
 
@@ -432,6 +456,10 @@ void QZTextField::drawRect(CGRect rect)
     CGContextRestoreGState(context);
     if (drawn_.frame) CFRelease(drawn_.frame);
     drawn_.frame = frame;
+    drawn_.text = text_;
+    drawn_.font = font_;
+    drawn_.color = textColor_.get();
+    drawn_.borderColor = textBorderColor_.get();
     drawn_.layout = b;
     drawn_.scale = scale_;
     drawn_.origins = QZTextLineOrigins(frame, b, QZTextVerticalAlignment(alignment_), scale_, endsWithLineFeed(text_));
@@ -444,9 +472,7 @@ std::optional<CGRect> QZTextField::layerRectToRedraw(CALayer*)
     laidOut_ = {};
     const CGRect b = layoutRectInRect(bounds());
     if (!drawn_.frame || !CGRectEqualToRect(b, drawn_.layout) || scale_ != drawn_.scale) return std::nullopt;
-    CGPathRef path = CGPathCreateWithRect(b, nullptr);
-    CTFrameRef frame = formatedCTFrameWithPath(path);
-    CGPathRelease(path);
+    CTFrameRef frame = layOut(b);
     laidOut_ = {frame, b, text_, font_, textColor_.get(), textBorderColor_.get()};
 
     const std::vector<CTLineRef>& lines = CTFrameGetLines(frame);

@@ -166,6 +166,9 @@ private:
     CGAffineTransform textToField(CGRect layout) const;
     // The frame drawRect draws, laid out once a display: the one layerRectToRedraw made for it.
     CTFrameRef frameToDraw(CGRect layout);
+    // The text laid out in `layout`: after keys that added to the end of the text drawn last, its
+    // lines but the last are kept and only the rest is laid out.
+    CTFrameRef layOut(CGRect layout) const;
 
     CGFloat scale_ = 1;
     std::weak_ptr<QZTextFieldDelegate> delegate_;
@@ -205,6 +208,10 @@ private:
     // and the highlight's rectangles (text space).
     struct Drawn {
         CTFrameRef frame = nullptr;  // retained
+        std::string text;
+        CTFontRef font = nullptr;
+        UIColor* color = nullptr;
+        UIColor* borderColor = nullptr;
         CGRect layout = CGRectNull;
         CGFloat scale = 0;
         std::vector<CGPoint> origins;
