@@ -345,6 +345,17 @@ std::vector<std::uint8_t> wholeDrawing(QZTextField& f)
     return pixels;
 }
 
+void expectKeptIsWholeDrawing(QZTextField& f)
+{
+    const std::vector<std::uint8_t> kept = keptPixels(f);
+    ASSERT_FALSE(kept.empty());
+    const std::vector<std::uint8_t> whole = wholeDrawing(f);
+    ASSERT_EQ(kept.size(), whole.size());
+    size_t differing = 0;
+    for (size_t i = 0; i < kept.size(); ++i) differing += kept[i] != whole[i];
+    EXPECT_EQ(differing, 0u) << "\"" << f.text() << "\"";
+}
+
 // Each key draws again only the lines it changed (and the highlight's): the field's image is then
 // what drawing the whole field draws, to the byte, through typing, line feeds, wrapping, deleting
 // in the middle, selecting and typing over a selection, in each alignment.
@@ -397,14 +408,14 @@ TEST_F(QZTextToolTest, EachKeyDrawsOnlyWhatChangedAndTheFieldShowsTheWholeDrawin
                 EXPECT_LT(part->size.height, f->bounds().size.height / 2) << "more than a few lines drawn again";
             }
             f->layer()->displayIfNeeded();
-            const std::vector<std::uint8_t> kept = keptPixels(*f);
-            ASSERT_FALSE(kept.empty());
-            const std::vector<std::uint8_t> whole = wholeDrawing(*f);
-            ASSERT_EQ(kept.size(), whole.size());
-            size_t differing = 0;
-            for (size_t i = 0; i < kept.size(); ++i) differing += kept[i] != whole[i];
-            EXPECT_EQ(differing, 0u) << "\"" << f->text() << "\"";
+            expectKeptIsWholeDrawing(*f);
         }
+        // New colours, then a key at the end: every line takes them, none is kept in the old ones.
+        f->setTextColor(UIColor::redColor());
+        f->setTextBorderColor(UIColor::blueColor());
+        ASSERT_TRUE(driver_.typeText("!"));
+        f->layer()->displayIfNeeded();
+        expectKeptIsWholeDrawing(*f);
     }
 }
 

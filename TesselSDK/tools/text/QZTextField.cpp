@@ -132,6 +132,17 @@ void QZTextField::setFont(CTFontRef font)
     // A new font may come at the old one's address.
     wrappedMeasure_ = {};
     unwrappedMeasure_ = {};
+    forgetDrawing();
+}
+
+void QZTextField::forgetDrawing()
+{
+    // The fonts and colours kept are compared by address, which a new one may take after the old
+    // is gone: after a change of either, the next display lays out and draws the whole anew.
+    if (drawn_.frame) CFRelease(drawn_.frame);
+    if (laidOut_.frame) CFRelease(laidOut_.frame);
+    drawn_ = {};
+    laidOut_ = {};
 }
 
 void QZTextField::createFont()
@@ -158,6 +169,7 @@ void QZTextField::setTextAlpha(CGFloat alpha)
     textAlpha_ = alpha;
     textColor_ = withAlpha(textColor_, alpha);
     textBorderColor_ = withAlpha(textBorderColor_, alpha);
+    forgetDrawing();
     setNeedsDisplay();
 }
 

@@ -204,6 +204,8 @@ private:
         CGSize size = CGSizeZero;
     };
     mutable UnwrappedMeasure unwrappedMeasure_;
+    // Drops what the last display drew and laid out (a font or colour changed).
+    void forgetDrawing();
     // What the field's backing image shows: the lines as laid out in `layout` and where each was set,
     // and the highlight's rectangles (text space).
     struct Drawn {
