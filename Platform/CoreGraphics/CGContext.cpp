@@ -217,19 +217,35 @@ struct CGContext : CGObject {
     // Runs one drawing operation with the alpha, blend mode and shadow of the state. `op` draws
     // (and consumes the current path) on the Cairo context it is given; `extents` is the user-space
     // box it may cover.
-    void render(double ex0, double ey0, double ex1, double ey1, const std::function<void(cairo_t*)>& op,
-                bool inCairoOrder = true)
+    // The device pixels a drawing within the user-space extents may change: its own and, with a
+    // shadow, the shadow's, within the clip.
+    Box drawnBox(double ex0, double ey0, double ex1, double ey1) const
     {
         Box box = intersect(deviceBox(ex0, ey0, ex1, ey1), clipBox());
-        bool shadow = shadowActive();
-        double sigma = shadowSigma(), dx = 0, dy = 0;
-        int pad = int(std::ceil(3 * sigma)) + 2;
-        if (shadow) {
+        if (shadowActive()) {
+            double dx = 0, dy = 0;
             shadowOffset(dx, dy);
+            const int pad = int(std::ceil(3 * shadowSigma())) + 2;
             Box moved{box.x0 + int(std::floor(dx)) - pad, box.y0 + int(std::floor(dy)) - pad,
                       box.x1 + int(std::ceil(dx)) + pad, box.y1 + int(std::ceil(dy)) + pad};
             box = intersect(unite(deviceBox(ex0, ey0, ex1, ey1), moved), clipBox());
         }
+        return box;
+    }
+
+    bool reaches(double ex0, double ey0, double ex1, double ey1) const
+    {
+        return !drawnBox(ex0, ey0, ex1, ey1).empty() && gs.alpha > 0;
+    }
+
+    void render(double ex0, double ey0, double ex1, double ey1, const std::function<void(cairo_t*)>& op,
+                bool inCairoOrder = true)
+    {
+        Box box = drawnBox(ex0, ey0, ex1, ey1);
+        bool shadow = shadowActive();
+        double sigma = shadowSigma(), dx = 0, dy = 0;
+        int pad = int(std::ceil(3 * sigma)) + 2;
+        if (shadow) shadowOffset(dx, dy);
         if (box.empty() || gs.alpha <= 0) {
             cairo_new_path(cr);
             return;
@@ -1083,6 +1099,13 @@ void CGContextDrawWithCairo(CGContextRef c, CGRect userBounds,
                   cairo_restore(cr);
                   cairo_new_path(cr);
               });
+}
+
+bool CGContextDrawingReaches(CGContextRef c, CGRect userBounds)
+{
+    if (!c || CGRectIsNull(userBounds) || CGRectIsEmpty(userBounds)) return false;
+    const CGRect r = CGRectStandardize(userBounds);
+    return c->reaches(r.origin.x, r.origin.y, double(r.origin.x) + r.size.width, double(r.origin.y) + r.size.height);
 }
 
 namespace {

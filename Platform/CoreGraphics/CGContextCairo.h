@@ -22,4 +22,8 @@ using CGContextCairoSource = std::function<double(CGColorRef color)>;
 void CGContextDrawWithCairo(CGContextRef c, CGRect userBounds,
                             const std::function<void(cairo_t* cr, const CGContextCairoSource& setSource)>& draw);
 
+// Whether a drawing within `userBounds` could change any pixel: it, or the shadow it would cast,
+// meets the clip. A drawing that does not can be left out.
+bool CGContextDrawingReaches(CGContextRef c, CGRect userBounds);
+
 }  // namespace tessel

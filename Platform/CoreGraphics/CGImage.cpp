@@ -131,6 +131,18 @@ void CGImageReleaseReclaimingBytes(CGImageRef image, CGImageBytes* bytes)
     image->release();
 }
 
+void CGImageReleaseTakingBytes(CGImageRef image, CGImageBytes* bytes)
+{
+    bytes->clear();
+    if (!image) return;
+    image->waitUntilWhole();
+    if (image->isUniquelyReferenced())
+        *bytes = std::move(image->bytes);
+    else
+        bytes->assign(image->bytes.begin(), image->bytes.end());
+    image->release();
+}
+
 CGImageRef CGImageCreateWithImageInRect(CGImageRef image, CGRect rect)
 {
     if (!image) return nullptr;

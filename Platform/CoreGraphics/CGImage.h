@@ -83,6 +83,9 @@ void CGImageEndRows(CGImageRef image, bool whole);
 // Releases the image; when that was its last reference, its pixel storage moves into *bytes (a
 // buffer for the caller to fill again) instead of being freed. *bytes is emptied otherwise.
 void CGImageReleaseReclaimingBytes(CGImageRef image, CGImageBytes* bytes);
+// Releases the image and gives its pixels (rows packed) to *bytes: moved out when that was its last
+// reference, else copied. *bytes is emptied for a null image.
+void CGImageReleaseTakingBytes(CGImageRef image, CGImageBytes* bytes);
 // The part of the image inside `rect` (pixels, top-left origin), clipped to the image; null when
 // nothing is left.
 CGImageRef CGImageCreateWithImageInRect(CGImageRef image, CGRect rect);

@@ -94,6 +94,27 @@ CGSize CTFramesetterSuggestFrameSizeWithConstraints(CTFramesetterRef framesetter
     return CGSizeMake(CGFloat(width), CGFloat(height));
 }
 
+namespace {
+
+// Sets the lines of `range` into the frame from `y` (the top of the next line) down, as many as
+// fit whole; false when one runs right to left and `leftToRightOnly`.
+bool setLines(CTFrame& frame, CFAttributedStringRef string, CFRange range, CGRect box, double y, bool leftToRightOnly)
+{
+    for (CTRef<CTLine>& line : linesOf(string, range, box.size.width)) {
+        if (leftToRightOnly && line->rightToLeft) return false;
+        double baseline = y - line->ascent;
+        if (baseline - line->descent < -1e-3) break;  // only whole lines
+        double x = line->rightToLeft ? box.size.width - line->width : 0;
+        frame.origins.push_back(CGPointMake(CGFloat(x), CGFloat(baseline)));
+        y = baseline - line->descent - line->leading;
+        frame.visible.length = line->range.location + line->range.length - frame.visible.location;
+        frame.lines.push_back(line.leak());
+    }
+    return true;
+}
+
+}  // namespace
+
 CTFrameRef CTFramesetterCreateFrame(CTFramesetterRef framesetter, CFRange range, CGPathRef path, const void*)
 {
     if (!framesetter || !path) return nullptr;
@@ -104,15 +125,43 @@ CTFrameRef CTFramesetterCreateFrame(CTFramesetterRef framesetter, CFRange range,
     frame->string = framesetter->string;
     frame->visible = CFRangeMake(range.location, 0);
     if (CGRectIsNull(box)) return frame;
+    setLines(*frame, string, range, box, box.size.height, false);
+    return frame;
+}
+
+CTFrameRef CTFramesetterCreateFrameKeepingLines(CTFramesetterRef framesetter, CGPathRef path, CTFrameRef previous,
+                                                size_t kept)
+{
+    if (!framesetter || !path || !previous || !previous->string || kept > previous->lines.size()) return nullptr;
+    if (previous->visible.location != 0) return nullptr;
+    CFAttributedStringRef string = framesetter->string.get();
+    const CGRect box = CGRectStandardize(CGPathGetBoundingBox(path));
+    if (CGRectIsNull(box)) return nullptr;
+    const CTLine* last = kept > 0 ? previous->lines[kept - 1] : nullptr;
+    const CFIndex end = last ? last->range.location + last->range.length : 0;  // bytes kept
+    const std::string& text = string->text;
+    const std::string& before = previous->string->text;
+    if (size_t(end) > text.size() || size_t(end) > before.size() || text.compare(0, size_t(end), before, 0, size_t(end)) != 0)
+        return nullptr;
+    auto* frame = new CTFrame;
+    frame->string = framesetter->string;
+    frame->visible = CFRangeMake(0, end);
     double y = box.size.height;  // the top of the next line
-    for (CTRef<CTLine>& line : linesOf(string, range, box.size.width)) {
-        double baseline = y - line->ascent;
-        if (baseline - line->descent < -1e-3) break;  // only whole lines
-        double x = line->rightToLeft ? box.size.width - line->width : 0;
-        frame->origins.push_back(CGPointMake(CGFloat(x), CGFloat(baseline)));
-        y = baseline - line->descent - line->leading;
-        frame->visible.length = line->range.location + line->range.length - range.location;
-        frame->lines.push_back(line.leak());
+    for (size_t i = 0; i < kept; ++i) {
+        CTLineRef line = previous->lines[i];
+        if (line->rightToLeft) {
+            CFRelease(frame);
+            return nullptr;
+        }
+        frame->lines.push_back(CFRetain(line));
+        frame->origins.push_back(previous->origins[i]);
+        // As the whole layout steps down, in the same precision.
+        y = y - line->ascent - line->descent - line->leading;
+    }
+    const CFRange rest = CFRangeMake(end, CFIndex(text.size()) - end);
+    if (rest.length > 0 && !setLines(*frame, string, rest, box, y, true)) {
+        CFRelease(frame);
+        return nullptr;
     }
     return frame;
 }

@@ -25,5 +25,13 @@ CGSize CTFramesetterSuggestFrameSizeWithConstraints(CTFramesetterRef framesetter
 // from its top down, as many as fit its height whole.
 CTFrameRef CTFramesetterCreateFrame(CTFramesetterRef framesetter, CFRange range, CGPathRef path,
                                     const void* frameAttributes);
+// The whole text laid out in the path as CTFramesetterCreateFrame lays it out, keeping the first
+// `kept` lines of `previous`, a frame of the same path over a text this one continues: the text
+// and its attributes up to the end of those lines are the same, and a line still starts there
+// (the caller knows the break stays). Only the rest is laid out. Null, for the caller to lay out
+// the whole, where the text differs before that end or a line either way runs right to left (a
+// paragraph's direction is decided by its first letters).
+CTFrameRef CTFramesetterCreateFrameKeepingLines(CTFramesetterRef framesetter, CGPathRef path, CTFrameRef previous,
+                                                size_t kept);
 
 }  // namespace tessel

@@ -106,6 +106,18 @@ void drawInBands(cairo_t* cr, const std::vector<GlyphOutline>& outlines, double 
         }
     double widest = 1;
     for (const DeviceSpan& s : spans) widest = std::max(widest, s.along1 - s.along0);
+    // A glyph wholly beyond the clip across the line (above or below it, where the line is cut
+    // along its length) has no edge in the rows drawn: left out, it changes none of their pixels.
+    double c0 = 0, c1 = 0, c2 = 0, c3 = 0;
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    cairo_clip_extents(cr, &c0, &c1, &c2, &c3);
+    cairo_restore(cr);
+    const double clipAcross0 = alongX ? c1 : c0, clipAcross1 = alongX ? c3 : c2;
+    spans.erase(std::remove_if(spans.begin(), spans.end(),
+                               [&](const DeviceSpan& s) { return s.across1 <= clipAcross0 || s.across0 >= clipAcross1; }),
+                spans.end());
+    if (spans.empty()) return;
     std::sort(spans.begin(), spans.end(), [](const DeviceSpan& a, const DeviceSpan& b) { return a.along0 < b.along0; });
     // At least as wide as the widest glyph, so a glyph reaches a few bands at most.
     const double band = std::max(64.0, std::ceil(widest));

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "CTInternal.h"
+#include "CoreGraphics/CGContextCairo.h"
 #include "CoreGraphics/CGPath.h"
 
 namespace tessel {
@@ -240,12 +241,43 @@ std::vector<CTGlyphRunInfo> CTLineGetGlyphRuns(CTLineRef line)
     return line ? line->runInfo : std::vector<CTGlyphRunInfo>();
 }
 
+bool CTLineDrawsSameAs(CTLineRef a, CTLineRef b)
+{
+    if (a == b) return true;
+    if (!a || !b || a->runs.size() != b->runs.size()) return false;
+    auto sameColor = [](CGColorRef x, CGColorRef y) { return x == y || (x && y && CGColorEqualToColor(x, y)); };
+    for (size_t i = 0; i < a->runs.size(); ++i) {
+        const CTGlyphRun& r = a->runs[i];
+        const CTGlyphRun& s = b->runs[i];
+        if (r.font != s.font || r.fontSize != s.fontSize || !sameColor(r.color, s.color) ||
+            r.colorFromContext != s.colorFromContext || r.strokeWidth != s.strokeWidth ||
+            !sameColor(r.strokeColor, s.strokeColor) || r.colourGlyphs != s.colourGlyphs ||
+            r.colourScale != s.colourScale || r.glyphs.size() != s.glyphs.size())
+            return false;
+        for (size_t g = 0; g < r.glyphs.size(); ++g)
+            if (r.glyphs[g].index != s.glyphs[g].index || r.glyphs[g].x != s.glyphs[g].x ||
+                r.glyphs[g].y != s.glyphs[g].y)
+                return false;
+    }
+    return true;
+}
+
 void CTLineDraw(CTLineRef line, CGContextRef context)
 {
     if (!line || !context || line->runs.empty()) return;
     CGAffineTransform tm = CGContextGetTextMatrix(context);
     // Outline widths are in text space, so they grow with the text matrix as the glyphs do.
     double textScale = std::sqrt(std::abs(double(tm.a) * tm.d - double(tm.b) * tm.c));
+    // A line whose ink, with its outlines' mitred corners, and whose shadow miss the clip draws
+    // nothing: its outlines are never made (a part of a long text drawn again draws only the lines
+    // reaching it).
+    if (!CGRectIsNull(line->ink)) {
+        double reach = 1;
+        for (const CTGlyphRun& run : line->runs)
+            reach = std::max(reach, std::abs(run.strokeWidth) / 100 * run.fontSize * 10 / 2 + 1);
+        const CGRect inked = CGRectApplyAffineTransform(CGRectInset(line->ink, -CGFloat(reach), -CGFloat(reach)), tm);
+        if (!CGContextDrawingReaches(context, inked)) return;
+    }
     for (const CTGlyphRun& run : line->runs) {
         CGColorRef fill = run.colorFromContext ? nullptr : run.color ? run.color : black();
         // Pictures in their own colours: no outline to fill or stroke.

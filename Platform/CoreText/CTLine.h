@@ -66,6 +66,10 @@ struct CTGlyphRunInfo {
 // In logical order.
 std::vector<CTGlyphRunInfo> CTLineGetGlyphRuns(CTLineRef line);
 
+// Whether the two lines draw the same: the same glyphs at the same places from their origins, in
+// the same faces, sizes, colours and outlines.
+bool CTLineDrawsSameAs(CTLineRef a, CTLineRef b);
+
 // Draws the line with its origin at the text position, through the text matrix and the CTM, with the
 // context's alpha, blend mode, clip and shadow. Glyphs are upright where user space is y up. The
 // glyph outlines are filled in the foreground colour when the stroke width is 0 or negative, then

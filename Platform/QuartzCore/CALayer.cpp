@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <mutex>
 
 namespace tessel {
@@ -301,18 +302,42 @@ bool CALayer::isDescendantOfLayer(const CALayer* layer) const
 
 // ---- Drawing and layout ----
 
+namespace {
+
+// Whether any pixel of the rectangle (rows from the top) has some alpha.
+bool anyPixelInked(const uint8_t* bytes, size_t stride, size_t x, size_t y, size_t width, size_t height)
+{
+    for (size_t row = y; row < y + height; ++row)
+        for (size_t column = x; column < x + width; ++column)
+            if (bytes[row * stride + column * 4 + 3] != 0) return true;
+    return false;
+}
+
+}  // namespace
+
 void CALayer::display()
 {
     needsDisplay_ = false;
+    size_t w = static_cast<size_t>(std::ceil(bounds_.size.width * contentsScale_));
+    size_t h = static_cast<size_t>(std::ceil(bounds_.size.height * contentsScale_));
+    auto d = delegate_.lock();
+    // The image kept shows these bounds at this scale: the delegate may name the part to draw again.
+    const bool kept = d && backingImage_ && w > 0 && h > 0 && CGImageGetWidth(backingImage_) == w &&
+                      CGImageGetHeight(backingImage_) == h && CGRectEqualToRect(bounds_, displayedBounds_) &&
+                      contentsScale_ == displayedScale_ && !d->layerDrawsNothing(this);
+    if (kept) {
+        if (const std::optional<CGRect> part = d->layerRectToRedraw(this); part && displayPart(*part, w, h)) return;
+    }
     noteChange();
+    partsDisplayed_.clear();
+    displayedBounds_ = bounds_;
+    displayedScale_ = contentsScale_;
     if (backingImage_) {
         CGImageRelease(backingImage_);
         backingImage_ = nullptr;
     }
-    size_t w = static_cast<size_t>(std::ceil(bounds_.size.width * contentsScale_));
-    size_t h = static_cast<size_t>(std::ceil(bounds_.size.height * contentsScale_));
     if (w == 0 || h == 0) return;
-    if (auto d = delegate_.lock()) {
+    if (d) {
         if (d->layerDrawsNothing(this)) return;
         backingImage_ = d->copyLayerBackingImage(this);
         if (backingImage_) return;
@@ -329,16 +354,76 @@ void CALayer::display()
     drawInContext(context);
     // A layer whose drawing left every pixel clear keeps no image.
     const auto* bytes = static_cast<const uint8_t*>(CGBitmapContextGetData(context));
-    size_t stride = CGBitmapContextGetBytesPerRow(context);
-    bool drewSomething = false;
-    for (size_t y = 0; y < h && !drewSomething; ++y)
-        for (size_t x = 0; x < w; ++x)
-            if (bytes[y * stride + x * 4 + 3] != 0) {
-                drewSomething = true;
-                break;
-            }
-    if (drewSomething) backingImage_ = CGBitmapContextCreateImage(context);
+    if (anyPixelInked(bytes, CGBitmapContextGetBytesPerRow(context), 0, 0, w, h))
+        backingImage_ = CGBitmapContextCreateImage(context);
     CGContextRelease(context);
+}
+
+bool CALayer::displayPart(CGRect rect, size_t w, size_t h)
+{
+    if (CGRectIsNull(rect)) return true;  // nothing to draw again
+    if (CGRectIsInfinite(rect) || CGRectIsEmpty(rect)) return false;
+    // The image's pixels the rectangle touches (rows from the top, as the drawing maps them).
+    const double x0 = std::max(0.0, std::floor(double(rect.origin.x - bounds_.origin.x) * contentsScale_));
+    const double y0 = std::max(0.0, std::floor(double(rect.origin.y - bounds_.origin.y) * contentsScale_));
+    const double x1 = std::min(double(w), std::ceil(double(CGRectGetMaxX(rect) - bounds_.origin.x) * contentsScale_));
+    const double y1 = std::min(double(h), std::ceil(double(CGRectGetMaxY(rect) - bounds_.origin.y) * contentsScale_));
+    if (!(x1 > x0) || !(y1 > y0)) return true;  // outside the image
+    const auto px = size_t(x0), py = size_t(y0), pw = size_t(x1 - x0), ph = size_t(y1 - y0);
+
+    // Drawn into a scratch image a few pixels wider than the part on all sides within the image, so
+    // that the part's pixels are never next to its edge; only the part is copied across.
+    constexpr size_t kMargin = 2;
+    const size_t sx = px >= kMargin ? px - kMargin : 0, sy = py >= kMargin ? py - kMargin : 0;
+    const size_t sw = std::min(w, px + pw + kMargin) - sx, sh = std::min(h, py + ph + kMargin) - sy;
+    CGColorSpaceRef space = CGColorSpaceCreateDeviceRGB();
+    CGContextRef context = CGBitmapContextCreate(nullptr, sw, sh, 8, 0, space, kCGImageAlphaPremultipliedLast);
+    CGColorSpaceRelease(space);
+    if (!context) return false;
+    const std::uint64_t before = changeCount_;
+    noteChange();
+    // The whole image's default space (y up) moved to the scratch's corner, then as display() sets it.
+    CGContextTranslateCTM(context, -CGFloat(sx), -CGFloat(h - sy - sh));
+    CGContextTranslateCTM(context, 0, CGFloat(h));
+    CGContextScaleCTM(context, contentsScale_, -contentsScale_);
+    CGContextSetShadowBaseSpace(context, contentsScale_, true);
+    CGContextTranslateCTM(context, -bounds_.origin.x, -bounds_.origin.y);
+    drawInContext(context);
+    CGContextFlush(context);
+    CGImageBytes pixels;
+    CGImageReleaseTakingBytes(backingImage_, &pixels);
+    backingImage_ = nullptr;
+    const auto* drawnBytes = static_cast<const uint8_t*>(CGBitmapContextGetData(context));
+    const size_t stride = CGBitmapContextGetBytesPerRow(context);
+    for (size_t y = py; y < py + ph; ++y)
+        std::memcpy(&pixels[(y * w + px) * 4], drawnBytes + (y - sy) * stride + (px - sx) * 4, pw * 4);
+    CGContextRelease(context);
+    // A drawing that left every pixel clear keeps no image, as a whole display would.
+    if (anyPixelInked(pixels.data(), w * 4, px, py, pw, ph) || anyPixelInked(pixels.data(), w * 4, 0, 0, w, h))
+        backingImage_ = CGImageCreateWithRGBAVector(w, h, std::move(pixels));
+    // Where the part lands when the image is drawn over the bounds.
+    const CGFloat kx = bounds_.size.width / CGFloat(w), ky = bounds_.size.height / CGFloat(h);
+    const CGRect drawn = CGRectMake(bounds_.origin.x + CGFloat(px) * kx, bounds_.origin.y + CGFloat(py) * ky,
+                                    CGFloat(pw) * kx, CGFloat(ph) * ky);
+    constexpr size_t kPartsKept = 8;
+    if (partsDisplayed_.size() == kPartsKept) partsDisplayed_.erase(partsDisplayed_.begin());
+    partsDisplayed_.push_back({before, changeCount_, backingImage_ ? drawn : bounds_});
+    return true;
+}
+
+bool CALayer::changedOnlyInBacking(std::uint64_t since, CGRect& rect) const
+{
+    rect = CGRectNull;
+    std::uint64_t at = since;
+    for (const PartDisplayed& part : partsDisplayed_) {
+        if (part.before != at) {
+            if (at != since) return false;  // a change between two parts
+            continue;
+        }
+        rect = CGRectUnion(rect, part.rect);
+        at = part.after;
+    }
+    return at == changeCount_ && at != since;
 }
 
 void CALayer::displayIfNeeded()

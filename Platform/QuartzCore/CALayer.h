@@ -25,6 +25,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -32,6 +33,7 @@
 namespace tessel {
 
 class CALayer;
+void CALayerNoteChangeFromAnyThread();
 
 // What a layer asks of its delegate (a view): all optional.
 class CALayerDelegate {
@@ -47,6 +49,14 @@ public:
     virtual bool layerDrawsNothing(CALayer*) { return false; }
     // Lays out sublayers before display (views lay out their subviews here).
     virtual void layoutSublayersOfLayer(CALayer*) {}
+    // Asked as a display begins while the backing image of the last display is kept (same bounds,
+    // same scale): the part of the bounds (layer coordinates) whose pixels drawing now would
+    // change; only that part is drawn again (into a scratch image a little larger, whose part is
+    // copied over the kept one). Every shape drawn that reaches into the part must lie wholly
+    // inside it: Cairo cuts a shape at the scratch image's edge, and a sloped edge cut there comes
+    // out a unit apart along its length. CGRectNull: nothing changed. nullopt (the default): the
+    // whole is drawn again.
+    virtual std::optional<CGRect> layerRectToRedraw(CALayer*) { return std::nullopt; }
 };
 
 inline constexpr const char* kCAGravityResize = "resize";
@@ -157,13 +167,15 @@ public:
         delegate_ = std::move(delegate);
         noteChange();
     }
+    // The display that follows counts as the change to what the layer draws; the host is told now.
     void setNeedsDisplay()
     {
         needsDisplay_ = true;
-        noteChange();
+        CALayerNoteChangeFromAnyThread();
     }
     bool needsDisplay() const { return needsDisplay_; }
-    // Redraws the backing image now (at contentsScale): drawInContext, whose base asks the delegate.
+    // Redraws the backing image now (at contentsScale): drawInContext, whose base asks the delegate;
+    // only the part the delegate's layerRectToRedraw names when it names one.
     void display();
     void displayIfNeeded();
     // Draws the layer's own content (not sublayers); the base asks the delegate.
@@ -244,6 +256,11 @@ private:
         bool ended = false;  // past its end but kept (not removed on completion)
     };
     void detachFromSuperlayer();
+    // Draws `rect` of the kept backing image again; false when it cannot (the whole is drawn then).
+    bool displayPart(CGRect rect, size_t width, size_t height);
+    // Whether every change from the count `since` to now was a part of the backing image drawn
+    // again: then `rect` (layer coordinates) holds all of those parts.
+    bool changedOnlyInBacking(std::uint64_t since, CGRect& rect) const;
     // Tells every superlayer up to the root that a layer in it waits for layout.
     void noteLayoutPending();
     void finishAnimation(RunningAnimation running, bool finished);
@@ -277,6 +294,15 @@ private:
     bool needsLayout_ = false;
     bool sublayerNeedsLayout_ = false;  // some layer below, at any depth, needs layout
     CGImageRef backingImage_ = nullptr;
+    CGRect displayedBounds_ = CGRectNull;  // the bounds and scale the backing image was drawn at
+    CGFloat displayedScale_ = 0;
+    // The last parts of the backing image drawn again: the change counts before and after each,
+    // and where it lands over the bounds, for a compositor to draw only those again.
+    struct PartDisplayed {
+        std::uint64_t before = 0, after = 0;
+        CGRect rect = CGRectNull;
+    };
+    std::vector<PartDisplayed> partsDisplayed_;
     std::vector<RunningAnimation> animations_;
     std::uint64_t changeCount_ = 0;
 };

@@ -96,6 +96,7 @@ struct CALayerCompositor::Seen {
     CGAffineTransform toFrame{};
     CGRect extent = CGRectNull;  // frame coordinates of all it and its sublayers draw; null: nothing
     int reach = 0;  // how far outside a rectangle a shadow it casts into that rectangle is blurred from
+    bool local = false;  // each pixel it draws changes only that pixel of the frame: no shadow, no mask
 };
 
 // One walk over the tree, as the renderer walks it.
@@ -166,6 +167,7 @@ struct CALayerCompositor::Measure {
             const int shadowReach = shadowed ? pad + int(std::ceil(std::fabs(dx) + std::fabs(dy))) : 0;
             const int inner = reach + shadowReach;
             if (shadowed) seen.reach = inner;
+            seen.local = inner == 0 && !layer.mask_;
 
             CGRect own = v.bounds_;
             bool unbounded = false;
@@ -299,12 +301,27 @@ std::vector<CALayerPixelRect> CALayerCompositor::composite(CALayer& root, CGFloa
                 continue;
             }
             const Seen& was = it->second;
-            if (was.changes != seen.changes || was.animating || seen.animating || was.stepped != seen.stepped ||
-                was.contents != seen.contents || !sameTransform(was.toFrame, seen.toFrame) ||
-                !sameRect(was.extent, seen.extent)) {
-                damaged(was.extent);
-                damaged(seen.extent);
+            const bool placed = !was.animating && !seen.animating && was.stepped == seen.stepped &&
+                                was.contents == seen.contents && sameTransform(was.toFrame, seen.toFrame) &&
+                                sameRect(was.extent, seen.extent);
+            if (placed && was.changes == seen.changes) continue;
+            // Only parts of its backing image drawn again: where they land (two of the image's pixels
+            // and two of the frame's more, for the image's filtering). Drawn so, an image shrunk
+            // into the frame may come out a unit apart from a whole drawing, where Cairo rounds its
+            // sampling from the middle of another rectangle. An enlarged image, whose samples reach
+            // further, and a turned one, whose edges are cut across, are drawn whole.
+            const CGFloat pixel = 1 / layer->contentsScale_;
+            const CGAffineTransform& m = seen.toFrame;
+            const bool upright = m.b == 0 && m.c == 0 && std::fabs(m.a) * pixel <= 1 && std::fabs(m.d) * pixel <= 1;
+            CGRect part = CGRectNull;
+            if (placed && upright && was.local && seen.local && !CGRectIsNull(seen.extent) &&
+                layer->changedOnlyInBacking(was.changes, part)) {
+                const CGRect lands = CGRectApplyAffineTransform(CGRectInset(part, -2 * pixel, -2 * pixel), m);
+                damaged(CGRectIntersection(CGRectInset(lands, -2, -2), seen.extent));
+                continue;
             }
+            damaged(was.extent);
+            damaged(seen.extent);
         }
         for (const auto& [layer, was] : seen_)
             if (!now.count(layer)) damaged(was.extent);

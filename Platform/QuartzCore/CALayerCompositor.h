@@ -9,6 +9,10 @@
 // reaches them; an untouched tree draws nothing. The damaged part is drawn into a second frame
 // over a margin wide enough for every shadow blurred into it, then copied across, so the frame is
 // the same to the byte as renderInContext of the whole tree into a fresh image context of its size.
+// A layer whose only changes were parts of its backing image drawn again (CALayerDelegate's
+// layerRectToRedraw) damages only where those parts land when nothing blurs or masks its pixels
+// and it is drawn upright and not enlarged; its image shrunk into the frame may then come out a
+// unit apart there, as Cairo rounds its sampling from the middle of the rectangle drawn.
 // Main thread only.
 
 #include "QuartzCore/CALayer.h"

@@ -170,6 +170,12 @@ void drawTextLinesCentered(CGContextRef context, CTFrameRef frame, CGRect textBo
     }
 }
 
+std::vector<CGPoint> QZTextLineOrigins(CTFrameRef frame, CGRect textBounds, QZTextVerticalAlignment alignment,
+                                       CGFloat scale, bool newLineTerminated)
+{
+    return placeLines(frame, textBounds, alignment, scale, newLineTerminated).positions;
+}
+
 std::vector<CGRect> QZTextRangeRects(CTFrameRef frame, CGRect textBounds, QZTextVerticalAlignment alignment,
                                      CGFloat scale, bool newLineTerminated, CFRange range)
 {

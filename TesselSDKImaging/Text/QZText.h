@@ -37,6 +37,10 @@ CTFrameRef formatedCTFrameWithPath(CGPathRef path, const std::string& text, CTFo
 void drawTextLinesCentered(CGContextRef context, CTFrameRef frame, CGRect textBounds, QZTextVerticalAlignment alignment,
                            NSLocaleLanguageDirection languageDirection, CGFloat scale, bool newLineTerminated);
 
+// Where drawTextLinesCentered sets each of the frame's lines: the text position of each.
+std::vector<CGPoint> QZTextLineOrigins(CTFrameRef frame, CGRect textBounds, QZTextVerticalAlignment alignment,
+                                       CGFloat scale, bool newLineTerminated);
+
 // The rectangles behind the characters of `range` (UTF-16 units), one for each line it reaches, in
 // the space drawTextLinesCentered draws the same frame in: from the line's descent to its ascent.
 std::vector<CGRect> QZTextRangeRects(CTFrameRef frame, CGRect textBounds, QZTextVerticalAlignment alignment,

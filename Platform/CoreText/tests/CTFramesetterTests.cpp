@@ -3,6 +3,7 @@
 #include <cfloat>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "CTTestSupport.h"
 
@@ -184,6 +185,84 @@ TEST(CTFramesetter, LinesTakeTheTallestFontAndFramesCopyTheirString)
     EXPECT_EQ(descent, CTFontGetDescent(big.get()));
     EXPECT_EQ(leading, 0);
     EXPECT_EQ(CTLineGetStringRange(line).length, 9);
+}
+
+// A text typed a character at a time, laid out keeping the lines of the last frame but its last:
+// wherever the break before that line stayed, the frame is the whole layout's, line for line and
+// origin for origin; a right-to-left paragraph is left to a whole layout.
+TEST(CTFramesetter, AFrameKeepingLinesOfAShorterTextIsTheWholeLayout)
+{
+    struct Case {
+        const char* name;
+        std::string text;
+        bool keeps;
+    };
+    const Case cases[] = {
+        {"words", "the quick brown fox jumps over the lazy dog, the quick brown fox jumps again and again", true},
+        {"line feeds", "one two three\nfour five six seven eight\n\nnine ten eleven twelve", true},
+        {"no spaces", "abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyzabcdefghijklmnop", true},
+        {"Chinese", "我们今天在公园里拍了很多照片。大家都很开心，我们明天还去公园拍照片。", true},
+        {"Thai", "สวัสดีครับ ยินดีต้อนรับสู่การแก้ไขภาพถ่ายของเรา สวัสดีครับ", true},
+        {"Hebrew", "שלום עולם זה טקסט ארוך שנשבר לכמה שורות בתיבה צרה", false},
+    };
+    HeldFont arial = font("ArialMT", 14);
+    CGPathRef path = CGPathCreateWithRect(CGRectMake(0, 0, 110, 2000), nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HeldFrame previous;
+        int kept = 0;
+        for (size_t end = 1; end <= c.text.size(); ++end) {
+            if (end < c.text.size() && (static_cast<unsigned char>(c.text[end]) & 0xC0) == 0x80) continue;
+            HeldString string = attributed(c.text.substr(0, end), arial.get());
+            HeldFramesetter framesetter(CTFramesetterCreateWithAttributedString(string.get()));
+            HeldFrame whole(CTFramesetterCreateFrame(framesetter.get(), CFRangeMake(0, 0), path, nullptr));
+            const std::vector<CTLineRef>& lines = CTFrameGetLines(whole.get());
+            if (previous) {
+                const std::vector<CTLineRef>& before = CTFrameGetLines(previous.get());
+                const size_t keep = before.empty() ? 0 : before.size() - 1;
+                bool stayed = lines.size() >= keep;
+                for (size_t i = 0; stayed && i < keep; ++i)
+                    stayed = CTLineGetStringRange(lines[i]).location == CTLineGetStringRange(before[i]).location &&
+                             CTLineGetStringRange(lines[i]).length == CTLineGetStringRange(before[i]).length;
+                HeldFrame partly(CTFramesetterCreateFrameKeepingLines(framesetter.get(), path, previous.get(), keep));
+                if (!c.keeps) {
+                    EXPECT_EQ(partly, nullptr) << "kept a right-to-left line";
+                } else if (stayed) {
+                    ASSERT_NE(partly, nullptr) << c.text.substr(0, end);
+                    const std::vector<CTLineRef>& got = CTFrameGetLines(partly.get());
+                    ASSERT_EQ(got.size(), lines.size()) << c.text.substr(0, end);
+                    std::vector<CGPoint> a(got.size()), b(lines.size());
+                    CTFrameGetLineOrigins(partly.get(), CFRangeMake(0, 0), a.data());
+                    CTFrameGetLineOrigins(whole.get(), CFRangeMake(0, 0), b.data());
+                    for (size_t i = 0; i < got.size(); ++i) {
+                        EXPECT_TRUE(CTLineDrawsSameAs(got[i], lines[i])) << "line " << i << " of " << c.text.substr(0, end);
+                        EXPECT_EQ(CTLineGetStringRange(got[i]).location, CTLineGetStringRange(lines[i]).location);
+                        EXPECT_EQ(CTLineGetStringRange(got[i]).length, CTLineGetStringRange(lines[i]).length);
+                        EXPECT_EQ(a[i].x, b[i].x);
+                        EXPECT_EQ(a[i].y, b[i].y);
+                    }
+                    const CFRange visible = CTFrameGetVisibleStringRange(partly.get());
+                    EXPECT_EQ(visible.length, CTFrameGetVisibleStringRange(whole.get()).length);
+                    kept += keep > 0;
+                }
+            }
+            previous = std::move(whole);
+        }
+        if (c.keeps) {
+            EXPECT_GT(kept, 10) << "lines were seldom kept";
+        }
+    }
+    CGPathRelease(path);
+    // A text that differs before the lines kept is left to a whole layout.
+    HeldString first = attributed("alpha beta gamma delta epsilon zeta eta theta", arial.get());
+    HeldString other = attributed("alpha BETA gamma delta epsilon zeta eta theta iota", arial.get());
+    CGPathRef narrow = CGPathCreateWithRect(CGRectMake(0, 0, 110, 2000), nullptr);
+    HeldFramesetter a(CTFramesetterCreateWithAttributedString(first.get()));
+    HeldFramesetter b(CTFramesetterCreateWithAttributedString(other.get()));
+    HeldFrame shorter(CTFramesetterCreateFrame(a.get(), CFRangeMake(0, 0), narrow, nullptr));
+    ASSERT_GT(CTFrameGetLines(shorter.get()).size(), 2u);
+    EXPECT_EQ(HeldFrame(CTFramesetterCreateFrameKeepingLines(b.get(), narrow, shorter.get(), 2)), nullptr);
+    CGPathRelease(narrow);
 }
 
 }  // namespace

@@ -117,6 +117,36 @@ TEST(CTLineDraw, ContextColourAlphaAndShadow)
     EXPECT_GT(greenInk, 0);  // its shadow, 20 below
 }
 
+// A line the clip leaves out is not drawn, but its shadow falling inside the clip is, as it is
+// without the clip.
+TEST(CTLineDraw, AClippedAwayLineStillCastsItsShadowIntoTheClip)
+{
+    struct Case {
+        const char* name;
+        CGFloat shadowDrop;  // 0: no shadow
+    };
+    for (const Case c : {Case{"with a shadow below", -20}, Case{"without a shadow", 0}}) {
+        SCOPED_TRACE(c.name);
+        TextCanvas clipped(100, 50), whole(100, 50);
+        for (TextCanvas* canvas : {&clipped, &whole}) {
+            CGContextSetRGBFillColor(canvas->context, 0, 0, 1, 1);
+            if (c.shadowDrop != 0) {
+                CGColorRef green = rgbColor(0, 1, 0, 1);
+                CGContextSetShadowWithColor(canvas->context, CGSizeMake(0, c.shadowDrop), 1, green);
+                CGColorRelease(green);
+            }
+        }
+        CGContextClipToRect(clipped.context, CGRectMake(0, 0, 100, 22));  // the lower rows only
+        drawTees(clipped, CGAffineTransformIdentity, CGAffineTransformMakeTranslation(4, 27));
+        drawTees(whole, CGAffineTransformIdentity, CGAffineTransformMakeTranslation(4, 27));
+        EXPECT_EQ(clipped.inkInRows(0, 28), 0) << "drawn outside the clip";
+        EXPECT_EQ(clipped.inkInRows(28, 50), whole.inkInRows(28, 50));
+        EXPECT_EQ(whole.inkInRows(28, 50) > 0, c.shadowDrop != 0);
+        for (size_t row = 28; row < 50; ++row)
+            for (size_t x = 0; x < 100; ++x) ASSERT_EQ(clipped.at(x, row), whole.at(x, row)) << x << ", " << row;
+    }
+}
+
 // Every glyph of a long line is drawn, also those far from the line's start.
 TEST(CTLineDraw, ALongLineIsDrawnToItsEnd)
 {

@@ -4,6 +4,10 @@
 
 #include "UIKit/UIGraphics.h"
 
+#include <cmath>
+#include <functional>
+#include <optional>
+
 namespace tessel {
 
 namespace {
@@ -308,6 +312,111 @@ TEST_F(QZTextToolTest, TheSelectionIsDrawnBehindItsGlyphsWhileEditing)
     EXPECT_GT(highlightOf(UITestDriver::snapshot(*f)).pixels, 0);
     ASSERT_TRUE(f->textView()->resignFirstResponder());
     EXPECT_EQ(highlightOf(UITestDriver::snapshot(*f)).pixels, 0) << "no highlight once editing ends";
+}
+
+// What the field's backing image holds, and what a whole drawing of the field now would draw there.
+std::vector<std::uint8_t> keptPixels(QZTextField& f)
+{
+    CGImageRef image = f.layer()->backingImage();
+    if (!image) return {};
+    const std::uint8_t* bytes = CGImageGetBytes(image);
+    return {bytes, bytes + CGImageGetBytesPerRow(image) * CGImageGetHeight(image)};
+}
+
+std::vector<std::uint8_t> wholeDrawing(QZTextField& f)
+{
+    CALayer& layer = *f.layer();
+    const CGFloat scale = layer.contentsScale();
+    const CGRect b = layer.bounds();
+    const auto w = size_t(std::ceil(b.size.width * scale)), h = size_t(std::ceil(b.size.height * scale));
+    CGColorSpaceRef space = CGColorSpaceCreateDeviceRGB();
+    CGContextRef c = CGBitmapContextCreate(nullptr, w, h, 8, w * 4, space, kCGImageAlphaPremultipliedLast);
+    CGColorSpaceRelease(space);
+    CGContextTranslateCTM(c, 0, CGFloat(h));
+    CGContextScaleCTM(c, scale, -scale);
+    CGContextSetShadowBaseSpace(c, scale, true);
+    CGContextTranslateCTM(c, -b.origin.x, -b.origin.y);
+    UIGraphicsPushContext(c);
+    f.drawRect(b);
+    UIGraphicsPopContext();
+    const auto* bytes = static_cast<const std::uint8_t*>(CGBitmapContextGetData(c));
+    std::vector<std::uint8_t> pixels(bytes, bytes + w * h * 4);
+    CGContextRelease(c);
+    return pixels;
+}
+
+void expectKeptIsWholeDrawing(QZTextField& f)
+{
+    const std::vector<std::uint8_t> kept = keptPixels(f);
+    ASSERT_FALSE(kept.empty());
+    const std::vector<std::uint8_t> whole = wholeDrawing(f);
+    ASSERT_EQ(kept.size(), whole.size());
+    size_t differing = 0;
+    for (size_t i = 0; i < kept.size(); ++i) differing += kept[i] != whole[i];
+    EXPECT_EQ(differing, 0u) << "\"" << f.text() << "\"";
+}
+
+// Each key draws again only the lines it changed (and the highlight's): the field's image is then
+// what drawing the whole field draws, to the byte, through typing, line feeds, wrapping, deleting
+// in the middle, selecting and typing over a selection, in each alignment.
+TEST_F(QZTextToolTest, EachKeyDrawsOnlyWhatChangedAndTheFieldShowsTheWholeDrawing)
+{
+    struct Step {
+        const char* name;
+        std::function<bool(UITestDriver&)> keys;
+        bool fewLines;  // drawn again in part, a few lines, in every alignment
+    };
+    auto type = [](const char* text) { return [=](UITestDriver& d) { return d.typeText(text); }; };
+    auto press = [](UIKeyInputEditingKey key, int times, bool extend) {
+        return [=](UITestDriver& d) {
+            for (int i = 0; i < times; ++i)
+                if (!d.pressEditingKey(key, extend)) return false;
+            return true;
+        };
+    };
+    const Step steps[] = {
+        {"the first words", type("the quick brown fox jumps over the lazy dog and"), false},
+        {"a letter at the end", type("s"), true},
+        {"a space and a word", type(" again"), true},
+        {"a line feed", [](UITestDriver& d) { return d.pressReturn(); }, false},
+        {"a word on the new line", type("Tessel"), false},  // the lines move up in the other alignments
+        {"a letter removed at the end", [](UITestDriver& d) { return d.pressBackspace(); }, true},
+        {"the caret moved back", press(UIKeyInputEditingKey::Left, 12, false), true},
+        {"a letter removed in the middle", [](UITestDriver& d) { return d.pressBackspace(); }, true},
+        {"three letters selected", press(UIKeyInputEditingKey::Left, 3, true), true},
+        {"the selection typed over", type("X"), true},
+        {"a selection over a line feed", press(UIKeyInputEditingKey::Left, 14, true), true},
+        {"the selection let go", press(UIKeyInputEditingKey::Right, 1, false), true},
+        {"Chinese at the end", [](UITestDriver& d) {
+             return d.pressEditingKey(UIKeyInputEditingKey::End) && d.typeText("我们今天在公园里拍了很多照片");
+         }, false},  // more lines
+    };
+    for (const QZTextViewVerticalAlignment alignment :
+         {QZTextFieldTopAlign, QZTextFieldCenterAlign, QZTextFieldBottomAlign}) {
+        SCOPED_TRACE(int(alignment));
+        auto f = field(CGRectMake(10, 100, 300, 260), alignment);
+        f->setWrapWidth(180);
+        f->setTextBorderColor(UIColor::whiteColor());
+        ASSERT_TRUE(f->becomeFirstResponder());
+        f->layer()->displayIfNeeded();
+        for (const Step& step : steps) {
+            SCOPED_TRACE(step.name);
+            ASSERT_TRUE(step.keys(driver_));
+            if (step.fewLines) {
+                const std::optional<CGRect> part = f->layerRectToRedraw(f->layer().get());
+                ASSERT_TRUE(part.has_value()) << "the whole was drawn again";
+                EXPECT_LT(part->size.height, f->bounds().size.height / 2) << "more than a few lines drawn again";
+            }
+            f->layer()->displayIfNeeded();
+            expectKeptIsWholeDrawing(*f);
+        }
+        // New colours, then a key at the end: every line takes them, none is kept in the old ones.
+        f->setTextColor(UIColor::redColor());
+        f->setTextBorderColor(UIColor::blueColor());
+        ASSERT_TRUE(driver_.typeText("!"));
+        f->layer()->displayIfNeeded();
+        expectKeptIsWholeDrawing(*f);
+    }
 }
 
 // The cursor stands on the line that holds its offset (the later one at a boundary), at the

@@ -62,6 +62,8 @@ std::shared_ptr<UIColor> QZTextField::selectionColor()
 QZTextField::~QZTextField()
 {
     if (font_) CFRelease(font_);
+    if (drawn_.frame) CFRelease(drawn_.frame);
+    if (laidOut_.frame) CFRelease(laidOut_.frame);
 }
 
 void QZTextField::prepareView()
@@ -130,6 +132,17 @@ void QZTextField::setFont(CTFontRef font)
     // A new font may come at the old one's address.
     wrappedMeasure_ = {};
     unwrappedMeasure_ = {};
+    forgetDrawing();
+}
+
+void QZTextField::forgetDrawing()
+{
+    // The fonts and colours kept are compared by address, which a new one may take after the old
+    // is gone: after a change of either, the next display lays out and draws the whole anew.
+    if (drawn_.frame) CFRelease(drawn_.frame);
+    if (laidOut_.frame) CFRelease(laidOut_.frame);
+    drawn_ = {};
+    laidOut_ = {};
 }
 
 void QZTextField::createFont()
@@ -156,6 +169,7 @@ void QZTextField::setTextAlpha(CGFloat alpha)
     textAlpha_ = alpha;
     textColor_ = withAlpha(textColor_, alpha);
     textBorderColor_ = withAlpha(textBorderColor_, alpha);
+    forgetDrawing();
     setNeedsDisplay();
 }
 
@@ -388,6 +402,55 @@ void QZTextField::drawTextInRect(CGRect rect) const
     CGContextRestoreGState(context);
 }
 
+CGAffineTransform QZTextField::textToField(CGRect layout) const
+{
+    const CGPoint centre = QZCGRectGetCenter(layout);
+    CGAffineTransform t = CGAffineTransformMakeTranslation(centre.x, centre.y);
+    t = CGAffineTransformScale(t, scale_, -scale_);
+    return CGAffineTransformTranslate(t, -centre.x, -centre.y);
+}
+
+CTFrameRef QZTextField::frameToDraw(CGRect layout)
+{
+    LaidOut& made = laidOut_;
+    CTFrameRef frame = nullptr;
+    if (made.frame && CGRectEqualToRect(made.layout, layout) && made.text == text_ && made.font == font_ &&
+        made.color == textColor_.get() && made.borderColor == textBorderColor_.get()) {
+        frame = made.frame;  // the reference passes to the caller
+    } else {
+        if (made.frame) CFRelease(made.frame);
+        frame = layOut(layout);
+    }
+    made = {};
+    return frame;
+}
+
+CTFrameRef QZTextField::layOut(CGRect layout) const
+{
+    CGPathRef path = CGPathCreateWithRect(layout, nullptr);
+    CTFrameRef frame = nullptr;
+    const Drawn& last = drawn_;
+    const bool added = last.frame && CGRectEqualToRect(last.layout, layout) && last.font == font_ &&
+                       last.color == textColor_.get() && last.borderColor == textBorderColor_.get() &&
+                       text_.size() > last.text.size() && text_.compare(0, last.text.size(), last.text) == 0 &&
+                       CTFrameGetVisibleStringRange(last.frame).length == lengthOf(last.text);
+    const std::vector<CTLineRef>& lines = CTFrameGetLines(last.frame);
+    if (added && !lines.empty()) {
+        const CFRange lastLine = CTLineGetStringRange(lines.back());
+        const std::size_t start = NSStringUTF8OffsetForUTF16Index(last.text, NSUInteger(lastLine.location));
+        if (breakStaysBefore(last.text, start)) {
+            CFMutableAttributedStringRef string = attributedStringWithString(text_);
+            CTFramesetterRef framesetter = CTFramesetterCreateWithAttributedString(string);
+            CFRelease(string);
+            frame = CTFramesetterCreateFrameKeepingLines(framesetter, path, last.frame, lines.size() - 1);
+            CFRelease(framesetter);
+        }
+    }
+    if (!frame) frame = formatedCTFrameWithPath(path);
+    CGPathRelease(path);
+    return frame;
+}
+
 void QZTextField::drawRect(CGRect rect)
 {
     QZView::drawRect(rect);
@@ -396,30 +459,104 @@ void QZTextField::drawRect(CGRect rect)
     const CGRect b = layoutRectInRect(bounds());
     CGContextSaveGState(context);
     CGContextSetTextMatrix(context, CGAffineTransformIdentity);
-    const CGPoint centre = QZCGRectGetCenter(b);
-    CGContextTranslateCTM(context, centre.x, centre.y);
-    CGContextScaleCTM(context, scale_, -scale_);
-    CGContextTranslateCTM(context, -centre.x, -centre.y);
-    CGPathRef path = CGPathCreateWithRect(b, nullptr);
-    CTFrameRef frame = formatedCTFrameWithPath(path);
+    CGContextConcatCTM(context, textToField(b));
+    CTFrameRef frame = frameToDraw(b);
     cursorView_->setCursorBounds(cursorRectForFrame(frame, b));
     drawSelectionHighlight(frame, context, b);
     drawTextLinesCenteredInContextWithBounds(frame, context, b);
     cursorView_->setNeedsDisplay();
-    CFRelease(frame);
-    CGPathRelease(path);
     CGContextRestoreGState(context);
+    if (drawn_.frame) CFRelease(drawn_.frame);
+    drawn_.frame = frame;
+    drawn_.text = text_;
+    drawn_.font = font_;
+    drawn_.color = textColor_.get();
+    drawn_.borderColor = textBorderColor_.get();
+    drawn_.layout = b;
+    drawn_.scale = scale_;
+    drawn_.origins = QZTextLineOrigins(frame, b, QZTextVerticalAlignment(alignment_), scale_, endsWithLineFeed(text_));
+    drawn_.selection = selectionRects(frame, b);
+}
+
+std::optional<CGRect> QZTextField::layerRectToRedraw(CALayer*)
+{
+    if (laidOut_.frame) CFRelease(laidOut_.frame);
+    laidOut_ = {};
+    const CGRect b = layoutRectInRect(bounds());
+    if (!drawn_.frame || !CGRectEqualToRect(b, drawn_.layout) || scale_ != drawn_.scale) return std::nullopt;
+    CTFrameRef frame = layOut(b);
+    laidOut_ = {frame, b, text_, font_, textColor_.get(), textBorderColor_.get()};
+
+    const std::vector<CTLineRef>& lines = CTFrameGetLines(frame);
+    const std::vector<CTLineRef>& before = CTFrameGetLines(drawn_.frame);
+    const std::vector<CGPoint> origins =
+        QZTextLineOrigins(frame, b, QZTextVerticalAlignment(alignment_), scale_, endsWithLineFeed(text_));
+    const std::vector<CGRect> selection = selectionRects(frame, b);
+    const CGAffineTransform toField = textToField(b);
+    // A line's ink with its outline (3 % of the size, half of it outside) and a pixel more.
+    const CGFloat reach = fontSize_ * 0.03f + 1 / std::max(scale_, CGFloat(0.01f));
+    auto inkOf = [&](CTLineRef line, CGPoint origin) {
+        const CGRect ink = CTLineGetImageBounds(line, nullptr);
+        if (CGRectIsNull(ink)) return CGRectNull;
+        return CGRectApplyAffineTransform(CGRectInset(CGRectOffset(ink, origin.x, origin.y), -reach, -reach), toField);
+    };
+    CGRect changed = CGRectNull;
+    for (std::size_t i = 0; i < std::max(lines.size(), before.size()); ++i) {
+        const bool same = i < lines.size() && i < before.size() && origins[i].x == drawn_.origins[i].x &&
+                          origins[i].y == drawn_.origins[i].y && CTLineDrawsSameAs(lines[i], before[i]);
+        if (same) continue;
+        if (i < lines.size()) changed = CGRectUnion(changed, inkOf(lines[i], origins[i]));
+        if (i < before.size()) changed = CGRectUnion(changed, inkOf(before[i], drawn_.origins[i]));
+    }
+    auto sameRects = [](const std::vector<CGRect>& x, const std::vector<CGRect>& y) {
+        if (x.size() != y.size()) return false;
+        for (std::size_t i = 0; i < x.size(); ++i)
+            if (!CGRectEqualToRect(x[i], y[i])) return false;
+        return true;
+    };
+    if (!sameRects(selection, drawn_.selection))
+        for (const std::vector<CGRect>* rects : {&selection, static_cast<const std::vector<CGRect>*>(&drawn_.selection)})
+            for (const CGRect& r : *rects)
+                changed = CGRectUnion(changed, CGRectApplyAffineTransform(CGRectInset(r, -1, -1), toField));
+    // The cursor's place follows the drawing: it is set again even when nothing else changed.
+    if (CGRectIsNull(changed)) {
+        CFRelease(laidOut_.frame);
+        laidOut_ = {};
+        cursorView_->setCursorBounds(cursorRectForFrame(drawn_.frame, b));
+        cursorView_->setNeedsDisplay();
+        return CGRectNull;
+    }
+    // A band the field's width across, grown until every line and highlight reaching into it lies
+    // wholly inside: nothing drawn again is cut at its edge.
+    const CGRect whole = bounds();
+    CGFloat top = CGRectGetMinY(changed), bottom = CGRectGetMaxY(changed);
+    for (bool grew = true; grew;) {
+        grew = false;
+        auto take = [&](CGRect r) {
+            if (CGRectIsNull(r) || CGRectGetMaxY(r) <= top || CGRectGetMinY(r) >= bottom) return;
+            if (CGRectGetMinY(r) < top) top = CGRectGetMinY(r), grew = true;
+            if (CGRectGetMaxY(r) > bottom) bottom = CGRectGetMaxY(r), grew = true;
+        };
+        for (std::size_t i = 0; i < lines.size(); ++i) take(inkOf(lines[i], origins[i]));
+        for (const CGRect& r : selection) take(CGRectApplyAffineTransform(CGRectInset(r, -1, -1), toField));
+    }
+    return CGRectMake(CGRectGetMinX(whole), top, whole.size.width, bottom - top);
+}
+
+std::vector<CGRect> QZTextField::selectionRects(CTFrameRef frame, CGRect bounds) const
+{
+    // Over a placeholder the hidden view holds another text.
+    if (!isFirstResponder() || text_ != textView_->text()) return {};
+    const NSRange selected = textView_->selectedRange();
+    if (selected.length == 0) return {};
+    return QZTextRangeRects(frame, bounds, QZTextVerticalAlignment(alignment_), scale_, endsWithLineFeed(text_),
+                            CFRangeMake(CFIndex(selected.location), CFIndex(selected.length)));
 }
 
 void QZTextField::drawSelectionHighlight(CTFrameRef frame, CGContextRef context, CGRect bounds) const
 {
-    // Over a placeholder the hidden view holds another text.
-    if (!isFirstResponder() || text_ != textView_->text()) return;
-    const NSRange selected = textView_->selectedRange();
-    if (selected.length == 0) return;
-    const std::vector<CGRect> rects =
-        QZTextRangeRects(frame, bounds, QZTextVerticalAlignment(alignment_), scale_, endsWithLineFeed(text_),
-                         CFRangeMake(CFIndex(selected.location), CFIndex(selected.length)));
+    const std::vector<CGRect> rects = selectionRects(frame, bounds);
+    if (rects.empty()) return;
     CGContextSaveGState(context);
     CGContextSetFillColorWithColor(context, selectionColor()->CGColor());
     for (const CGRect& r : rects) CGContextFillRect(context, r);

@@ -22,7 +22,9 @@
 #include "UIKit/UITextView.h"
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace tessel {
 
@@ -115,6 +117,9 @@ public:
     // Draws the text at the field's scale into the rectangle of the current context (baking it).
     void drawTextInRect(CGRect rect) const;
     void drawRect(CGRect rect) override;
+    // After a key, what the last drawing drew is compared with what drawing now would draw: only the
+    // lines that differ (a band the field's width across them) are drawn again.
+    std::optional<CGRect> layerRectToRedraw(CALayer* layer) override;
 
     // ---- Hit testing ----
     // The bounds at 1 / scale, centred where they are.
@@ -155,6 +160,15 @@ private:
     // While editing, the hidden view's selection as a highlight behind its glyphs, in the
     // context drawRect flips: what typing will replace is seen.
     void drawSelectionHighlight(CTFrameRef frame, CGContextRef context, CGRect bounds) const;
+    // The highlight's rectangles in the text's space; none when there is none to show.
+    std::vector<CGRect> selectionRects(CTFrameRef frame, CGRect bounds) const;
+    // Text space (y up, scaled about the layout's centre) to the field's coordinates.
+    CGAffineTransform textToField(CGRect layout) const;
+    // The frame drawRect draws, laid out once a display: the one layerRectToRedraw made for it.
+    CTFrameRef frameToDraw(CGRect layout);
+    // The text laid out in `layout`: after keys that added to the end of the text drawn last, its
+    // lines but the last are kept and only the rest is laid out.
+    CTFrameRef layOut(CGRect layout) const;
 
     CGFloat scale_ = 1;
     std::weak_ptr<QZTextFieldDelegate> delegate_;
@@ -190,6 +204,32 @@ private:
         CGSize size = CGSizeZero;
     };
     mutable UnwrappedMeasure unwrappedMeasure_;
+    // Drops what the last display drew and laid out (a font or colour changed).
+    void forgetDrawing();
+    // What the field's backing image shows: the lines as laid out in `layout` and where each was set,
+    // and the highlight's rectangles (text space).
+    struct Drawn {
+        CTFrameRef frame = nullptr;  // retained
+        std::string text;
+        CTFontRef font = nullptr;
+        UIColor* color = nullptr;
+        UIColor* borderColor = nullptr;
+        CGRect layout = CGRectNull;
+        CGFloat scale = 0;
+        std::vector<CGPoint> origins;
+        std::vector<CGRect> selection;
+    };
+    Drawn drawn_;
+    // Laid out by layerRectToRedraw for the drawing of the same display, and what it was laid out from.
+    struct LaidOut {
+        CTFrameRef frame = nullptr;  // retained
+        CGRect layout = CGRectNull;
+        std::string text;
+        CTFontRef font = nullptr;
+        UIColor* color = nullptr;
+        UIColor* borderColor = nullptr;
+    };
+    LaidOut laidOut_;
 };
 
 }  // namespace tessel

@@ -32,6 +32,15 @@ void QZTextFieldCursorView::setBlinkEnabled(QZTextFieldCursorMode mode)
     layer()->setOpacity(mode == QZTextFieldCursorSteady ? 1 : 0);
 }
 
+CGRect QZTextFieldCursorView::barInView() const
+{
+    const CGRect b = bounds();
+    CGAffineTransform t = CGAffineTransformMakeTranslation(CGRectGetMidX(b), CGRectGetMidY(b));
+    t = CGAffineTransformScale(t, scale_, scale_);
+    t = CGAffineTransformTranslate(t, -CGRectGetMidX(b), -CGRectGetMidY(b));
+    return CGRectApplyAffineTransform(cursorBounds_, t);
+}
+
 void QZTextFieldCursorView::drawRect(CGRect rect)
 {
     QZView::drawRect(rect);
@@ -44,6 +53,16 @@ void QZTextFieldCursorView::drawRect(CGRect rect)
     CGContextSetRGBFillColor(context, 0, 0, 1, 0.75f);
     CGContextFillRect(context, cursorBounds_);
     CGContextRestoreGState(context);
+    drawnBar_ = barInView();
+}
+
+std::optional<CGRect> QZTextFieldCursorView::layerRectToRedraw(CALayer*)
+{
+    if (CGRectIsNull(drawnBar_)) return std::nullopt;
+    const CGRect bar = barInView();
+    if (CGRectEqualToRect(bar, drawnBar_)) return CGRectNull;
+    // A pixel more about each: the bar's antialiased edges.
+    return CGRectInset(CGRectUnion(bar, drawnBar_), -1, -1);
 }
 
 }  // namespace tessel

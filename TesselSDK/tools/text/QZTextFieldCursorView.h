@@ -5,6 +5,8 @@
 
 #include "TesselSDKFoundation/QZView.h"
 
+#include <optional>
+
 namespace tessel {
 
 enum QZTextFieldCursorMode : int {
@@ -26,13 +28,19 @@ public:
     void setBlinkEnabled(QZTextFieldCursorMode mode);
 
     void drawRect(CGRect rect) override;
+    // Only where the bar was and where it is now are drawn again.
+    std::optional<CGRect> layerRectToRedraw(CALayer* layer) override;
 
 protected:
     void prepareView() override;
 
 private:
+    // Where the bar lands in the view's coordinates.
+    CGRect barInView() const;
+
     CGRect cursorBounds_ = CGRectZero;
     CGFloat scale_ = 1;
+    CGRect drawnBar_ = CGRectNull;  // where the backing image shows the bar
 };
 
 }  // namespace tessel
