@@ -2,6 +2,7 @@
 // drawn, the kept image then holds what a whole display draws to the byte, and a compositor draws
 // again only where the part lands, its frame still a whole render of the tree.
 #include "QuartzCore/CALayerCompositor.h"
+#include "QuartzCore/tests/CALayerTestDrawing.h"
 
 #include "Dispatch/DispatchClock.h"
 
@@ -17,22 +18,6 @@
 namespace tessel {
 
 namespace {
-
-CGColorRef rgb(CGFloat r, CGFloat g, CGFloat b, CGFloat a = 1)
-{
-    CGColorSpaceRef space = CGColorSpaceCreateDeviceRGB();
-    const CGFloat c[4] = {r, g, b, a};
-    CGColorRef color = CGColorCreate(space, c);
-    CGColorSpaceRelease(space);
-    return color;
-}
-
-void setColor(CALayer& layer, CGFloat r, CGFloat g, CGFloat b, CGFloat a = 1)
-{
-    CGColorRef color = rgb(r, g, b, a);
-    layer.setBackgroundColor(color);
-    CGColorRelease(color);
-}
 
 // Outlined discs on a page, as a text is glyphs in lines: each change names the discs it touched.
 struct Disc {
@@ -93,24 +78,6 @@ std::vector<std::uint8_t> bytesOf(CGImageRef image)
     if (!image) return {};
     const std::uint8_t* bytes = CGImageGetBytes(image);
     return {bytes, bytes + CGImageGetBytesPerRow(image) * CGImageGetHeight(image)};
-}
-
-std::vector<std::uint8_t> renderedWhole(CALayer& root, CGFloat scale)
-{
-    const CGRect b = root.bounds();
-    const auto w = size_t(std::ceil(b.size.width * scale)), h = size_t(std::ceil(b.size.height * scale));
-    CGColorSpaceRef space = CGColorSpaceCreateDeviceRGB();
-    CGContextRef c = CGBitmapContextCreate(nullptr, w, h, 8, 0, space, kCGImageAlphaPremultipliedLast);
-    CGColorSpaceRelease(space);
-    CGContextTranslateCTM(c, 0, CGFloat(h));
-    CGContextScaleCTM(c, scale, -scale);
-    CGContextSetShadowBaseSpace(c, scale, true);
-    CGContextTranslateCTM(c, -b.origin.x, -b.origin.y);
-    root.renderInContext(c);
-    const auto* bytes = static_cast<const std::uint8_t*>(CGBitmapContextGetData(c));
-    std::vector<std::uint8_t> pixels(bytes, bytes + CGBitmapContextGetBytesPerRow(c) * h);
-    CGContextRelease(c);
-    return pixels;
 }
 
 // Every byte within `tolerance` of the one wanted.

@@ -1,6 +1,7 @@
 #include "QuartzCore/CAGradientLayer.h"
 #include "QuartzCore/CALayer.h"
 #include "QuartzCore/CAShapeLayer.h"
+#include "QuartzCore/tests/CALayerTestDrawing.h"
 
 #include "CoreGraphics/CGObjectValue.h"
 #include "Dispatch/DispatchClock.h"
@@ -15,15 +16,6 @@
 namespace tessel {
 
 namespace {
-
-CGColorRef rgb(CGFloat r, CGFloat g, CGFloat b, CGFloat a = 1)
-{
-    CGColorSpaceRef space = CGColorSpaceCreateDeviceRGB();
-    const CGFloat c[4] = {r, g, b, a};
-    CGColorRef color = CGColorCreate(space, c);
-    CGColorSpaceRelease(space);
-    return color;
-}
 
 // A y-down context of w x h points at scale 1, like a UIKit image context, cleared.
 struct Canvas {
