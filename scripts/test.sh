@@ -48,7 +48,16 @@ sanitizer_jobs=$(jobs_within "$cores" "$available_mb" 880)
 beside_tests_jobs=$(jobs_within $((cores - (cores + 3) / 4)) $((available_mb - test_reserve_mb)) 880)
 
 state=$(mktemp -d)
-trap 'rm -rf "$state"' EXIT
+# The trees, the tests' scratch files and the builds some tests make take some 20 GB (the sanitizer
+# tree alone 16 GB: every test program links the instrumented libraries whole). A disk that fills up
+# fails whatever writes next, in no telling order, so the run samples the space left under build/
+# and its table says how low it went.
+disk_needed_gb=22
+free_kb() { df -Pk "$root/build" | awk 'NR == 2 { print $4 }'; }
+watch_disk() { while true; do free_kb >>"$state/free-kb"; sleep 5; done; }
+watch_disk >/dev/null 2>&1 &
+disk_watcher=$!
+trap 'kill "$disk_watcher" 2>/dev/null; rm -rf "$state"' EXIT
 # The background builds run in a process group of their own (an interrupt reaches only the
 # foreground), so an interrupted run ends them itself.
 background_builds=""
@@ -250,10 +259,18 @@ print_table() {
     echo "=== why the failing tests failed ==="
     for tree in release asan tsan; do failure_reasons "$tree"; done
   fi
+  local least_gb
+  least_gb=$(sort -n "$state/free-kb" 2>/dev/null | awk 'NR == 1 { printf "%.1f", $1 / 1048576 }')
+  echo "least free disk under build/ during the run: $least_gb GB$(awk -v g="$least_gb" \
+    'BEGIN { if (g < 1) print " (nearly full: tests that write may have failed for want of space)" }')"
   echo "total: $(($(date +%s) - run_start)) s"
 }
 
 rm -f build/{release,asan,tsan}-{tests,ccache}.log
+if [[ $which_runs == all ]] && (($(free_kb) < disk_needed_gb * 1048576)); then
+  echo "warning: $(awk -v k="$(free_kb)" 'BEGIN { printf "%.1f", k / 1048576 }') GB free under build/;" \
+    "a whole run writes some $disk_needed_gb GB" >&2
+fi
 phase deps-and-photos prepare || true
 if ! failed; then
   case $which_runs in
