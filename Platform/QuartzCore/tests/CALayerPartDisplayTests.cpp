@@ -110,6 +110,36 @@ struct Edit {
     std::vector<std::function<void(Page&)>> steps;
 };
 
+// A card casting a shadow (no shadow path: of its pixels), its face an image in a sublayer, one of
+// its pixels to a pixel of a frame at scale 2.
+std::shared_ptr<CALayer> shadowedCard(CGRect frame)
+{
+    auto card = CALayer::layer();
+    card->setFrame(frame);
+    CGColorRef black = rgb(0, 0, 0);
+    card->setShadowColor(black);
+    CGColorRelease(black);
+    card->setShadowOpacity(0.8f);
+    card->setShadowRadius(4);
+    card->setShadowOffset(CGSizeMake(5, 6));
+    const auto w = size_t(frame.size.width * 2), h = size_t(frame.size.height * 2);
+    std::vector<std::uint8_t> pixels(w * h * 4);
+    for (size_t i = 0; i < w * h; ++i) {
+        const std::uint8_t alpha = (i % w + i / w) % 3 ? 255 : 90;  // stripes, some half clear
+        pixels[i * 4] = std::uint8_t((i * 37 % 256) * alpha / 255);
+        pixels[i * 4 + 1] = std::uint8_t((i * 11 % 256) * alpha / 255);
+        pixels[i * 4 + 2] = std::uint8_t(120 * alpha / 255);
+        pixels[i * 4 + 3] = alpha;
+    }
+    CGImageRef image = CGImageCreateWithRGBABytes(w, h, w * 4, pixels.data());
+    auto face = CALayer::layer();
+    face->setFrame(CGRectMake(0, 0, frame.size.width, frame.size.height));
+    face->setContents(image);
+    CGImageRelease(image);
+    card->addSublayer(face);
+    return card;
+}
+
 class CALayerPartDisplayTest : public ::testing::Test {
 protected:
     void SetUp() override { DispatchClock::useVirtualTime(true); }
@@ -130,6 +160,10 @@ TEST_F(CALayerPartDisplayTest, APartDrawnAgainGivesTheWholeDisplaysPixels)
              holder.setCornerRadius(12);
          },
          true, 1},
+        // Drawn with a margin for the shadow: the card's image is drawn over all of it, since the
+        // shadow is made of its pixels there, the page's only where pixels are kept.
+        {"over a card whose image casts a shadow", 2, CGAffineTransformIdentity,
+         [](CALayer& holder) { holder.addSublayer(shadowedCard(CGRectMake(95, 55, 40, 30))); }, true, 0},
     };
     const Edit edits[] = {
         {"a disc added at the end", {[](Page& p) { p.discs.push_back({CGRectMake(101, 63, 17, 19), 0.4f}); }}},
