@@ -328,6 +328,17 @@ void CALayer::display()
     if (kept) {
         if (const std::optional<CGRect> part = d->layerRectToRedraw(this); part && displayPart(*part, w, h)) return;
     }
+    // A box that grew by a line keeps the lines above it where they were.
+    const bool resized = d && backingImage_ && w > 0 && h > 0 && contentsScale_ == displayedScale_ &&
+                         !CGRectEqualToRect(bounds_, displayedBounds_) &&
+                         CGPointEqualToPoint(bounds_.origin, displayedBounds_.origin) && !d->layerDrawsNothing(this);
+    if (resized) {
+        if (const std::optional<CGRect> part = d->layerRectToRedrawAfterResize(this, displayedBounds_)) {
+            resizeBacking(w, h);
+            displayedBounds_ = bounds_;
+            if (displayPart(*part, w, h)) return;
+        }
+    }
     noteChange();
     partsDisplayed_.clear();
     displayedBounds_ = bounds_;
@@ -409,6 +420,23 @@ bool CALayer::displayPart(CGRect rect, size_t w, size_t h)
     if (partsDisplayed_.size() == kPartsKept) partsDisplayed_.erase(partsDisplayed_.begin());
     partsDisplayed_.push_back({before, changeCount_, backingImage_ ? drawn : bounds_});
     return true;
+}
+
+void CALayer::resizeBacking(size_t w, size_t h)
+{
+    const size_t oldW = CGImageGetWidth(backingImage_), oldH = CGImageGetHeight(backingImage_);
+    CGImageBytes old;
+    CGImageReleaseTakingBytes(backingImage_, &old);
+    CGImageBytes pixels;
+    pixels.resize(w * h * 4);
+    const size_t rows = std::min(h, oldH), columns = std::min(w, oldW);
+    for (size_t y = 0; y < h; ++y) {
+        uint8_t* row = &pixels[y * w * 4];
+        const size_t kept = y < rows ? columns : 0;
+        if (kept) std::memcpy(row, &old[y * oldW * 4], kept * 4);
+        std::memset(row + kept * 4, 0, (w - kept) * 4);
+    }
+    backingImage_ = CGImageCreateWithRGBAVector(w, h, std::move(pixels));
 }
 
 bool CALayer::changedOnlyInBacking(std::uint64_t since, CGRect& rect) const

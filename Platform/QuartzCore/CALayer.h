@@ -57,6 +57,11 @@ public:
     // out a unit apart along its length. CGRectNull: nothing changed. nullopt (the default): the
     // whole is drawn again.
     virtual std::optional<CGRect> layerRectToRedraw(CALayer*) { return std::nullopt; }
+    // The same, asked as a display begins while the backing image of the last display is kept for
+    // bounds of another size (same origin, same scale): the kept image then stays where it was, at
+    // the top left of the bounds, clear where it does not reach, and the part names what drawing now
+    // would change in that (every pixel the kept image does not cover that drawing inks included).
+    virtual std::optional<CGRect> layerRectToRedrawAfterResize(CALayer*, CGRect /*oldBounds*/) { return std::nullopt; }
 };
 
 inline constexpr const char* kCAGravityResize = "resize";
@@ -258,6 +263,8 @@ private:
     void detachFromSuperlayer();
     // Draws `rect` of the kept backing image again; false when it cannot (the whole is drawn then).
     bool displayPart(CGRect rect, size_t width, size_t height);
+    // The kept backing image made `width` x `height`, its pixels where they were from the top left.
+    void resizeBacking(size_t width, size_t height);
     // Whether every change from the count `since` to now was a part of the backing image drawn
     // again: then `rect` (layer coordinates) holds all of those parts.
     bool changedOnlyInBacking(std::uint64_t since, CGRect& rect) const;

@@ -209,9 +209,19 @@ struct CALayerCompositor::Measure {
 // The part of the frame being drawn again: layers whose drawing misses it are skipped.
 class CALayerCompositor::Damaged : public CALayerRenderer::Area {
 public:
-    Damaged(const std::unordered_map<const CALayer*, Seen>& seen, CGRect area, std::unordered_set<const CALayer*>& drawn)
-        : seen_(seen), area_(area), drawn_(drawn)
+    // `area` in the frame's pixels (rows from the top); `kept`, the part of it copied to the frame, in
+    // the context's default space (y up).
+    Damaged(const std::unordered_map<const CALayer*, Seen>& seen, CGRect area, CGRect kept,
+            std::unordered_set<const CALayer*>& drawn)
+        : seen_(seen), area_(area), kept_(kept), drawn_(drawn)
     {
+    }
+    // The margin about the kept part holds what shadows blur from: an image no shadow takes in is
+    // drawn over the kept part alone.
+    CGRect imageNeededIn(const CALayer& layer) override
+    {
+        auto it = seen_.find(&layer);
+        return it != seen_.end() && it->second.local ? kept_ : CGRectNull;
     }
     bool admits(const CALayer& layer) override
     {
@@ -224,7 +234,7 @@ public:
 
 private:
     const std::unordered_map<const CALayer*, Seen>& seen_;
-    CGRect area_;
+    CGRect area_, kept_;
     std::unordered_set<const CALayer*>& drawn_;
 };
 
@@ -354,6 +364,7 @@ std::vector<CALayerPixelRect> CALayerCompositor::composite(CALayer& root, CGFloa
         CGContextScaleCTM(scratch_, scale, -scale);
         CGContextTranslateCTM(scratch_, -b.origin.x, -b.origin.y);
         Damaged area(seen_, CGRectMake(CGFloat(drawn->x), CGFloat(drawn->y), CGFloat(drawn->width), CGFloat(drawn->height)),
+                     CGRectMake(CGFloat(r.x), CGFloat(int(height) - r.y - r.height), CGFloat(r.width), CGFloat(r.height)),
                      drawnLast_);
         CALayerRenderer{scratch_, time, &area}.render(root, true);
         CGContextRestoreGState(scratch_);

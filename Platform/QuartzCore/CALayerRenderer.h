@@ -20,6 +20,9 @@ struct CALayerRenderer {
     struct Area {
         virtual ~Area() = default;
         virtual bool admits(const CALayer& layer) = 0;
+        // Where the layer's image (contents or backing image) needs drawing, in the context's
+        // default space: no shadow takes its pixels in, so only those kept matter. Null: everywhere.
+        virtual CGRect imageNeededIn(const CALayer&) { return CGRectNull; }
     };
 
     CGContextRef c;
@@ -64,7 +67,26 @@ struct CALayerRenderer {
         CGContextRestoreGState(c);
     }
 
+    // Clips to a rectangle of the default space where the drawing maps it onto itself (upright):
+    // a pixel-aligned rectangle stays one.
+    void clipToDefaultRect(CGRect rect)
+    {
+        const CGAffineTransform t = CGContextGetCTM(c);
+        if (t.b != 0 || t.c != 0) return;
+        CGContextClipToRect(c, CGRectApplyAffineTransform(rect, CGAffineTransformInvert(t)));
+    }
+
     void drawContents(const CALayer& layer, const CALayer& v)
+    {
+        // An image shrunk costs by the pixels it is drawn over: only where they are kept.
+        const CGRect needed = area ? area->imageNeededIn(layer) : CGRectNull;
+        CGContextSaveGState(c);
+        if (!CGRectIsNull(needed)) clipToDefaultRect(needed);
+        drawContentsClipped(layer, v);
+        CGContextRestoreGState(c);
+    }
+
+    void drawContentsClipped(const CALayer& layer, const CALayer& v)
     {
         CGImageRef own = v.copyContents();
         CGImageRef image = own;

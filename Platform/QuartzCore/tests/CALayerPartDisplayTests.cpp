@@ -31,12 +31,14 @@ struct Page : CALayerDelegate {
     std::vector<Disc> drawn;  // what the backing image shows
     bool naming = true;       // answers the changed part; else the whole is drawn
     int drawings = 0;
+    size_t pixelsDrawn = 0;  // the last drawing's context
 
     static CGRect inked(const Disc& d) { return CGRectInset(d.rect, -1.5f, -1.5f); }  // the outline's half width
 
     void drawLayerInContext(CALayer*, CGContextRef c) override
     {
         ++drawings;
+        pixelsDrawn = CGBitmapContextGetWidth(c) * CGBitmapContextGetHeight(c);
         for (const Disc& d : discs) {
             CGColorRef fill = rgb(d.red, 0.3f, 0.7f, 0.8f);
             CGColorRef line = rgb(0.1f, 0.1f, 0.1f);
@@ -55,12 +57,35 @@ struct Page : CALayerDelegate {
     std::optional<CGRect> layerRectToRedraw(CALayer*) override
     {
         if (!naming) return std::nullopt;
+        return grown(changed());
+    }
+
+    // Resized, the same and what the kept image does not cover.
+    std::optional<CGRect> layerRectToRedrawAfterResize(CALayer* layer, CGRect old) override
+    {
+        if (!naming) return std::nullopt;
+        CGRect part = changed();
+        const CGRect now = layer->bounds();
+        if (now.size.height > old.size.height)
+            part = CGRectUnion(part, CGRectMake(0, old.size.height, now.size.width, now.size.height - old.size.height));
+        if (now.size.width > old.size.width)
+            part = CGRectUnion(part, CGRectMake(old.size.width, 0, now.size.width - old.size.width, now.size.height));
+        return grown(part);
+    }
+
+    CGRect changed() const
+    {
         CGRect part = CGRectNull;
         for (size_t i = 0; i < std::max(discs.size(), drawn.size()); ++i) {
             if (i < discs.size() && i < drawn.size() && discs[i] == drawn[i]) continue;
             if (i < discs.size()) part = CGRectUnion(part, inked(discs[i]));
             if (i < drawn.size()) part = CGRectUnion(part, inked(drawn[i]));
         }
+        return part;
+    }
+
+    CGRect grown(CGRect part) const
+    {
         for (bool grew = !CGRectIsNull(part); grew;) {
             grew = false;
             for (const Disc& d : discs)
@@ -110,6 +135,36 @@ struct Edit {
     std::vector<std::function<void(Page&)>> steps;
 };
 
+// A card casting a shadow (no shadow path: of its pixels), its face an image in a sublayer, one of
+// its pixels to a pixel of a frame at scale 2.
+std::shared_ptr<CALayer> shadowedCard(CGRect frame)
+{
+    auto card = CALayer::layer();
+    card->setFrame(frame);
+    CGColorRef black = rgb(0, 0, 0);
+    card->setShadowColor(black);
+    CGColorRelease(black);
+    card->setShadowOpacity(0.8f);
+    card->setShadowRadius(4);
+    card->setShadowOffset(CGSizeMake(5, 6));
+    const auto w = size_t(frame.size.width * 2), h = size_t(frame.size.height * 2);
+    std::vector<std::uint8_t> pixels(w * h * 4);
+    for (size_t i = 0; i < w * h; ++i) {
+        const std::uint8_t alpha = (i % w + i / w) % 3 ? 255 : 90;  // stripes, some half clear
+        pixels[i * 4] = std::uint8_t((i * 37 % 256) * alpha / 255);
+        pixels[i * 4 + 1] = std::uint8_t((i * 11 % 256) * alpha / 255);
+        pixels[i * 4 + 2] = std::uint8_t(120 * alpha / 255);
+        pixels[i * 4 + 3] = alpha;
+    }
+    CGImageRef image = CGImageCreateWithRGBABytes(w, h, w * 4, pixels.data());
+    auto face = CALayer::layer();
+    face->setFrame(CGRectMake(0, 0, frame.size.width, frame.size.height));
+    face->setContents(image);
+    CGImageRelease(image);
+    card->addSublayer(face);
+    return card;
+}
+
 class CALayerPartDisplayTest : public ::testing::Test {
 protected:
     void SetUp() override { DispatchClock::useVirtualTime(true); }
@@ -130,6 +185,10 @@ TEST_F(CALayerPartDisplayTest, APartDrawnAgainGivesTheWholeDisplaysPixels)
              holder.setCornerRadius(12);
          },
          true, 1},
+        // Drawn with a margin for the shadow: the card's image is drawn over all of it, since the
+        // shadow is made of its pixels there, the page's only where pixels are kept.
+        {"over a card whose image casts a shadow", 2, CGAffineTransformIdentity,
+         [](CALayer& holder) { holder.addSublayer(shadowedCard(CGRectMake(95, 55, 40, 30))); }, true, 0},
     };
     const Edit edits[] = {
         {"a disc added at the end", {[](Page& p) { p.discs.push_back({CGRectMake(101, 63, 17, 19), 0.4f}); }}},
@@ -243,6 +302,60 @@ TEST_F(CALayerPartDisplayTest, TheWholeIsDrawnWhenTheKeptImageNoLongerFits)
             EXPECT_TRUE(sameBytes(bytesOf(layer->backingImage()), bytesOf(twin->backingImage()),
                                   CGImageGetBytesPerRow(twin->backingImage())));
         }
+    }
+}
+
+// Resized in place, the kept image stays at the top left: what the delegate names is drawn over it
+// and the rest, clear where the old image did not reach, is what a whole display draws, to the byte.
+TEST_F(CALayerPartDisplayTest, AResizedLayerKeepsItsImageFromTheTopLeft)
+{
+    auto page = std::make_shared<Page>();
+    page->discs = {{CGRectMake(4.5f, 4, 20, 20), 0.5f}, {CGRectMake(30, 8.25f, 14, 12), 0.1f}};
+    auto layer = CALayer::layer();
+    layer->setBounds(CGRectMake(0, 0, 60, 40));
+    layer->setContentsScale(2);
+    layer->setDelegate(page);
+    layer->display();
+
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+        bool draws;  // a part; else nothing
+    };
+    const Step steps[] = {
+        {"taller, a disc added below", [&] {
+             layer->setBounds(CGRectMake(0, 0, 60, 70.5f));
+             page->discs.push_back({CGRectMake(10, 45, 16, 18), 0.8f});
+         }, true},
+        {"wider, nothing added", [&] { layer->setBounds(CGRectMake(0, 0, 85, 70.5f)); }, true},
+        {"shorter, cutting the last disc", [&] { layer->setBounds(CGRectMake(0, 0, 85, 52)); }, false},
+        {"taller again, the cut disc whole", [&] { layer->setBounds(CGRectMake(0, 0, 85, 75)); }, true},
+        {"narrower and a disc recoloured", [&] {
+             layer->setBounds(CGRectMake(0, 0, 50, 75));
+             page->discs[1].red = 0.9f;
+         }, true},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.change();
+        const int before = page->drawings;
+        layer->display();
+        EXPECT_EQ(page->drawings - before, step.draws ? 1 : 0);
+        if (step.draws) {
+            EXPECT_LT(page->pixelsDrawn, CGImageGetWidth(layer->backingImage()) * CGImageGetHeight(layer->backingImage()))
+                << "drawn whole";
+        }
+        auto whole = std::make_shared<Page>();
+        whole->naming = false;
+        whole->discs = page->discs;
+        auto twin = CALayer::layer();
+        twin->setBounds(layer->bounds());
+        twin->setContentsScale(layer->contentsScale());
+        twin->setDelegate(whole);
+        twin->display();
+        ASSERT_TRUE(layer->backingImage() && twin->backingImage());
+        EXPECT_TRUE(sameBytes(bytesOf(layer->backingImage()), bytesOf(twin->backingImage()),
+                              CGImageGetBytesPerRow(twin->backingImage())));
     }
 }
 

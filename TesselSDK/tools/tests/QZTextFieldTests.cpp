@@ -7,6 +7,7 @@
 #include <cmath>
 #include <functional>
 #include <optional>
+#include <string>
 
 namespace tessel {
 
@@ -416,6 +417,65 @@ TEST_F(QZTextToolTest, EachKeyDrawsOnlyWhatChangedAndTheFieldShowsTheWholeDrawin
         ASSERT_TRUE(driver_.typeText("!"));
         f->layer()->displayIfNeeded();
         expectKeptIsWholeDrawing(*f);
+    }
+}
+
+// A field that grows with its text, as the text box does: a key that adds a line keeps the lines
+// above where they were and draws only the new one (and the line it came from); the image is then
+// what drawing the whole field draws, to the byte, for any kind of text in each alignment, also
+// when the field is resized with no key.
+TEST_F(QZTextToolTest, AFieldGrowingByALineKeepsTheLinesAboveAndShowsTheWholeDrawing)
+{
+    struct Kind {
+        const char* name;
+        const char* text;
+    };
+    const Kind kinds[] = {
+        {"prose", "the quick brown fox jumps over the lazy dog and the dog sleeps on"},
+        {"one word repeated", "Tessel Tessel Tessel Tessel Tessel Tessel Tessel Tessel Tessel"},
+        {"no spaces", "abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyzabcdefghij"},
+        {"Chinese", "我们今天在公园里拍了很多照片我们今天在公园里拍了很多照片"},
+    };
+    for (const QZTextViewVerticalAlignment alignment :
+         {QZTextFieldTopAlign, QZTextFieldCenterAlign, QZTextFieldBottomAlign}) {
+        for (const Kind& kind : kinds) {
+            SCOPED_TRACE(std::string(kind.name) + " in alignment " + std::to_string(int(alignment)));
+            auto f = field(CGRectMake(10, 100, 300, 60), alignment);
+            f->setWrapWidth(170);
+            f->setTextBorderColor(UIColor::whiteColor());
+            ASSERT_TRUE(f->becomeFirstResponder());
+            f->layer()->displayIfNeeded();
+            int grown = 0, grownInPart = 0;  // in a box of four lines or more
+            const std::string text = kind.text;
+            for (std::size_t i = 0; i < text.size();) {
+                std::size_t length = 1;
+                while (i + length < text.size() && (static_cast<unsigned char>(text[i + length]) & 0xC0) == 0x80)
+                    ++length;
+                ASSERT_TRUE(driver_.typeText(text.substr(i, length)));
+                i += length;
+                // The box's height follows the text's, with a margin of a fraction of a unit.
+                const CGRect before = f->bounds();
+                f->setFrame(CGRectMake(10, 100, 300, f->textSize().height + 11.3f));
+                if (f->bounds().size.height != before.size.height && f->bounds().size.height > 4 * f->fontSize()) {
+                    ++grown;
+                    const std::optional<CGRect> part = f->layerRectToRedrawAfterResize(f->layer().get(), before);
+                    grownInPart += part && part->size.height < 3 * f->fontSize();
+                }
+                f->layer()->displayIfNeeded();
+                expectKeptIsWholeDrawing(*f);
+            }
+            EXPECT_GE(grown, 2) << "the text wraps into lines";
+            EXPECT_EQ(grownInPart, grown) << "a line added draws the lines above again";
+            // Taller or shorter with no key: the lines stay in the top alignment and move in the others;
+            // too short, the last line is cut, and whole again once taller.
+            for (const CGFloat margin : {30.0f, 4.6f, -9.0f, 30.0f}) {
+                SCOPED_TRACE(margin);
+                f->setFrame(CGRectMake(10, 100, 300, f->textSize().height + margin));
+                f->layer()->displayIfNeeded();
+                expectKeptIsWholeDrawing(*f);
+            }
+            f->removeFromSuperview();
+        }
     }
 }
 

@@ -459,11 +459,14 @@ void QZTextField::drawRect(CGRect rect)
     const CGRect b = layoutRectInRect(bounds());
     CGContextSaveGState(context);
     CGContextSetTextMatrix(context, CGAffineTransformIdentity);
-    CGContextConcatCTM(context, textToField(b));
     CTFrameRef frame = frameToDraw(b);
     cursorView_->setCursorBounds(cursorRectForFrame(frame, b));
+    CGContextSaveGState(context);
+    CGContextConcatCTM(context, textToField(b));
     drawSelectionHighlight(frame, context, b);
-    drawTextLinesCenteredInContextWithBounds(frame, context, b);
+    CGContextRestoreGState(context);
+    const std::vector<CGPoint> places = linePlaces(frame, b);
+    drawLines(frame, context, places);
     cursorView_->setNeedsDisplay();
     CGContextRestoreGState(context);
     if (drawn_.frame) CFRelease(drawn_.frame);
@@ -474,39 +477,88 @@ void QZTextField::drawRect(CGRect rect)
     drawn_.borderColor = textBorderColor_.get();
     drawn_.layout = b;
     drawn_.scale = scale_;
-    drawn_.origins = QZTextLineOrigins(frame, b, QZTextVerticalAlignment(alignment_), scale_, endsWithLineFeed(text_));
+    drawn_.places = places;
     drawn_.selection = selectionRects(frame, b);
+}
+
+std::vector<CGPoint> QZTextField::linePlaces(CTFrameRef frame, CGRect layout) const
+{
+    std::vector<CGPoint> places =
+        QZTextLineOrigins(frame, layout, QZTextVerticalAlignment(alignment_), scale_, endsWithLineFeed(text_));
+    const CGAffineTransform toField = textToField(layout);
+    for (CGPoint& p : places) {
+        p = CGPointApplyAffineTransform(p, toField);
+        p = CGPointMake(std::round(p.x * 256) / 256, std::round(p.y * 256) / 256);
+    }
+    return places;
+}
+
+void QZTextField::drawLines(CTFrameRef frame, CGContextRef context, const std::vector<CGPoint>& places) const
+{
+    const std::vector<CTLineRef>& lines = CTFrameGetLines(frame);
+    for (std::size_t i = 0; i < lines.size() && i < places.size(); ++i) {
+        CGContextSaveGState(context);
+        CGContextTranslateCTM(context, places[i].x, places[i].y);
+        CGContextScaleCTM(context, scale_, -scale_);
+        CGContextSetTextPosition(context, 0, 0);
+        CTLineDraw(lines[i], context);
+        CGContextRestoreGState(context);
+    }
 }
 
 std::optional<CGRect> QZTextField::layerRectToRedraw(CALayer*)
 {
+    return partToRedraw(std::nullopt);
+}
+
+std::optional<CGRect> QZTextField::layerRectToRedrawAfterResize(CALayer*, CGRect oldBounds)
+{
+    return partToRedraw(oldBounds);
+}
+
+std::optional<CGRect> QZTextField::partToRedraw(std::optional<CGRect> oldBounds)
+{
     if (laidOut_.frame) CFRelease(laidOut_.frame);
     laidOut_ = {};
-    const CGRect b = layoutRectInRect(bounds());
-    if (!drawn_.frame || !CGRectEqualToRect(b, drawn_.layout) || scale_ != drawn_.scale) return std::nullopt;
+    const CGRect whole = bounds();
+    const CGRect b = layoutRectInRect(whole);
+    if (!drawn_.frame || scale_ != drawn_.scale) return std::nullopt;
+    // Resized, only in height: the lines keep their places across, and those that stay kept.
+    if (oldBounds ? oldBounds->size.width != whole.size.width || b.origin.x != drawn_.layout.origin.x ||
+                        b.size.width != drawn_.layout.size.width
+                  : !CGRectEqualToRect(b, drawn_.layout))
+        return std::nullopt;
     CTFrameRef frame = layOut(b);
     laidOut_ = {frame, b, text_, font_, textColor_.get(), textBorderColor_.get()};
+    const std::vector<CGRect> selection = selectionRects(frame, b);
+    // A highlight is set in the layout's own space: drawn whole when the layout moved.
+    if (oldBounds && (!selection.empty() || !drawn_.selection.empty())) return std::nullopt;
 
     const std::vector<CTLineRef>& lines = CTFrameGetLines(frame);
     const std::vector<CTLineRef>& before = CTFrameGetLines(drawn_.frame);
-    const std::vector<CGPoint> origins =
-        QZTextLineOrigins(frame, b, QZTextVerticalAlignment(alignment_), scale_, endsWithLineFeed(text_));
-    const std::vector<CGRect> selection = selectionRects(frame, b);
+    const std::vector<CGPoint> places = linePlaces(frame, b);
     const CGAffineTransform toField = textToField(b);
     // A line's ink with its outline (3 % of the size, half of it outside) and a pixel more.
     const CGFloat reach = fontSize_ * 0.03f + 1 / std::max(scale_, CGFloat(0.01f));
-    auto inkOf = [&](CTLineRef line, CGPoint origin) {
+    const CGAffineTransform lineToField = CGAffineTransformMakeScale(scale_, -scale_);
+    auto inkOf = [&](CTLineRef line, CGPoint place) {
         const CGRect ink = CTLineGetImageBounds(line, nullptr);
         if (CGRectIsNull(ink)) return CGRectNull;
-        return CGRectApplyAffineTransform(CGRectInset(CGRectOffset(ink, origin.x, origin.y), -reach, -reach), toField);
+        return CGRectOffset(CGRectApplyAffineTransform(CGRectInset(ink, -reach, -reach), lineToField), place.x, place.y);
     };
+    // What both images cover: a line kept must lie wholly inside, else the old image cut it.
+    const CGRect common = oldBounds ? CGRectIntersection(*oldBounds, whole) : whole;
+    auto inside = [&](CGRect ink) { return CGRectIsNull(ink) || CGRectContainsRect(common, ink); };
     CGRect changed = CGRectNull;
+    std::size_t kept = 0;
     for (std::size_t i = 0; i < std::max(lines.size(), before.size()); ++i) {
-        const bool same = i < lines.size() && i < before.size() && origins[i].x == drawn_.origins[i].x &&
-                          origins[i].y == drawn_.origins[i].y && CTLineDrawsSameAs(lines[i], before[i]);
+        const bool same = i < lines.size() && i < before.size() && places[i].x == drawn_.places[i].x &&
+                          places[i].y == drawn_.places[i].y && CTLineDrawsSameAs(lines[i], before[i]) &&
+                          (!oldBounds || inside(inkOf(lines[i], places[i])));
+        kept += same;
         if (same) continue;
-        if (i < lines.size()) changed = CGRectUnion(changed, inkOf(lines[i], origins[i]));
-        if (i < before.size()) changed = CGRectUnion(changed, inkOf(before[i], drawn_.origins[i]));
+        if (i < lines.size()) changed = CGRectUnion(changed, inkOf(lines[i], places[i]));
+        if (i < before.size()) changed = CGRectUnion(changed, inkOf(before[i], drawn_.places[i]));
     }
     auto sameRects = [](const std::vector<CGRect>& x, const std::vector<CGRect>& y) {
         if (x.size() != y.size()) return false;
@@ -518,7 +570,14 @@ std::optional<CGRect> QZTextField::layerRectToRedraw(CALayer*)
         for (const std::vector<CGRect>* rects : {&selection, static_cast<const std::vector<CGRect>*>(&drawn_.selection)})
             for (const CGRect& r : *rects)
                 changed = CGRectUnion(changed, CGRectApplyAffineTransform(CGRectInset(r, -1, -1), toField));
+    // Below the old image the new one starts clear: drawn there.
+    if (oldBounds && CGRectGetMaxY(whole) > CGRectGetMaxY(*oldBounds))
+        changed = CGRectUnion(changed, CGRectMake(CGRectGetMinX(whole), CGRectGetMaxY(*oldBounds), whole.size.width,
+                                                  CGRectGetMaxY(whole) - CGRectGetMaxY(*oldBounds)));
     // The cursor's place follows the drawing: it is set again even when nothing else changed.
+    // Resized with no line kept (all moved), or every line kept (the layout drawn last is no longer
+    // the field's): drawn whole.
+    if (oldBounds && (kept == 0 || CGRectIsNull(changed))) return std::nullopt;
     if (CGRectIsNull(changed)) {
         CFRelease(laidOut_.frame);
         laidOut_ = {};
@@ -528,7 +587,6 @@ std::optional<CGRect> QZTextField::layerRectToRedraw(CALayer*)
     }
     // A band the field's width across, grown until every line and highlight reaching into it lies
     // wholly inside: nothing drawn again is cut at its edge.
-    const CGRect whole = bounds();
     CGFloat top = CGRectGetMinY(changed), bottom = CGRectGetMaxY(changed);
     for (bool grew = true; grew;) {
         grew = false;
@@ -537,7 +595,7 @@ std::optional<CGRect> QZTextField::layerRectToRedraw(CALayer*)
             if (CGRectGetMinY(r) < top) top = CGRectGetMinY(r), grew = true;
             if (CGRectGetMaxY(r) > bottom) bottom = CGRectGetMaxY(r), grew = true;
         };
-        for (std::size_t i = 0; i < lines.size(); ++i) take(inkOf(lines[i], origins[i]));
+        for (std::size_t i = 0; i < lines.size(); ++i) take(inkOf(lines[i], places[i]));
         for (const CGRect& r : selection) take(CGRectApplyAffineTransform(CGRectInset(r, -1, -1), toField));
     }
     return CGRectMake(CGRectGetMinX(whole), top, whole.size.width, bottom - top);

@@ -120,6 +120,9 @@ public:
     // After a key, what the last drawing drew is compared with what drawing now would draw: only the
     // lines that differ (a band the field's width across them) are drawn again.
     std::optional<CGRect> layerRectToRedraw(CALayer* layer) override;
+    // The same when the field grew or shrank in height only (a line added or gone): the lines that
+    // stay where they were in the field are kept.
+    std::optional<CGRect> layerRectToRedrawAfterResize(CALayer* layer, CGRect oldBounds) override;
 
     // ---- Hit testing ----
     // The bounds at 1 / scale, centred where they are.
@@ -164,6 +167,13 @@ private:
     std::vector<CGRect> selectionRects(CTFrameRef frame, CGRect bounds) const;
     // Text space (y up, scaled about the layout's centre) to the field's coordinates.
     CGAffineTransform textToField(CGRect layout) const;
+    // Where each line of the frame is set in the field, rounded to 1/256 of a unit: a line drawn at
+    // the same place in a taller field is drawn with the same numbers, to the same pixels.
+    std::vector<CGPoint> linePlaces(CTFrameRef frame, CGRect layout) const;
+    void drawLines(CTFrameRef frame, CGContextRef context, const std::vector<CGPoint>& places) const;
+    // What layerRectToRedraw and layerRectToRedrawAfterResize answer: the bounds drawn last given
+    // when they differ from the field's now.
+    std::optional<CGRect> partToRedraw(std::optional<CGRect> oldBounds);
     // The frame drawRect draws, laid out once a display: the one layerRectToRedraw made for it.
     CTFrameRef frameToDraw(CGRect layout);
     // The text laid out in `layout`: after keys that added to the end of the text drawn last, its
@@ -216,7 +226,7 @@ private:
         UIColor* borderColor = nullptr;
         CGRect layout = CGRectNull;
         CGFloat scale = 0;
-        std::vector<CGPoint> origins;
+        std::vector<CGPoint> places;  // linePlaces
         std::vector<CGRect> selection;
     };
     Drawn drawn_;

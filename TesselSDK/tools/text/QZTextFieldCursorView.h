@@ -30,6 +30,11 @@ public:
     void drawRect(CGRect rect) override;
     // Only where the bar was and where it is now are drawn again.
     std::optional<CGRect> layerRectToRedraw(CALayer* layer) override;
+    // Resized with the field, the same: all but the bar is clear.
+    std::optional<CGRect> layerRectToRedrawAfterResize(CALayer* layer, CGRect) override
+    {
+        return layerRectToRedraw(layer);
+    }
 
 protected:
     void prepareView() override;
