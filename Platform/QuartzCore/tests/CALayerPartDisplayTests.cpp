@@ -117,6 +117,24 @@ std::vector<std::uint8_t> bytesOf(CGImageRef image)
     return ::testing::AssertionSuccess();
 }
 
+// The layer's kept image against a twin of it that draws the same page whole, to the byte.
+::testing::AssertionResult keptImageIsAWholeDisplays(CALayer& layer, const Page& page)
+{
+    auto whole = std::make_shared<Page>();
+    whole->naming = false;
+    whole->discs = page.discs;
+    auto twin = CALayer::layer();
+    twin->setBounds(layer.bounds());
+    twin->setContentsScale(layer.contentsScale());
+    twin->setDelegate(whole);
+    twin->display();
+    if ((layer.backingImage() == nullptr) != (twin->backingImage() == nullptr))
+        return ::testing::AssertionFailure() << "one of the two has no image";
+    if (!twin->backingImage()) return ::testing::AssertionSuccess();
+    return sameBytes(bytesOf(layer.backingImage()), bytesOf(twin->backingImage()),
+                     CGImageGetBytesPerRow(twin->backingImage()));
+}
+
 // How the page is shown: its layer's scale and transform, and what holds it. A frame draws again
 // only where a part lands when the image is upright and not enlarged into it (else it draws the
 // whole page); an image drawn shrunk may come out a unit apart there from a whole render.
@@ -289,19 +307,7 @@ TEST_F(CALayerPartDisplayTest, TheWholeIsDrawnWhenTheKeptImageNoLongerFits)
         layer->display();
         EXPECT_EQ(page->drawings - before, c.drawsAgain ? 1 : 0);
         EXPECT_EQ(layer->changeCount() != changes, c.drawsAgain);
-        auto whole = std::make_shared<Page>();
-        whole->naming = false;
-        whole->discs = page->discs;
-        auto twin = CALayer::layer();
-        twin->setBounds(layer->bounds());
-        twin->setContentsScale(layer->contentsScale());
-        twin->setDelegate(whole);
-        twin->display();
-        ASSERT_EQ(layer->backingImage() == nullptr, twin->backingImage() == nullptr);
-        if (twin->backingImage()) {
-            EXPECT_TRUE(sameBytes(bytesOf(layer->backingImage()), bytesOf(twin->backingImage()),
-                                  CGImageGetBytesPerRow(twin->backingImage())));
-        }
+        EXPECT_TRUE(keptImageIsAWholeDisplays(*layer, *page));
     }
 }
 
@@ -345,17 +351,8 @@ TEST_F(CALayerPartDisplayTest, AResizedLayerKeepsItsImageFromTheTopLeft)
             EXPECT_LT(page->pixelsDrawn, CGImageGetWidth(layer->backingImage()) * CGImageGetHeight(layer->backingImage()))
                 << "drawn whole";
         }
-        auto whole = std::make_shared<Page>();
-        whole->naming = false;
-        whole->discs = page->discs;
-        auto twin = CALayer::layer();
-        twin->setBounds(layer->bounds());
-        twin->setContentsScale(layer->contentsScale());
-        twin->setDelegate(whole);
-        twin->display();
-        ASSERT_TRUE(layer->backingImage() && twin->backingImage());
-        EXPECT_TRUE(sameBytes(bytesOf(layer->backingImage()), bytesOf(twin->backingImage()),
-                              CGImageGetBytesPerRow(twin->backingImage())));
+        ASSERT_TRUE(layer->backingImage());
+        EXPECT_TRUE(keptImageIsAWholeDisplays(*layer, *page));
     }
 }
 
