@@ -48,11 +48,11 @@ sanitizer_jobs=$(jobs_within "$cores" "$available_mb" 880)
 beside_tests_jobs=$(jobs_within $((cores - (cores + 3) / 4)) $((available_mb - test_reserve_mb)) 880)
 
 state=$(mktemp -d)
-# The trees, the tests' scratch files and the builds some tests make take up to 27 GB (the sanitizer
+# The trees, the tests' scratch files and the builds some tests make take up to 30 GB (the sanitizer
 # tree alone 16 GB: every test program links the instrumented libraries whole). A disk that fills up
 # fails whatever writes next, in no telling order, so the run samples the space left under build/
 # and its table says how low it went.
-disk_needed_gb=30
+disk_needed_gb=32
 free_kb() { df -Pk "$root/build" | awk 'NR == 2 { print $4 }'; }
 watch_disk() { while true; do free_kb >>"$state/free-kb"; sleep 5; done; }
 watch_disk >/dev/null 2>&1 &
@@ -269,7 +269,7 @@ print_table() {
 rm -f build/{release,asan,tsan}-{tests,ccache}.log
 if [[ $which_runs == all ]] && (($(free_kb) < disk_needed_gb * 1048576)); then
   echo "warning: $(awk -v k="$(free_kb)" 'BEGIN { printf "%.1f", k / 1048576 }') GB free under build/;" \
-    "a whole run writes some $disk_needed_gb GB" >&2
+    "a whole run may need $disk_needed_gb GB" >&2
 fi
 phase deps-and-photos prepare || true
 if ! failed; then
