@@ -1,9 +1,9 @@
 // Posts seven blocks to the default global queue in one fixed order, each after the pool has
-// settled, while steer.gdb holds the worker woken for the first block just after it took its
+// settled, while steer.py holds the worker woken for the first block just after it took its
 // signal inside pthread_cond_wait, and lets it go after the sixth. On a pool whose idle workers
 // share one condition, glibc 2.36 then loses the seventh post's wake-up: the block stays queued
 // with every worker asleep. Exit status: 0 every block ran, 1 a block was left queued, 2 the run
-// could not be steered (not under steer.gdb, or the pool did not settle).
+// could not be steered (not under steer.py, or the pool did not settle).
 #include "Dispatch/Dispatch.h"
 #include "Dispatch/DispatchGlobalQueue.h"
 
@@ -23,13 +23,14 @@
 using namespace tessel;
 using namespace std::chrono_literals;
 
-// The debugger's hooks: it holds the next thread to take a condition signal while this is set,
+// The debugger's hooks: it holds the next thread to take a condition signal while the flag is set,
 // lets that thread go on when the driver calls the first function, and prints the pool's state and
 // every thread's stack at the second.
 extern "C" {
 volatile int repro_hold_next_wakeup = 0;
+DispatchGlobalQueue* volatile repro_pool = nullptr;
 __attribute__((noinline)) void repro_release_held_worker() { asm volatile(""); }
-__attribute__((noinline)) void repro_report(DispatchGlobalQueue* pool) { asm volatile("" : : "r"(pool)); }
+__attribute__((noinline)) void repro_report() { asm volatile(""); }
 }
 
 namespace {
@@ -110,6 +111,7 @@ int main()
 {
     std::setvbuf(stdout, nullptr, _IONBF, 0);  // in step with the debugger's lines
     const dispatch_queue_t queue = dispatch_get_global_queue(DISPATCH_QUEUE_PRIORITY_DEFAULT, 0);
+    repro_pool = static_cast<DispatchGlobalQueue*>(queue.get());
 
     // Three workers, each started for a block that waits for the others, then all idle.
     std::atomic<int> started{0};
@@ -136,9 +138,10 @@ int main()
                 return held != 0;
             },
             5s)) {
-        std::printf("no worker was held: run this through run.sh, under steer.gdb\n");
+        std::printf("no worker was held: run this through run.sh, under steer.py\n");
         return 2;
     }
+    repro_hold_next_wakeup = 0;
     std::printf("block 1 posted; worker %d held inside pthread_cond_wait after taking its signal\n", held);
 
     // Blocks 2 to 6, one at a time, each run by the other two workers before the next.
@@ -158,7 +161,7 @@ int main()
     std::printf("block 7 posted; after %s: %d of %d blocks ran\n", allRan ? "it ran" : "2 s", ran.load(),
                 posted.load());
     printWorkers();
-    repro_report(static_cast<DispatchGlobalQueue*>(queue.get()));
+    repro_report();
     if (allRan) {
         std::printf("RESULT: every block ran\n");
         return 0;

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds lost_wakeup_driver against the dispatch sources of this tree, or with the global queue of
 # another commit (./run.sh 0586e192^ for the pool whose idle workers shared one condition), and runs
-# it under steer.gdb. Needs gdb and libc6-dbg (glibc's line tables), so CI does not run it.
+# it under steer.py. Needs gdb and libc6-dbg (glibc's line tables), so CI does not run it.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 tree=$(git -C "$here" rev-parse --show-toplevel)
@@ -27,5 +27,15 @@ echo "building the driver with the global queue of ${pool:-this tree}"
 g++ -std=c++20 -O1 -g -pthread "${includes[@]}" "${sources[@]}" "$here/lost_wakeup_driver.cpp" -ldl \
     -o "$out/lost_wakeup_driver"
 
+# gdb handles the driver's stops at its prompt: its input stays open (and empty) until it quits.
 cd "$out"
-gdb -q -batch -x "$here/steer.gdb" ./lost_wakeup_driver 2>&1 | grep -v '^\[New Thread\|^\[Thread .* exited\]$'
+exec 3< <(sleep 600)
+keeper=$!
+status=0
+timeout 120 gdb -q -nx -x "$here/steer.py" ./lost_wakeup_driver <&3 2>&1 | awk '
+    /^Thread [0-9]+ ".*" stopped\.$/ { skipping = 1; next }   # each thread stopped for the stacks
+    skipping { if ($0 == "") skipping = 0; next }
+    /^\[New Thread|^\[Thread|^Using host libthread_db|^Reading symbols|^(Temporary b|B)reakpoint|^$/ { next }
+    { sub(/^(\(gdb\) )+/, ""); print; fflush() }' || status=$?
+kill "$keeper"
+exit "$status"  # the driver's: 0 every block ran, 1 a block was left queued, 2 not steered
