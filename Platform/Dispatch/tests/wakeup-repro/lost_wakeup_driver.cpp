@@ -110,6 +110,7 @@ void printWorkers()
 int main()
 {
     std::setvbuf(stdout, nullptr, _IONBF, 0);  // in step with the debugger's lines
+    alarm(60);                                  // never outlives a debugger that went away holding a thread
     const dispatch_queue_t queue = dispatch_get_global_queue(DISPATCH_QUEUE_PRIORITY_DEFAULT, 0);
     repro_pool = static_cast<DispatchGlobalQueue*>(queue.get());
 
