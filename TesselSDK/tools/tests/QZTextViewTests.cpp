@@ -5,6 +5,7 @@
 #include "TesselSDK/tools/text/QZTextView.h"
 
 #include "UIKit/UIGraphics.h"
+#include "UIKit/UIScreen.h"
 
 #include <cmath>
 
@@ -265,6 +266,38 @@ TEST_F(QZTextBoxTest, ALongTextTypedKeyByKeyWrapsAsTheSameTextGivenAtOnce)
         ASSERT_TRUE(window_->endEditing(true));
         typed->removeFromSuperview();
     }
+}
+
+// A text shrunk many times to stay in sight is drawn, with its glass and caret, at four times the
+// size it shows (a quarter of an octave more at most), not at its own size; shrunk less, at the
+// screen's scale as before. What the window shows of it stays where the box is.
+TEST_F(QZTextBoxTest, AShrunkTextIsDrawnAtFourTimesTheSizeItShows)
+{
+    const CGFloat screen = UIScreen::mainScreen()->scale();
+    box_->setShownArea(CGRectMake(20, 60, 280, 200), CGPointMake(160, 160));
+    box_->setPlacedSizeLimit(CGSizeMake(300, 400));
+    type("Tessel");
+    auto drawingScales = [&] {
+        std::vector<CGFloat> scales;
+        for (const UIView* view : {static_cast<const UIView*>(box_->textField().get()),
+                                   static_cast<const UIView*>(box_->textField()->cursorView().get()),
+                                   static_cast<const UIView*>(box_->glassBoxView().get())})
+            scales.push_back(view->layer()->contentsScale());
+        return scales;
+    };
+    for (CGFloat scale : drawingScales()) EXPECT_EQ(scale, screen) << "a short text";
+    std::string text;
+    while (text.size() < 3000) text += "the quick brown fox jumps over the lazy dog ";
+    type(text);
+    const CGFloat shrink = box_->frame().size.width / box_->bounds().size.width;
+    ASSERT_LT(shrink, 0.2f) << "the long text was not shrunk";
+    for (CGFloat scale : drawingScales()) {
+        EXPECT_GE(scale, 4 * shrink * screen * 0.999f);
+        EXPECT_LE(scale, 4 * shrink * screen * std::exp2(0.25f) * 1.001f);
+    }
+    const InkBox shown = inkOf(UITestDriver::snapshot(*window_), box_->frame());
+    ASSERT_FALSE(shown.empty());
+    EXPECT_GT(shown.right - shown.left, box_->frame().size.width * screen * 0.8f) << "the text fills the box";
 }
 
 // Baked into another view's coordinates the text keeps its place, turned with the box.

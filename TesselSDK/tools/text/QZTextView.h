@@ -118,6 +118,8 @@ private:
     // The turn, and the shrink the size limits ask for at the present bounds; within a shown
     // area, the centre that keeps the box inside it.
     void updateTransform();
+    // The text and its glass drawn at about the size `shrink` shows them, not larger.
+    void updateDrawingScale(CGFloat shrink);
     // The shrink that keeps the present bounds within `limit` (1 without one).
     CGFloat shrinkWithin(CGSize limit) const;
     // The text field's wrap width for the placed size limit at the box's scale.
