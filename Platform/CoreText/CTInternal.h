@@ -242,6 +242,10 @@ CFRange CTUTF16Range(const std::string& text, CFRange byteRange);
 void CTDrawColourGlyphRun(CGContextRef context, const CTGlyphRun& run, const CGAffineTransform& tm, CGColorRef color);
 void CTDrawGlyphRun(CGContextRef context, const CTGlyphRun& run, const CGAffineTransform& tm, CGColorRef color,
                     double strokeWidth);
+// The same from images kept of each glyph, each at its place taken to a quarter of a device pixel:
+// for contexts that quantize glyph places.
+void CTDrawGlyphRunFromImages(CGContextRef context, const CTGlyphRun& run, const CGAffineTransform& tm,
+                              CGColorRef color, double strokeWidth);
 
 // The run's glyph outlines in user space: glyph space (y down) turned y up, then through the text
 // matrix, whose translation is the text position. Null when the run has no outline.

@@ -466,6 +466,9 @@ void QZTextField::drawRect(CGRect rect)
     drawSelectionHighlight(frame, context, b);
     CGContextRestoreGState(context);
     const std::vector<CGPoint> places = linePlaces(frame, b);
+    // Drawn again at each key: the glyphs come from images kept of them. The photo's text is drawn
+    // from their outlines (drawTextInRect).
+    CGContextSetShouldSubpixelQuantizeFonts(context, true);
     drawLines(frame, context, places);
     cursorView_->setNeedsDisplay();
     CGContextRestoreGState(context);
