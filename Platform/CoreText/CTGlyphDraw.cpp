@@ -160,11 +160,8 @@ void drawInBands(cairo_t* cr, const std::vector<GlyphOutline>& outlines, double 
 
 }  // namespace
 
-void CTDrawColourGlyphRun(CGContextRef context, const CTGlyphRun& run, const CGAffineTransform& tm, CGColorRef color)
+CGRect CTGlyphRunInkBounds(const CTGlyphRun& run, double scale)
 {
-    // Each picture about its origin at the run's scale, in glyph space (y down) turned y up, then
-    // through the text matrix.
-    const double scale = run.colourScale;
     CGRect bounds = CGRectNull;
     for (const cairo_glyph_t& glyph : run.glyphs) {
         cairo_glyph_t alone{glyph.index, 0, 0};
@@ -176,6 +173,15 @@ void CTDrawColourGlyphRun(CGContextRef context, const CTGlyphRun& run, const CGA
                        CGFloat(e.width * scale), CGFloat(e.height * scale));
         bounds = CGRectUnion(bounds, box);
     }
+    return bounds;
+}
+
+void CTDrawColourGlyphRun(CGContextRef context, const CTGlyphRun& run, const CGAffineTransform& tm, CGColorRef color)
+{
+    // Each picture about its origin at the run's scale, in glyph space (y down) turned y up, then
+    // through the text matrix.
+    const double scale = run.colourScale;
+    CGRect bounds = CTGlyphRunInkBounds(run, scale);
     if (CGRectIsNull(bounds)) return;
     bounds = CGRectInset(CGRectApplyAffineTransform(bounds, tm), -1, -1);
     CGContextDrawWithCairo(context, bounds, [&](cairo_t* cr, const CGContextCairoSource& setSource) {

@@ -190,23 +190,6 @@ GlyphImage imageFor(const GlyphImageKey& key)
     return image;
 }
 
-// The run's glyphs as a fill of them all covers them, in user units, grown by `reach`.
-CGRect inkOf(const CTGlyphRun& run, const CGAffineTransform& tm, double reach)
-{
-    CGRect bounds = CGRectNull;
-    for (const cairo_glyph_t& glyph : run.glyphs) {
-        cairo_glyph_t alone{glyph.index, 0, 0};
-        cairo_text_extents_t e;
-        cairo_scaled_font_glyph_extents(run.font, &alone, 1, &e);
-        if (e.width <= 0 || e.height <= 0) continue;
-        const CGRect box = CGRectMake(CGFloat(glyph.x + e.x_bearing), CGFloat(-(glyph.y + e.y_bearing + e.height)),
-                                      CGFloat(e.width), CGFloat(e.height));
-        bounds = CGRectUnion(bounds, box);
-    }
-    if (CGRectIsNull(bounds)) return bounds;
-    return CGRectInset(CGRectApplyAffineTransform(bounds, tm), -CGFloat(reach + 1), -CGFloat(reach + 1));
-}
-
 }  // namespace
 
 void CTDrawGlyphRunFromImages(CGContextRef context, const CTGlyphRun& run, const CGAffineTransform& tm,
@@ -214,8 +197,9 @@ void CTDrawGlyphRunFromImages(CGContextRef context, const CTGlyphRun& run, const
 {
     const bool stroke = strokeWidth > 0;
     const double reach = stroke ? strokeWidth / 2 * 10 : 0;  // the mitred corners of the default limit
-    const CGRect bounds = inkOf(run, tm, reach);
+    CGRect bounds = CTGlyphRunInkBounds(run, 1);
     if (CGRectIsNull(bounds)) return;
+    bounds = CGRectInset(CGRectApplyAffineTransform(bounds, tm), -CGFloat(reach + 1), -CGFloat(reach + 1));
     CGContextDrawWithCairo(context, bounds, [&](cairo_t* cr, const CGContextCairoSource& setSource) {
         const double alpha = setSource(color);
         cairo_matrix_t user;

@@ -38,13 +38,7 @@ void drawLine(TextCanvas& canvas, const Look& look, const std::string& text, boo
     CGContextSetShouldSubpixelQuantizeFonts(c, quantized);
     HeldFont f = font(look.fontName, look.fontSize);
     CGColorRef fill = rgbColor(0.9f, 0.1f, 0.1f, look.alpha), stroke = rgbColor(0.1f, 0.2f, 0.9f, look.alpha);
-    HeldString s = attributed(text, f.get(), fill);
-    CGFloat width = -look.widthPercent;  // filled and outlined
-    CFNumberRef number = CFNumberCreate(nullptr, kCFNumberCGFloatType, &width);
-    const CFRange all = CFRangeMake(0, CFAttributedStringGetLength(s.get()));
-    CFAttributedStringSetAttribute(s.get(), all, kCTStrokeWidthAttributeName, number);
-    CFAttributedStringSetAttribute(s.get(), all, kCTStrokeColorAttributeName, stroke);
-    CFRelease(number);
+    HeldString s = filledAndOutlined(text, f.get(), fill, stroke, look.widthPercent);
     HeldLine line(CTLineCreateWithAttributedString(s.get()));
     // Places that fall anywhere within a pixel.
     CGContextSetTextPosition(c, 0.37f, 0.81f);
