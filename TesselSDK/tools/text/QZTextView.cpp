@@ -21,7 +21,7 @@ constexpr CGFloat kFieldInset = 22;
 constexpr CGFloat kHandleSize = 44;
 constexpr CGFloat kFontSize = 30;
 constexpr UIEdgeInsets kGlassCaps{14, 14, 14, 16};
-constexpr CGFloat kDrawnLargerThanShown = 4;
+constexpr CGFloat kTextDrawnLargerThanShown = 4;
 
 bool hasArea(CGRect rect)
 {
@@ -185,23 +185,25 @@ void QZTextView::updateTransform()
 void QZTextView::updateDrawingScale(CGFloat shrink)
 {
     // A long text shrunk to fit would otherwise be drawn, glass and all, many times larger in each
-    // direction than it shows, and each key's line with it. Four times the size shown at least,
-    // shrunk by the window as before, keeps its look (drawn at the size shown, thin outlines
-    // darken the letters); in steps of a quarter of an octave, so that a box growing by a line
-    // mostly keeps what it drew.
+    // direction than it shows, and each key's line with it. The text is drawn at four times the
+    // size shown at least and shrunk by the window as before, which keeps its look (drawn at the
+    // size shown, its thin outlines darken the letters). In steps of a quarter of an octave, so
+    // that a box growing by a line mostly keeps what it drew.
     const CGFloat screen = UIScreen::mainScreen()->scale();
-    CGFloat scale = screen;
-    if (shrink > 0 && shrink < 1)
-        scale = std::min(screen, CGFloat(std::exp2(std::ceil(std::log2(shrink * screen * kDrawnLargerThanShown) * 4) / 4)));
-    std::function<void(UIView&)> drawAt = [&](UIView& view) {
+    auto drawingScale = [&](CGFloat larger) {
+        if (!(shrink > 0 && shrink < 1)) return screen;
+        return std::min(screen, CGFloat(std::exp2(std::ceil(std::log2(shrink * screen * larger) * 4) / 4)));
+    };
+    std::function<void(UIView&, CGFloat)> drawAt = [&](UIView& view, CGFloat scale) {
         if (view.layer()->contentsScale() != scale) {
             view.layer()->setContentsScale(scale);
             view.setNeedsDisplay();
         }
-        for (const auto& sub : view.subviews()) drawAt(*sub);
+        for (const auto& sub : view.subviews()) drawAt(*sub, scale);
     };
-    if (textField_) drawAt(*textField_);
-    if (glassBoxView_) drawAt(*glassBoxView_);
+    if (textField_) drawAt(*textField_, drawingScale(kTextDrawnLargerThanShown));
+    // The glass, smooth and without fine lines, as large as it shows.
+    if (glassBoxView_) drawAt(*glassBoxView_, drawingScale(1));
 }
 
 CGRect QZTextView::boundsFromTextSize(CGSize size) const
