@@ -21,6 +21,8 @@ namespace {
 constexpr int kPlacesAPixel = 4;
 // Past this many bytes of images, the kept ones are let go and made again as they are drawn.
 constexpr size_t kMostBytesKept = 8u << 20;
+// Glyphs larger than this many device pixels to the em are drawn from their outlines.
+constexpr double kLargestImagedEm = 160;
 
 // What a glyph's image depends on: the glyph at its size, how glyph space meets the device's
 // pixels, the outline's width and joins (none for a fill), and its place within a pixel.
@@ -195,6 +197,11 @@ GlyphImage imageFor(const GlyphImageKey& key)
 void CTDrawGlyphRunFromImages(CGContextRef context, const CTGlyphRun& run, const CGAffineTransform& tm,
                               CGColorRef color, double strokeWidth)
 {
+    // Large glyphs are few on a screen and their images would crowd out the rest: outlined.
+    const CGAffineTransform ctm = CGContextGetCTM(context);
+    const double em = run.fontSize * std::sqrt(std::fabs(double(tm.a) * tm.d - double(tm.b) * tm.c) *
+                                               std::fabs(double(ctm.a) * ctm.d - double(ctm.b) * ctm.c));
+    if (!(em <= kLargestImagedEm)) return CTDrawGlyphRun(context, run, tm, color, strokeWidth);
     const bool stroke = strokeWidth > 0;
     const double reach = stroke ? strokeWidth / 2 * 10 : 0;  // the mitred corners of the default limit
     CGRect bounds = CTGlyphRunInkBounds(run, 1);
@@ -233,6 +240,7 @@ void CTDrawGlyphRunFromImages(CGContextRef context, const CTGlyphRun& run, const
                 cairo_set_source(cr, source);
             cairo_pattern_destroy(source);
         }
+        const double reachOut = 2 * em + (stroke ? strokeWidth * 5 * std::sqrt(std::fabs(user.xx * user.yy - user.xy * user.yx)) : 0) + 4;
         // Images go on whole device pixels.
         cairo_save(cr);
         cairo_identity_matrix(cr);
@@ -241,7 +249,9 @@ void CTDrawGlyphRunFromImages(CGContextRef context, const CTGlyphRun& run, const
             double x = double(tm.a) * glyph.x - double(tm.c) * glyph.y + double(tm.tx);
             double y = double(tm.b) * glyph.x - double(tm.d) * glyph.y + double(tm.ty);
             cairo_matrix_transform_point(&user, &x, &y);
-            if (!(std::fabs(x) < 1e8 && std::fabs(y) < 1e8)) continue;
+            // A glyph whose origin lies an em or more outside the clip, outline and all, draws
+            // nothing there: no image is made for it.
+            if (!(x > c0 - reachOut && x < c2 + reachOut && y > c1 - reachOut && y < c3 + reachOut)) continue;
             double wholeX = std::floor(x), wholeY = std::floor(y);
             key.placeX = int(std::nearbyint((x - wholeX) * kPlacesAPixel));
             key.placeY = int(std::nearbyint((y - wholeY) * kPlacesAPixel));

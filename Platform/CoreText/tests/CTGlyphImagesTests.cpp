@@ -137,14 +137,28 @@ TEST(CTGlyphImages, TextStaysRightWhenTheKeptImagesAreLetGo)
     const Look small{"small", "ArialMT", 11, 1, 10, 0, 1, false};
     TextCanvas before(520, 90), after(520, 90);
     drawLine(before, small, kLatin, true);
-    // Enough large glyphs to pass what is kept, while the small ones are kept too.
-    for (CGFloat size = 60; size < 400; size += 17) {
-        TextCanvas large(900, 500);
-        drawLine(large, Look{"large", "ArialMT", size, 1, 10, 0, 1, false}, "WMQ@&#%8", true);
+    // Every printable character at sizes up to the largest drawn from images, several times over
+    // what is kept, while the small ones are kept too.
+    std::string printable;
+    for (char c = '!'; c <= '~'; ++c) printable += c;
+    for (CGFloat size = 100; size <= 150; size += 5) {
+        TextCanvas large(1200, 300);
+        for (size_t at = 0; at < printable.size(); at += 10)
+            drawLine(large, Look{"large", "ArialMT", size, 1, 10, 0, 1, false}, printable.substr(at, 10), true);
         drawLine(large, small, kLatin, true);
     }
     drawLine(after, small, kLatin, true);
     EXPECT_TRUE(before.bytes == after.bytes);
+}
+
+TEST(CTGlyphImages, LargeGlyphsAreDrawnFromTheirOutlines)
+{
+    const Look large{"large", "ArialMT", 170, 0.8f, 10, 0.1f, 1, false};
+    TextCanvas quantized(1200, 300), exact(1200, 300);
+    drawLine(quantized, large, "Tessel", true);
+    drawLine(exact, large, "Tessel", false);
+    EXPECT_GT(exact.inkInRows(0, 300), 100000);
+    EXPECT_TRUE(quantized.bytes == exact.bytes);
 }
 
 }  // namespace
