@@ -107,6 +107,7 @@ struct CGContext : CGObject {
         Shadow shadow;
         CGInterpolationQuality interpolation = kCGInterpolationDefault;
         bool shadowOnly = false;
+        bool subpixelQuantizeFonts = false;
     };
     struct Layer {
         size_t depth;  // saved states at the begin, restored at the end
@@ -505,6 +506,13 @@ void CGContextSetShouldAntialias(CGContextRef c, bool shouldAntialias)
     if (c) cairo_set_antialias(c->cr, shouldAntialias ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
 }
 
+void CGContextSetShouldSubpixelQuantizeFonts(CGContextRef c, bool shouldSubpixelQuantizeFonts)
+{
+    if (c) c->gs.subpixelQuantizeFonts = shouldSubpixelQuantizeFonts;
+}
+
+bool CGContextGetShouldSubpixelQuantizeFonts(CGContextRef c) { return c && c->gs.subpixelQuantizeFonts; }
+
 void CGContextSetInterpolationQuality(CGContextRef c, CGInterpolationQuality quality)
 {
     if (c) c->gs.interpolation = quality;
@@ -875,18 +883,28 @@ bool drawInBandsAsWritten(CGImageRef image, const cairo_matrix_t& toDevice,
 
 // Device pixels an image covers when `toDevice` (source pixels to device pixels) shrinks it upright
 // onto whole pixels; empty otherwise.
+// The device pixels an image drawn upright covers, and where its edges fall within them: at
+// whole pixels unless `phased`.
 struct DeviceRect {
     int x = 0, y = 0, width = 0, height = 0;
+    double phaseX = 0, phaseY = 0;  // the image's left and top edges past x and y
+    bool phased() const { return phaseX != 0 || phaseY != 0; }
     bool empty() const { return width <= 0 || height <= 0; }
 };
 
 DeviceRect shrunkUpright(const cairo_matrix_t& m, double iw, double ih)
 {
-    if (!uprightOnWholePixels(m, iw, ih)) return {};
+    if (!(m.xy == 0 && m.yx == 0 && m.xx != 0 && m.yy != 0)) return {};
     const double w = std::fabs(m.xx) * iw, h = std::fabs(m.yy) * ih;
     if (!(w <= iw && h <= ih && (w < iw || h < ih)) || w < 1 || h < 1) return {};
-    return {int(std::nearbyint(std::min(m.x0, m.x0 + m.xx * iw))),
-            int(std::nearbyint(std::min(m.y0, m.y0 + m.yy * ih))), int(std::nearbyint(w)), int(std::nearbyint(h))};
+    if (uprightOnWholePixels(m, iw, ih))
+        return {int(std::nearbyint(std::min(m.x0, m.x0 + m.xx * iw))),
+                int(std::nearbyint(std::min(m.y0, m.y0 + m.yy * ih))), int(std::nearbyint(w)), int(std::nearbyint(h))};
+    // Edges between pixels: the copy takes in the pixels they cut, which the drawing covers in part.
+    const double x0 = std::min(m.x0, m.x0 + m.xx * iw), y0 = std::min(m.y0, m.y0 + m.yy * ih);
+    if (!(std::fabs(x0) < 1e8 && std::fabs(y0) < 1e8)) return {};
+    const double left = std::floor(x0), top = std::floor(y0);
+    return {int(left), int(top), int(std::ceil(x0 + w) - left), int(std::ceil(y0 + h) - top), x0 - left, y0 - top};
 }
 
 // A surface over the image's own bytes, R, G, B, A as they are: right for drawing that treats every
@@ -919,8 +937,8 @@ cairo_surface_t* scaledFromOwnBytes(CGImageRef image, const cairo_matrix_t& toDe
     cairo_t* cr = cairo_create(copy);
     // The same sampling as the drawing: only the whole-pixel offset differs.
     cairo_matrix_t m = toDevice;
-    m.x0 = flipX ? to.width : 0;
-    m.y0 = flipY ? to.height : 0;
+    m.x0 = to.phased() ? toDevice.x0 - to.x : flipX ? to.width : 0;
+    m.y0 = to.phased() ? toDevice.y0 - to.y : flipY ? to.height : 0;
     cairo_set_matrix(cr, &m);
     fillWithPixels(cr, pixels, filter, double(image->width), double(image->height));
     cairo_destroy(cr);
@@ -935,21 +953,35 @@ cairo_surface_t* scaledFromOwnBytes(CGImageRef image, const cairo_matrix_t& toDe
 }
 
 // A new reference to the whole `image` scaled to `to` as `toDevice` scales it, in the order asked,
-// made once and kept with the image while it is drawn at that size. Scaled from the image's own
-// bytes: a full-size copy in Cairo's order is never made for it.
+// made once and kept with the image while it is drawn at that size; `drawn`, the device pixels this
+// drawing covers. Scaled from the image's own bytes: a full-size copy in Cairo's order is never
+// made for it. Null: draw it directly.
 cairo_surface_t* scaledCopy(CGImageRef image, bool cairoOrder, const cairo_matrix_t& toDevice, const DeviceRect& to,
-                            cairo_filter_t filter)
+                            cairo_filter_t filter, double drawn)
 {
     const bool flipX = toDevice.xx < 0, flipY = toDevice.yy < 0;
     std::lock_guard<std::mutex> lock(image->scaledMutex);
     CGImage::Scaled& kept = image->scaled;
-    if (!(kept.surface && kept.width == to.width && kept.height == to.height && kept.flipX == flipX &&
-          kept.flipY == flipY && kept.filter == filter)) {
+    const bool same = kept.width == to.width && kept.height == to.height && kept.phaseX == to.phaseX &&
+                      kept.phaseY == to.phaseY && kept.flipX == flipX && kept.flipY == flipY && kept.filter == filter;
+    if (!(same && kept.surface)) {
+        // An image landing between pixels is copied once the parts of it drawn directly add up to
+        // the copy's size: one drawn once or in small parts (a layer's image after each change) is
+        // never copied whole, one drawn again and again (a photo under a changing layer) soon is.
+        if (to.phased()) {
+            if (!same) {
+                if (kept.surface) cairo_surface_destroy(kept.surface);
+                if (kept.inCairoOrder) cairo_surface_destroy(kept.inCairoOrder);
+                kept = {to.width, to.height, to.phaseX, to.phaseY, flipX, flipY, filter, nullptr, nullptr, 0};
+            }
+            kept.drawnDirectly += drawn;
+            if (kept.drawnDirectly < double(to.width) * double(to.height)) return nullptr;
+        }
         cairo_surface_t* copy = scaledFromOwnBytes(image, toDevice, to, filter);
         if (!copy) return nullptr;
         if (kept.surface) cairo_surface_destroy(kept.surface);
         if (kept.inCairoOrder) cairo_surface_destroy(kept.inCairoOrder);
-        kept = {to.width, to.height, flipX, flipY, filter, copy, nullptr};
+        kept = {to.width, to.height, to.phaseX, to.phaseY, flipX, flipY, filter, copy, nullptr, 0};
     }
     if (!cairoOrder) return cairo_surface_reference(kept.surface);
     if (!kept.inCairoOrder) {
@@ -1010,7 +1042,15 @@ void drawImage(CGContextRef c, CGRect rect, CGImageRef image, bool fromScaledCop
                     cairo_matrix_t toDevice;
                     cairo_get_matrix(cr, &toDevice);
                     const DeviceRect to = shrunkUpright(toDevice, iw, ih);
-                    cairo_surface_t* copy = to.empty() ? nullptr : scaledCopy(image, !sameOrder, toDevice, to, filter);
+                    double c0 = 0, c1 = 0, c2 = 0, c3 = 0;
+                    cairo_save(cr);
+                    cairo_identity_matrix(cr);
+                    cairo_clip_extents(cr, &c0, &c1, &c2, &c3);
+                    cairo_restore(cr);
+                    const double drawn = std::max(0.0, std::min(c2, double(to.x + to.width)) - std::max(c0, double(to.x))) *
+                                         std::max(0.0, std::min(c3, double(to.y + to.height)) - std::max(c1, double(to.y)));
+                    cairo_surface_t* copy =
+                        to.empty() ? nullptr : scaledCopy(image, !sameOrder, toDevice, to, filter, drawn);
                     if (copy) {
                         cairo_identity_matrix(cr);
                         cairo_set_source_surface(cr, copy, to.x, to.y);

@@ -83,6 +83,10 @@ void CGContextSetLineCap(CGContextRef c, CGLineCap cap);
 void CGContextSetLineJoin(CGContextRef c, CGLineJoin join);
 void CGContextSetMiterLimit(CGContextRef c, CGFloat limit);
 void CGContextSetShouldAntialias(CGContextRef c, bool shouldAntialias);
+// Glyphs placed to a quarter of a device pixel, which lets text be drawn from images kept of
+// each glyph: for text drawn again and again as it is typed. Off by default.
+void CGContextSetShouldSubpixelQuantizeFonts(CGContextRef c, bool shouldSubpixelQuantizeFonts);
+bool CGContextGetShouldSubpixelQuantizeFonts(CGContextRef c);
 void CGContextSetInterpolationQuality(CGContextRef c, CGInterpolationQuality quality);
 CGInterpolationQuality CGContextGetInterpolationQuality(CGContextRef c);
 // The default shadow colour: black at one third alpha.

@@ -113,10 +113,12 @@ struct CGImage : CGObject {
     // it is the copy scaled from the swapped image.
     struct Scaled {
         int width = 0, height = 0;
+        double phaseX = 0, phaseY = 0;  // where its edges fall within the device pixels
         bool flipX = false, flipY = false;
         cairo_filter_t filter = CAIRO_FILTER_GOOD;
         cairo_surface_t* surface = nullptr;
         cairo_surface_t* inCairoOrder = nullptr;
+        double drawnDirectly = 0;  // device pixels drawn without a copy at this size and place
     };
     std::mutex scaledMutex;
     Scaled scaled;

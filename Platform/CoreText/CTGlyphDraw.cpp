@@ -129,17 +129,11 @@ void drawInBands(cairo_t* cr, const std::vector<GlyphOutline>& outlines, double 
     for (double b0 = start; b0 < end; b0 += band) {
         const double b1 = b0 + band;
         while (first < spans.size() && spans[first].along0 < b0 - widest) ++first;
-        cairo_new_path(cr);
+        size_t last = first;
         bool any = false;
-        for (size_t i = first; i < spans.size() && spans[i].along0 < b1; ++i) {
-            if (spans[i].along1 <= b0) continue;
-            const GlyphOutline& o = outlines[spans[i].glyph];
-            cairo_path_t path{CAIRO_STATUS_SUCCESS, const_cast<cairo_path_data_t*>(o.data.data()), int(o.data.size())};
-            cairo_append_path(cr, &path);
-            any = true;
-        }
+        for (; last < spans.size() && spans[last].along0 < b1; ++last) any = any || spans[last].along1 > b0;
         if (!any) continue;
-        cairo_path_t* glyphs = cairo_copy_path(cr);
+        // The band's clip first: the glyphs then go straight into the path drawn.
         cairo_save(cr);
         cairo_identity_matrix(cr);
         cairo_new_path(cr);
@@ -149,24 +143,25 @@ void drawInBands(cairo_t* cr, const std::vector<GlyphOutline>& outlines, double 
             cairo_rectangle(cr, across0, b0, across1 - across0, band);
         cairo_clip(cr);
         cairo_set_matrix(cr, &user);
-        cairo_append_path(cr, glyphs);
+        for (size_t i = first; i < last; ++i) {
+            if (spans[i].along1 <= b0) continue;
+            const GlyphOutline& o = outlines[spans[i].glyph];
+            cairo_path_t path{CAIRO_STATUS_SUCCESS, const_cast<cairo_path_data_t*>(o.data.data()), int(o.data.size())};
+            cairo_append_path(cr, &path);
+        }
         if (stroke)
             cairo_stroke(cr);
         else
             cairo_fill(cr);
         cairo_restore(cr);
-        cairo_path_destroy(glyphs);
     }
     cairo_new_path(cr);
 }
 
 }  // namespace
 
-void CTDrawColourGlyphRun(CGContextRef context, const CTGlyphRun& run, const CGAffineTransform& tm, CGColorRef color)
+CGRect CTGlyphRunInkBounds(const CTGlyphRun& run, double scale)
 {
-    // Each picture about its origin at the run's scale, in glyph space (y down) turned y up, then
-    // through the text matrix.
-    const double scale = run.colourScale;
     CGRect bounds = CGRectNull;
     for (const cairo_glyph_t& glyph : run.glyphs) {
         cairo_glyph_t alone{glyph.index, 0, 0};
@@ -178,6 +173,15 @@ void CTDrawColourGlyphRun(CGContextRef context, const CTGlyphRun& run, const CGA
                        CGFloat(e.width * scale), CGFloat(e.height * scale));
         bounds = CGRectUnion(bounds, box);
     }
+    return bounds;
+}
+
+void CTDrawColourGlyphRun(CGContextRef context, const CTGlyphRun& run, const CGAffineTransform& tm, CGColorRef color)
+{
+    // Each picture about its origin at the run's scale, in glyph space (y down) turned y up, then
+    // through the text matrix.
+    const double scale = run.colourScale;
+    CGRect bounds = CTGlyphRunInkBounds(run, scale);
     if (CGRectIsNull(bounds)) return;
     bounds = CGRectInset(CGRectApplyAffineTransform(bounds, tm), -1, -1);
     CGContextDrawWithCairo(context, bounds, [&](cairo_t* cr, const CGContextCairoSource& setSource) {

@@ -238,10 +238,17 @@ CFRange CTUTF16Range(const std::string& text, CFRange byteRange);
 // units) with the colour (null: the context's fill colour), glyph space through the text matrix
 // `tm` into user space, as one fill or stroke of the whole run draws it, in time that grows with
 // the number of glyphs.
+// The glyphs' ink as the face gives it (pictures at `scale` of their size), in glyph space turned y
+// up, before the text matrix; null when no glyph has any.
+CGRect CTGlyphRunInkBounds(const CTGlyphRun& run, double scale);
 // A run of colour glyphs drawn as the face paints them, the colour's alpha over them all.
 void CTDrawColourGlyphRun(CGContextRef context, const CTGlyphRun& run, const CGAffineTransform& tm, CGColorRef color);
 void CTDrawGlyphRun(CGContextRef context, const CTGlyphRun& run, const CGAffineTransform& tm, CGColorRef color,
                     double strokeWidth);
+// The same from images kept of each glyph, each at its place taken to a quarter of a device pixel:
+// for contexts that quantize glyph places.
+void CTDrawGlyphRunFromImages(CGContextRef context, const CTGlyphRun& run, const CGAffineTransform& tm,
+                              CGColorRef color, double strokeWidth);
 
 // The run's glyph outlines in user space: glyph space (y down) turned y up, then through the text
 // matrix, whose translation is the text position. Null when the run has no outline.

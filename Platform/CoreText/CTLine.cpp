@@ -278,6 +278,7 @@ void CTLineDraw(CTLineRef line, CGContextRef context)
         const CGRect inked = CGRectApplyAffineTransform(CGRectInset(line->ink, -CGFloat(reach), -CGFloat(reach)), tm);
         if (!CGContextDrawingReaches(context, inked)) return;
     }
+    const auto drawRun = CGContextGetShouldSubpixelQuantizeFonts(context) ? CTDrawGlyphRunFromImages : CTDrawGlyphRun;
     for (const CTGlyphRun& run : line->runs) {
         CGColorRef fill = run.colorFromContext ? nullptr : run.color ? run.color : black();
         // Pictures in their own colours: no outline to fill or stroke.
@@ -285,14 +286,14 @@ void CTLineDraw(CTLineRef line, CGContextRef context)
             CTDrawColourGlyphRun(context, run, tm, fill);
             continue;
         }
-        if (run.strokeWidth <= 0) CTDrawGlyphRun(context, run, tm, fill, 0);
+        if (run.strokeWidth <= 0) drawRun(context, run, tm, fill, 0);
         if (run.strokeWidth == 0) continue;
         // Without a colour of its own, the outline takes the fill's (the context's stroke colour
         // stands in for a fill taken from the context).
         CGColorRef stroke = run.strokeColor ? run.strokeColor : fill;
         const double width = std::abs(run.strokeWidth) / 100 * run.fontSize * textScale;
         if (stroke && width > 0) {
-            CTDrawGlyphRun(context, run, tm, stroke, width);
+            drawRun(context, run, tm, stroke, width);
             continue;
         }
         CGPathRef outline = CTGlyphRunOutline(run, tm);

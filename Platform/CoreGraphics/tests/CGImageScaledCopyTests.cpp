@@ -53,8 +53,9 @@ int mostLevelsApart(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b
 
 TEST(CGImageScaledCopy, AShrunkImageDrawnFromItsKeptCopyIsTheImageDrawnAndTheSameEachTime)
 {
-    // Shrunk upright onto whole pixels: through the copy, whose sampling may round a few levels apart
-    // where the scale is uneven. Anything else is drawn directly.
+    // Shrunk upright: through the copy (at once onto whole pixels, once drawn again between them),
+    // whose sampling may round a few levels apart where the scale is uneven. Anything else is drawn
+    // directly.
     const Drawing drawings[] = {
         {"halved, y down as in a window", CGRectMake(10, 20, 200, 150), true, 1, false, 0},
         {"halved in the y-up space", CGRectMake(10, 20, 200, 150), false, 1, false, 0},
@@ -63,6 +64,9 @@ TEST(CGImageScaledCopy, AShrunkImageDrawnFromItsKeptCopyIsTheImageDrawnAndTheSam
         {"half transparent", CGRectMake(3, 5, 125, 94), true, 0.5f, false, 4},
         {"casting a shadow", CGRectMake(3, 5, 125, 94), true, 1, true, 4},
         {"on fractional edges", CGRectMake(3.5f, 5, 125.25f, 94), true, 1, false, 0},
+        {"between pixels in the y-up space", CGRectMake(3.25f, 5.5f, 125.5f, 94.75f), false, 1, false, 4},
+        {"between pixels, half transparent", CGRectMake(3.25f, 5.5f, 125.5f, 94.75f), true, 0.5f, false, 0},
+        {"between pixels, casting a shadow", CGRectMake(3.25f, 5.5f, 125.5f, 94.75f), true, 1, true, 0},
         {"enlarged", CGRectMake(0, 0, 240, 180), true, 1, false, 0},
     };
     const size_t width = 400, height = 300;

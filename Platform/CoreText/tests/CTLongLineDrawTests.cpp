@@ -71,13 +71,7 @@ TEST(CTLongLineDraw, DrawsTheSamePixelsAsOneFillAndOneStrokeOfTheWholeRun)
         SCOPED_TRACE(c.what);
         HeldFont arial = font("ArialMT", c.fontSize);
         CGColorRef fill = rgbColor(0.9, 0.2, 0.1, c.alpha), stroke = rgbColor(0.1, 0.2, 0.8, c.alpha);
-        HeldString s = attributed(text, arial.get(), fill);
-        CGFloat width = -c.widthPercent;  // fill and outline
-        CFNumberRef number = CFNumberCreate(nullptr, kCFNumberCGFloatType, &width);
-        const CFRange all = CFRangeMake(0, CFAttributedStringGetLength(s.get()));
-        CFAttributedStringSetAttribute(s.get(), all, kCTStrokeWidthAttributeName, number);
-        CFAttributedStringSetAttribute(s.get(), all, kCTStrokeColorAttributeName, stroke);
-        CFRelease(number);
+        HeldString s = filledAndOutlined(text, arial.get(), fill, stroke, c.widthPercent);
         HeldLine line(CTLineCreateWithAttributedString(s.get()));
         ASSERT_FALSE(line->runs.empty());
         ASSERT_GT(line->runs[0].glyphs.size(), 400u);

@@ -52,6 +52,20 @@ inline HeldString attributed(std::string_view text, CTFontRef font, CGColorRef c
     return s;
 }
 
+// The text filled in one colour and outlined in another, the outline `widthPercent` of the font size.
+inline HeldString filledAndOutlined(std::string_view text, CTFontRef font, CGColorRef fill, CGColorRef stroke,
+                                    CGFloat widthPercent)
+{
+    HeldString s = attributed(text, font, fill);
+    CGFloat width = -widthPercent;  // negative: filled as well as outlined
+    CFNumberRef number = CFNumberCreate(nullptr, kCFNumberCGFloatType, &width);
+    const CFRange all = CFRangeMake(0, CFAttributedStringGetLength(s.get()));
+    CFAttributedStringSetAttribute(s.get(), all, kCTStrokeWidthAttributeName, number);
+    CFAttributedStringSetAttribute(s.get(), all, kCTStrokeColorAttributeName, stroke);
+    CFRelease(number);
+    return s;
+}
+
 inline HeldLine lineOf(std::string_view text, CTFontRef font)
 {
     return HeldLine(CTLineCreateWithAttributedString(attributed(text, font).get()));

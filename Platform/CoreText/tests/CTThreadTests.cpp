@@ -10,10 +10,12 @@ namespace tessel {
 
 namespace {
 
-// Fonts made, text laid out and drawn from scratch: the work a queue does for one caption.
-std::vector<uint8_t> drawCaption(const char* fontName)
+// Fonts made, text laid out and drawn from scratch: the work a queue does for one caption (from
+// glyph images kept for every thread, where `quantized`).
+std::vector<uint8_t> drawCaption(const char* fontName, bool quantized)
 {
     TextCanvas canvas(120, 60);
+    CGContextSetShouldSubpixelQuantizeFonts(canvas.context, quantized);
     HeldFont f = font(fontName, 15);
     CGColorRef ink = rgbColor(0, 0.5f, 1, 1);
     HeldString string = attributed("Threads draw the same text", f.get(), ink);
@@ -35,14 +37,17 @@ TEST(CTThreads, LayoutAndDrawingOnManyThreadsGiveTheSamePixels)
     g_log_set_always_fatal(GLogLevelFlags(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING));
     const char* names[] = {"ArialMT", "Impact", "Helvetica-Bold", "Arial-BoldMT"};
     std::vector<std::vector<uint8_t>> expected;
-    for (const char* name : names) expected.push_back(drawCaption(name));
+    for (bool quantized : {false, true})
+        for (const char* name : names) expected.push_back(drawCaption(name, quantized));
     std::vector<std::thread> threads;
     std::vector<int> mismatches(16, 0);
     for (size_t t = 0; t < mismatches.size(); ++t) {
         threads.emplace_back([&, t] {
             for (int round = 0; round < 60; ++round) {
-                size_t which = (t + size_t(round)) % std::size(names);
-                if (drawCaption(names[which]) != expected[which]) ++mismatches[t];
+                const size_t which = (t + size_t(round)) % std::size(names);
+                const bool quantized = round % 2 == 1;
+                if (drawCaption(names[which], quantized) != expected[which + (quantized ? std::size(names) : 0)])
+                    ++mismatches[t];
             }
         });
     }

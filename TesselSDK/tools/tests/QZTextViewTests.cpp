@@ -5,6 +5,7 @@
 #include "TesselSDK/tools/text/QZTextView.h"
 
 #include "UIKit/UIGraphics.h"
+#include "UIKit/UIScreen.h"
 
 #include <cmath>
 
@@ -265,6 +266,41 @@ TEST_F(QZTextBoxTest, ALongTextTypedKeyByKeyWrapsAsTheSameTextGivenAtOnce)
         ASSERT_TRUE(window_->endEditing(true));
         typed->removeFromSuperview();
     }
+}
+
+// A text shrunk many times to stay in sight is drawn, with its caret, at four times the size it
+// shows and its glass at that size (a quarter of an octave more at most), not at their own size;
+// shrunk less, at the screen's scale as before. What the window shows of it fills the box.
+TEST_F(QZTextBoxTest, AShrunkTextIsDrawnAtFourTimesTheSizeItShows)
+{
+    const CGFloat screen = UIScreen::mainScreen()->scale();
+    box_->setShownArea(CGRectMake(20, 60, 280, 200), CGPointMake(160, 160));
+    box_->setPlacedSizeLimit(CGSizeMake(300, 400));
+    type("Tessel");
+    const struct Layer {
+        const char* name;
+        const UIView* view;
+        CGFloat larger;  // than shown
+    } layers[] = {
+        {"text", box_->textField().get(), 4},
+        {"caret", box_->textField()->cursorView().get(), 4},
+        {"glass", box_->glassBoxView().get(), 1},
+    };
+    for (const Layer& layer : layers) EXPECT_EQ(layer.view->layer()->contentsScale(), screen) << layer.name;
+    std::string text;
+    while (text.size() < 3000) text += "the quick brown fox jumps over the lazy dog ";
+    type(text);
+    const CGFloat shrink = box_->frame().size.width / box_->bounds().size.width;
+    ASSERT_LT(shrink, 0.2f) << "the long text was not shrunk";
+    for (const Layer& layer : layers) {
+        SCOPED_TRACE(layer.name);
+        const CGFloat scale = layer.view->layer()->contentsScale();
+        EXPECT_GE(scale, layer.larger * shrink * screen * 0.999f);
+        EXPECT_LE(scale, layer.larger * shrink * screen * std::exp2(0.25f) * 1.001f);
+    }
+    const InkBox shown = inkOf(UITestDriver::snapshot(*window_), box_->frame());
+    ASSERT_FALSE(shown.empty());
+    EXPECT_GT(shown.right - shown.left, box_->frame().size.width * screen * 0.8f) << "the text fills the box";
 }
 
 // Baked into another view's coordinates the text keeps its place, turned with the box.

@@ -81,8 +81,7 @@ void QZTextField::prepareView()
     textView_->setFont(UIFont::systemFontOfSize(1));
     addSubview(textView_);
 
-    cursorView_ = UIView::viewWithFrame<QZTextFieldCursorView>(b);
-    cursorView_->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
+    cursorView_ = UIView::viewWithFrame<QZTextFieldCursorView>(CGRectZero);
     cursorView_->setUserInteractionEnabled(false);
     addSubview(cursorView_);
 
@@ -466,8 +465,10 @@ void QZTextField::drawRect(CGRect rect)
     drawSelectionHighlight(frame, context, b);
     CGContextRestoreGState(context);
     const std::vector<CGPoint> places = linePlaces(frame, b);
+    // Drawn again at each key: the glyphs come from images kept of them. The photo's text is drawn
+    // from their outlines (drawTextInRect).
+    CGContextSetShouldSubpixelQuantizeFonts(context, true);
     drawLines(frame, context, places);
-    cursorView_->setNeedsDisplay();
     CGContextRestoreGState(context);
     if (drawn_.frame) CFRelease(drawn_.frame);
     drawn_.frame = frame;
@@ -582,7 +583,6 @@ std::optional<CGRect> QZTextField::partToRedraw(std::optional<CGRect> oldBounds)
         CFRelease(laidOut_.frame);
         laidOut_ = {};
         cursorView_->setCursorBounds(cursorRectForFrame(drawn_.frame, b));
-        cursorView_->setNeedsDisplay();
         return CGRectNull;
     }
     // A band the field's width across, grown until every line and highlight reaching into it lies

@@ -32,37 +32,39 @@ void QZTextFieldCursorView::setBlinkEnabled(QZTextFieldCursorMode mode)
     layer()->setOpacity(mode == QZTextFieldCursorSteady ? 1 : 0);
 }
 
-CGRect QZTextFieldCursorView::barInView() const
+void QZTextFieldCursorView::setCursorBounds(CGRect bounds)
 {
-    const CGRect b = bounds();
+    cursorBounds_ = bounds;
+    placeInField();
+}
+
+void QZTextFieldCursorView::setScale(CGFloat scale)
+{
+    scale_ = scale;
+    placeInField();
+}
+
+void QZTextFieldCursorView::placeInField()
+{
+    const auto field = superview();
+    if (!field) return;
+    const CGRect b = field->bounds();
     CGAffineTransform t = CGAffineTransformMakeTranslation(CGRectGetMidX(b), CGRectGetMidY(b));
     t = CGAffineTransformScale(t, scale_, scale_);
     t = CGAffineTransformTranslate(t, -CGRectGetMidX(b), -CGRectGetMidY(b));
-    return CGRectApplyAffineTransform(cursorBounds_, t);
+    const CGRect bar = CGRectApplyAffineTransform(cursorBounds_, t);
+    if (CGRectEqualToRect(frame(), bar)) return;
+    const bool resized = !CGSizeEqualToSize(frame().size, bar.size);
+    setFrame(bar);
+    if (resized) setNeedsDisplay();
 }
 
 void QZTextFieldCursorView::drawRect(CGRect rect)
 {
     QZView::drawRect(rect);
     CGContextRef context = UIGraphicsGetCurrentContext();
-    const CGRect b = bounds();
-    CGContextSaveGState(context);
-    CGContextTranslateCTM(context, CGRectGetMidX(b), CGRectGetMidY(b));
-    CGContextScaleCTM(context, scale_, scale_);
-    CGContextTranslateCTM(context, -CGRectGetMidX(b), -CGRectGetMidY(b));
     CGContextSetRGBFillColor(context, 0, 0, 1, 0.75f);
-    CGContextFillRect(context, cursorBounds_);
-    CGContextRestoreGState(context);
-    drawnBar_ = barInView();
-}
-
-std::optional<CGRect> QZTextFieldCursorView::layerRectToRedraw(CALayer*)
-{
-    if (CGRectIsNull(drawnBar_)) return std::nullopt;
-    const CGRect bar = barInView();
-    if (CGRectEqualToRect(bar, drawnBar_)) return CGRectNull;
-    // A pixel more about each: the bar's antialiased edges.
-    return CGRectInset(CGRectUnion(bar, drawnBar_), -1, -1);
+    CGContextFillRect(context, bounds());
 }
 
 }  // namespace tessel

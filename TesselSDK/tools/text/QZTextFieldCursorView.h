@@ -1,11 +1,10 @@
 #pragma once
 // The text field's cursor: a blue bar the field places (cursorBounds, in the field's unscaled
-// coordinates) and this view draws at the field's scale about its centre. Invisible until a mode
-// is set; blinking is a key-frame animation of the layer's opacity.
+// coordinates, at the field's scale about its centre). The view is the bar: it stands where the bar
+// is and fills itself, so that moving or blinking it draws a bar's worth of pixels, however large
+// the field. Invisible until a mode is set; blinking is a key-frame animation of the layer's opacity.
 
 #include "TesselSDKFoundation/QZView.h"
-
-#include <optional>
 
 namespace tessel {
 
@@ -20,32 +19,24 @@ public:
     using QZView::QZView;
 
     CGRect cursorBounds() const { return cursorBounds_; }
-    void setCursorBounds(CGRect bounds) { cursorBounds_ = bounds; }
+    void setCursorBounds(CGRect bounds);
     CGFloat scale() const { return scale_; }
-    void setScale(CGFloat scale) { scale_ = scale; }
+    void setScale(CGFloat scale);
     // Blink: on and off every half second, for ever, under the animation key "opacity". Steady
     // and Off drop every animation and show or hide the bar.
     void setBlinkEnabled(QZTextFieldCursorMode mode);
 
     void drawRect(CGRect rect) override;
-    // Only where the bar was and where it is now are drawn again.
-    std::optional<CGRect> layerRectToRedraw(CALayer* layer) override;
-    // Resized with the field, the same: all but the bar is clear.
-    std::optional<CGRect> layerRectToRedrawAfterResize(CALayer* layer, CGRect) override
-    {
-        return layerRectToRedraw(layer);
-    }
 
 protected:
     void prepareView() override;
 
 private:
-    // Where the bar lands in the view's coordinates.
-    CGRect barInView() const;
+    // Stands where the bar lands in the field, as the field is now.
+    void placeInField();
 
     CGRect cursorBounds_ = CGRectZero;
     CGFloat scale_ = 1;
-    CGRect drawnBar_ = CGRectNull;  // where the backing image shows the bar
 };
 
 }  // namespace tessel

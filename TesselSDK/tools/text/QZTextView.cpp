@@ -5,10 +5,12 @@
 #include "TesselSDKFoundation/QZViewAnimation.h"
 
 #include "UIKit/UIGraphics.h"
+#include "UIKit/UIScreen.h"
 #include "UIKit/UITouch.h"
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace tessel {
 
@@ -19,6 +21,7 @@ constexpr CGFloat kFieldInset = 22;
 constexpr CGFloat kHandleSize = 44;
 constexpr CGFloat kFontSize = 30;
 constexpr UIEdgeInsets kGlassCaps{14, 14, 14, 16};
+constexpr CGFloat kTextDrawnLargerThanShown = 4;
 
 bool hasArea(CGRect rect)
 {
@@ -167,6 +170,7 @@ void QZTextView::updateTransform()
     const CGFloat shrink =
         std::min(shrinkWithin(placedSizeLimit_), inArea ? shrinkWithin(shownArea_.size) : CGFloat(1));
     setTransform(CGAffineTransformScale(CGAffineTransformMakeRotation(rotation_), shrink, shrink));
+    updateDrawingScale(shrink);
     if (!inArea) return;
     // As the text grows the box stays inside the area, where the line typed and the caret show.
     const CGSize shown = frame().size;
@@ -176,6 +180,30 @@ void QZTextView::updateTransform()
     };
     setCenter(CGPointMake(within(shownCentre_.x, shownArea_.origin.x, shownArea_.size.width, shown.width),
                           within(shownCentre_.y, shownArea_.origin.y, shownArea_.size.height, shown.height)));
+}
+
+void QZTextView::updateDrawingScale(CGFloat shrink)
+{
+    // A long text shrunk to fit would otherwise be drawn, glass and all, many times larger in each
+    // direction than it shows, and each key's line with it. The text is drawn at four times the
+    // size shown at least and shrunk by the window as before, which keeps its look (drawn at the
+    // size shown, its thin outlines darken the letters). In steps of a quarter of an octave, so
+    // that a box growing by a line mostly keeps what it drew.
+    const CGFloat screen = UIScreen::mainScreen()->scale();
+    auto drawingScale = [&](CGFloat larger) {
+        if (!(shrink > 0 && shrink < 1)) return screen;
+        return std::min(screen, CGFloat(std::exp2(std::ceil(std::log2(shrink * screen * larger) * 4) / 4)));
+    };
+    std::function<void(UIView&, CGFloat)> drawAt = [&](UIView& view, CGFloat scale) {
+        if (view.layer()->contentsScale() != scale) {
+            view.layer()->setContentsScale(scale);
+            view.setNeedsDisplay();
+        }
+        for (const auto& sub : view.subviews()) drawAt(*sub, scale);
+    };
+    if (textField_) drawAt(*textField_, drawingScale(kTextDrawnLargerThanShown));
+    // The glass, smooth and without fine lines, as large as it shows.
+    if (glassBoxView_) drawAt(*glassBoxView_, drawingScale(1));
 }
 
 CGRect QZTextView::boundsFromTextSize(CGSize size) const

@@ -118,6 +118,9 @@ private:
     // The turn, and the shrink the size limits ask for at the present bounds; within a shown
     // area, the centre that keeps the box inside it.
     void updateTransform();
+    // The text drawn at four times the size `shrink` shows it, the glass at that size: not at
+    // their own size.
+    void updateDrawingScale(CGFloat shrink);
     // The shrink that keeps the present bounds within `limit` (1 without one).
     CGFloat shrinkWithin(CGSize limit) const;
     // The text field's wrap width for the placed size limit at the box's scale.
