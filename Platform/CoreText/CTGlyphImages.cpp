@@ -132,10 +132,8 @@ GlyphImage makeImage(const GlyphImageKey& key)
     // How far a stroke reaches past the outline in device pixels: its user reach through the
     // transform's largest stretch; and a pixel for the edges' coverage.
     const double stretch = std::sqrt(key.xx * key.xx + key.yx * key.yx + key.xy * key.xy + key.yy * key.yy);
-    const double reach = key.strokeWidth > 0
-                             ? key.strokeWidth / 2 * std::max({key.join == CAIRO_LINE_JOIN_MITER ? key.miterLimit : 1.0,
-                                                               std::sqrt(2.0)}) * stretch + 2
-                             : 2;
+    const double corner = key.join == CAIRO_LINE_JOIN_MITER ? std::max(key.miterLimit, std::sqrt(2.0)) : std::sqrt(2.0);
+    const double reach = (key.strokeWidth > 0 ? key.strokeWidth / 2 * corner * stretch : 0) + 2;
     const double px = double(key.placeX) / kPlacesAPixel, py = double(key.placeY) / kPlacesAPixel;
     if (!(std::isfinite(x0) && std::isfinite(reach) && x1 - x0 < 1e5 && y1 - y0 < 1e5)) return {};
     GlyphImage image;
@@ -240,7 +238,8 @@ void CTDrawGlyphRunFromImages(CGContextRef context, const CTGlyphRun& run, const
                 cairo_set_source(cr, source);
             cairo_pattern_destroy(source);
         }
-        const double reachOut = 2 * em + (stroke ? strokeWidth * 5 * std::sqrt(std::fabs(user.xx * user.yy - user.xy * user.yx)) : 0) + 4;
+        const double deviceScale = std::sqrt(std::fabs(user.xx * user.yy - user.xy * user.yx));
+        const double reachOut = 2 * em + (stroke ? strokeWidth * 5 * deviceScale : 0) + 4;
         // Images go on whole device pixels.
         cairo_save(cr);
         cairo_identity_matrix(cr);
@@ -249,7 +248,7 @@ void CTDrawGlyphRunFromImages(CGContextRef context, const CTGlyphRun& run, const
             double x = double(tm.a) * glyph.x - double(tm.c) * glyph.y + double(tm.tx);
             double y = double(tm.b) * glyph.x - double(tm.d) * glyph.y + double(tm.ty);
             cairo_matrix_transform_point(&user, &x, &y);
-            // A glyph whose origin lies an em or more outside the clip, outline and all, draws
+            // A glyph whose origin lies two ems and its outline's reach outside the clip draws
             // nothing there: no image is made for it.
             if (!(x > c0 - reachOut && x < c2 + reachOut && y > c1 - reachOut && y < c3 + reachOut)) continue;
             double wholeX = std::floor(x), wholeY = std::floor(y);
