@@ -29,9 +29,9 @@ constexpr double kLargestImagedEm = 160;
 struct GlyphImageKey {
     cairo_scaled_font_t* font;
     unsigned long glyph;
-    double xx, yx, xy, yy;  // user to device, without translation
+    double xx, yx, xy, yy;      // user to device, without translation
     double tmA, tmB, tmC, tmD;  // glyph space (y up) to user
-    double strokeWidth;  // user units; 0: filled
+    double strokeWidth;         // user units; 0: filled
     int join;
     double miterLimit;
     int antialias;
@@ -51,8 +51,7 @@ struct GlyphImageKeyHash {
     size_t operator()(const GlyphImageKey& k) const
     {
         size_t h = std::hash<const void*>()(k.font) ^ (std::hash<unsigned long>()(k.glyph) * 1099511628211ull);
-        for (double d : {k.xx, k.yx, k.xy, k.yy, k.tmA, k.tmD, k.strokeWidth})
-            h = h * 31 + std::hash<double>()(d);
+        for (double d : {k.xx, k.yx, k.xy, k.yy, k.tmA, k.tmD, k.strokeWidth}) h = h * 31 + std::hash<double>()(d);
         return h * 31 + size_t(k.placeX * kPlacesAPixel + k.placeY);
     }
 };
@@ -176,10 +175,10 @@ GlyphImage imageFor(const GlyphImageKey& key)
     auto it = k.images.find(key);
     if (it == k.images.end()) {
         GlyphImage made = makeImage(key);
-        const size_t bytes =
-            made.coverage ? size_t(cairo_image_surface_get_stride(made.coverage)) *
-                                size_t(cairo_image_surface_get_height(made.coverage)) + 64
-                          : 64;
+        size_t bytes = 64;  // the entry itself
+        if (made.coverage)
+            bytes += size_t(cairo_image_surface_get_stride(made.coverage)) *
+                     size_t(cairo_image_surface_get_height(made.coverage));
         if (k.bytes + bytes > kMostBytesKept) k.forget();
         cairo_scaled_font_reference(key.font);
         it = k.images.emplace(key, made).first;
@@ -226,8 +225,8 @@ void CTDrawGlyphRunFromImages(CGContextRef context, const CTGlyphRun& run, const
         // Glyphs that overlap cover their common pixels once, as one fill of them all does: a
         // translucent colour is drawn opaque into a group, which is then painted with its alpha.
         double red = 0, green = 0, blue = 0, opacity = 1;
-        const bool solid = cairo_pattern_get_rgba(cairo_get_source(cr), &red, &green, &blue, &opacity) ==
-                           CAIRO_STATUS_SUCCESS;
+        const bool solid =
+            cairo_pattern_get_rgba(cairo_get_source(cr), &red, &green, &blue, &opacity) == CAIRO_STATUS_SUCCESS;
         const double groupAlpha = alpha * (solid ? opacity : 1);
         if (groupAlpha < 1) {
             cairo_pattern_t* source = cairo_pattern_reference(cairo_get_source(cr));
