@@ -511,7 +511,10 @@ void CGContextSetShouldSubpixelQuantizeFonts(CGContextRef c, bool shouldSubpixel
     if (c) c->gs.subpixelQuantizeFonts = shouldSubpixelQuantizeFonts;
 }
 
-bool CGContextGetShouldSubpixelQuantizeFonts(CGContextRef c) { return c && c->gs.subpixelQuantizeFonts; }
+bool CGContextGetShouldSubpixelQuantizeFonts(CGContextRef c)
+{
+    return c && c->gs.subpixelQuantizeFonts;
+}
 
 void CGContextSetInterpolationQuality(CGContextRef c, CGInterpolationQuality quality)
 {
@@ -1047,8 +1050,9 @@ void drawImage(CGContextRef c, CGRect rect, CGImageRef image, bool fromScaledCop
                     cairo_identity_matrix(cr);
                     cairo_clip_extents(cr, &c0, &c1, &c2, &c3);
                     cairo_restore(cr);
-                    const double drawn = std::max(0.0, std::min(c2, double(to.x + to.width)) - std::max(c0, double(to.x))) *
-                                         std::max(0.0, std::min(c3, double(to.y + to.height)) - std::max(c1, double(to.y)));
+                    const double drawn =
+                        std::max(0.0, std::min(c2, double(to.x + to.width)) - std::max(c0, double(to.x))) *
+                        std::max(0.0, std::min(c3, double(to.y + to.height)) - std::max(c1, double(to.y)));
                     cairo_surface_t* copy =
                         to.empty() ? nullptr : scaledCopy(image, !sameOrder, toDevice, to, filter, drawn);
                     if (copy) {

@@ -29,9 +29,9 @@ constexpr double kLargestImagedEm = 160;
 struct GlyphImageKey {
     cairo_scaled_font_t* font;
     unsigned long glyph;
-    double xx, yx, xy, yy;  // user to device, without translation
+    double xx, yx, xy, yy;      // user to device, without translation
     double tmA, tmB, tmC, tmD;  // glyph space (y up) to user
-    double strokeWidth;  // user units; 0: filled
+    double strokeWidth;         // user units; 0: filled
     int join;
     double miterLimit;
     int antialias;
@@ -51,8 +51,7 @@ struct GlyphImageKeyHash {
     size_t operator()(const GlyphImageKey& k) const
     {
         size_t h = std::hash<const void*>()(k.font) ^ (std::hash<unsigned long>()(k.glyph) * 1099511628211ull);
-        for (double d : {k.xx, k.yx, k.xy, k.yy, k.tmA, k.tmD, k.strokeWidth})
-            h = h * 31 + std::hash<double>()(d);
+        for (double d : {k.xx, k.yx, k.xy, k.yy, k.tmA, k.tmD, k.strokeWidth}) h = h * 31 + std::hash<double>()(d);
         return h * 31 + size_t(k.placeX * kPlacesAPixel + k.placeY);
     }
 };
@@ -132,10 +131,8 @@ GlyphImage makeImage(const GlyphImageKey& key)
     // How far a stroke reaches past the outline in device pixels: its user reach through the
     // transform's largest stretch; and a pixel for the edges' coverage.
     const double stretch = std::sqrt(key.xx * key.xx + key.yx * key.yx + key.xy * key.xy + key.yy * key.yy);
-    const double reach = key.strokeWidth > 0
-                             ? key.strokeWidth / 2 * std::max({key.join == CAIRO_LINE_JOIN_MITER ? key.miterLimit : 1.0,
-                                                               std::sqrt(2.0)}) * stretch + 2
-                             : 2;
+    const double corner = key.join == CAIRO_LINE_JOIN_MITER ? std::max(key.miterLimit, std::sqrt(2.0)) : std::sqrt(2.0);
+    const double reach = (key.strokeWidth > 0 ? key.strokeWidth / 2 * corner * stretch : 0) + 2;
     const double px = double(key.placeX) / kPlacesAPixel, py = double(key.placeY) / kPlacesAPixel;
     if (!(std::isfinite(x0) && std::isfinite(reach) && x1 - x0 < 1e5 && y1 - y0 < 1e5)) return {};
     GlyphImage image;
@@ -178,10 +175,10 @@ GlyphImage imageFor(const GlyphImageKey& key)
     auto it = k.images.find(key);
     if (it == k.images.end()) {
         GlyphImage made = makeImage(key);
-        const size_t bytes =
-            made.coverage ? size_t(cairo_image_surface_get_stride(made.coverage)) *
-                                size_t(cairo_image_surface_get_height(made.coverage)) + 64
-                          : 64;
+        size_t bytes = 64;  // the entry itself
+        if (made.coverage)
+            bytes += size_t(cairo_image_surface_get_stride(made.coverage)) *
+                     size_t(cairo_image_surface_get_height(made.coverage));
         if (k.bytes + bytes > kMostBytesKept) k.forget();
         cairo_scaled_font_reference(key.font);
         it = k.images.emplace(key, made).first;
@@ -228,8 +225,8 @@ void CTDrawGlyphRunFromImages(CGContextRef context, const CTGlyphRun& run, const
         // Glyphs that overlap cover their common pixels once, as one fill of them all does: a
         // translucent colour is drawn opaque into a group, which is then painted with its alpha.
         double red = 0, green = 0, blue = 0, opacity = 1;
-        const bool solid = cairo_pattern_get_rgba(cairo_get_source(cr), &red, &green, &blue, &opacity) ==
-                           CAIRO_STATUS_SUCCESS;
+        const bool solid =
+            cairo_pattern_get_rgba(cairo_get_source(cr), &red, &green, &blue, &opacity) == CAIRO_STATUS_SUCCESS;
         const double groupAlpha = alpha * (solid ? opacity : 1);
         if (groupAlpha < 1) {
             cairo_pattern_t* source = cairo_pattern_reference(cairo_get_source(cr));
@@ -240,7 +237,8 @@ void CTDrawGlyphRunFromImages(CGContextRef context, const CTGlyphRun& run, const
                 cairo_set_source(cr, source);
             cairo_pattern_destroy(source);
         }
-        const double reachOut = 2 * em + (stroke ? strokeWidth * 5 * std::sqrt(std::fabs(user.xx * user.yy - user.xy * user.yx)) : 0) + 4;
+        const double deviceScale = std::sqrt(std::fabs(user.xx * user.yy - user.xy * user.yx));
+        const double reachOut = 2 * em + (stroke ? strokeWidth * 5 * deviceScale : 0) + 4;
         // Images go on whole device pixels.
         cairo_save(cr);
         cairo_identity_matrix(cr);
@@ -249,7 +247,7 @@ void CTDrawGlyphRunFromImages(CGContextRef context, const CTGlyphRun& run, const
             double x = double(tm.a) * glyph.x - double(tm.c) * glyph.y + double(tm.tx);
             double y = double(tm.b) * glyph.x - double(tm.d) * glyph.y + double(tm.ty);
             cairo_matrix_transform_point(&user, &x, &y);
-            // A glyph whose origin lies an em or more outside the clip, outline and all, draws
+            // A glyph whose origin lies two ems and its outline's reach outside the clip draws
             // nothing there: no image is made for it.
             if (!(x > c0 - reachOut && x < c2 + reachOut && y > c1 - reachOut && y < c3 + reachOut)) continue;
             double wholeX = std::floor(x), wholeY = std::floor(y);

@@ -101,7 +101,8 @@ TEST(CTGlyphImages, ALineDrawnFromGlyphImagesLooksAsItsOutlinesDrawn)
     };
     for (const Look& look : looks) {
         SCOPED_TRACE(look.what);
-        const std::string text = std::string(look.what) == "Chinese" ? "我们今天在公园里拍了很多照片，天气很好" : kLatin;
+        const std::string text =
+            std::string(look.what) == "Chinese" ? "我们今天在公园里拍了很多照片，天气很好" : kLatin;
         TextCanvas quantized(520, 90), exact(520, 90);
         paintGrey(quantized);
         paintGrey(exact);
