@@ -161,6 +161,29 @@ TEST_F(TesselBuild, AMakefilesBuildWithoutTestsRunsItsCommandsOnceAndMakesNoTest
     EXPECT_FALSE(fs::exists(tree / "testing/libtessel_stop_before_placing.so"));
 }
 
+// A tree configured again, as the README's walk and a person do, keeps every compile command: a
+// target made before an option it reads was cached took it only from the second configure on (the
+// build-paths library, compiled without position-independent code the first time), so the build
+// after it compiled that library again and linked everything holding it anew, under tests running
+// those programs.
+TEST_F(TesselBuild, ATreeConfiguredAgainKeepsEveryCompileCommand)
+{
+    const fs::path tree = trees_ / "ninja";
+    auto configureTree = [&] {
+        ASSERT_EQ(configure(tree, "Ninja", {"-DCMAKE_BUILD_TYPE=Release"}), 0) << output();
+    };
+    ASSERT_NO_FATAL_FAILURE(configureTree());
+    const std::string first = readText(tree / "compile_commands.json");
+    ASSERT_NE(first.find("TesselBuildPaths.cpp"), std::string::npos) << "no compile commands written";
+    ASSERT_NO_FATAL_FAILURE(configureTree());
+    const std::string second = readText(tree / "compile_commands.json");
+    std::istringstream a(first), b(second);
+    std::string lineA, lineB;
+    for (int line = 1; std::getline(a, lineA) && std::getline(b, lineB); ++line)
+        ASSERT_EQ(lineA, lineB) << "line " << line << " of compile_commands.json";
+    EXPECT_EQ(first.size(), second.size());
+}
+
 // Two builds of one commit in two folders, as a packager builds (debugging information, the
 // folders mapped away): the same library bytes, which a precompiled header built in each folder
 // once broke. One object is then compiled again several times, the same bytes each time. The
