@@ -955,6 +955,18 @@ cairo_surface_t* scaledFromOwnBytes(CGImageRef image, const cairo_matrix_t& toDe
     return copy;
 }
 
+// The device pixels of `to` within the clip of `cr`.
+double pixelsDrawn(cairo_t* cr, const DeviceRect& to)
+{
+    double c0 = 0, c1 = 0, c2 = 0, c3 = 0;
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    cairo_clip_extents(cr, &c0, &c1, &c2, &c3);
+    cairo_restore(cr);
+    return std::max(0.0, std::min(c2, double(to.x + to.width)) - std::max(c0, double(to.x))) *
+           std::max(0.0, std::min(c3, double(to.y + to.height)) - std::max(c1, double(to.y)));
+}
+
 // A new reference to the whole `image` scaled to `to` as `toDevice` scales it, in the order asked,
 // made once and kept with the image while it is drawn at that size; `drawn`, the device pixels this
 // drawing covers. Scaled from the image's own bytes: a full-size copy in Cairo's order is never
@@ -1045,16 +1057,8 @@ void drawImage(CGContextRef c, CGRect rect, CGImageRef image, bool fromScaledCop
                     cairo_matrix_t toDevice;
                     cairo_get_matrix(cr, &toDevice);
                     const DeviceRect to = shrunkUpright(toDevice, iw, ih);
-                    double c0 = 0, c1 = 0, c2 = 0, c3 = 0;
-                    cairo_save(cr);
-                    cairo_identity_matrix(cr);
-                    cairo_clip_extents(cr, &c0, &c1, &c2, &c3);
-                    cairo_restore(cr);
-                    const double drawn =
-                        std::max(0.0, std::min(c2, double(to.x + to.width)) - std::max(c0, double(to.x))) *
-                        std::max(0.0, std::min(c3, double(to.y + to.height)) - std::max(c1, double(to.y)));
                     cairo_surface_t* copy =
-                        to.empty() ? nullptr : scaledCopy(image, !sameOrder, toDevice, to, filter, drawn);
+                        to.empty() ? nullptr : scaledCopy(image, !sameOrder, toDevice, to, filter, pixelsDrawn(cr, to));
                     if (copy) {
                         cairo_identity_matrix(cr);
                         cairo_set_source_surface(cr, copy, to.x, to.y);

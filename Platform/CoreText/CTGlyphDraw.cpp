@@ -31,28 +31,17 @@ std::vector<GlyphOutline> outlinesOf(const CTGlyphRun& run, const CGAffineTransf
     cairo_t* cr = cairo_create(surface);
     cairo_set_scaled_font(cr, run.font);
     for (const cairo_glyph_t& glyph : run.glyphs) {
-        cairo_new_path(cr);
-        cairo_glyph_path(cr, &glyph, 1);
-        cairo_path_t* path = cairo_copy_path(cr);
-        if (path->status == CAIRO_STATUS_SUCCESS && path->num_data > 0) {
-            GlyphOutline outline;
-            outline.data.assign(path->data, path->data + path->num_data);
-            for (int i = 0; i < path->num_data; i += path->data[i].header.length)
-                for (int k = 1; k < path->data[i].header.length; ++k) {
-                    cairo_path_data_t& point = outline.data[size_t(i + k)];
-                    // In the path type's precision, as the fill's path of the same run holds it.
-                    const CGPoint p =
-                        CGPointApplyAffineTransform(CGPointMake(CGFloat(point.point.x), CGFloat(-point.point.y)), tm);
-                    point.point.x = double(p.x);
-                    point.point.y = double(p.y);
-                    outline.x0 = std::min(outline.x0, point.point.x);
-                    outline.y0 = std::min(outline.y0, point.point.y);
-                    outline.x1 = std::max(outline.x1, point.point.x);
-                    outline.y1 = std::max(outline.y1, point.point.y);
-                }
-            if (outline.x0 <= outline.x1) outlines.push_back(std::move(outline));
-        }
-        cairo_path_destroy(path);
+        GlyphOutline outline;
+        outline.data = CTGlyphOutline(cr, glyph, tm);
+        for (size_t i = 0; i < outline.data.size(); i += size_t(outline.data[i].header.length))
+            for (int k = 1; k < outline.data[i].header.length; ++k) {
+                const cairo_path_data_t& point = outline.data[i + size_t(k)];
+                outline.x0 = std::min(outline.x0, point.point.x);
+                outline.y0 = std::min(outline.y0, point.point.y);
+                outline.x1 = std::max(outline.x1, point.point.x);
+                outline.y1 = std::max(outline.y1, point.point.y);
+            }
+        if (outline.x0 <= outline.x1) outlines.push_back(std::move(outline));
     }
     cairo_destroy(cr);
     cairo_surface_destroy(surface);
@@ -159,6 +148,29 @@ void drawInBands(cairo_t* cr, const std::vector<GlyphOutline>& outlines, double 
 }
 
 }  // namespace
+
+std::vector<cairo_path_data_t> CTGlyphOutline(cairo_t* cr, const cairo_glyph_t& glyph, const CGAffineTransform& tm)
+{
+    cairo_new_path(cr);
+    cairo_glyph_path(cr, &glyph, 1);
+    cairo_path_t* path = cairo_copy_path(cr);
+    std::vector<cairo_path_data_t> data;
+    if (path->status == CAIRO_STATUS_SUCCESS && path->num_data > 0) {
+        data.assign(path->data, path->data + path->num_data);
+        for (int i = 0; i < path->num_data; i += path->data[i].header.length)
+            for (int k = 1; k < path->data[i].header.length; ++k) {
+                cairo_path_data_t& point = data[size_t(i + k)];
+                // In the path type's precision, as the fill's path of the same run holds it.
+                const CGPoint p =
+                    CGPointApplyAffineTransform(CGPointMake(CGFloat(point.point.x), CGFloat(-point.point.y)), tm);
+                point.point.x = double(p.x);
+                point.point.y = double(p.y);
+            }
+    }
+    cairo_path_destroy(path);
+    cairo_new_path(cr);
+    return data;
+}
 
 CGRect CTGlyphRunInkBounds(const CTGlyphRun& run, double scale)
 {

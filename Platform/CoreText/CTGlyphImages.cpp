@@ -94,21 +94,9 @@ std::vector<cairo_path_data_t> outlineAboutOrigin(cairo_scaled_font_t* font, uns
     cairo_surface_t* surface = cairo_recording_surface_create(CAIRO_CONTENT_ALPHA, nullptr);
     cairo_t* cr = cairo_create(surface);
     cairo_set_scaled_font(cr, font);
-    const cairo_glyph_t alone{glyph, 0, 0};
-    cairo_glyph_path(cr, &alone, 1);
-    cairo_path_t* path = cairo_copy_path(cr);
-    std::vector<cairo_path_data_t> data;
-    if (path->status == CAIRO_STATUS_SUCCESS && path->num_data > 0) {
-        data.assign(path->data, path->data + path->num_data);
-        for (int i = 0; i < path->num_data; i += path->data[i].header.length)
-            for (int k = 1; k < path->data[i].header.length; ++k) {
-                cairo_path_data_t& point = data[size_t(i + k)];
-                const double x = point.point.x, y = -point.point.y;
-                point.point.x = key.tmA * x + key.tmC * y;
-                point.point.y = key.tmB * x + key.tmD * y;
-            }
-    }
-    cairo_path_destroy(path);
+    const CGAffineTransform turn =
+        CGAffineTransformMake(CGFloat(key.tmA), CGFloat(key.tmB), CGFloat(key.tmC), CGFloat(key.tmD), 0, 0);
+    std::vector<cairo_path_data_t> data = CTGlyphOutline(cr, cairo_glyph_t{glyph, 0, 0}, turn);
     cairo_destroy(cr);
     cairo_surface_destroy(surface);
     return data;

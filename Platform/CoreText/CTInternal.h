@@ -238,6 +238,9 @@ CFRange CTUTF16Range(const std::string& text, CFRange byteRange);
 // units) with the colour (null: the context's fill colour), glyph space through the text matrix
 // `tm` into user space, as one fill or stroke of the whole run draws it, in time that grows with
 // the number of glyphs.
+// One glyph's outline: its path in glyph space (y down) turned y up, then through `tm`; `cr`
+// carries the run's font. Empty for a glyph without one.
+std::vector<cairo_path_data_t> CTGlyphOutline(cairo_t* cr, const cairo_glyph_t& glyph, const CGAffineTransform& tm);
 // The glyphs' ink as the face gives it (pictures at `scale` of their size), in glyph space turned y
 // up, before the text matrix; null when no glyph has any.
 CGRect CTGlyphRunInkBounds(const CTGlyphRun& run, double scale);
